@@ -1,0 +1,36 @@
+#include "FiscalPrinter.h"
+
+EACBrECFErro::EACBrECFErro()
+    : Exception(QStringLiteral("Modelo de ECF não definido. Comando não executado.")) {}
+
+void NullFiscalPrinter::Ativar() {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::AbreCupom() {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::VendeItem(const QString &, const QString &, const QString &, double, double, double,
+                                  const QString &, const QString &, const QString &, int) {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::CancelaItemVendido(int) {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::SubtotalizaCupom(double) {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::EfetuaPagamento(const QString &, double) {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::FechaCupom(const QByteArray &) {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::CancelaCupom() {
+    throw EACBrECFErro();
+}
+double NullFiscalPrinter::GrandeTotal() {
+    throw EACBrECFErro();
+}
+double NullFiscalPrinter::VendaBruta() {
+    throw EACBrECFErro();
+}

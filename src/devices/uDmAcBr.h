@@ -1,0 +1,30 @@
+// The data module of the device, fiscal-printer, invoice and PIX components. Created first by the main block
+// and kept for the process; it has no start-up work of its own. Here it holds what start-up sets.
+#pragma once
+
+#include "FiscalPrinter.h"
+
+#include <memory>
+#include <QString>
+
+// SSL library choices of the invoice component.
+enum class TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt };
+
+// The invoice component, as far as start-up configures it.
+struct TACBrNFeConfiguracoes {
+    TSSLLib SSLLib = TSSLLib::libNone;
+};
+
+class TDmAcBr {
+public:
+    TDmAcBr();
+    ~TDmAcBr();
+    TDmAcBr(const TDmAcBr &) = delete;
+    TDmAcBr &operator=(const TDmAcBr &) = delete;
+
+    std::unique_ptr<FiscalPrinter> ACBrECF1; // never given a model
+    TACBrNFeConfiguracoes ACBrNFe1;
+    QString sDLL; // the SSL library choice, [CRIPTOGRAFIA] SSLLIB of ConfigZel.ini
+};
+
+extern TDmAcBr *DmAcBr;

@@ -1,0 +1,130 @@
+// The terminal object: the terminal's settings (ArqVerifica.ini), the logged operator, the last card-payment
+// exchange, and the operations that drive the devices. Exactly one instance exists: TDmVarnel creates it as
+// PAFECF, calls LeArquivoINI at once and keeps it until it is destroyed.
+// The card-payment exchange, slips, drawer, scale and the fiscal menu add their members to this class in
+// their own uFuncoesPAFECF<Topic>.cpp files.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class QLabel;
+class TClientDataSet;
+
+// The settings file beside the executable (the writer spells it "ArqVerifica.INI": the same file).
+inline const QString cArqVerifica = QStringLiteral("ArqVerifica.ini");
+
+class TFuncoesPAF {
+public:
+    TFuncoesPAF();  // CrieInstancia: every field zeroed, nothing read
+    ~TFuncoesPAF(); // DestruaInstancia
+    TFuncoesPAF(const TFuncoesPAF &) = delete;
+    TFuncoesPAF &operator=(const TFuncoesPAF &) = delete;
+
+    // ---- Settings file and general operations ------------------------------------------------------------
+
+    // Reads ArqVerifica.ini into the fields; a missing file gives every settings field its default.
+    void LeArquivoINI();
+    // Rewrites every key from the fields, pSerial and pTotalizador scrambled into Serial and GTECF,
+    // pModeloECF as Modelo. gSerial, gGT and gModeloECF are left as they are; pMD5 is not written.
+    void GravaArqINI(const QString &pSerial, const QString &pTotalizador, const QString &pMD5,
+                     int pModeloECF);
+    void ZeraContadorCER();
+    void IncrementaContadorCER();
+    void AtualizaINI(bool CapturaMD5Atual); // has no effect
+    // Shows Mensagem on Painel with the application in front, then waits Tempo seconds.
+    void ExibeMensagem(int Tempo, const QString &Mensagem);
+    bool RestauraAplicativo();
+    static bool VerificaCaracterString(const QString &Texto, const QString &Caracter);
+    static QString RemoveAspas(const QString &pTexto);
+
+    // The path of the settings file (found case-insensitively in the program folder).
+    static QString ArquivoINI();
+
+    // ---- Fiscal-printer operations (DmAcBr->ACBrECF1, never given a model)
+    // -----------------------------------
+
+    bool AbrePortaSerial();
+    void FechaPortaSerial();
+    bool AbreCupomFiscal();
+    bool ImprimeItemECF(const QString &pUnid, const QString &pEAN, const QString &pDesc, const QString &pAliq,
+                        const QString &pTipo, const QString &pQuant, const QString &pVal,
+                        const QString &pDesconto, const QString &tipoDescAcre);
+    bool CancelarItemCupom(const QString &pItem);
+    bool IniciaFechamentoCupom(const QString &pTipo, const QString &pVal);
+    bool RegistraFormaPagtoCupom(const QString &pFormaPag, const QString &pVal);
+    bool TerminaFechamentoCupom(const QString &pMensagem);
+    bool CancelaCupomECF();
+    bool VerificaCupomAberto();
+    bool VerificaJornadaFiscal(); // a failure warns and aborts the caller's action silently
+    QString RetornaSerialECF();
+    double RetornaGTECF();
+    double RetornaVBECF();
+    void CapturaContadoresECF();
+    void CapturaDadosECF();
+    bool VerificacoesPAFECF(QString &Mensagem);
+    bool GravaDadosDocECF(const QString &pSigla);
+    bool VerificaImpressoraLigada();
+    bool VerificaCupomFiscalFechado(int &pIDZelimo);
+    void ApagarFormasPagCupom(int pIDZelimo, bool pConfirmado);
+
+    // Seconds the printer clock may differ from the computer's before VerificacoesPAFECF reports it.
+    static constexpr int cToleranciaHoraECF = 15 * 60;
+
+    // ---- Fields, in the system's declaration order --------------------------------------------------------
+
+    TClientDataSet *sCdsControleDoc = nullptr;  // CdsControleDoc of the data module (CONTROLEDOCECF)
+    TClientDataSet *sCdsDadosTecnico = nullptr; // CdsDadosTecnicos of the data module (DADOS_TECNICOS)
+    QString gNomeArqINI;
+    QString gSerial, gGT; // [PAFECF] Serial and GTECF, unscrambled
+    QString gCaixa;       // [PAFECF] CAIXA: this till's number
+    QString gPathArqMenu; // [PAFECF] PATHMENUFISCAL
+    int gCDC = 0, gCOO = 0, gGNF = 0, gGRG = 0, gCCF = 0, gCRZ = 0, gCRO = 0;
+    int gModeloECF = 0;            // [PAFECF] Modelo
+    QString gChavePub, gChavePriv; // [RSA]; the private key is kept sealed in the file
+    int sContaCER = 0;             // [TEF] CER
+    int sTipoTef = 0;              // [TEF] TIPOTEF
+    int gQuantLinhas = 0, gLinhaCorte = 0;
+    bool sControleECFAtivo = false; // the sales switch, set once at start
+    bool sTEFViaUnica = false;      // [TEF] VIAS
+    bool sCartaoQuali = false;      // [TEF] CARTAOQUALI
+    bool xQualidade = false;
+    bool gImprimeCampo29 = false;
+    int gBandeira = 0;
+    QString gMD5;
+    QString gNOME_APLICACAO, gCONTATO, gFormatoDec, gMascaraDec, gNOME_EXECUTAVEL, gVERSAO, gRazao_social;
+    QString gDINHEIRO, gCARTAO, gCHEQUE, gOUTROS, gNP, gCARNE, gBOLETO;            // [FORMAPAGTO]
+    int gModeloBal = 0, gHandShake = 0, gParity = 0, gStopBits = 0, gDataBits = 0; // [BALANCA]
+    int gBaudRateECF = 0;                                                          // [PAFECF] BaudRate
+    int gDecimais = 0;                                                             // [GERAL] DECIMAIS
+    int gModelImpTer = 0;                                                          // [GERAL] IMPRESSORA_MODEL
+    QString gPortaBal, gDigito;
+    QString gMensPromocional, gImpressora, gConexaoImp;
+    bool gMFDDLL = false, gSincComanda = false, gVerECFItem = false, gCupomPromo = false,
+         gMensContigencia = false, gMotRetirada = false, gCancNFCeEmitida = false, gImprimirNFCe = false;
+    double Retirada = 0, gMinPromocional = 0;
+    int gConsultaCli = 0;
+    int gNumDigito = 0;
+    bool gTEF = false, gDAVPV = false, gPosto = false, gRestaurante = false, gVerEstadoECF = false;
+    int gCartoes = 0, gBaudRate = 0, gUsarPOS = 0;
+    QString gPathReqTEF, gPathRespTEF, gPathGT;
+    QString gTEFNumTerm;
+    QString gPathTEFDial, gPathTECBAN, gPathHiperTEF;
+    double gVendaBruta = 0, gGrandeTotal = 0, gCancelados = 0, gDescontos = 0, gSubstituicao = 0,
+           gNaoTributado = 0, gIsentos = 0;
+    QString gTotalizadores, gAliquotas;
+    QString ArqTemp;
+    QString gOperador;
+    QString gCodNacional;
+    QString pLetraMFAds, pMarcaECF, pModeloECF, pTipoECF;
+    QString gPortaECF; // [PAFECF] Porta
+    QString pSerial, pVersao, pDataSP, pHoraSP;
+    QLabel *Painel = nullptr; // label of the screen running a card exchange
+    QString ArqTextoMD5;
+    int gIDOperador = 0;
+    QString gNSU, gIdentifica, gNomeRede, gValor, gData, gHora, gTransacao, gCodTrans, gFinalizacao,
+        gNumeroCupom, gOperacao, gBinCartao;
+    double gVrOriginalTEF = 0, gVrSaqueTEF = 0, gVrDescontoTEF = 0;
+    bool gAprovado = false;
+    quint32 Hwnd = 0;
+};

@@ -17,9 +17,9 @@ TEST(FirebirdEmbedded, OpensDatabaseBuiltFromSchema) {
         db.setUserName(QStringLiteral("SYSDBA"));
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM VERSAO")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT ID FROM VERSAO")));
         ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toInt(), 0);
+        EXPECT_EQ(q.value(0).toInt(), 4);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("smoke"));
 }

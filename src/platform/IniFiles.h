@@ -1,0 +1,67 @@
+// INI files as the platform's profile-file routines keep them: sections and keys case-insensitive, values
+// stored exactly as written (no quoting, no escaping) and read back trimmed of surrounding blanks, every
+// write straight to the file keeping the rest of it (other sections, comments, order), the file, section or
+// key created when missing. Files are Windows-1252 text with CR LF line ends. QSettings has other semantics.
+#pragma once
+
+#include "SysUtils.h"
+
+#include <QString>
+#include <QStringList>
+
+// A write that cannot reach the file: "Unable to write to <file>".
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TIniFile {
+public:
+    // The name may be in the system's Windows form; the file is found case-insensitively (FindFile).
+    explicit TIniFile(QString fileName);
+
+    const QString &FileName() const { return FFileName; }
+
+    QString ReadString(const QString &section, const QString &ident, const QString &def) const;
+    void WriteString(const QString &section, const QString &ident, const QString &value);
+
+    // Decimal or "0x"/"$" hexadecimal text; anything else gives the default.
+    int ReadInteger(const QString &section, const QString &ident, int def) const;
+    void WriteInteger(const QString &section, const QString &ident, int value);
+
+    // An integer text: "0" is False, any other integer True; anything else gives the default.
+    bool ReadBool(const QString &section, const QString &ident, bool def) const;
+    void WriteBool(const QString &section, const QString &ident, bool value); // "1" / "0"
+
+    // Regional texts (decimal comma, dd/mm/yyyy, hh:nn:ss); a text that does not convert gives the default.
+    double ReadFloat(const QString &section, const QString &ident, double def) const;
+    void WriteFloat(const QString &section, const QString &ident, double value);
+    TDateTime ReadDate(const QString &section, const QString &ident, TDateTime def) const;
+    void WriteDate(const QString &section, const QString &ident, TDateTime value);
+    TDateTime ReadTime(const QString &section, const QString &ident, TDateTime def) const;
+    void WriteTime(const QString &section, const QString &ident, TDateTime value);
+    TDateTime ReadDateTime(const QString &section, const QString &ident, TDateTime def) const;
+    void WriteDateTime(const QString &section, const QString &ident, TDateTime value);
+
+    // A section "exists" when it holds at least one key, as on the platform.
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &ident) const;
+
+    QStringList ReadSection(const QString &section) const;       // key names, in file order
+    QStringList ReadSections() const;                            // section names, in file order
+    QStringList ReadSectionValues(const QString &section) const; // "key=value" lines
+    void ReadSection(const QString &section, QStringList &strings) const { strings = ReadSection(section); }
+    void ReadSections(QStringList &strings) const { strings = ReadSections(); }
+    void ReadSectionValues(const QString &section, QStringList &strings) const {
+        strings = ReadSectionValues(section);
+    }
+
+    void EraseSection(const QString &section);
+    void DeleteKey(const QString &section, const QString &ident);
+
+    // Every write already reached the file; kept for the system's calls.
+    void UpdateFile() {}
+
+private:
+    QString FFileName;
+};

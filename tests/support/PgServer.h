@@ -1,0 +1,45 @@
+// The integration server of a test case: a fresh database on the PostgreSQL that scripts/test starts (its
+// address in ZELIMO_TEST_PG, "127.0.0.1:PORT", user postgres, trust), loaded with db/server-pg.sql when the
+// file exists and dropped when the object goes. Without ZELIMO_TEST_PG the case fails with a clear message;
+// it never skips.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class PgServer {
+public:
+    PgServer() = default;
+    ~PgServer();
+    PgServer(const PgServer &) = delete;
+    PgServer &operator=(const PgServer &) = delete;
+
+    // Creates the case's database and loads the server schema. Reports a test failure and returns False when
+    // it cannot: use ASSERT_TRUE(pg.Create()).
+    bool Create();
+
+    QString Host() const { return FHost; }
+    int Port() const { return FPort; }
+    QString User() const { return QStringLiteral("postgres"); }
+    QString Address() const; // "127.0.0.1:PORT"
+    QString DatabaseName() const { return FDatabase; }
+
+    // A QPSQL connection of this name to the case's database, opened (closed and removed with the server).
+    QSqlDatabase Open(const QString &connectionName);
+    // Runs one SQL text (one or more statements) on the case's database; reports a failure and returns False
+    // on an error.
+    bool Exec(const QString &sql);
+
+    // The server schema of the integration server: db/server-pg.sql of the source tree.
+    static QString SchemaFile();
+
+private:
+    bool ReadAddress();
+    bool Admin(const QString &sql);
+
+    QString FHost;
+    int FPort = 0;
+    QString FDatabase;
+    QStringList FConnections;
+};

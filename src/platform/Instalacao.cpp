@@ -1,0 +1,93 @@
+#include "Instalacao.h"
+
+#include "IniFiles.h"
+#include "Paths.h"
+#include "ProtectedStorage.h"
+
+#include <array>
+#include <QHash>
+
+namespace {
+
+const QString kSecao = QStringLiteral("INSTALACAO");
+
+// Defaults the system leaves to the installation. Nothing points outside the machine: no update address,
+// the server on this machine; the contact values are filled in by whoever installs the terminal.
+constexpr std::array<TChaveInstalacao, 14> kChaves = {{
+    {Instalacao::SENHA_ADMIN_BANCO, "masterkey", true},
+    {Instalacao::SENHA_INICIAL_USUARIO, "1234", true},
+    {Instalacao::SENHA_SUPERVISOR, "ZELIMO01", true},
+    {Instalacao::SENHA_ADMINISTRADOR, "ADMIN", true},
+    {Instalacao::CONTATO_TECNICO, "Software Orvalis", false},
+    {Instalacao::CONTATO_TECNICO_CNPJ, "", false},
+    {Instalacao::CONTATO_TECNICO_EMAIL, "", false},
+    {Instalacao::CONTATO_TECNICO_FONE, "", false},
+    {Instalacao::CODIGO_SEGURANCA, "", true},
+    {Instalacao::TELEFONE_SUPORTE, "", false},
+    {Instalacao::URL_ATUALIZACAO, "", false},
+    {Instalacao::CHAVE_PUBLICA_ATUALIZACAO, "", false},
+    {Instalacao::IP_SERVIDOR, "127.0.0.1", false},
+    {Instalacao::ARQUIVO_CHAVE, "", false},
+}};
+
+const TChaveInstalacao *Procura(const QString &key) {
+    for (const TChaveInstalacao &c : kChaves)
+        if (key.compare(QLatin1String(c.Chave), Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+QString Armazenado(const TChaveInstalacao *chave, const QString &value) {
+    return chave && chave->Secreta ? Protege(value) : value;
+}
+
+} // namespace
+
+std::span<const TChaveInstalacao> ChavesInstalacao() {
+    return kChaves;
+}
+
+QString ArquivoInstalacao() {
+    return FindFile(ProgramFolder() + QStringLiteral("Instalacao.ini"));
+}
+
+void GaranteInstalacao() {
+    TIniFile ini(ArquivoInstalacao());
+    QHash<QString, QString> atuais;
+    for (const QString &line : ini.ReadSectionValues(kSecao)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        atuais.insert(line.left(eq).toUpper(), line.mid(eq + 1));
+    }
+    for (const TChaveInstalacao &c : kChaves) {
+        const QString key = QLatin1String(c.Chave);
+        const auto it = atuais.constFind(key);
+        if (it == atuais.cend())
+            ini.WriteString(kSecao, key, Armazenado(&c, QString::fromUtf8(c.Padrao)));
+        else if (c.Secreta && !it->isEmpty() && !EhProtegido(*it) && !EhHashSenha(*it))
+            ini.WriteString(kSecao, key, Protege(*it));
+    }
+}
+
+QString LeInstalacao(const QString &key) {
+    try {
+        GaranteInstalacao();
+    } catch (const EIniFileException &) {
+        // A program folder the terminal may not write: the settings still read, with their defaults.
+    }
+    const TChaveInstalacao *chave = Procura(key);
+    const QString def = chave ? QString::fromUtf8(chave->Padrao) : QString();
+    return Desprotege(TIniFile(ArquivoInstalacao()).ReadString(kSecao, key, def));
+}
+
+void GravaInstalacao(const QString &key, const QString &value) {
+    TIniFile(ArquivoInstalacao()).WriteString(kSecao, key, Armazenado(Procura(key), value));
+}
+
+bool ConfereSenhaInstalacao(const QString &key, const QString &typed) {
+    try {
+        GaranteInstalacao();
+    } catch (const EIniFileException &) {
+    }
+    const TChaveInstalacao *chave = Procura(key);
+    const QString def = chave ? QString::fromUtf8(chave->Padrao) : QString();
+    return ConfereSenha(typed, TIniFile(ArquivoInstalacao()).ReadString(kSecao, key, def));
+}

@@ -1,0 +1,48 @@
+// The column layouts of the till tables as the program expects them after the upgrade: for every table its
+// columns in the order of the dataset that carries them (not always the physical order), with kind, width,
+// the not-null and key marks. The datasets' declared field lists and the record digest walk these lists.
+#pragma once
+
+#include <QString>
+#include <span>
+
+// Kinds of the till columns: text n (VARCHAR), fixed text n (CHAR), integer, 64-bit integer, double, single,
+// time stamp, date, time, memo (text blob), binary blob, and the fixed-point numbers of a few block tables
+// (NUMERIC(n,2), Tamanho = n).
+enum TTipoCampo {
+    tcTexto,
+    tcTextoFixo,
+    tcInteiro,
+    tcInteiro64,
+    tcDouble,
+    tcSingle,
+    tcTimeStamp,
+    tcData,
+    tcHora,
+    tcMemo,
+    tcBlob,
+    tcNumerico,
+};
+
+struct TCampoTabela {
+    const char *Nome;
+    TTipoCampo Tipo;
+    int Tamanho;      // characters of text columns, digits of fixed-point ones; 0 for the others
+    bool Obrigatorio; // must hold a value when the row is saved
+    bool Chave;       // locates the row when it is updated or deleted
+    bool Dataset;     // false: in the table but not a field of its dataset (written by statements only)
+};
+
+struct TLayoutTabela {
+    const char *Tabela;
+    std::span<const TCampoTabela> Campos;
+};
+
+// Every till table with a layout.
+std::span<const TLayoutTabela> LayoutsTabelas();
+
+// The layout of a table (name compared without case); null when the table has none.
+const TLayoutTabela *LayoutTabela(const QString &tabela);
+
+// A column of a layout (name compared without case); null when the table has no such column.
+const TCampoTabela *CampoTabela(const TLayoutTabela &layout, const QString &campo);

@@ -2,10 +2,10 @@
 
 #include "Dialogs.h"
 #include "EventGuard.h"
+#include "Paths.h"
 #include "SysUtils.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -81,10 +81,8 @@ int TApplication::Run() {
 }
 
 QString TApplication::ExeName() const {
-    const QString exe = QCoreApplication::applicationFilePath();
-    const QString home = qEnvironmentVariable("ZELIMO_HOME");
-    if (home.isEmpty()) return exe;
-    return QDir(home).absoluteFilePath(QFileInfo(exe).fileName());
+    // The system finds its files beside the executable: that is the program folder.
+    return ProgramFolder() + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 void TApplication::ShowException(const std::exception &error) {

@@ -1,6 +1,7 @@
 // The test support itself: the per-case program folder, the HTTP test server answering the terminal's kind of
 // synchronous client, and the per-case PostgreSQL database.
 #include "HttpServer.h"
+#include "Paths.h"
 #include "PgServer.h"
 #include "ProgramFolder.h"
 
@@ -37,9 +38,10 @@ TEST(SeamProgramFolder, PointsEveryVariableIntoAFreshFolderAndRestoresThem) {
         before.append(Variable(name));
     QString top;
     {
-        ProgramFolder folder;
+        TestProgramFolder folder;
         top = QFileInfo(folder.Home()).path();
         EXPECT_EQ(qEnvironmentVariable("ZELIMO_HOME"), folder.Home());
+        EXPECT_EQ(ProgramFolder(), folder.Home() + QLatin1Char('/'));
         EXPECT_EQ(qEnvironmentVariable("ZELIMO_ROOT"), folder.Root());
         EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), folder.RuntimeDir());
         EXPECT_EQ(qEnvironmentVariable("XDG_CONFIG_HOME"), folder.ConfigHome());
@@ -67,9 +69,9 @@ TEST(SeamProgramFolder, PointsEveryVariableIntoAFreshFolderAndRestoresThem) {
 }
 
 TEST(SeamProgramFolder, EachCaseGetsItsOwnFolder) {
-    ProgramFolder a;
+    TestProgramFolder a;
     const QString first = a.Home();
-    ProgramFolder b;
+    TestProgramFolder b;
     EXPECT_NE(first, b.Home());
     EXPECT_EQ(qEnvironmentVariable("ZELIMO_HOME"), b.Home());
 }

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-ProgramFolder::ProgramFolder() : FDir(QDir::temp().filePath(QStringLiteral("zelimo-case-XXXXXX"))) {
+TestProgramFolder::TestProgramFolder() : FDir(QDir::temp().filePath(QStringLiteral("zelimo-case-XXXXXX"))) {
     if (!FDir.isValid()) {
         ADD_FAILURE() << "cannot create a temporary program folder: " << FDir.errorString().toStdString();
         return;
@@ -27,7 +27,7 @@ ProgramFolder::ProgramFolder() : FDir(QDir::temp().filePath(QStringLiteral("zeli
     SetVariable("ZELIMO_KEYFILE", FKeyFile);
 }
 
-ProgramFolder::~ProgramFolder() {
+TestProgramFolder::~TestProgramFolder() {
     for (auto it = FSaved.crbegin(); it != FSaved.crend(); ++it) {
         if (it->second)
             qputenv(it->first.constData(), *it->second);
@@ -36,28 +36,28 @@ ProgramFolder::~ProgramFolder() {
     }
 }
 
-void ProgramFolder::SetVariable(const char *name, const QString &value) {
+void TestProgramFolder::SetVariable(const char *name, const QString &value) {
     FSaved.append(
         {QByteArray(name), qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
     qputenv(name, value.toUtf8());
 }
 
-QString ProgramFolder::Path(const QString &relative) const {
+QString TestProgramFolder::Path(const QString &relative) const {
     return QDir(FHome).filePath(relative);
 }
 
-bool ProgramFolder::Write(const QString &relative, const QByteArray &content) const {
+bool TestProgramFolder::Write(const QString &relative, const QByteArray &content) const {
     const QString path = Path(relative);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
-QByteArray ProgramFolder::Read(const QString &relative) const {
+QByteArray TestProgramFolder::Read(const QString &relative) const {
     QFile file(Path(relative));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool ProgramFolder::Exists(const QString &relative) const {
+bool TestProgramFolder::Exists(const QString &relative) const {
     return QFileInfo::exists(Path(relative));
 }

@@ -10,12 +10,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
-class ProgramFolder {
+class TestProgramFolder {
 public:
-    ProgramFolder();
-    ~ProgramFolder();
-    ProgramFolder(const ProgramFolder &) = delete;
-    ProgramFolder &operator=(const ProgramFolder &) = delete;
+    TestProgramFolder();
+    ~TestProgramFolder();
+    TestProgramFolder(const TestProgramFolder &) = delete;
+    TestProgramFolder &operator=(const TestProgramFolder &) = delete;
 
     QString Home() const { return FHome; } // the program folder
     QString Root() const { return FRoot; } // root of drive paths

@@ -23,7 +23,7 @@ protected:
     virtual QString TillDatabasePath() const;
 
     // Declared in this order: the folder is made first and removed last.
-    ProgramFolder Folder;
+    TestProgramFolder Folder;
     ScriptedDialogs Dialogs;
     TestClock Clock;
 };

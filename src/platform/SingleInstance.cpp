@@ -26,7 +26,9 @@ TInstanciaUnica::~TInstanciaUnica() = default;
 
 bool CriaMutexInstanciaUnica(const QString &nomeMutex) {
     static std::unique_ptr<TInstanciaUnica> instancia;
-    if (instancia && instancia->Adquirida()) return true;
+    if (instancia && instancia->Adquirida() &&
+        instancia->Arquivo() == TInstanciaUnica::ArquivoDoMutex(nomeMutex))
+        return true;
     instancia = std::make_unique<TInstanciaUnica>(nomeMutex);
     return instancia->Adquirida();
 }

@@ -11,6 +11,21 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
+// Only blanks and tabs are trimmed: other control characters belong to the value (scrambled settings hold
+// them).
+bool IsBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString TrimBlanks(const QString &text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && IsBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && IsBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 // The file as lines of text; parsed again on every call, as the profile routines read the file each time,
 // so several objects on one file always agree.
 struct TProfile {
@@ -23,28 +38,28 @@ struct TProfile {
     };
 
     static std::optional<QString> SectionName(const QString &line) {
-        const QString t = line.trimmed();
+        const QString t = TrimBlanks(line);
         if (!t.startsWith(QLatin1Char('['))) return std::nullopt;
         const qsizetype close = t.indexOf(QLatin1Char(']'));
-        return t.mid(1, close < 0 ? -1 : close - 1).trimmed();
+        return TrimBlanks(t.mid(1, close < 0 ? -1 : close - 1));
     }
 
     // Key and value of a "key=value" line; comments (";") and lines without "=" hold none.
     static std::optional<std::pair<QString, QString>> KeyValue(const QString &line) {
-        const QString t = line.trimmed();
+        const QString t = TrimBlanks(line);
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('[')))
             return std::nullopt;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0) return std::nullopt;
-        const QString key = line.left(eq).trimmed();
+        const QString key = TrimBlanks(line.left(eq));
         if (key.isEmpty()) return std::nullopt;
-        return std::make_pair(key, line.mid(eq + 1).trimmed());
+        return std::make_pair(key, TrimBlanks(line.mid(eq + 1)));
     }
 
     static bool Same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
     std::optional<Range> Find(const QString &section) const {
-        const QString wanted = section.trimmed();
+        const QString wanted = TrimBlanks(section);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const auto name = SectionName(lines.at(i));
             if (!name || !Same(*name, wanted)) continue;
@@ -57,7 +72,7 @@ struct TProfile {
     }
 
     std::optional<qsizetype> FindKey(const Range &range, const QString &ident) const {
-        const QString wanted = ident.trimmed();
+        const QString wanted = TrimBlanks(ident);
         for (qsizetype i = range.header + 1; i < range.end; ++i) {
             const auto kv = KeyValue(lines.at(i));
             if (kv && Same(kv->first, wanted)) return i;
@@ -156,18 +171,18 @@ QString TIniFile::ReadString(const QString &section, const QString &ident, const
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value) {
     TProfile profile = Load(FFileName);
-    const QString key = OneLine(ident.trimmed());
+    const QString key = OneLine(TrimBlanks(ident));
     const QString text = OneLine(value);
     const auto range = profile.Find(section);
     if (!range) {
-        profile.lines << QLatin1Char('[') + OneLine(section.trimmed()) + QLatin1Char(']')
+        profile.lines << QLatin1Char('[') + OneLine(TrimBlanks(section)) + QLatin1Char(']')
                       << key + QLatin1Char('=') + text;
     } else if (const auto line = profile.FindKey(*range, key)) {
         profile.lines[*line] = TProfile::KeyValue(profile.lines.at(*line))->first + QLatin1Char('=') + text;
     } else {
         // After the section's last non-blank line, so the blank line before the next section stays.
         qsizetype at = range->end;
-        while (at > range->header + 1 && profile.lines.at(at - 1).trimmed().isEmpty())
+        while (at > range->header + 1 && TrimBlanks(profile.lines.at(at - 1)).isEmpty())
             --at;
         profile.lines.insert(at, key + QLatin1Char('=') + text);
     }
@@ -195,7 +210,7 @@ bool TIniFile::SectionExists(const QString &section) const {
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &ident) const {
-    return ReadSection(section).contains(ident.trimmed(), Qt::CaseInsensitive);
+    return ReadSection(section).contains(TrimBlanks(ident), Qt::CaseInsensitive);
 }
 
 QStringList TIniFile::ReadSection(const QString &section) const {

@@ -195,3 +195,21 @@ TEST_F(IniFileTest, TwoObjectsOnOneFileAgree) {
     b.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"));
     EXPECT_EQ(a.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("2"));
 }
+
+TEST_F(IniFileTest, ControlCharactersOfScrambledValuesSurviveOnlyBlanksAreTrimmed) {
+    QString scrambled;
+    for (char16_t c = 1; c < 0x100; ++c)
+        if (c != u'\r' && c != u'\n' && (c < 0x80 || c > 0x9F)) scrambled += QChar(c);
+    const QStringList values = {scrambled,
+                                QStringLiteral("\x0B\x0C"
+                                               "abc\x1F\x01"),
+                                QString(QChar(0xA0)) + QStringLiteral("x") + QChar(0xAD) + QChar(0xA0)};
+    TIniFile ini(Path());
+    for (int i = 0; i < values.size(); ++i)
+        ini.WriteString(QStringLiteral("PAFECF"), QStringLiteral("Serial%1").arg(i), values[i]);
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(ini.ReadString(QStringLiteral("PAFECF"), QStringLiteral("Serial%1").arg(i), {}), values[i])
+            << i;
+    ini.WriteString(QStringLiteral("PAFECF"), QStringLiteral("GTECF"), QStringLiteral(" \t 0,00\t "));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("PAFECF"), QStringLiteral("GTECF"), {}), QStringLiteral("0,00"));
+}

@@ -2,6 +2,8 @@
 // default error box; and the pause of the system (Sleep), instant in tests.
 #pragma once
 
+#include "Controls.h"
+
 #include <exception>
 #include <functional>
 #include <QApplication>

@@ -1,4 +1,5 @@
 // The dialog seam, the application object's boxes and the event guard, through the scripted answerer.
+#include "Controls.h"
 #include "Dialogs.h"
 #include "EventGuard.h"
 #include "Forms.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -299,6 +301,19 @@ TEST_F(SeamDialogs, ButtonCaptionsArePortuguese) {
     EXPECT_EQ(ButtonCaption(mrNo), QStringLiteral("Não"));
     EXPECT_EQ(ButtonCaption(mrOk), QStringLiteral("OK"));
     EXPECT_EQ(ButtonCaption(mrCancel), QStringLiteral("Cancelar"));
+}
+
+TEST(SeamScreen, HourglassWhileALongStepRuns) {
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Screen->Cursor = crHourGlass;
+    EXPECT_EQ(TCursor(Screen->Cursor), crHourGlass);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Screen->Cursor = crSQLWait; // changed, not stacked
+    Screen->Cursor = crDefault;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Screen->Cursor = crDefault;
+    EXPECT_EQ(TCursor(Screen->Cursor), crDefault);
 }
 
 // The terminal's own dialogs: a Qt message box with the Portuguese buttons, the right icon and default

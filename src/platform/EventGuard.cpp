@@ -18,16 +18,14 @@ void ShowEscapedError(const std::exception &error) noexcept {
 
 } // namespace
 
-bool Guard(const std::function<void()> &handler) noexcept {
+void HandleEscapedError(std::exception_ptr error) noexcept {
     try {
-        handler();
-        return true;
+        std::rethrow_exception(error);
     } catch (const EAbort &) {
         // The silent abort: the operation stops, nothing is shown.
-    } catch (const std::exception &error) {
-        ShowEscapedError(error);
+    } catch (const std::exception &escaped) {
+        ShowEscapedError(escaped);
     } catch (...) {
         ShowEscapedError(Exception(QString::fromLatin1(UnknownErrorText)));
     }
-    return false;
 }

@@ -3,12 +3,24 @@
 #pragma once
 
 #include <concepts>
+#include <exception>
 #include <functional>
 #include <QObject>
 #include <utility>
 
+// What the guard does with an escaped error: nothing for the silent abort, the default error box otherwise.
+void HandleEscapedError(std::exception_ptr error) noexcept;
+
 // Runs the handler under the guard. Returns False when it ended by an error (silent abort included).
-bool Guard(const std::function<void()> &handler) noexcept;
+template <typename F> bool Guard(F &&handler) noexcept {
+    try {
+        std::forward<F>(handler)();
+        return true;
+    } catch (...) {
+        HandleEscapedError(std::current_exception());
+        return false;
+    }
+}
 
 // A callable that runs its handler under the guard, for connect():
 //   connect(btn, &QPushButton::clicked, this, Guarded([this] { ActConfirmarExecute(); }));

@@ -213,3 +213,12 @@ TEST_F(IniFileTest, ControlCharactersOfScrambledValuesSurviveOnlyBlanksAreTrimme
     ini.WriteString(QStringLiteral("PAFECF"), QStringLiteral("GTECF"), QStringLiteral(" \t 0,00\t "));
     EXPECT_EQ(ini.ReadString(QStringLiteral("PAFECF"), QStringLiteral("GTECF"), {}), QStringLiteral("0,00"));
 }
+
+TEST_F(IniFileTest, AFileSavedWithAUtf8MarkStaysUtf8) {
+    Write(Path(), "\xEF\xBB\xBF[Loja]\r\nNome=A\xC3\xA7\xC3\xA3o\r\n");
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("LOJA"), QStringLiteral("nome"), {}), QStringLiteral("Ação"));
+    ini.WriteString(QStringLiteral("Loja"), QStringLiteral("Cidade"), QStringLiteral("São Paulo"));
+    EXPECT_EQ(Bytes(Path()),
+              QByteArray("\xEF\xBB\xBF[Loja]\r\nNome=A\xC3\xA7\xC3\xA3o\r\nCidade=S\xC3\xA3o Paulo\r\n"));
+}

@@ -152,7 +152,7 @@ public:
                     if (EdtSenha->text().isEmpty()) {
                         Application->MessageBox(QStringLiteral("Informe a senha."), QStringLiteral("Atenção"),
                                                 MB_OK | MB_ICONWARNING);
-                        return;
+                        Abort();
                     }
                     SetModalResult(*this, mrOk);
                 }));
@@ -187,7 +187,7 @@ TEST_F(SeamDialogs, ModalFormsAreDrivenByTheScript) {
 
 TEST_F(SeamDialogs, BoxesOpenedInsideAFormAreScriptedInOrder) {
     Dialogs.ExpectForm<TFrmTeste>([](TFrmTeste &form) {
-        form.BtnConfirmar->click(); // no password: the warning, the form stays
+        form.BtnConfirmar->click(); // no password: the warning, then the silent abort
         form.EdtSenha->setText(QStringLiteral("1"));
         form.BtnConfirmar->click();
         return mrNone;
@@ -260,6 +260,7 @@ TEST_F(SeamDialogs, GuardedSignalsTimersAndEventHandlers) {
     QObject::connect(&button, &QPushButton::clicked, &button,
                      Guarded([](bool) { throw Exception(QStringLiteral("do botão")); }));
     GuardedConnect(&button, &QPushButton::clicked, &button, [&] { checkedSeen = true; });
+    GuardedConnect(&button, &QPushButton::pressed, &button, [] { Abort(); });
     button.click();
     EXPECT_TRUE(checkedSeen);
 

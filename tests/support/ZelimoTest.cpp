@@ -1,7 +1,9 @@
 #include "ZelimoTest.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QThread>
 
 ZelimoTest::ZelimoTest() {
     Application->Reset();
@@ -22,4 +24,18 @@ void ZelimoTest::TearDown() {
 
 QString ZelimoTest::TillDatabasePath() const {
     return Folder.Path(QStringLiteral("Dados/DADOS.FDB"));
+}
+
+void ZelimoTest::ProcessEventsFor(int ms) {
+    WaitUntil([] { return false; }, ms);
+}
+
+bool ZelimoTest::WaitUntil(const std::function<bool()> &condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }

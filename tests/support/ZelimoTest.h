@@ -9,6 +9,7 @@
 #include "ScriptedDialogs.h"
 #include "TestClock.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 class ZelimoTest : public ::testing::Test {
@@ -21,6 +22,12 @@ protected:
     // Where the case's till database lives: Dados/DADOS.FDB of the program folder, as the terminal finds it.
     // The per-case till database (TillDatabase) is copied there when a case asks for it.
     virtual QString TillDatabasePath() const;
+
+    // Lets the message loop run for real time (Qt timers of the screens, such as a one-shot check after 500
+    // ms).
+    static void ProcessEventsFor(int ms);
+    // Lets the message loop run until the condition holds or the time is up; returns the condition.
+    static bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
     // Declared in this order: the folder is made first and removed last.
     TestProgramFolder Folder;

@@ -1,0 +1,62 @@
+#include "uFrmPadrao.h"
+
+#include "Forms.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+TFrmPadrao::TFrmPadrao(QWidget *parent)
+    : QDialog(parent ? parent : Application->MainForm,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setSizeGripEnabled(false);
+    qApp->installEventFilter(this);
+}
+
+TFrmPadrao::~TFrmPadrao() {
+    qApp->removeEventFilter(this);
+}
+
+void TFrmPadrao::FormKeyDown(int &, Qt::KeyboardModifiers) {}
+
+void TFrmPadrao::FormKeyPress(QChar &) {}
+
+void TFrmPadrao::showEvent(QShowEvent *event) {
+    // Single border: the size the form has when it first shows is its size.
+    if (!FCentralizado) {
+        FCentralizado = true;
+        adjustSize();
+        setFixedSize(size());
+        const QWidget *principal = Application->MainForm;
+        const QRect area = principal && principal->isVisible() ? principal->frameGeometry()
+                           : QGuiApplication::primaryScreen()
+                               ? QGuiApplication::primaryScreen()->availableGeometry()
+                               : QRect();
+        if (area.isValid()) move(area.center() - rect().center());
+    }
+    QDialog::showEvent(event);
+}
+
+bool TFrmPadrao::eventFilter(QObject *watched, QEvent *event) {
+    if (!KeyPreview || event->type() != QEvent::KeyPress) return false;
+    auto *controle = qobject_cast<QWidget *>(watched);
+    if (!controle || controle->window() != this) return false;
+    // A key the control leaves travels on to its parents; the form sees it once, at its first receiver: the
+    // control with the focus, or the form itself when none has it.
+    const QWidget *foco = QApplication::focusWidget();
+    const bool primeiro = foco && foco->window() == this ? controle == foco : controle == this;
+    if (!primeiro) return false;
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    int key = tecla->key();
+    FormKeyDown(key, tecla->modifiers());
+    if (key == 0) return true;
+    if (!tecla->text().isEmpty()) {
+        QChar ch = tecla->text().at(0);
+        FormKeyPress(ch);
+        if (ch.isNull()) return true;
+    }
+    return false;
+}

@@ -1,0 +1,133 @@
+// Download, unpacking, version and local address of the self-update steps, against a local HTTP server and
+// ZIP files made by the test.
+#include "HttpServer.h"
+#include "uLibrary.h"
+#include "ZelimoTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <quazip.h>
+#include <quazipfile.h>
+
+namespace {
+
+class LibraryRede : public ZelimoTest {};
+
+// Writes a ZIP file with the entries (name, content), in order.
+bool CriaZip(const QString &arquivo, const QList<QPair<QString, QByteArray>> &entradas) {
+    QuaZip zip(arquivo);
+    if (!zip.open(QuaZip::mdCreate)) return false;
+    for (const auto &[nome, conteudo] : entradas) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(nome))) return false;
+        f.write(conteudo);
+        f.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+} // namespace
+
+TEST_F(LibraryRede, BaixaArquivoURLWritesTheWholeAnswer) {
+    HttpServer servidor;
+    const QByteArray pacote(300000, 'P');
+    servidor.On("GET", QStringLiteral("/update/UPDATE.INI"),
+                HttpResponse::Text("[VERSAO]\r\nVERSAO=1.0.0.1\r\n"));
+    servidor.On("GET", QStringLiteral("/update/Zelimo.zip"),
+                HttpResponse::Text(pacote, 200, "application/zip"));
+    const QString ini = Folder.Path(QStringLiteral("UPDATE.INI"));
+    ASSERT_TRUE(BaixaArquivoURL(servidor.Url(QStringLiteral("/update/UPDATE.INI")), ini));
+    EXPECT_EQ(Folder.Read(QStringLiteral("UPDATE.INI")), QByteArray("[VERSAO]\r\nVERSAO=1.0.0.1\r\n"));
+    ASSERT_TRUE(
+        BaixaArquivoURL(servidor.Url(QStringLiteral("/update/Zelimo.zip")), Folder.Path("Zelimo.zip")));
+    EXPECT_EQ(Folder.Read(QStringLiteral("Zelimo.zip")), pacote);
+}
+
+TEST_F(LibraryRede, BaixaArquivoURLReadsTheServerEveryTime) {
+    HttpServer servidor;
+    int versao = 0;
+    servidor.On("GET", QStringLiteral("/UPDATE.INI"), [&versao](const HttpRequest &) {
+        HttpResponse r = HttpResponse::Text(QByteArray::number(++versao));
+        r.Headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=3600")));
+        return r;
+    });
+    const QString ini = Folder.Path(QStringLiteral("UPDATE.INI"));
+    ASSERT_TRUE(BaixaArquivoURL(servidor.Url(QStringLiteral("/UPDATE.INI")), ini));
+    LimpaCacheInternet();
+    ASSERT_TRUE(BaixaArquivoURL(servidor.Url(QStringLiteral("/UPDATE.INI")), ini));
+    EXPECT_EQ(Folder.Read(QStringLiteral("UPDATE.INI")), QByteArray("2"));
+    EXPECT_EQ(servidor.RequestCount(), 2);
+}
+
+TEST_F(LibraryRede, BaixaArquivoURLFailuresKeepThePreviousFile) {
+    HttpServer servidor;
+    servidor.On("GET", QStringLiteral("/erro"), HttpResponse::Text("falha", 500));
+    ASSERT_TRUE(Folder.Write(QStringLiteral("UPDATE.INI"), "anterior"));
+    const QString ini = Folder.Path(QStringLiteral("UPDATE.INI"));
+    const QString casos[] = {
+        servidor.Url(QStringLiteral("/falta")),    // 404
+        servidor.Url(QStringLiteral("/erro")),     // 500
+        QStringLiteral("http://127.0.0.1:1/nada"), // nobody listening
+        QStringLiteral("nao e um endereco"),       // not a URL
+    };
+    for (const QString &url : casos)
+        EXPECT_FALSE(BaixaArquivoURL(url, ini)) << url.toStdString();
+    EXPECT_EQ(Folder.Read(QStringLiteral("UPDATE.INI")), QByteArray("anterior"));
+    EXPECT_FALSE(
+        BaixaArquivoURL(servidor.Url(QStringLiteral("/falta")), Folder.Path("sem/pasta/arquivo.ini")));
+}
+
+TEST_F(LibraryRede, ExtraiZipUnpacksIntoTheFolderOfTheFile) {
+    const QString zip = Folder.Path(QStringLiteral("Update/Zelimo.zip"));
+    ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Update"))));
+    ASSERT_TRUE(Folder.Write(QStringLiteral("Update/Zelimo"), "antigo"));
+    ASSERT_TRUE(CriaZip(zip, {{QStringLiteral("Zelimo"), "novo executavel"},
+                              {QStringLiteral("Relatorios/"), QByteArray()},
+                              {QStringLiteral("Relatorios/Caixa.txt"), "relatorio"},
+                              {QStringLiteral("Dados\\Leia-me.txt"), "leia"}}));
+    ASSERT_TRUE(ExtraiZip(zip));
+    EXPECT_EQ(Folder.Read(QStringLiteral("Update/Zelimo")), QByteArray("novo executavel"));
+    EXPECT_EQ(Folder.Read(QStringLiteral("Update/Relatorios/Caixa.txt")), QByteArray("relatorio"));
+    EXPECT_EQ(Folder.Read(QStringLiteral("Update/Dados/Leia-me.txt")), QByteArray("leia"));
+}
+
+TEST_F(LibraryRede, ExtraiZipRefusesEntriesThatLeaveTheFolder) {
+    ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Update"))));
+    const QString nomes[] = {QStringLiteral("../fora.txt"), QStringLiteral("a/../../fora.txt"),
+                             QStringLiteral("/tmp/fora.txt"), QStringLiteral("C:\\fora.txt"),
+                             QStringLiteral("..\\fora.txt")};
+    int k = 0;
+    for (const QString &nome : nomes) {
+        const QString zip = Folder.Path(QStringLiteral("Update/p%1.zip").arg(k++));
+        ASSERT_TRUE(CriaZip(zip, {{QStringLiteral("dentro.txt"), "ok"}, {nome, "fora"}}));
+        EXPECT_FALSE(ExtraiZip(zip)) << nome.toStdString();
+        EXPECT_FALSE(Folder.Exists(QStringLiteral("Update/dentro.txt"))) << "nothing is written";
+        EXPECT_FALSE(Folder.Exists(QStringLiteral("fora.txt")));
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/fora.txt")));
+}
+
+TEST_F(LibraryRede, ExtraiZipFailsOnMissingOrBrokenFiles) {
+    EXPECT_FALSE(ExtraiZip(Folder.Path(QStringLiteral("falta.zip"))));
+    ASSERT_TRUE(Folder.Write(QStringLiteral("quebrado.zip"), "PK\x03\x04 isto nao e um zip"));
+    EXPECT_FALSE(ExtraiZip(Folder.Path(QStringLiteral("quebrado.zip"))));
+}
+
+TEST_F(LibraryRede, VersionAndLocalAddress) {
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(VersaoExecutavel())
+                    .hasMatch())
+        << VersaoExecutavel().toStdString();
+    const QHostAddress endereco(IPLocal());
+    EXPECT_EQ(endereco.protocol(), QAbstractSocket::IPv4Protocol);
+    const bool haOutro = [] {
+        for (const QHostAddress &a : QNetworkInterface::allAddresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return true;
+        return false;
+    }();
+    EXPECT_EQ(endereco.isLoopback(), !haOutro);
+}

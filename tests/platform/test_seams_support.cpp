@@ -151,6 +151,31 @@ TEST(SeamHttpServer, LaterRoutesWinAndFullTargetsMatchTheQuery) {
     EXPECT_EQ(Call(nam, "GET", server.Url(QStringLiteral("/status?x=2"))).Body, QByteArray("segundo"));
 }
 
+TEST(SeamHttpServer, PeersThatNeverAnswerOrDropTheConnection) {
+    HttpServer server;
+    server.On("POST", QStringLiteral("/pix/cob"), HttpResponse::NoAnswer());
+    server.On("POST", QStringLiteral("/pix/caiu"), HttpResponse::Dropped());
+    QNetworkAccessManager nam;
+    QNetworkRequest request{QUrl(server.Url(QStringLiteral("/pix/cob")))};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    request.setTransferTimeout(200); // the client's own time-out ends the wait
+    QNetworkReply *reply = nam.post(request, QByteArray("{}"));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+    reply->deleteLater();
+
+    const SyncReply dropped =
+        Call(nam, "POST", server.Url(QStringLiteral("/pix/caiu")), "{}", "application/json");
+    EXPECT_NE(dropped.Error, QNetworkReply::NoError);
+    EXPECT_EQ(dropped.Status, 0);
+    // The client may send the dropped request again on a new connection before it gives up.
+    ASSERT_GE(server.RequestCount(), 2);
+    EXPECT_EQ(server.Requests()[0].Path, QStringLiteral("/pix/cob"));
+    EXPECT_EQ(server.LastRequest().Path, QStringLiteral("/pix/caiu"));
+}
+
 // Raw HTTP over a blocking socket: several requests on one connection, a chunked body, a closing request.
 QByteArray Exchange(QTcpSocket &socket, const QByteArray &raw, int responses) {
     socket.write(raw);

@@ -149,7 +149,17 @@ struct HttpServer::Core {
                 HttpRequest request;
                 bool keepAlive = true;
                 while (TakeRequest(*buffer, request, keepAlive)) {
-                    socket->write(Serialize(owner.Answer(request), keepAlive));
+                    const HttpResponse response = owner.Answer(request);
+                    if (response.How == HttpResponse::Delivery::Silent) {
+                        buffer->clear(); // the peer hangs: nothing more is read on this connection
+                        return;
+                    }
+                    if (response.How == HttpResponse::Delivery::Drop) {
+                        socket->abort();
+                        socket->deleteLater();
+                        return;
+                    }
+                    socket->write(Serialize(response, keepAlive));
                     if (!keepAlive) {
                         socket->disconnectFromHost();
                         return;
@@ -214,6 +224,18 @@ HttpResponse HttpServer::Answer(const HttpRequest &request) {
     }
     // Outside the lock: a handler may look at the requests received.
     return handler ? handler(request) : HttpResponse::Text("not found", 404);
+}
+
+HttpResponse HttpResponse::NoAnswer() {
+    HttpResponse r;
+    r.How = Delivery::Silent;
+    return r;
+}
+
+HttpResponse HttpResponse::Dropped() {
+    HttpResponse r;
+    r.How = Delivery::Drop;
+    return r;
 }
 
 QList<HttpRequest> HttpServer::Requests() const {

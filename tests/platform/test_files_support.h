@@ -2,6 +2,8 @@
 // into a temporary folder, and the environment comes back as it was.
 #pragma once
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 #include <ostream>
 #include <QByteArray>
@@ -11,11 +13,6 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <utility>
-
-// Failed comparisons show the text, not its code units.
-inline void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 class TScopedEnv {
 public:

@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "PgServer.h"
 #include "ProgramFolder.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -287,6 +289,18 @@ TEST(SeamPgServer, FailsClearlyWithoutTheServerAddress) {
         qunsetenv("ZELIMO_TEST_PG");
     else
         qputenv("ZELIMO_TEST_PG", saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SeamPrinters, QtTextsAndBytesPrintReadably) {
+    EXPECT_EQ(::testing::PrintToString(QStringLiteral("ação")), std::string("\"ação\""));
+    EXPECT_EQ(::testing::PrintToString(QByteArray("A\r\n\xC7\\", 5)),
+              std::string("\"A\\x0D\\x0A\\xC7\\x5C\""));
+    EXPECT_EQ(::testing::PrintToString(QStringList{QStringLiteral("a"), QStringLiteral("b")}),
+              std::string("{ \"a\", \"b\" }"));
 }
 
 } // namespace

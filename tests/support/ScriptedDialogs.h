@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "QtPrinters.h"
 
 #include <deque>
 #include <functional>

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "ProgramFolder.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 #include "TestClock.h"
 

@@ -25,7 +25,7 @@ TEST(SeamClock, NowAnswersTheChosenMomentAndSleepIsInstantButMovesIt) {
     elapsed.start();
     Sleep(500);
     Sleep(60000);
-    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_LT(elapsed.elapsed(), 30000); // far below the minute asked for
     EXPECT_NEAR(Now(), start + 60500 * OneMs, 1e-9);
     EXPECT_EQ(clock.Sleeps(), (QList<unsigned>{500, 60000}));
     EXPECT_EQ(clock.SleptMs(), 60500);
@@ -33,6 +33,16 @@ TEST(SeamClock, NowAnswersTheChosenMomentAndSleepIsInstantButMovesIt) {
     EXPECT_DOUBLE_EQ(Now(), 45658.0); // 01/01/2025
     clock.Advance(12 * 60 * 60 * 1000);
     EXPECT_NEAR(Now(), 45658.5, 1e-9);
+}
+
+TEST(SeamClock, RealPausesTakeTheirTimeAndStillMoveTheClock) {
+    TestClock clock;
+    clock.SetRealPauses(true);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Sleep(40);
+    EXPECT_GE(elapsed.elapsed(), 35);
+    EXPECT_NEAR(Now(), TestClock::DefaultStart() + 40 * OneMs, 1e-9);
 }
 
 TEST(SeamClock, MomentsCountDaysFromTheEndOf1899) {

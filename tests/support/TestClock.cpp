@@ -4,6 +4,7 @@
 
 #include <numeric>
 #include <QDate>
+#include <QThread>
 
 namespace {
 constexpr double MsPerDay = 24.0 * 60 * 60 * 1000;
@@ -14,6 +15,7 @@ TestClock::TestClock(TDateTime start) : FNow(start) {
     SetSleepProvider([this](unsigned ms) {
         FSleeps.append(ms);
         Advance(ms);
+        if (FRealPauses) QThread::msleep(ms);
     });
 }
 

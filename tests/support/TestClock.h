@@ -24,6 +24,10 @@ public:
     TDateTime Current() const { return FNow; }
     void Advance(qint64 ms);
 
+    // Pauses that also take their real time (the clock still moves by them), for a case whose code waits in a
+    // loop of pauses for another process, such as a helper answering exchange files.
+    void SetRealPauses(bool real) { FRealPauses = real; }
+
     // Every pause asked for, in order, and their sum in milliseconds.
     const QList<unsigned> &Sleeps() const { return FSleeps; }
     qint64 SleptMs() const;
@@ -31,4 +35,5 @@ public:
 private:
     TDateTime FNow;
     QList<unsigned> FSleeps;
+    bool FRealPauses = false;
 };

@@ -209,6 +209,14 @@ TEST_F(SeamDialogs, SubstringExpectation) {
     EXPECT_EQ(Dialogs.Pending(), 0);
 }
 
+TEST_F(SeamDialogs, AnyBoxNarrowedByItsIcon) {
+    Dialogs.ExpectAnyBox(mrNo).WithIcon(mtConfirmation);
+    EXPECT_EQ(MessageDlg(QStringLiteral("Qualquer texto"), mtConfirmation, mbYesNo), mrNo);
+    Dialogs.ExpectAnyBox().WithIcon(mtWarning);
+    EXPECT_NONFATAL_FAILURE(ShowMessage(QStringLiteral("sem ícone")), "unexpected message box");
+    EXPECT_NONFATAL_FAILURE(Dialogs.VerifyAllShown(), "was never shown");
+}
+
 TEST_F(SeamDialogs, UnexpectedBoxFailsTheTestWithItsText) {
     EXPECT_NONFATAL_FAILURE(ShowMessage(QStringLiteral("Ninguém esperava")), "Ninguém esperava");
     EXPECT_NONFATAL_FAILURE(

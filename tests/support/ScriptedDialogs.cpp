@@ -72,6 +72,12 @@ ExpectedDialog &ScriptedDialogs::ExpectBox(const QString &text, int answer) {
     return e;
 }
 
+ExpectedDialog &ScriptedDialogs::ExpectAnyBox(int answer) {
+    ExpectedDialog &e = Push(TDialogKind::Message);
+    e.Answer = answer;
+    return e;
+}
+
 ExpectedDialog &ScriptedDialogs::ExpectError(const QString &text) {
     return ExpectBox(text, mrOk).WithCaption(Application->Title).WithIcon(mtError);
 }

@@ -22,8 +22,8 @@ struct ExpectedDialog {
     int Answer = mrOk;                     // button of a message box; mrOk or mrCancel of an input box
     QString Typed;                         // text typed into an input box
     std::function<bool(QDialog &)> IsForm; // form kind check
-    std::function<int(QDialog &)>
-        OnForm; // fills the form, clicks; returns the modal result (mrNone: the form's own)
+    // Fills the form and clicks its buttons; returns the modal result, or mrNone for the one the form set.
+    std::function<int(QDialog &)> OnForm;
 
     ExpectedDialog &WithCaption(const QString &caption) {
         Caption = caption;
@@ -68,6 +68,8 @@ public:
 
     // A message box with exactly this text (Containing() for a part of it), answered with the button.
     ExpectedDialog &ExpectBox(const QString &text, int answer = mrOk);
+    // A message box whatever its text (WithCaption / WithIcon narrow it).
+    ExpectedDialog &ExpectAnyBox(int answer = mrOk);
     // The default error box (error icon, application title) of an escaped error with this text.
     ExpectedDialog &ExpectError(const QString &text);
     // An input box with this caption: OK with the typed text, or cancelled.

@@ -1,0 +1,101 @@
+#include "DBClient.h"
+
+TClientDataSet::TClientDataSet(QObject *parent) : TDataSet(parent) {}
+
+void TClientDataSet::FetchParams() {
+    if (!Provider || !Provider->DataSet) return;
+    QStringList names;
+    TParams &source = Provider->DataSet->Params();
+    for (int i = 0; i < source.Count(); ++i)
+        names << source.Items(i)->Name();
+    FParams.Rebuild(names);
+}
+
+void TClientDataSet::CreateDataSet() {
+    if (DeclaredFields().empty() && FieldCount() == 0)
+        throw EDatabaseError(Prefix() + QStringLiteral("Field definitions required"));
+    Close();
+    FCreating = true;
+    try {
+        Open();
+    } catch (...) {
+        FCreating = false;
+        throw;
+    }
+    FCreating = false;
+}
+
+void TClientDataSet::EmptyDataSet() {
+    CheckActive();
+    if (IsEditing()) Cancel();
+    DropAllRows();
+}
+
+void TClientDataSet::InternalOpen() {
+    if (FCreating || !Provider) {
+        if (!FCreating && DeclaredFields().empty())
+            throw EDatabaseError(Prefix() + QStringLiteral("Missing data provider or data packet"));
+        if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
+        return;
+    }
+    TSQLQuery *query = Provider->DataSet;
+    if (!query) throw EDatabaseError(Prefix() + QStringLiteral("Missing data provider or data packet"));
+    query->Close();
+    if (FParams.Count() > 0) query->Params().AssignValues(FParams);
+    query->Open();
+    struct QueryClose {
+        TSQLQuery *q;
+        ~QueryClose() { q->Close(); }
+    } closer{query};
+
+    // The declared fields win over the query's columns: order, kinds and sizes.
+    std::vector<int> source;
+    if (DeclaredFields().empty()) {
+        TFieldDefs defs;
+        for (int i = 0; i < query->FieldCount(); ++i)
+            defs.push_back(query->Fields(i)->Def());
+        CreateFields(defs);
+        for (int i = 0; i < query->FieldCount(); ++i)
+            source.push_back(i);
+    } else {
+        if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
+        for (int f = 0; f < FieldCount(); ++f) {
+            TField *field = Fields(f);
+            if (field->Calculated()) {
+                source.push_back(-1);
+                continue;
+            }
+            TField *from = query->FindField(field->FieldName());
+            if (!from)
+                throw EDatabaseError(Prefix() +
+                                     QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+            source.push_back(from->Index());
+        }
+    }
+    const int rows = query->RecordCount();
+    for (int r = 0; r < rows; ++r) {
+        QVector<QVariant> values(FieldCount());
+        for (int f = 0; f < FieldCount(); ++f)
+            if (source[size_t(f)] >= 0)
+                values[f] = Fields(f)->Normalize(query->RowValue(r, source[size_t(f)]));
+        AddRow(std::move(values));
+    }
+}
+
+int TClientDataSet::ApplyUpdates(int maxErrors) {
+    CheckActive();
+    CheckBrowseMode();
+    if (ChangeCount() == 0) return 0;
+    if (!Provider) throw EDatabaseError(Prefix() + QStringLiteral("Missing data provider or data packet"));
+    if (BeforeApplyUpdates) BeforeApplyUpdates(this);
+    Provider->ApplyUpdates(this);
+    TDataSet::MergeChangeLog();
+    emit DataChanged(nullptr);
+    if (AfterApplyUpdates) AfterApplyUpdates(this);
+    (void)maxErrors; // every error stops the apply: the save routine shows it and rolls back
+    return 0;
+}
+
+void TClientDataSet::CancelUpdates() {
+    RevertChangeLog();
+}

@@ -1,0 +1,156 @@
+#include "Provider.h"
+
+#include "DBClient.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+bool IsNullValue(const QVariant &v) {
+    return !v.isValid() || v.isNull();
+}
+
+bool SameValue(const QVariant &a, const QVariant &b) {
+    const bool na = IsNullValue(a), nb = IsNullValue(b);
+    if (na || nb) return na == nb;
+    return a == b;
+}
+
+} // namespace
+
+QString TDataSetProvider::ResolveTableName() const {
+    if (!TableName.trimmed().isEmpty()) return TableName.trimmed();
+    if (!DataSet) return QString();
+    static const QRegularExpression from(QStringLiteral(R"(\bfrom\s+("[^"]+"|[A-Za-z_][A-Za-z0-9_$]*))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = from.match(DataSet->SQL().Text());
+    if (!m.hasMatch()) return QString();
+    const QString name = m.captured(1);
+    return name.startsWith(QLatin1Char('"')) ? name : name.toUpper();
+}
+
+void TDataSetProvider::LoadColumns(const QString &table) {
+    QHash<QString, QString> columns;
+    const QSqlRecord rec = DataSet->SQLConnection->Handle().driver()->record(table);
+    for (int i = 0; i < rec.count(); ++i)
+        columns.insert(rec.fieldName(i).toUpper(), rec.fieldName(i));
+    FColumns.insert(table, columns);
+}
+
+bool TDataSetProvider::Writable(const QString &table, const TField *field) {
+    if (field->Calculated() || field->ReadOnly()) return false;
+    if (!FColumns.contains(table)) LoadColumns(table);
+    const auto &columns = FColumns[table];
+    // A field the table does not hold (a joined column) is never written; an unreadable table writes all.
+    if (columns.isEmpty() || columns.contains(field->FieldName().toUpper())) return true;
+    LoadColumns(table); // the schema may have grown since the names were read
+    const auto &again = FColumns[table];
+    return again.contains(field->FieldName().toUpper());
+}
+
+QString TDataSetProvider::ColumnName(const QString &table, const QString &field) {
+    const auto &columns = FColumns[table];
+    const auto it = columns.constFind(field.toUpper());
+    if (it == columns.constEnd()) return field;
+    return QLatin1Char('"') + *it + QLatin1Char('"');
+}
+
+QVariant TDataSetProvider::BindValue(const TField *field, const QVariant &value) {
+    if (IsNullValue(value)) return QVariant(QMetaType::fromType<QString>());
+    switch (field->DataType()) {
+    case ftDate:
+        return DateTimeToQDate(value.toDouble());
+    case ftTime:
+        return DateTimeToQTime(value.toDouble());
+    case ftDateTime:
+    case ftTimeStamp:
+        return DateTimeToQDateTime(value.toDouble());
+    default:
+        return value;
+    }
+}
+
+void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
+    if (!DataSet || !DataSet->SQLConnection)
+        throw EDatabaseError(QStringLiteral("%1: Missing SQLConnection property").arg(objectName()));
+    const QString table = ResolveTableName();
+    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("Unable to determine table name"));
+    TSQLConnection *conn = DataSet->SQLConnection;
+
+    // Build every statement first: no handler runs while the statements go out.
+    std::vector<Statement> statements;
+    const std::vector<TDataRow *> delta = dataSet->Delta();
+    const int fieldCount = dataSet->FieldCount();
+    auto keyWhere = [&](const TDataRow *row, Statement &st) {
+        QStringList parts;
+        for (int i = 0; i < fieldCount; ++i) {
+            TField *f = dataSet->Fields(i);
+            if (!f->IsKey() || f->Calculated()) continue;
+            const QVariant &orig = row->Original[i];
+            if (IsNullValue(orig)) {
+                parts << ColumnName(table, f->FieldName()) + QStringLiteral(" IS NULL");
+            } else {
+                parts << ColumnName(table, f->FieldName()) + QStringLiteral(" = ?");
+                st.Binds << BindValue(f, orig);
+            }
+        }
+        if (parts.isEmpty()) throw EDatabaseError(QStringLiteral("Unable to find record. No key specified"));
+        st.Text += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    };
+    for (const TDataRow *row : delta) {
+        Statement st;
+        if (row->Status == usInserted) {
+            QStringList names, marks;
+            for (int i = 0; i < fieldCount; ++i) {
+                TField *f = dataSet->Fields(i);
+                if (!Writable(table, f) || IsNullValue(row->Values[i])) continue; // so defaults apply
+                names << ColumnName(table, f->FieldName());
+                marks << QStringLiteral("?");
+                st.Binds << BindValue(f, row->Values[i]);
+            }
+            st.Text = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(table, names.join(QStringLiteral(", ")),
+                                                 marks.join(QStringLiteral(", ")));
+        } else if (row->Status == usModified) {
+            QStringList sets;
+            for (int i = 0; i < fieldCount; ++i) {
+                TField *f = dataSet->Fields(i);
+                if (!Writable(table, f) || SameValue(row->Values[i], row->Original[i])) continue;
+                sets << ColumnName(table, f->FieldName()) + QStringLiteral(" = ?");
+                st.Binds << BindValue(f, row->Values[i]);
+            }
+            if (sets.isEmpty()) continue;
+            st.Text = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", ")));
+            keyWhere(row, st);
+        } else if (row->Status == usDeleted) {
+            st.Text = QStringLiteral("DELETE FROM %1").arg(table);
+            keyWhere(row, st);
+        } else {
+            continue;
+        }
+        statements.push_back(std::move(st));
+    }
+
+    const TTransactionDesc desc;
+    conn->StartTransaction(desc);
+    try {
+        for (const Statement &st : statements) {
+            QSqlQuery q(conn->Handle());
+            conn->Run(q, st.Text, st.Binds);
+            const bool keyed = !st.Text.startsWith(QLatin1String("INSERT"));
+            if (keyed && q.numRowsAffected() == 0)
+                throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+        }
+        conn->Commit(desc);
+    } catch (...) {
+        try {
+            conn->Rollback(desc);
+        } catch (...) {
+        }
+        throw;
+    }
+}

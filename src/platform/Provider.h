@@ -1,0 +1,40 @@
+// The provider: applies a client dataset's change log to its table, locating rows by key only.
+#pragma once
+
+#include "SqlExpr.h"
+
+#include <QHash>
+
+class TClientDataSet;
+
+enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
+
+class TDataSetProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSetProvider(QObject *parent = nullptr) : QObject(parent) {}
+
+    TSQLQuery *DataSet = nullptr;
+    // The table the changes go to: the name the table-name event gives, or, when empty, the first table
+    // after FROM in the query's SQL.
+    QString TableName;
+    TUpdateMode UpdateMode = upWhereKeyOnly;
+
+    QString ResolveTableName() const;
+
+    // Applies every pending entry in log order inside one transaction of the query's connection: its own
+    // when none is open, else a savepoint of the open one. The first failure undoes them all and raises.
+    void ApplyUpdates(TClientDataSet *dataSet);
+
+private:
+    struct Statement {
+        QString Text;
+        QVector<QVariant> Binds;
+    };
+    QString ColumnName(const QString &table, const QString &field);
+    void LoadColumns(const QString &table);
+    bool Writable(const QString &table, const TField *field);
+    static QVariant BindValue(const TField *field, const QVariant &value);
+
+    QHash<QString, QHash<QString, QString>> FColumns; // table -> upper-case field name -> column name
+};

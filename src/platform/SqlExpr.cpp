@@ -1,0 +1,637 @@
+#include "SqlExpr.h"
+
+#include <atomic>
+#include <cmath>
+#include <QDir>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+bool IsNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool IsNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+QString ErrorText(const QSqlError &e) {
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text().trimmed() : db;
+}
+
+// Firebird native type codes as the driver reports them in query results (plus 1 when nullable).
+enum FirebirdCode {
+    fbVarying = 448,
+    fbText = 452,
+    fbDouble = 480,
+    fbFloat = 482,
+    fbTimestamp = 510,
+    fbBlob = 520,
+    fbTime = 560,
+    fbDate = 570,
+    fbLong = 496,
+    fbShort = 500,
+    fbInt64 = 580,
+    fbBoolean = 32764,
+};
+
+struct DriverName {
+    const char *alias;
+    const char *qt;
+};
+
+constexpr DriverName kDrivers[] = {
+    {"FIREBIRD", "QIBASE"},  {"QIBASE", "QIBASE"},  {"INTERBASE", "QIBASE"}, {"IBASE", "QIBASE"},
+    {"POSTGRESQL", "QPSQL"}, {"POSTGRES", "QPSQL"}, {"QPSQL", "QPSQL"},      {"PG", "QPSQL"},
+};
+
+} // namespace
+
+// ---- TStrings -------------------------------------------------------------------------------------------
+
+void TStrings::Changed() {
+    if (OnChange) OnChange();
+}
+
+void TStrings::Clear() {
+    FLines.clear();
+    Changed();
+}
+
+void TStrings::Add(const QString &line) {
+    FLines << line;
+    Changed();
+}
+
+QString TStrings::Text() const {
+    return FLines.join(QLatin1Char('\n'));
+}
+
+void TStrings::SetText(const QString &text) {
+    FLines = text.split(QLatin1Char('\n'));
+    for (QString &l : FLines)
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    if (!FLines.isEmpty() && FLines.last().isEmpty()) FLines.removeLast();
+    Changed();
+}
+
+// ---- Parameters -----------------------------------------------------------------------------------------
+
+bool TParam::IsNull() const {
+    return !FValue.isValid() || FValue.isNull();
+}
+
+void TParam::SetValue(const QVariant &v) {
+    FValue = v;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        FDataType = ftInteger;
+        break;
+    case QMetaType::LongLong:
+        FDataType = ftLargeint;
+        break;
+    case QMetaType::Double:
+        FDataType = ftFloat;
+        break;
+    case QMetaType::QString:
+        FDataType = ftString;
+        break;
+    case QMetaType::Bool:
+        FDataType = ftBoolean;
+        break;
+    case QMetaType::QByteArray:
+        FDataType = ftBlob;
+        break;
+    case QMetaType::QDate:
+        FValue = QDateToDateTime(v.toDate());
+        FDataType = ftDate;
+        break;
+    case QMetaType::QDateTime:
+        FValue = QDateTimeToDateTime(v.toDateTime());
+        FDataType = ftDateTime;
+        break;
+    case QMetaType::QTime:
+        FValue = QTimeToDateTime(v.toTime());
+        FDataType = ftTime;
+        break;
+    default:
+        break;
+    }
+}
+
+void TParam::Clear() {
+    FValue = QVariant();
+}
+
+int TParam::AsInteger() const {
+    return IsNull() ? 0 : FValue.toInt();
+}
+QString TParam::AsString() const {
+    return IsNull() ? QString() : FValue.toString();
+}
+double TParam::AsFloat() const {
+    return IsNull() ? 0.0 : FValue.toDouble();
+}
+TDateTime TParam::AsDateTime() const {
+    return IsNull() ? 0.0 : FValue.toDouble();
+}
+
+void TParam::SetAsInteger(int v) {
+    FValue = v;
+    FDataType = ftInteger;
+}
+void TParam::SetAsLargeInt(qint64 v) {
+    FValue = qlonglong(v);
+    FDataType = ftLargeint;
+}
+void TParam::SetAsString(const QString &v) {
+    FValue = v;
+    FDataType = ftString;
+}
+void TParam::SetAsFloat(double v) {
+    FValue = v;
+    FDataType = ftFloat;
+}
+void TParam::SetAsCurrency(Currency v) {
+    FValue = v.ToDouble();
+    FDataType = ftCurrency;
+}
+void TParam::SetAsDate(TDateTime v) {
+    FValue = std::trunc(v);
+    FDataType = ftDate;
+}
+void TParam::SetAsDateTime(TDateTime v) {
+    FValue = v;
+    FDataType = ftDateTime;
+}
+void TParam::SetAsTime(TDateTime v) {
+    FValue = std::fabs(v - std::trunc(v));
+    FDataType = ftTime;
+}
+void TParam::SetAsBoolean(bool v) {
+    FValue = v;
+    FDataType = ftBoolean;
+}
+
+QVariant TParam::BindValue() const {
+    switch (FDataType) {
+    case ftDate:
+        return IsNull() ? QVariant(QMetaType::fromType<QDate>())
+                        : QVariant(DateTimeToQDate(FValue.toDouble()));
+    case ftTime:
+        return IsNull() ? QVariant(QMetaType::fromType<QTime>())
+                        : QVariant(DateTimeToQTime(FValue.toDouble()));
+    case ftDateTime:
+    case ftTimeStamp:
+        return IsNull() ? QVariant(QMetaType::fromType<QDateTime>())
+                        : QVariant(DateTimeToQDateTime(FValue.toDouble()));
+    default:
+        if (IsNull()) return QVariant(QMetaType::fromType<QString>());
+        return FValue;
+    }
+}
+
+TParam *TParams::FindParam(const QString &name) const {
+    for (const auto &p : FItems)
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0) return p.get();
+    return nullptr;
+}
+
+TParam *TParams::ParamByName(const QString &name) const {
+    if (TParam *p = FindParam(name)) return p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+TParam *TParams::Add(const QString &name) {
+    if (TParam *p = FindParam(name)) return p;
+    FItems.push_back(std::make_unique<TParam>(name));
+    return FItems.back().get();
+}
+
+void TParams::Rebuild(const QStringList &names) {
+    std::vector<std::unique_ptr<TParam>> items;
+    for (const QString &n : names) {
+        bool seen = std::any_of(items.begin(), items.end(), [&](const auto &p) {
+            return p->Name().compare(n, Qt::CaseInsensitive) == 0;
+        });
+        if (seen) continue;
+        auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto &p) {
+            return p && p->Name().compare(n, Qt::CaseInsensitive) == 0;
+        });
+        items.push_back(it != FItems.end() ? std::move(*it) : std::make_unique<TParam>(n));
+    }
+    FItems.swap(items);
+}
+
+void TParams::AssignValues(const TParams &source) {
+    for (const auto &p : FItems)
+        if (TParam *s = source.FindParam(p->Name())) {
+            *p = TParam(p->Name());
+            p->SetValue(s->Value());
+            p->SetDataType(s->DataType());
+        }
+}
+
+TParsedSQL ParseSQLParams(const QString &sql) {
+    TParsedSQL out;
+    out.Text.reserve(sql.size());
+    const int n = int(sql.size());
+    int i = 0;
+    auto copyUntil = [&](const QString &end) {
+        const int at = int(sql.indexOf(end, i));
+        const int stop = at < 0 ? n : at + int(end.size());
+        out.Text += sql.mid(i, stop - i);
+        i = stop;
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            out.Text += c;
+            ++i;
+            copyUntil(QString(c));
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            copyUntil(QStringLiteral("\n"));
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            out.Text += QStringLiteral("/*");
+            i += 2;
+            copyUntil(QStringLiteral("*/"));
+        } else if (c == QLatin1Char(':') && i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+            out.Text += QStringLiteral("::");
+            i += 2;
+        } else if (c == QLatin1Char(':') && i + 1 < n && IsNameStart(sql[i + 1])) {
+            int j = i + 1;
+            while (j < n && IsNameChar(sql[j]))
+                ++j;
+            out.Names << sql.mid(i + 1, j - i - 1);
+            out.Text += QLatin1Char('?');
+            i = j;
+        } else {
+            out.Text += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// ---- TSQLConnection -------------------------------------------------------------------------------------
+
+TSQLConnection::TSQLConnection(QObject *parent) : QObject(parent) {
+    static std::atomic<int> counter{0};
+    FConnectionName = QStringLiteral("zelimo-%1").arg(++counter);
+}
+
+TSQLConnection::~TSQLConnection() {
+    try {
+        SetConnected(false);
+    } catch (...) {
+    }
+    FDb = QSqlDatabase();
+    if (QSqlDatabase::contains(FConnectionName)) QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+void TSQLConnection::Fail(const QString &text) const {
+    throw EDatabaseError(text);
+}
+
+QString TSQLConnection::QtDriver() const {
+    const QString wanted = DriverName.trimmed().toUpper();
+    for (const auto &d : kDrivers)
+        if (wanted == QLatin1String(d.alias)) return QString::fromLatin1(d.qt);
+    if (wanted.isEmpty()) return QStringLiteral("QIBASE");
+    Fail(QStringLiteral("Unknown driver: %1").arg(DriverName));
+}
+
+bool TSQLConnection::IsFirebird() const {
+    return QtDriver() == QLatin1String("QIBASE");
+}
+bool TSQLConnection::IsPostgres() const {
+    return QtDriver() == QLatin1String("QPSQL");
+}
+
+void TSQLConnection::PrepareFirebirdEnvironment() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty()) base = QStringLiteral("/tmp");
+    const QString root = base + QStringLiteral("/zelimo-firebird");
+    for (const char *var : {"FIREBIRD_LOCK", "FIREBIRD_TMP"}) {
+        QString dir = qEnvironmentVariable(var);
+        if (dir.isEmpty()) {
+            dir = root +
+                  (QByteArray(var) == "FIREBIRD_LOCK" ? QStringLiteral("/lock") : QStringLiteral("/tmp"));
+            qputenv(var, QFile::encodeName(dir));
+        }
+        QDir().mkpath(dir);
+    }
+}
+
+bool TSQLConnection::Connected() const {
+    return FDb.isValid() && FDb.isOpen();
+}
+
+void TSQLConnection::SetConnected(bool connected) {
+    if (connected == Connected()) return;
+    if (!connected) {
+        if (FDepth > 0) FDb.rollback();
+        FDepth = 0;
+        FDb.close();
+        return;
+    }
+    const QString driver = QtDriver();
+    if (driver == QLatin1String("QIBASE")) PrepareFirebirdEnvironment();
+    if (!FDb.isValid() || FDb.driverName() != driver) {
+        FDb = QSqlDatabase();
+        if (QSqlDatabase::contains(FConnectionName)) QSqlDatabase::removeDatabase(FConnectionName);
+        FDb = QSqlDatabase::addDatabase(driver, FConnectionName);
+        if (!FDb.isValid()) Fail(QStringLiteral("Unable to load the database driver %1").arg(driver));
+    }
+    FDb.setDatabaseName(Database);
+    FDb.setUserName(User_Name);
+    FDb.setPassword(Password);
+    FDb.setConnectOptions(ConnectOptions);
+    if (driver == QLatin1String("QPSQL")) {
+        FDb.setHostName(HostName);
+        if (Port > 0) FDb.setPort(Port);
+    }
+    if (!FDb.open()) Fail(ErrorText(FDb.lastError()));
+}
+
+QSqlDatabase &TSQLConnection::Handle() {
+    if (!Connected()) SetConnected(true);
+    return FDb;
+}
+
+void TSQLConnection::Exec(const QString &statement) {
+    QSqlQuery q(Handle());
+    if (!q.exec(statement)) Fail(ErrorText(q.lastError()));
+}
+
+void TSQLConnection::StartTransaction(const TTransactionDesc &) {
+    QSqlDatabase &db = Handle();
+    if (FDepth == 0) {
+        if (!db.transaction()) Fail(ErrorText(db.lastError()));
+    } else {
+        Exec(QStringLiteral("SAVEPOINT ZELIMO_SP%1").arg(FDepth));
+    }
+    ++FDepth;
+}
+
+void TSQLConnection::Commit(const TTransactionDesc &) {
+    if (FDepth == 0) Fail(QStringLiteral("No active transaction"));
+    if (--FDepth > 0) {
+        Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
+        return;
+    }
+    if (!FDb.commit()) {
+        const QString text = ErrorText(FDb.lastError());
+        FDb.rollback();
+        Fail(text);
+    }
+}
+
+void TSQLConnection::Rollback(const TTransactionDesc &) {
+    if (FDepth == 0) return;
+    if (--FDepth > 0) {
+        Exec(QStringLiteral("ROLLBACK TO SAVEPOINT ZELIMO_SP%1").arg(FDepth));
+        Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
+        return;
+    }
+    if (!FDb.rollback()) Fail(ErrorText(FDb.lastError()));
+}
+
+int TSQLConnection::ExecuteDirect(const QString &sql) {
+    QSqlQuery q(Handle());
+    if (!q.exec(sql)) Fail(ErrorText(q.lastError()));
+    return q.numRowsAffected();
+}
+
+void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVariant> &binds) {
+    query.setForwardOnly(true);
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            const bool postgres = IsPostgres();
+            for (const QVariant &v : binds) {
+                // A time stamp goes to PostgreSQL as its text, so no time-zone shift applies.
+                if (postgres && v.typeId() == QMetaType::QDateTime && !v.isNull())
+                    query.addBindValue(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+                else
+                    query.addBindValue(v);
+            }
+            ok = query.exec();
+        }
+    }
+    if (!ok) Fail(ErrorText(query.lastError()));
+}
+
+// ---- TSQLQuery ------------------------------------------------------------------------------------------
+
+TSQLQuery::TSQLQuery(QObject *parent) : TDataSet(parent) {
+    FSQL.OnChange = [this] {
+        if (Active()) Close();
+        RefreshParams();
+    };
+}
+
+void TSQLQuery::SetParamCheck(bool on) {
+    FParamCheck = on;
+    RefreshParams();
+}
+
+void TSQLQuery::RefreshParams() {
+    if (!FParamCheck) return;
+    FParams.Rebuild(ParseSQLParams(FSQL.Text()).Names);
+}
+
+void TSQLQuery::CheckConnection() const {
+    if (!SQLConnection) throw EDatabaseError(Prefix() + QStringLiteral("Missing SQLConnection property"));
+}
+
+QString TSQLQuery::StatementText(QVector<QVariant> &binds) const {
+    const QString text = FSQL.Text();
+    if (!FParamCheck) return text;
+    TParsedSQL parsed = ParseSQLParams(text);
+    if (parsed.Names.isEmpty()) return text;
+    for (const QString &name : parsed.Names)
+        binds << FParams.ParamByName(name)->BindValue();
+    return parsed.Text;
+}
+
+int TSQLQuery::ExecSQL() {
+    CheckConnection();
+    QVector<QVariant> binds;
+    const QString text = StatementText(binds);
+    QSqlQuery q(SQLConnection->Handle());
+    SQLConnection->Run(q, text, binds);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
+}
+
+TFieldDef TSQLQuery::FieldDefFromDriver(const QSqlField &field, bool firebird, bool *fixedChar) {
+    TFieldDef def;
+    def.Name = field.name();
+    if (fixedChar) *fixedChar = false;
+    if (firebird) {
+        const int code = field.typeID() & ~1;
+        const bool scaled = field.precision() > 0;
+        switch (code) {
+        case fbText:
+            if (fixedChar) *fixedChar = true;
+            def.DataType = ftString;
+            def.Size = field.length() / 4; // the UTF-8 attachment reports four bytes a character
+            return def;
+        case fbVarying:
+            def.DataType = ftString;
+            def.Size = field.length() / 4;
+            return def;
+        case fbShort:
+            def.DataType = scaled ? ftFMTBcd : ftSmallint;
+            break;
+        case fbLong:
+            def.DataType = scaled ? ftFMTBcd : ftInteger;
+            break;
+        case fbInt64:
+            def.DataType = scaled ? ftFMTBcd : ftLargeint;
+            break;
+        case fbDouble:
+            def.DataType = ftFloat;
+            break;
+        case fbFloat:
+            def.DataType = ftSingle;
+            break;
+        case fbTimestamp:
+            def.DataType = ftTimeStamp;
+            break;
+        case fbDate:
+            def.DataType = ftDate;
+            break;
+        case fbTime:
+            def.DataType = ftTime;
+            break;
+        case fbBlob:
+            def.DataType = scaled ? ftMemo : ftBlob; // a text blob reports its character set there
+            return def;
+        case fbBoolean:
+            def.DataType = ftBoolean;
+            return def;
+        default:
+            break;
+        }
+        if (def.DataType == ftFMTBcd) def.Size = field.precision();
+        if (def.DataType != ftUnknown) return def;
+    }
+    switch (field.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        def.DataType = ftInteger;
+        break;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        def.DataType = ftSmallint;
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        def.DataType = ftLargeint;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        def.DataType = ftFloat;
+        break;
+    case QMetaType::Bool:
+        def.DataType = ftBoolean;
+        break;
+    case QMetaType::QDate:
+        def.DataType = ftDate;
+        break;
+    case QMetaType::QTime:
+        def.DataType = ftTime;
+        break;
+    case QMetaType::QDateTime:
+        def.DataType = ftTimeStamp;
+        break;
+    case QMetaType::QByteArray:
+        def.DataType = ftBlob;
+        break;
+    default:
+        def.DataType = ftString;
+        def.Size = field.length() > 0 ? int(field.length()) : 0;
+        break;
+    }
+    return def;
+}
+
+void TSQLQuery::InternalOpen() {
+    CheckConnection();
+    QVector<QVariant> binds;
+    const QString text = StatementText(binds);
+    QSqlQuery q(SQLConnection->Handle());
+    SQLConnection->Run(q, text, binds);
+    if (!q.isSelect()) throw EDatabaseError(Prefix() + QStringLiteral("Cursor not returned from Query"));
+    const QSqlRecord rec = q.record();
+    const bool firebird = SQLConnection->IsFirebird();
+
+    struct Column {
+        int source = -1;
+        bool fixed = false;
+        int width = 0;
+    };
+    std::vector<Column> driverColumns(size_t(rec.count()));
+    TFieldDefs driverDefs;
+    for (int c = 0; c < rec.count(); ++c) {
+        bool fixed = false;
+        driverDefs.push_back(FieldDefFromDriver(rec.field(c), firebird, &fixed));
+        driverColumns[size_t(c)] = {c, fixed && firebird, driverDefs.back().Size};
+    }
+
+    // The declared fields win: their order and kinds; each must come from a column of the result.
+    std::vector<Column> columns;
+    if (DeclaredFields().empty()) {
+        CreateFields(driverDefs);
+        columns = driverColumns;
+    } else {
+        if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
+        for (int f = 0; f < FieldCount(); ++f) {
+            TField *field = Fields(f);
+            if (field->Calculated()) {
+                columns.push_back({});
+                continue;
+            }
+            const int c = rec.indexOf(field->FieldName());
+            if (c < 0)
+                throw EDatabaseError(Prefix() +
+                                     QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+            columns.push_back(driverColumns[size_t(c)]);
+        }
+    }
+
+    while (q.next()) {
+        QVector<QVariant> values(FieldCount());
+        for (int f = 0; f < FieldCount(); ++f) {
+            const Column &col = columns[size_t(f)];
+            if (col.source < 0 || q.isNull(col.source)) continue;
+            QVariant v = q.value(col.source);
+            if (col.fixed) {
+                // CHAR(n) arrives padded to 4n over the UTF-8 attachment: trim, then pad to n.
+                QString s = v.toString();
+                int end = int(s.size());
+                while (end > 0 && s[end - 1] == QLatin1Char(' '))
+                    --end;
+                s.truncate(end);
+                if (s.size() < col.width) s = s.leftJustified(col.width, QLatin1Char(' '));
+                v = s;
+            }
+            values[f] = Fields(f)->Normalize(v);
+        }
+        AddRow(std::move(values));
+    }
+    q.finish();
+}

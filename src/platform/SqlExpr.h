@@ -1,0 +1,195 @@
+// Connections and queries over Qt SQL: the till and tables databases (Firebird, QIBASE) and the integration
+// server (PostgreSQL, QPSQL). The Firebird client's traps (UTF-8 attachment, CHAR padding, text blobs as
+// bytes, kinds merged in QVariant types) are handled here and nowhere else.
+#pragma once
+
+#include "DB.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+class QSqlQuery;
+class QSqlField;
+
+// ---- SQL text as lines ----------------------------------------------------------------------------------
+
+class TStrings {
+public:
+    void Clear();
+    void Add(const QString &line);
+    QString Text() const; // the lines joined by line breaks
+    void SetText(const QString &text);
+    int Count() const { return int(FLines.size()); }
+    const QString &operator[](int i) const { return FLines[i]; }
+    const QStringList &Lines() const { return FLines; }
+    std::function<void()> OnChange;
+
+private:
+    void Changed();
+    QStringList FLines;
+};
+
+// ---- Parameters -----------------------------------------------------------------------------------------
+
+class TParam {
+public:
+    explicit TParam(QString name) : FName(std::move(name)) {}
+    const QString &Name() const { return FName; }
+    TFieldType DataType() const { return FDataType; }
+    void SetDataType(TFieldType t) { FDataType = t; }
+
+    bool IsNull() const;
+    const QVariant &Value() const { return FValue; }
+    void SetValue(const QVariant &v);
+    void Clear();
+
+    int AsInteger() const;
+    QString AsString() const;
+    double AsFloat() const;
+    TDateTime AsDateTime() const;
+    void SetAsInteger(int v);
+    void SetAsLargeInt(qint64 v);
+    void SetAsString(const QString &v);
+    void SetAsFloat(double v);
+    void SetAsCurrency(Currency v);
+    void SetAsDate(TDateTime v);     // the date part only
+    void SetAsDateTime(TDateTime v); // a time stamp
+    void SetAsTime(TDateTime v);
+    void SetAsBoolean(bool v);
+
+    // The value as bound to the driver (QDate, QDateTime, QTime, ...).
+    QVariant BindValue() const;
+
+private:
+    QString FName;
+    TFieldType FDataType = ftUnknown;
+    QVariant FValue;
+};
+
+// Named parameters; names are case-insensitive and one name used twice binds the same value at each place.
+class TParams {
+public:
+    int Count() const { return int(FItems.size()); }
+    TParam *Items(int i) const { return FItems[size_t(i)].get(); }
+    TParam *FindParam(const QString &name) const;
+    TParam *ParamByName(const QString &name) const; // raises "Parameter 'X' not found"
+    TParam *Add(const QString &name);               // the existing one when the name is known
+    void Clear() { FItems.clear(); }
+    // Keeps the values of the names still present, drops the others, adds the new ones in order.
+    void Rebuild(const QStringList &names);
+    void AssignValues(const TParams &source); // by name, for the names both lists hold
+
+private:
+    std::vector<std::unique_ptr<TParam>> FItems;
+};
+
+// A statement text with its ":name" parameters replaced by "?", outside literals, quoted names and comments.
+struct TParsedSQL {
+    QString Text;
+    QStringList Names; // one per placeholder, in order
+};
+TParsedSQL ParseSQLParams(const QString &sql);
+
+// ---- Connection -----------------------------------------------------------------------------------------
+
+enum TTransIsolationLevel { xilREADCOMMITTED, xilREPEATABLEREAD, xilDIRTYREAD, xilCUSTOM };
+
+struct TTransactionDesc {
+    int TransactionID = 0;
+    int GlobalID = 0;
+    TTransIsolationLevel IsolationLevel = xilREADCOMMITTED;
+};
+
+// A database connection with its own Qt connection name.
+// Database: "path" opens the file with the embedded Firebird engine; "host:path" or "host/port:path"
+// reaches a Firebird server. For PostgreSQL, Database is the database name and HostName/Port the server.
+// Transactions nest: the first StartTransaction begins one, an inner one sets a savepoint that its Commit
+// releases and its Rollback undoes; only the outermost Commit or Rollback ends the transaction. Statements
+// run outside a transaction are committed one by one.
+class TSQLConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TSQLConnection(QObject *parent = nullptr);
+    ~TSQLConnection() override;
+
+    QString DriverName; // "Firebird"/"QIBASE" or "PostgreSql"/"QPSQL"
+    QString Database;
+    QString User_Name;
+    QString Password; // never logged nor shown
+    QString HostName; // PostgreSQL
+    int Port = 0;     // PostgreSQL; 0 = driver default
+    QString ConnectOptions;
+
+    QString Name() const { return objectName(); }
+    QString ConnectionName() const { return FConnectionName; }
+
+    bool Connected() const;
+    void SetConnected(bool connected);
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+    bool IsFirebird() const;
+    bool IsPostgres() const;
+
+    void StartTransaction(const TTransactionDesc &desc = {});
+    void Commit(const TTransactionDesc &desc = {});
+    void Rollback(const TTransactionDesc &desc = {});
+    bool InTransaction() const { return FDepth > 0; }
+    int TransactionDepth() const { return FDepth; }
+
+    // Runs a text as written, with no parameter parsing: schema, procedure and trigger texts, so the colon
+    // variables of procedure bodies reach the server. Returns the rows affected.
+    int ExecuteDirect(const QString &sql);
+
+    // Runs a statement; binds positional values when any are given (the text then holds "?" marks).
+    // The query is ready to read (select) when this returns.
+    void Run(QSqlQuery &query, const QString &sql, const QVector<QVariant> &binds);
+
+    QSqlDatabase &Handle(); // opens when needed
+
+    // Before the first Firebird connection: FIREBIRD_LOCK and FIREBIRD_TMP into a folder the terminal owns.
+    static void PrepareFirebirdEnvironment();
+
+private:
+    QString QtDriver() const;
+    void Exec(const QString &statement);
+    [[noreturn]] void Fail(const QString &text) const;
+
+    QString FConnectionName;
+    QSqlDatabase FDb;
+    int FDepth = 0;
+};
+
+// ---- Query ----------------------------------------------------------------------------------------------
+
+// A statement with its lines and named parameters; Open fetches every row into memory.
+class TSQLQuery : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TSQLQuery(QObject *parent = nullptr);
+
+    TSQLConnection *SQLConnection = nullptr;
+    TStrings &SQL() { return FSQL; }
+    const TStrings &SQL() const { return FSQL; }
+    TParams &Params() { return FParams; }
+    TParam *ParamByName(const QString &name) { return FParams.ParamByName(name); }
+    bool ParamCheck() const { return FParamCheck; }
+    void SetParamCheck(bool on);
+
+    int ExecSQL(); // rows affected
+    bool CanModify() const override { return false; }
+
+    // Kind and size of a result column from the driver's description of it.
+    static TFieldDef FieldDefFromDriver(const QSqlField &field, bool firebird, bool *fixedChar = nullptr);
+
+protected:
+    void InternalOpen() override;
+
+private:
+    void RefreshParams();
+    QString StatementText(QVector<QVariant> &binds) const;
+    void CheckConnection() const;
+
+    TStrings FSQL;
+    TParams FParams;
+    bool FParamCheck = true;
+};

@@ -1,0 +1,34 @@
+// The test till database: a template file built once per test run from db/ with scripts/mkdb (under a lock,
+// in a temporary folder named after the contents of db/*.sql), copied fresh for each test case.
+#pragma once
+
+#include "SqlExpr.h"
+
+#include <gtest/gtest.h>
+#include <QString>
+#include <QTemporaryDir>
+
+class TillDatabase {
+public:
+    TillDatabase(); // a fresh copy of the template
+    const QString &Path() const { return FPath; }
+    static QString TemplatePath(); // builds the template when missing
+
+private:
+    QTemporaryDir FDir;
+    QString FPath;
+};
+
+// A case with its own till database open on the embedded engine through TillConnection.
+class TillDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs a schema or data text as written, outside any transaction of the case.
+    void Exec(const QString &sql) { TillConnection.ExecuteDirect(sql); }
+    // The first column of the first row of a statement, or an invalid value when none came back.
+    QVariant Scalar(const QString &sql);
+
+    TillDatabase Till;
+    TSQLConnection TillConnection;
+};

@@ -146,7 +146,10 @@ QVariant TField::OldValue() const {
 }
 
 QString TField::AsString() const {
-    const QVariant v = Value();
+    return TextOf(Value());
+}
+
+QString TField::TextOf(const QVariant &v) const {
     if (IsNullValue(v)) return QString();
     const TFieldType t = FDef.DataType;
     if (IsFloatType(t)) return FloatToStr(v.toDouble());
@@ -211,14 +214,17 @@ QByteArray TField::AsBytes() const {
 }
 
 QString TField::DisplayText() const {
-    const QVariant v = Value();
+    return DisplayTextOf(Value());
+}
+
+QString TField::DisplayTextOf(const QVariant &v) const {
     if (IsNullValue(v)) return QString();
     if (!FDef.DisplayFormat.isEmpty()) {
         if (IsFloatType(FDef.DataType) || IsIntegerType(FDef.DataType))
             return FormatFloat(FDef.DisplayFormat, v.toDouble());
         if (IsDateTimeType(FDef.DataType)) return FormatDateTime(FDef.DisplayFormat, v.toDouble());
     }
-    return AsString();
+    return TextOf(v);
 }
 
 void TField::SetValue(const QVariant &v) {
@@ -608,21 +614,21 @@ const QVector<QVariant> *TDataSet::CurrentValues() const {
 }
 
 QVariant TDataSet::FieldValue(int index) const {
-    CheckActive();
+    if (!FProbe) CheckActive();
     const QVector<QVariant> *values = CurrentValues();
     if (!values || index < 0 || index >= values->size()) return {};
     return (*values)[index];
 }
 
 QVariant TDataSet::FieldOldValue(int index) const {
-    CheckActive();
+    if (!FProbe) CheckActive();
     const TDataRow *row = FProbe ? FProbe : (FState == dsInsert ? nullptr : CurrentRowPtr());
     if (!row || index < 0 || index >= row->Original.size()) return {};
     return row->Original[index];
 }
 
 void TDataSet::SetFieldValue(int index, const QVariant &value) {
-    CheckActive();
+    if (!FProbe) CheckActive();
     TField *f = Fields(index);
     if (f->Calculated()) {
         if (!FProbe)
@@ -812,12 +818,13 @@ void TDataSet::Delete() {
         owned->Status = usDeleted;
         FDeleted.push_back(std::move(owned));
     }
+    const bool stateChanged = FState != dsBrowse;
     FState = dsBrowse;
     FCursor = cursor;
     RebuildView(nullptr);
     if (!FView.empty()) FCursor = std::min(cursor, int(FView.size()) - 1);
     FBofFlag = FEofFlag = false;
-    emit StateChanged();
+    if (stateChanged) emit StateChanged();
     NotifyLayout();
     if (AfterDelete) AfterDelete(this);
     DoAfterScroll();

@@ -72,6 +72,12 @@ enum TFieldDefFlag : unsigned {
 //   { {"ID", ftInteger, 0, fdRequired | fdKey}, {"DESCRICAO", ftString, 60}, {"VALOR", ftFloat, 0, 0,
 //   "##,##0.00"} }
 struct TFieldDef {
+    TFieldDef() = default;
+    TFieldDef(QString name, TFieldType type, int size = 0, unsigned flags = 0, QString displayFormat = {},
+              QString editFormat = {}, QString editMask = {})
+        : Name(std::move(name)), DataType(type), Size(size), Flags(flags),
+          DisplayFormat(std::move(displayFormat)), EditFormat(std::move(editFormat)),
+          EditMask(std::move(editMask)) {}
     QString Name;
     TFieldType DataType = ftUnknown;
     int Size = 0;
@@ -121,7 +127,9 @@ public:
     TDateTime AsDateTime() const;
     bool AsBoolean() const;
     QByteArray AsBytes() const;
-    QString DisplayText() const; // with the display format
+    QString DisplayText() const;                        // with the display format
+    QString TextOf(const QVariant &value) const;        // AsString of a stored value
+    QString DisplayTextOf(const QVariant &value) const; // DisplayText of a stored value (grids)
     QString Text() const { return DisplayText(); }
 
     // Writes: only in Edit or Insert state. Texts longer than the field are cut to its size.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -407,7 +408,10 @@ void TSQLConnection::Rollback(const TTransactionDesc &) {
 int TSQLConnection::ExecuteDirect(const QString &sql) {
     QSqlQuery q(Handle());
     if (!q.exec(sql)) Fail(ErrorText(q.lastError()));
-    return q.numRowsAffected();
+    // Only data statements count rows; the driver complains when asked about schema texts.
+    static const QRegularExpression dml(QStringLiteral(R"(^\s*(insert|update|delete|merge)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return dml.match(sql).hasMatch() ? q.numRowsAffected() : 0;
 }
 
 void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVariant> &binds) {

@@ -1,0 +1,35 @@
+// A read-only table model over a dataset for the grids: one column per field (or the listed ones), texts in
+// the fields' display formats, rows of a cancelled record (CANCELADO 'S') in red.
+#pragma once
+
+#include "DB.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+struct TDBGridColumn {
+    QString FieldName;
+    QString Title; // empty: the field name
+};
+
+class TDBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDBGridModel(TDataSet *dataSet, QObject *parent = nullptr);
+
+    TDataSet *DataSet() const { return FDataSet; }
+    void SetColumns(QVector<TDBGridColumn> columns); // empty: every field in order
+    TField *ColumnField(int column) const;           // nullptr when the dataset lacks it
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void Reset();
+    bool RowCancelled(int row) const;
+
+    QPointer<TDataSet> FDataSet;
+    QVector<TDBGridColumn> FColumns;
+};

@@ -105,8 +105,8 @@ QVariant TField::Normalize(const QVariant &v) const {
     if (IsNullValue(v)) return {};
     const TFieldType t = FDef.DataType;
     if (IsStringType(t) || t == ftMemo || t == ftWideMemo) {
+        // Text blobs come from the Firebird client as UTF-8 bytes.
         if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
-        if (IsDateTimeType(t)) return v.toString();
         return v.toString();
     }
     if (t == ftBlob) return v.toByteArray();

@@ -1,0 +1,635 @@
+// The client dataset and its provider on the real Firebird file: the behaviours the data module relies on.
+#include "DBClient.h"
+#include "TillDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A dataset triple as the data module declares them: query, provider, client dataset.
+struct Triple {
+    Triple(TSQLConnection *conn, const QString &sql, TFieldDefs defs, const QString &table = QString()) {
+        Qry.SQLConnection = conn;
+        Qry.SQL().Add(sql);
+        Dsp.DataSet = &Qry;
+        Dsp.TableName = table;
+        Cds.Provider = &Dsp;
+        Cds.SetName(QStringLiteral("CdsTeste"));
+        Cds.SetFieldDefs(std::move(defs));
+    }
+    TSQLQuery Qry;
+    TDataSetProvider Dsp;
+    TClientDataSet Cds;
+};
+
+// Declared in an order of its own: the declaration wins over the table's column order.
+TFieldDefs ItemFields() {
+    return {
+        {"DESCRICAO", ftString, 10, fdRequired},
+        {"ID", ftInteger, 0, fdRequired | fdKey},
+        {"QTDE", ftFloat},
+        {"SINC", ftString, 1},
+        {"OBS", ftMemo},
+        {"DATA", ftDate},
+        {"DOBRO", ftFloat, 0, fdCalculated},
+    };
+}
+
+class ClientDataSetTest : public TillDatabaseTest {
+protected:
+    void SetUp() override {
+        TillDatabaseTest::SetUp();
+        Exec("CREATE TABLE ITENS (ID INTEGER NOT NULL PRIMARY KEY, QTDE DOUBLE PRECISION, DATA DATE,"
+             " DESCRICAO VARCHAR(10) NOT NULL, SINC CHAR(1) DEFAULT 'N', OBS BLOB SUB_TYPE 1)");
+        Exec("INSERT INTO ITENS (ID, QTDE, DESCRICAO, SINC, OBS) VALUES (1, 2, 'UM', 'S', 'observação')");
+        Exec("INSERT INTO ITENS (ID, QTDE, DESCRICAO) VALUES (2, 3, 'DOIS')");
+        Exec("INSERT INTO ITENS (ID, QTDE, DESCRICAO) VALUES (3, 4, 'TRES')");
+        Itens = std::make_unique<Triple>(&TillConnection, "select * from itens order by id", ItemFields(),
+                                         "ITENS");
+        Itens->Cds.OnCalcFields = [](TDataSet *ds) {
+            ds->FieldByName("DOBRO")->SetAsFloat(ds->FieldByName("QTDE")->AsFloat() * 2);
+        };
+    }
+    void TearDown() override {
+        Itens.reset();
+        TillDatabaseTest::TearDown();
+    }
+    TClientDataSet &Cds() { return Itens->Cds; }
+    QString Ids() {
+        return Scalar("SELECT LIST(ID, ',') FROM (SELECT ID FROM ITENS ORDER BY ID)").toString();
+    }
+
+    std::unique_ptr<Triple> Itens;
+};
+
+TEST_F(ClientDataSetTest, DeclaredFieldListWinsOverTheQueryColumns) {
+    Cds().Open();
+    EXPECT_EQ(Cds().FieldNames(), QStringList({"DESCRICAO", "ID", "QTDE", "SINC", "OBS", "DATA", "DOBRO"}));
+    EXPECT_EQ(Cds().Fields(2)->DataType(), ftFloat);
+    EXPECT_EQ(Cds().State(), dsBrowse);
+    EXPECT_EQ(Cds().RecordCount(), 3);
+    EXPECT_EQ(Cds().FieldByName("descricao")->AsString(), "UM");
+    EXPECT_EQ(Cds().FieldByName("OBS")->AsString(), "observação");
+    EXPECT_EQ(Cds().FieldByName("DOBRO")->AsFloat(), 4.0);
+    EXPECT_TRUE(Cds().FieldByName("DATA")->IsNull());
+
+    Triple missing(&TillConnection, "select id from itens", ItemFields(), "ITENS");
+    try {
+        missing.Cds.Open();
+        FAIL() << "opened without a declared column";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "CdsTeste: Field 'DESCRICAO' not found");
+    }
+    EXPECT_FALSE(missing.Cds.Active());
+}
+
+TEST_F(ClientDataSetTest, LoaderParametersReachTheQuery) {
+    Itens->Qry.SQL().Clear();
+    Itens->Qry.SQL().Add("select * from itens");
+    Itens->Qry.SQL().Add("where itens.id = :pID");
+    Cds().FetchParams();
+    Cds().ParamByName("PID")->SetAsInteger(2);
+    Cds().Open();
+    ASSERT_EQ(Cds().RecordCount(), 1);
+    EXPECT_EQ(Cds().FieldByName("DESCRICAO")->AsString(), "DOIS");
+    EXPECT_FALSE(Itens->Qry.Active()); // the rows are the client dataset's snapshot
+
+    Cds().Close();
+    Cds().ParamByName("pID")->SetAsInteger(0);
+    Cds().Open();
+    EXPECT_TRUE(Cds().IsEmpty()); // an empty dataset, open and ready to append
+    EXPECT_TRUE(Cds().FieldByName("ID")->IsNull());
+}
+
+TEST_F(ClientDataSetTest, InsertLeavesOutNullFieldsSoDefaultsApply) {
+    Cds().Open();
+    Cds().Append();
+    Cds().FieldByName("ID")->SetAsInteger(9);
+    Cds().FieldByName("DESCRICAO")->SetAsString("NOVE");
+    Cds().Post();
+    EXPECT_EQ(Cds().ChangeCount(), 1);
+    EXPECT_EQ(Cds().ApplyUpdates(0), 0);
+    EXPECT_EQ(Cds().ChangeCount(), 0);
+    EXPECT_EQ(Scalar("SELECT SINC FROM ITENS WHERE ID = 9").toString(), "N");
+    EXPECT_TRUE(Cds().FieldByName("SINC")->IsNull());   // nothing is read back
+    EXPECT_EQ(Cds().FieldByName("ID")->AsInteger(), 9); // the cursor stays on the applied row
+}
+
+TEST_F(ClientDataSetTest, PostRunsBeforePostThenTheRequiredCheck) {
+    Cds().Open();
+    QStringList order;
+    Cds().BeforePost = [&](TDataSet *ds) {
+        order << "before-post";
+        if (ds->FieldByName("QTDE")->AsFloat() < 0) throw Exception("Quantidade inválida");
+    };
+    Cds().Append();
+    Cds().FieldByName("ID")->SetAsInteger(7);
+    try {
+        Cds().Post();
+        FAIL() << "posted without DESCRICAO";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "Field 'DESCRICAO' must have a value");
+    }
+    EXPECT_EQ(order, QStringList{"before-post"});
+    EXPECT_EQ(Cds().State(), dsInsert);
+    EXPECT_EQ(Cds().ChangeCount(), 0);
+
+    Cds().FieldByName("DESCRICAO")->SetAsString("SETE");
+    Cds().FieldByName("QTDE")->SetAsFloat(-1);
+    EXPECT_THROW(Cds().Post(), Exception);
+    EXPECT_EQ(Cds().State(), dsInsert);
+    EXPECT_EQ(Cds().RecordCount(), 3);
+
+    Cds().FieldByName("QTDE")->SetAsFloat(1);
+    Cds().Post();
+    EXPECT_EQ(Cds().State(), dsBrowse);
+    EXPECT_EQ(Cds().RecordCount(), 4);
+    EXPECT_EQ(Cds().FieldByName("DOBRO")->AsFloat(), 2.0); // calculated after the post
+}
+
+TEST_F(ClientDataSetTest, UpdateWritesOnlyChangedFieldsByTheOriginalKey) {
+    Cds().Open();
+    Exec("UPDATE ITENS SET QTDE = 50 WHERE ID = 1"); // another till's change, not in the snapshot
+    Cds().Edit();
+    Cds().FieldByName("DESCRICAO")->SetAsString("UM MUDADO");
+    Cds().Post();
+    Cds().ApplyUpdates(0);
+    EXPECT_EQ(Scalar("SELECT DESCRICAO FROM ITENS WHERE ID = 1").toString(), "UM MUDADO");
+    EXPECT_EQ(Scalar("SELECT QTDE FROM ITENS WHERE ID = 1").toDouble(), 50.0);
+
+    // A key change goes out as an UPDATE located by the key the row had.
+    Cds().Edit();
+    Cds().FieldByName("ID")->SetAsInteger(10);
+    Cds().Post();
+    Cds().ApplyUpdates(0);
+    EXPECT_EQ(Ids(), "2,3,10");
+    // The applied values are the new originals: a second change is located by the new key.
+    Cds().Edit();
+    Cds().FieldByName("QTDE")->SetAsFloat(7);
+    Cds().Post();
+    Cds().ApplyUpdates(0);
+    EXPECT_EQ(Scalar("SELECT QTDE FROM ITENS WHERE ID = 10").toDouble(), 7.0);
+}
+
+TEST_F(ClientDataSetTest, CompositeAndTextKeysLocateTheRow) {
+    Exec("CREATE TABLE COMPOSTO (ID INTEGER NOT NULL, UF CHAR(2) NOT NULL, VALOR INTEGER, PRIMARY KEY (ID, "
+         "UF))");
+    Exec("INSERT INTO COMPOSTO VALUES (1, 'SP', 10)");
+    Exec("INSERT INTO COMPOSTO VALUES (1, 'RJ', 20)");
+    Triple comp(&TillConnection, "select * from composto order by uf",
+                {{"ID", ftInteger, 0, fdRequired | fdKey},
+                 {"UF", ftString, 2, fdRequired | fdKey},
+                 {"VALOR", ftInteger}},
+                "COMPOSTO");
+    comp.Cds.Open();
+    ASSERT_TRUE(comp.Cds.Locate("UF", "SP"));
+    comp.Cds.Edit();
+    comp.Cds.FieldByName("VALOR")->SetAsInteger(11);
+    comp.Cds.Post();
+    comp.Cds.First();
+    comp.Cds.Delete(); // RJ
+    comp.Cds.ApplyUpdates(0);
+    EXPECT_EQ(Scalar("SELECT LIST(UF || VALOR) FROM COMPOSTO").toString(), "SP11");
+
+    Triple keyless(&TillConnection, "select * from composto",
+                   {{"ID", ftInteger}, {"UF", ftString, 2}, {"VALOR", ftInteger}}, "COMPOSTO");
+    keyless.Cds.Open();
+    keyless.Cds.Delete();
+    EXPECT_THROW(keyless.Cds.ApplyUpdates(0), EDatabaseError);
+    EXPECT_EQ(keyless.Cds.ChangeCount(), 1);
+}
+
+TEST_F(ClientDataSetTest, ChangeLogFoldsEditsAndDeletesOfNewRows) {
+    Cds().Open();
+    Cds().Append();
+    Cds().FieldByName("ID")->SetAsInteger(20);
+    Cds().FieldByName("DESCRICAO")->SetAsString("VINTE");
+    Cds().Post();
+    Cds().Edit();
+    Cds().FieldByName("QTDE")->SetAsFloat(5);
+    Cds().Post();
+    EXPECT_EQ(Cds().ChangeCount(), 1); // still one insert
+    Cds().Delete();
+    EXPECT_EQ(Cds().ChangeCount(), 0); // gone from the log altogether
+    Cds().First();
+    Cds().Edit();
+    Cds().FieldByName("QTDE")->SetAsFloat(9);
+    Cds().Post();
+    Cds().Delete(); // a modified row deleted: one delete by the original key
+    EXPECT_EQ(Cds().ChangeCount(), 1);
+    Cds().ApplyUpdates(0);
+    EXPECT_EQ(Ids(), "2,3");
+}
+
+TEST_F(ClientDataSetTest, ApplyErrorRaisesAndKeepsEveryEntryPending) {
+    Cds().Open();
+    for (int id : {30, 2}) { // 2 exists already
+        Cds().Append();
+        Cds().FieldByName("ID")->SetAsInteger(id);
+        Cds().FieldByName("DESCRICAO")->SetAsString("X");
+        Cds().Post();
+    }
+    int afterApply = 0;
+    Cds().AfterApplyUpdates = [&](TDataSet *) { ++afterApply; };
+    EXPECT_THROW(Cds().ApplyUpdates(0), EDatabaseError);
+    EXPECT_EQ(Cds().ChangeCount(), 2);
+    EXPECT_EQ(afterApply, 0);
+    EXPECT_EQ(Ids(), "1,2,3"); // the first insert was undone with the failed one
+    EXPECT_FALSE(TillConnection.InTransaction());
+
+    Cds().Edit();
+    Cds().FieldByName("ID")->SetAsInteger(31);
+    Cds().Post();
+    Cds().ApplyUpdates(0);
+    EXPECT_EQ(afterApply, 1);
+    EXPECT_EQ(Ids(), "1,2,3,30,31");
+
+    // An UPDATE that finds no row is an error too.
+    Exec("DELETE FROM ITENS WHERE ID = 30");
+    ASSERT_TRUE(Cds().Locate("ID", 30));
+    Cds().Edit();
+    Cds().FieldByName("QTDE")->SetAsFloat(1);
+    Cds().Post();
+    try {
+        Cds().ApplyUpdates(0);
+        FAIL() << "updated a missing row";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "Record not found or changed by another user");
+    }
+    EXPECT_EQ(Cds().ChangeCount(), 1);
+}
+
+// The save routine's pattern: an outer save whose after-apply saves another dataset; the inner save fails,
+// rolls back to its savepoint, and the outer one still commits.
+TEST_F(ClientDataSetTest, NestedSaveJoinsUnderASavepoint) {
+    Exec("CREATE TABLE OBS (ID INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(20))");
+    Exec("INSERT INTO OBS VALUES (1, 'JA EXISTE')");
+    Triple obs(&TillConnection, "select * from obs where id = 0",
+               {{"ID", ftInteger, 0, fdRequired | fdKey}, {"TEXTO", ftString, 20}}, "OBS");
+    obs.Cds.Open();
+    auto save = [&](TClientDataSet &ds) {
+        const TTransactionDesc desc;
+        TillConnection.StartTransaction(desc);
+        try {
+            ds.CheckBrowseMode();
+            if (ds.ChangeCount() > 0) ds.ApplyUpdates(0);
+            TillConnection.Commit(desc);
+            return true;
+        } catch (const Exception &) {
+            TillConnection.Rollback(desc);
+            return false;
+        }
+    };
+    bool innerSaved = true;
+    Cds().AfterApplyUpdates = [&](TDataSet *) {
+        obs.Cds.Append();
+        obs.Cds.FieldByName("ID")->SetAsInteger(1); // refused: the key exists
+        obs.Cds.FieldByName("TEXTO")->SetAsString("NOVA");
+        obs.Cds.Post();
+        innerSaved = save(obs.Cds);
+        EXPECT_EQ(TillConnection.TransactionDepth(), 1);
+    };
+    Cds().Open();
+    Cds().Append();
+    Cds().FieldByName("ID")->SetAsInteger(40);
+    Cds().FieldByName("DESCRICAO")->SetAsString("QUARENTA");
+    EXPECT_TRUE(save(Cds()));
+    EXPECT_FALSE(innerSaved);
+    EXPECT_EQ(obs.Cds.ChangeCount(), 1);
+    EXPECT_FALSE(TillConnection.InTransaction());
+    EXPECT_EQ(Ids(), "1,2,3,40");
+    EXPECT_EQ(Scalar("SELECT LIST(TEXTO) FROM OBS").toString(), "JA EXISTE");
+}
+
+// A dataset of another database (the tables database) applied with no transaction open commits on its own.
+TEST_F(ClientDataSetTest, ApplyWithoutATransactionRunsItsOwn) {
+    TSQLConnection other;
+    other.DriverName = "Firebird";
+    other.Database = Till.Path();
+    other.User_Name = "SYSDBA";
+    Triple mesas(&other, "select * from itens", ItemFields(), "ITENS");
+    mesas.Cds.Open();
+    mesas.Cds.Edit();
+    mesas.Cds.FieldByName("DESCRICAO")->SetAsString("MESA");
+    mesas.Cds.ApplyUpdates(0); // posts the pending edit first
+    EXPECT_FALSE(other.InTransaction());
+    EXPECT_EQ(Scalar("SELECT DESCRICAO FROM ITENS WHERE ID = 1").toString(), "MESA");
+}
+
+TEST_F(ClientDataSetTest, ProviderTakesTheTableFromTheSqlWhenNotNamed) {
+    const struct {
+        const char *sql;
+        const char *table;
+    } cases[] = {
+        {"select * from config where ID_EMPRESA = :pID", "CONFIG"},
+        {"SELECT s.* FROM senha s WHERE s.idzelimo = :pID", "SENHA"},
+        {"select a.x,\n b.y\nfrom\n  itens a join outra b on a.id = b.id", "ITENS"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        TSQLQuery q;
+        q.SQL().Add(c.sql);
+        TDataSetProvider p;
+        p.DataSet = &q;
+        EXPECT_EQ(p.ResolveTableName(), c.table);
+    }
+}
+
+TEST_F(ClientDataSetTest, AfterScrollFiresWithThePlatformTiming) {
+    QStringList log;
+    Cds().AfterScroll = [&](TDataSet *ds) { log << "scroll:" + ds->FieldByName("ID")->AsString(); };
+    Cds().OnNewRecord = [&](TDataSet *ds) {
+        log << "new";
+        ds->FieldByName("ID")->SetAsInteger(50);
+    };
+    Cds().Open();
+    EXPECT_EQ(log, QStringList{"scroll:1"});
+    const struct {
+        const char *step;
+        std::function<void()> run;
+        QStringList expected;
+    } steps[] = {
+        {"Next", [&] { Cds().Next(); }, {"scroll:2"}},
+        {"Locate", [&] { Cds().Locate("ID", 3); }, {"scroll:3"}},
+        {"Next at the end", [&] { Cds().Next(); }, {}},
+        {"First", [&] { Cds().First(); }, {"scroll:1"}},
+        {"Edit and Post",
+         [&] {
+             Cds().Edit();
+             Cds().FieldByName("QTDE")->SetAsFloat(1);
+             Cds().Post();
+         },
+         {}},
+        {"Edit and Cancel",
+         [&] {
+             Cds().Edit();
+             Cds().Cancel();
+         },
+         {}},
+        {"Append", [&] { Cds().Append(); }, {"new", "scroll:50"}},
+        {"Cancel of the insert", [&] { Cds().Cancel(); }, {"scroll:1"}},
+        {"Delete", [&] { Cds().Delete(); }, {"scroll:2"}},
+        {"Locate not found", [&] { EXPECT_FALSE(Cds().Locate("ID", 99)); }, {}},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        log.clear();
+        s.run();
+        EXPECT_EQ(log, s.expected);
+    }
+    // An empty reload leaves the detail as it was: no scroll.
+    log.clear();
+    Cds().Close();
+    Itens->Qry.SQL().Clear();
+    Itens->Qry.SQL().Add("select * from itens where id < 0");
+    Cds().Open();
+    EXPECT_EQ(log, QStringList{});
+}
+
+TEST_F(ClientDataSetTest, RefusedNewRecordCancelsTheInsertAndPropagates) {
+    Cds().Open();
+    Cds().Last();
+    bool askedFirst = false;
+    Cds().OnNewRecord = [&](TDataSet *ds) {
+        askedFirst = ds->State() == dsInsert && ds->FieldByName("ID")->IsNull();
+        throw Exception("Mês fechado");
+    };
+    try {
+        Cds().Append();
+        FAIL() << "append went on";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Mês fechado");
+    }
+    EXPECT_TRUE(askedFirst);
+    EXPECT_EQ(Cds().State(), dsBrowse);
+    EXPECT_EQ(Cds().RecordCount(), 3);
+    EXPECT_EQ(Cds().FieldByName("ID")->AsInteger(), 3);
+    EXPECT_EQ(Cds().ChangeCount(), 0);
+}
+
+TEST_F(ClientDataSetTest, AppendedRowGoesLastAndMovesPostOrCancel) {
+    Cds().Open();
+    Cds().Append();
+    Cds().FieldByName("ID")->SetAsInteger(60);
+    Cds().FieldByName("DESCRICAO")->SetAsString("NOVO");
+    Cds().First(); // modified: posted by the move
+    EXPECT_EQ(Cds().ChangeCount(), 1);
+    Cds().Last();
+    EXPECT_EQ(Cds().FieldByName("ID")->AsInteger(), 60);
+    EXPECT_EQ(Cds().RecNo(), 4);
+
+    Cds().Append(); // untouched: cancelled by the move
+    Cds().First();
+    EXPECT_EQ(Cds().RecordCount(), 4);
+
+    Cds().Edit();
+    Cds().FieldByName("DESCRICAO")->Clear(); // refused post: the move raises
+    EXPECT_THROW(Cds().Next(), EDatabaseError);
+    EXPECT_EQ(Cds().State(), dsEdit);
+    Cds().Cancel();
+    EXPECT_EQ(Cds().FieldByName("DESCRICAO")->AsString(), "UM");
+}
+
+TEST_F(ClientDataSetTest, CancelRestoresAndDeleteMovesToTheNextRow) {
+    Cds().Open();
+    Cds().Edit();
+    Cds().FieldByName("DESCRICAO")->SetAsString("ALTERADO");
+    EXPECT_TRUE(Cds().Modified());
+    Cds().Cancel();
+    EXPECT_EQ(Cds().FieldByName("DESCRICAO")->AsString(), "UM");
+    EXPECT_EQ(Cds().ChangeCount(), 0);
+
+    Cds().Next();
+    Cds().Delete(); // 2: the cursor goes to the next row
+    EXPECT_EQ(Cds().FieldByName("ID")->AsInteger(), 3);
+    Cds().Delete(); // 3 was the last: the cursor goes to the previous row
+    EXPECT_EQ(Cds().FieldByName("ID")->AsInteger(), 1);
+    Cds().Append();
+    Cds().Delete(); // in Insert: cancels the insert
+    EXPECT_EQ(Cds().State(), dsBrowse);
+    EXPECT_EQ(Cds().RecordCount(), 1);
+    Cds().Delete();
+    EXPECT_TRUE(Cds().IsEmpty());
+    EXPECT_THROW(Cds().Delete(), EDatabaseError);
+    EXPECT_EQ(Cds().ChangeCount(), 3);
+    Cds().ApplyUpdates(0);
+    EXPECT_EQ(Ids(), "");
+}
+
+TEST_F(ClientDataSetTest, WritesNeedEditOrInsertAndTextsAreCutToSize) {
+    Cds().Open();
+    try {
+        Cds().FieldByName("DESCRICAO")->SetAsString("X");
+        FAIL() << "written in browse";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "CdsTeste: Dataset not in edit or insert mode");
+    }
+    Cds().Edit();
+    Cds().Edit(); // no effect while editing
+    Cds().FieldByName("DESCRICAO")->SetAsString("DOZE LETRAS!");
+    EXPECT_EQ(Cds().FieldByName("DESCRICAO")->AsString(), "DOZE LETRA");
+    EXPECT_EQ(Cds().FieldByName("DESCRICAO")->OldValue().toString(), "UM");
+    EXPECT_THROW(Cds().FieldByName("DOBRO")->SetAsFloat(1), EDatabaseError);
+    Cds().FieldByName("QTDE")->SetAsString("2,5");
+    EXPECT_EQ(Cds().FieldByName("DOBRO")->AsFloat(), 5.0); // recalculated on the field change
+    Cds().FieldByName("DATA")->SetAsDateTime(45293.75);
+    EXPECT_EQ(Cds().FieldByName("DATA")->AsDateTime(), 45293.0); // a date field keeps the date
+    Cds().FieldByName("OBS")->SetAsString("nova observação");
+    Cds().Post();
+    Cds().ApplyUpdates(0);
+    EXPECT_EQ(Scalar("SELECT DESCRICAO || ' ' || DATA FROM ITENS WHERE ID = 1").toString(),
+              "DOZE LETRA 2024-01-02");
+    Cds().Close();
+    Cds().Open();
+    EXPECT_EQ(Cds().FieldByName("OBS")->AsString(), "nova observação");
+}
+
+TEST_F(ClientDataSetTest, EditOnAnEmptyDatasetStartsANewRecord) {
+    Itens->Qry.SQL().Clear();
+    Itens->Qry.SQL().Add("select * from itens where id < 0");
+    int newRecords = 0;
+    Cds().OnNewRecord = [&](TDataSet *) { ++newRecords; };
+    Cds().Open();
+    Cds().Edit();
+    EXPECT_EQ(Cds().State(), dsInsert);
+    EXPECT_EQ(newRecords, 1);
+}
+
+TEST_F(ClientDataSetTest, OpenOnAnOpenDatasetKeepsItsChangesAndCloseDropsThem) {
+    Cds().Open();
+    Cds().Edit();
+    Cds().FieldByName("QTDE")->SetAsFloat(8);
+    Cds().Post();
+    Cds().Open();
+    EXPECT_EQ(Cds().ChangeCount(), 1);
+    EXPECT_EQ(Cds().FieldByName("QTDE")->AsFloat(), 8.0);
+    Cds().Edit();
+    Cds().Close();
+    EXPECT_EQ(Cds().State(), dsInactive);
+    EXPECT_EQ(Cds().ChangeCount(), 0);
+    EXPECT_THROW(Cds().FieldByName("QTDE")->AsFloat(), EDatabaseError);
+    Cds().Open();
+    EXPECT_EQ(Cds().FieldByName("QTDE")->AsFloat(), 2.0);
+}
+
+TEST_F(ClientDataSetTest, HandlersMayOpenAndSaveOtherDatasets) {
+    Triple produtos(&TillConnection, "select * from itens where id = :pID", ItemFields(), "ITENS");
+    produtos.Cds.FetchParams();
+    Cds().BeforePost = [&](TDataSet *ds) {
+        produtos.Cds.Close();
+        produtos.Cds.ParamByName("pID")->SetAsInteger(ds->FieldByName("ID")->AsInteger() + 1);
+        produtos.Cds.Open();
+        ds->FieldByName("QTDE")->SetAsFloat(produtos.Cds.FieldByName("QTDE")->AsFloat());
+    };
+    Cds().AfterScroll = [&](TDataSet *) { produtos.Cds.Close(); };
+    Cds().Open();
+    while (!Cds().Eof()) { // the save-each-row walk
+        Cds().Edit();
+        Cds().Post();
+        Cds().ApplyUpdates(0);
+        Cds().Next();
+    }
+    EXPECT_EQ(
+        Scalar("SELECT LIST(QTDE, ',') FROM (SELECT QTDE FROM ITENS ORDER BY ID)").toString().count(','), 2);
+    EXPECT_EQ(Scalar("SELECT QTDE FROM ITENS WHERE ID = 1").toDouble(), 3.0);
+}
+
+TEST_F(ClientDataSetTest, ScreensAreToldOfStateAndDataChanges) {
+    int state = 0, data = 0, layout = 0;
+    QList<TField *> fields;
+    QObject::connect(&Cds(), &TDataSet::StateChanged, [&] { ++state; });
+    QObject::connect(&Cds(), &TDataSet::LayoutChanged, [&] { ++layout; });
+    QObject::connect(&Cds(), &TDataSet::DataChanged, [&](TField *f) {
+        ++data;
+        fields << f;
+    });
+    Cds().Open();
+    EXPECT_EQ(state, 1);
+    EXPECT_GE(layout, 1);
+    const int before = data;
+    Cds().Edit();
+    Cds().FieldByName("QTDE")->SetAsFloat(1);
+    EXPECT_EQ(state, 2);
+    EXPECT_GT(data, before);
+    EXPECT_TRUE(fields.contains(Cds().FieldByName("QTDE")));
+    const int layouts = layout;
+    Cds().Post();
+    Cds().Delete();
+    EXPECT_GT(layout, layouts);
+    EXPECT_EQ(state, 3);
+}
+
+// In-memory datasets: declared, created, emptied, never applied.
+class MemoryDataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Lista.SetName("CdsLista");
+        Lista.SetFieldDefs(
+            {{"CODIGO", ftString, 20}, {"IDCLIENTE", ftInteger}, {"VALOR", ftFloat, 0, 0, "##,##0.00"}});
+        Lista.CreateDataSet();
+        const struct {
+            const char *codigo;
+            int cliente;
+            double valor;
+        } rows[] = {{"C", 1, 3.5}, {"A", 2, 1}, {"B", 1, 2}};
+        for (const auto &r : rows) {
+            Lista.Append();
+            Lista.FieldByName("CODIGO")->SetAsString(r.codigo);
+            Lista.FieldByName("IDCLIENTE")->SetAsInteger(r.cliente);
+            Lista.FieldByName("VALOR")->SetAsFloat(r.valor);
+            Lista.Post();
+        }
+    }
+    QString Walk() {
+        QString codes;
+        for (Lista.First(); !Lista.Eof(); Lista.Next())
+            codes += Lista.FieldByName("CODIGO")->AsString();
+        return codes;
+    }
+    TClientDataSet Lista;
+};
+
+TEST_F(MemoryDataSetTest, LocateFilterAndSort) {
+    EXPECT_EQ(Walk(), "CAB");
+    EXPECT_TRUE(Lista.Locate("codigo", "A"));
+    EXPECT_EQ(Lista.RecNo(), 2);
+    EXPECT_FALSE(Lista.Locate("CODIGO", "Z"));
+    EXPECT_EQ(Lista.RecNo(), 2); // moves only when found
+    EXPECT_TRUE(Lista.Locate("CODIGO", "b", true));
+
+    Lista.SetOnFilterRecord([](TDataSet *ds) { return ds->FieldByName("IDCLIENTE")->AsInteger() == 1; });
+    Lista.SetFiltered(true);
+    EXPECT_EQ(Lista.RecordCount(), 2);
+    EXPECT_EQ(Walk(), "CB");
+    EXPECT_FALSE(Lista.Locate("CODIGO", "A"));
+    Lista.SetFiltered(false);
+    EXPECT_EQ(Lista.RecordCount(), 3);
+
+    Lista.SetIndexFieldNames("CODIGO");
+    EXPECT_EQ(Walk(), "ABC");
+    Lista.SetIndexFieldNames("VALOR");
+    EXPECT_EQ(Walk(), "ABC");
+    EXPECT_THROW(Lista.SetIndexFieldNames("NADA"), EDatabaseError);
+    Lista.SetIndexFieldNames("");
+    EXPECT_EQ(Walk(), "CAB");
+}
+
+TEST_F(MemoryDataSetTest, TypedReadsDisplayFormatsAndEmptying) {
+    EXPECT_EQ(Lista.ChangeCount(), 3);
+    EXPECT_THROW(Lista.ApplyUpdates(0), EDatabaseError) << "no provider";
+    Lista.First();
+    EXPECT_EQ(Lista.FieldByName("VALOR")->AsCurrency(), Currency::FromRaw(35000));
+    EXPECT_EQ(Lista.FieldByName("VALOR")->AsString(), "3,5");
+    EXPECT_EQ(Lista.FieldByName("IDCLIENTE")->AsString(), "1");
+    EXPECT_EQ(Lista.FieldByName("VALOR")->DataTypeName(), "Float");
+    Lista.EmptyDataSet();
+    EXPECT_TRUE(Lista.IsEmpty());
+    EXPECT_EQ(Lista.ChangeCount(), 0);
+    EXPECT_TRUE(Lista.FieldByName("VALOR")->IsNull());
+    Lista.Append();
+    Lista.FieldByName("CODIGO")->SetAsString("X");
+    Lista.Post();
+    EXPECT_EQ(Lista.RecordCount(), 1);
+}
+
+} // namespace

@@ -292,6 +292,17 @@ void TDataSet::SetFieldDefs(TFieldDefs defs) {
 }
 
 void TDataSet::CreateFields(const TFieldDefs &defs) {
+    // Reopening with the same columns keeps the field objects, so pointers taken earlier stay good.
+    const bool same =
+        defs.size() == FFields.size() &&
+        std::equal(defs.begin(), defs.end(), FFields.begin(), [](const TFieldDef &d, const auto &f) {
+            return d.Name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+        });
+    if (same) {
+        for (size_t i = 0; i < defs.size(); ++i)
+            FFields[i]->FDef = defs[i];
+        return;
+    }
     FFields.clear();
     FFields.reserve(defs.size());
     for (const auto &d : defs)

@@ -149,6 +149,7 @@ public:
     TFieldNotifyEvent OnChange;
 
 private:
+    friend class TDataSet;
     TDataSet *FDataSet;
     int FIndex;
     TFieldDef FDef;

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -84,11 +85,22 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
     std::vector<Statement> statements;
     const std::vector<TDataRow *> delta = dataSet->Delta();
     const int fieldCount = dataSet->FieldCount();
+    // The key fields: those flagged so; with none flagged, the table's primary key (as the platform asks the
+    // table for its key fields). A table without either cannot locate a row.
+    std::vector<bool> isKey(size_t(fieldCount), false);
+    bool anyKey = false;
+    for (int i = 0; i < fieldCount; ++i)
+        anyKey |= (isKey[size_t(i)] = dataSet->Fields(i)->IsKey());
+    if (!anyKey) {
+        const QSqlIndex primary = conn->Handle().driver()->primaryIndex(table);
+        for (int k = 0; k < primary.count(); ++k)
+            if (TField *f = dataSet->FindField(primary.fieldName(k))) isKey[size_t(f->Index())] = true;
+    }
     auto keyWhere = [&](const TDataRow *row, Statement &st) {
         QStringList parts;
         for (int i = 0; i < fieldCount; ++i) {
             TField *f = dataSet->Fields(i);
-            if (!f->IsKey() || f->Calculated()) continue;
+            if (!isKey[size_t(i)] || f->Calculated()) continue;
             const QVariant &orig = row->Original[i];
             if (IsNullValue(orig)) {
                 parts << ColumnName(table, f->FieldName()) + QStringLiteral(" IS NULL");

@@ -191,12 +191,30 @@ TEST_F(ClientDataSetTest, CompositeAndTextKeysLocateTheRow) {
     comp.Cds.ApplyUpdates(0);
     EXPECT_EQ(Scalar("SELECT LIST(UF || VALOR) FROM COMPOSTO").toString(), "SP11");
 
-    Triple keyless(&TillConnection, "select * from composto",
-                   {{"ID", ftInteger}, {"UF", ftString, 2}, {"VALOR", ftInteger}}, "COMPOSTO");
+    // No field flagged as key: the table's primary key locates the row; a table without one cannot.
+    Triple unflagged(&TillConnection, "select * from composto",
+                     {{"ID", ftInteger}, {"UF", ftString, 2}, {"VALOR", ftInteger}}, "COMPOSTO");
+    unflagged.Cds.Open();
+    unflagged.Cds.Edit();
+    unflagged.Cds.FieldByName("VALOR")->SetAsInteger(12);
+    unflagged.Cds.ApplyUpdates(0);
+    EXPECT_EQ(Scalar("SELECT LIST(UF || VALOR) FROM COMPOSTO").toString(), "SP12");
+
+    Exec("CREATE TABLE SEMCHAVE (ID INTEGER, UF CHAR(2))");
+    Exec("INSERT INTO SEMCHAVE VALUES (1, 'SP')");
+    Triple keyless(&TillConnection, "select * from semchave", {{"ID", ftInteger}, {"UF", ftString, 2}});
     keyless.Cds.Open();
     keyless.Cds.Delete();
-    EXPECT_THROW(keyless.Cds.ApplyUpdates(0), EDatabaseError);
+    try {
+        keyless.Cds.ApplyUpdates(0);
+        FAIL() << "deleted without a key";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), "Unable to find record. No key specified");
+    }
     EXPECT_EQ(keyless.Cds.ChangeCount(), 1);
+    keyless.Cds.CancelUpdates();
+    EXPECT_EQ(keyless.Cds.RecordCount(), 1);
+    EXPECT_EQ(keyless.Cds.ChangeCount(), 0);
 }
 
 TEST_F(ClientDataSetTest, ChangeLogFoldsEditsAndDeletesOfNewRows) {
@@ -557,6 +575,48 @@ TEST_F(ClientDataSetTest, ScreensAreToldOfStateAndDataChanges) {
     Cds().Delete();
     EXPECT_GT(layout, layouts);
     EXPECT_EQ(state, 3);
+}
+
+TEST_F(ClientDataSetTest, SilentAbortInTheNewRecordEventLeavesNoRecord) {
+    Cds().Open();
+    Cds().OnNewRecord = [](TDataSet *) { Abort(); };
+    EXPECT_THROW(Cds().Append(), EAbort);
+    EXPECT_EQ(Cds().State(), dsBrowse);
+    EXPECT_EQ(Cds().RecordCount(), 3);
+}
+
+TEST_F(ClientDataSetTest, InsertGoesBeforeTheCurrentRow) {
+    Cds().Open();
+    Cds().Next();
+    Cds().Insert();
+    Cds().FieldByName("ID")->SetAsInteger(15);
+    Cds().FieldByName("DESCRICAO")->SetAsString("QUINZE");
+    Cds().Post();
+    EXPECT_EQ(Cds().RecNo(), 2);
+    QStringList ids;
+    for (Cds().First(); !Cds().Eof(); Cds().Next())
+        ids << Cds().FieldByName("ID")->AsString();
+    EXPECT_EQ(ids, QStringList({"1", "15", "2", "3"}));
+}
+
+// A generic dataset (no declared fields) takes the query's columns and kinds; reopened with the same
+// columns its field objects stay the same.
+TEST_F(ClientDataSetTest, UndeclaredDatasetTakesTheQueryFields) {
+    Triple consulta(&TillConnection, "select id, descricao, sinc, qtde from itens order by id", {});
+    consulta.Cds.Open();
+    EXPECT_EQ(consulta.Cds.FieldNames(), QStringList({"ID", "DESCRICAO", "SINC", "QTDE"}));
+    TField *sinc = consulta.Cds.FieldByName("SINC");
+    EXPECT_EQ(sinc->DataType(), ftString);
+    EXPECT_EQ(sinc->Size(), 1);
+    EXPECT_EQ(sinc->AsString(), "S");
+    EXPECT_EQ(consulta.Cds.FieldByName("QTDE")->DataType(), ftFloat);
+    consulta.Cds.Close();
+    consulta.Cds.Open();
+    EXPECT_EQ(consulta.Cds.FieldByName("SINC"), sinc);
+    consulta.Cds.Edit();
+    consulta.Cds.FieldByName("DESCRICAO")->SetAsString("CONSULTA");
+    consulta.Cds.ApplyUpdates(0); // table from the SQL
+    EXPECT_EQ(Scalar("SELECT DESCRICAO FROM ITENS WHERE ID = 1").toString(), "CONSULTA");
 }
 
 // In-memory datasets: declared, created, emptied, never applied.

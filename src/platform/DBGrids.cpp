@@ -64,7 +64,22 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
     }
 }
 
+void TDBGridModel::SetTitleColor(int column, const QColor &color) {
+    FTitleColors.insert(column, color);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TDBGridModel::ResetTitleColors(const QColor &color) {
+    FTitleColors.clear();
+    FDefaultTitleColor = color;
+    if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::BackgroundRole && orientation == Qt::Horizontal) {
+        const QColor c = FTitleColors.value(section, FDefaultTitleColor);
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     if (!FColumns.isEmpty() && section >= 0 && section < FColumns.size() &&

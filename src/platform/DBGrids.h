@@ -5,6 +5,8 @@
 #include "DB.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
 #include <QPointer>
 
 struct TDBGridColumn {
@@ -20,6 +22,10 @@ public:
     TDataSet *DataSet() const { return FDataSet; }
     void SetColumns(QVector<TDBGridColumn> columns); // empty: every field in order
     TField *ColumnField(int column) const;           // nullptr when the dataset lacks it
+    // Title colours (the sorted column's title is marked by the grid-title routine); invalid: the style's.
+    void SetTitleColor(int column, const QColor &color);
+    void ResetTitleColors(const QColor &color = QColor());
+    QColor TitleColor(int column) const { return FTitleColors.value(column); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -32,4 +38,6 @@ private:
 
     QPointer<TDataSet> FDataSet;
     QVector<TDBGridColumn> FColumns;
+    QHash<int, QColor> FTitleColors;
+    QColor FDefaultTitleColor;
 };

@@ -65,6 +65,11 @@ TEST_F(GridModelTest, ListedColumnsAndLiveChanges) {
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "FEIJAO");
     EXPECT_GT(resets, 0);
+    model.ResetTitleColors(QColor(Qt::lightGray));
+    model.SetTitleColor(1, QColor(0x77, 0xBB, 0xFF));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+              QColor(0x77, 0xBB, 0xFF));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(Qt::lightGray));
     Itens.Close();
     EXPECT_EQ(model.rowCount(), 0);
 }

@@ -243,3 +243,32 @@ TEST(PostgresConnection, ConnectsQueriesAndNests) {
 }
 
 } // namespace
+
+namespace {
+
+// Every table of the till base schema reads through the layer with a known kind for each column.
+TEST_F(QueryTest, EveryTillTableOpensWithKnownKinds) {
+    TSQLQuery tables;
+    tables.SQLConnection = &TillConnection;
+    tables.SQL().Add("SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS");
+    tables.SQL().Add("WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1");
+    tables.Open();
+    ASSERT_GT(tables.RecordCount(), 1);
+    for (; !tables.Eof(); tables.Next()) {
+        const QString name = tables.FieldByName("NOME")->AsString();
+        SCOPED_TRACE(name.toStdString());
+        TSQLQuery q;
+        q.SQLConnection = &TillConnection;
+        q.SetParamCheck(false);
+        q.SQL().Add("SELECT * FROM " + name);
+        ASSERT_NO_THROW(q.Open());
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            EXPECT_NE(q.Fields(i)->DataType(), ftUnknown) << q.Fields(i)->FieldName().toStdString();
+            if (IsStringType(q.Fields(i)->DataType())) {
+                EXPECT_GT(q.Fields(i)->Size(), 0) << q.Fields(i)->FieldName().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace

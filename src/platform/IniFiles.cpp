@@ -153,8 +153,8 @@ std::optional<int> ParseInteger(const QString &text) {
     if (base == 16) {
         // Hexadecimal text is the 32-bit pattern: "0xFFFFFFFF" is -1.
         if (magnitude > 0xFFFFFFFFull) return std::nullopt;
-        const auto value = static_cast<qint32>(static_cast<quint32>(magnitude));
-        return negative ? -value : value;
+        const auto pattern = static_cast<quint32>(magnitude);
+        return static_cast<qint32>(negative ? 0u - pattern : pattern);
     }
     const qlonglong value = negative ? -static_cast<qlonglong>(magnitude) : static_cast<qlonglong>(magnitude);
     if (magnitude > 0x80000000ull || value < INT32_MIN || value > INT32_MAX) return std::nullopt;

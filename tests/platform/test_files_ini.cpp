@@ -115,6 +115,8 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
         {"", 99, true},
         {"abc", 99, true},
         {"0x", 99, true},
+        {"-0x10", -16, true},
+        {"-0x80000000", -2147483647 - 1, true},
         {"  42  ", 42, true},
         {"T", 99, true},
     };

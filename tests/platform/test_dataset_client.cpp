@@ -1,5 +1,6 @@
 // The client dataset and its provider on the real Firebird file: the behaviours the data module relies on.
 #include "DBClient.h"
+#include "QtPrinters.h"
 #include "TillDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The read-only grid model over a dataset: columns, display texts, cancelled rows in red, live updates.
 #include "DBClient.h"
 #include "DBGrids.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 #include <QColor>

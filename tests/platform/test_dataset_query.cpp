@@ -1,5 +1,6 @@
 // Connection and query over the real Firebird file: the client's traps, parameters, unprepared texts,
 // transactions; and a PostgreSQL smoke run.
+#include "QtPrinters.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
 

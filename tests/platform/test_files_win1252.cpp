@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "Win1252.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The platform's number and date texts under the Brazilian regional settings, as the record digest and the
 // slips need them, and the readings of typed numbers and dates.
+#include "QtPrinters.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>

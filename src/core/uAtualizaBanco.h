@@ -1,0 +1,43 @@
+// The schema upgrade of the main window's creation: the till database is brought from its stored version
+// (table VERSAO) to the last block, every statement applied on its own, its errors swallowed.
+#pragma once
+
+#include "uConstantes.h"
+
+#include <QString>
+
+class TFrmSplash;
+class TSQLConnection;
+
+// The splash's label and progress bar, fed while the upgrade runs.
+class IProgressoAtualizacao {
+public:
+    virtual ~IProgressoAtualizacao() = default;
+    virtual void MostraTexto(const QString &texto) = 0;                // lblCarregando
+    virtual void MostraBarra(int minimo, int maximo, int posicao) = 0; // ProgressBar1
+};
+
+// The splash form of the start-up as the upgrade's progress (nothing shown when there is no splash).
+class TProgressoSplash : public IProgressoAtualizacao {
+public:
+    explicit TProgressoSplash(TFrmSplash *splash) : FSplash(splash) {}
+    void MostraTexto(const QString &texto) override;
+    void MostraBarra(int minimo, int maximo, int posicao) override;
+
+private:
+    TFrmSplash *FSplash;
+};
+
+// The technical contact and security code of the installation settings (Instalacao.ini), the code sealed.
+TResponsavelTecnico ResponsavelTecnicoDaInstalacao();
+
+// Pause after every statement step (milliseconds).
+inline constexpr unsigned cPausaComandoAtualizacao = 100;
+
+// Looks for VERSAO (creating and seeding it when missing), reads the version once and applies blocks 5 to 63,
+// 72 to 82 and the terminal's own blocks. Statement errors are swallowed; a failed first lookup shows
+// "Falha na consulta inicial ao banco de dados.". A version that is not a number skips blocks 5 to 46 and
+// raises EConvertError before block 47, as the start-up has it shown by the default error box.
+// progresso may be null (no splash).
+void AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,
+                   const TResponsavelTecnico &respTec);

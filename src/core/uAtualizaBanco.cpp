@@ -35,8 +35,9 @@ int PassosBlocoPulado(int numero) {
 class TAtualizaBanco {
 public:
     TAtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,
-                   const TResponsavelTecnico &respTec)
-        : FConexao(conexao), FProgresso(progresso), FRespTec(respTec), FMaximo(UltimoBlocoAtualizacao()) {}
+                   const TResponsavelTecnico &respTec, const std::function<void(unsigned)> &pausa)
+        : FConexao(conexao), FProgresso(progresso), FRespTec(respTec), FPausa(pausa),
+          FMaximo(UltimoBlocoAtualizacao()) {}
 
     void Executa() {
         if (!ExisteVersao()) {
@@ -111,7 +112,7 @@ private:
                     FConexao.ExecuteDirect(MontaComandoAtualizacao(comando, FRespTec));
             } catch (const std::exception &) {
             }
-            Sleep(cPausaComandoAtualizacao);
+            FPausa(cPausaComandoAtualizacao);
         }
     }
 
@@ -126,7 +127,7 @@ private:
                     FConexao.ExecuteDirect(MontaComandoAtualizacao(comando, FRespTec));
             } catch (const std::exception &) {
             }
-            Sleep(cPausaComandoAtualizacao);
+            FPausa(cPausaComandoAtualizacao);
         }
     }
 
@@ -161,6 +162,7 @@ private:
     TSQLConnection &FConexao;
     IProgressoAtualizacao *FProgresso;
     const TResponsavelTecnico &FRespTec;
+    const std::function<void(unsigned)> &FPausa;
     QString FVersao;
     int FPosicao = 0;
     int FMaximo;
@@ -188,5 +190,10 @@ TResponsavelTecnico ResponsavelTecnicoDaInstalacao() {
 
 void AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,
                    const TResponsavelTecnico &respTec) {
-    TAtualizaBanco(conexao, progresso, respTec).Executa();
+    AtualizaBanco(conexao, progresso, respTec, [](unsigned ms) { Sleep(ms); });
+}
+
+void AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,
+                   const TResponsavelTecnico &respTec, const std::function<void(unsigned ms)> &pausa) {
+    TAtualizaBanco(conexao, progresso, respTec, pausa).Executa();
 }

@@ -4,6 +4,7 @@
 
 #include "uConstantes.h"
 
+#include <functional>
 #include <QString>
 
 class TFrmSplash;
@@ -38,6 +39,10 @@ inline constexpr unsigned cPausaComandoAtualizacao = 100;
 // 72 to 82 and the terminal's own blocks. Statement errors are swallowed; a failed first lookup shows
 // "Falha na consulta inicial ao banco de dados.". A version that is not a number skips blocks 5 to 46 and
 // raises EConvertError before block 47, as the start-up has it shown by the default error box.
-// progresso may be null (no splash).
+// progresso may be null (no splash). The pauses go through the platform's Sleep.
 void AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,
                    const TResponsavelTecnico &respTec);
+
+// The same with the pause given (a builder of test databases runs it without pauses).
+void AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,
+                   const TResponsavelTecnico &respTec, const std::function<void(unsigned ms)> &pausa);

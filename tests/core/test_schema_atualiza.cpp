@@ -1,5 +1,7 @@
 // The till schema: the base database made by the builder, brought to the last block by the upgrade run, from
 // every starting point the terminal meets, and the rules its triggers and procedures keep.
+#include "Instalacao.h"
+#include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uAtualizaBanco.h"
@@ -20,7 +22,8 @@ namespace {
 
 const TResponsavelTecnico cRespTec{QStringLiteral("12345678000199"), QStringLiteral("Suporte D'Ávila"),
                                    QStringLiteral("suporte@exemplo.com.br"), QStringLiteral("11955550000"),
-                                   QStringLiteral("ENC1:selado")};
+                                   // a sealed code is longer than the column block 38 made for it
+                                   QStringLiteral("ENC1:") + QString(88, QLatin1Char('k'))};
 
 // The configuration row a company gets on its first run, before any block.
 const char *const cInsereConfig =
@@ -30,7 +33,8 @@ const char *const cInsereConfig =
     "VALUES (1, 'N', 'F', 'F', 'F', 'F', 'F', 'F', 'F', 'N', 'N', 0)";
 
 // The template files of this run live in a folder named after everything that shapes them (the schema texts,
-// the builder and the upgrade statements), made under a lock so parallel test processes share them.
+// the builder, the upgrade and these tests' own rows), made under a lock so parallel test processes share
+// them.
 QString PastaModelos() {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QStringList fontes;
@@ -39,7 +43,7 @@ QString PastaModelos() {
         fontes << QStringLiteral(ZELIMO_SOURCE_DIR "/db/") + nome;
     fontes << QStringLiteral(ZELIMO_SOURCE_DIR "/scripts/mkdb")
            << QStringLiteral(ZELIMO_SOURCE_DIR "/src/core/uConstantes.cpp")
-           << QStringLiteral(ZELIMO_SOURCE_DIR "/src/core/uAtualizaBanco.cpp");
+           << QStringLiteral(ZELIMO_SOURCE_DIR "/src/core/uAtualizaBanco.cpp") << QStringLiteral(__FILE__);
     for (const QString &fonte : fontes) {
         QFile f(fonte);
         if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());
@@ -280,7 +284,8 @@ TEST_F(SchemaTest, UpgradeBringsTheBaseToTheLastBlock) {
         "RESPTEC_EMAIL, "
         "RESPTEC_FONE, RESPTEC_IDCSRT, RESPTEC_HASHCSRT FROM CONFIG"));
     EXPECT_EQ(config, QStringList{QStringLiteral("F|F|4|N|N|N|S|3|12345678000199|Suporte D'Ávila|"
-                                                 "suporte@exemplo.com.br|11955550000|2|ENC1:selado")});
+                                                 "suporte@exemplo.com.br|11955550000|2|") +
+                                  cRespTec.HashCsrt});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, DESCRICAO FROM PRODUTOS_CLASSIFICACAO ORDER BY ID")),
               (QStringList{QStringLiteral("17|TRIBUTADO 27"), QStringLiteral("18|TRIBUTADO 13,2")}));
 }
@@ -809,4 +814,21 @@ TEST_F(SchemaTest, ProtectedFormsFitTheirColumns) {
                          .arg(selado)),
               QString());
     EXPECT_EQ(Valor(QStringLiteral("SELECT SENHA FROM USUARIOS")).toString(), hash);
+}
+
+// The technical contact comes from the installation settings; the security code goes sealed into the
+// statements.
+TEST_F(SchemaTest, TechnicalContactFromTheInstallationWithTheCodeSealed) {
+    GravaInstalacao(QLatin1String(Instalacao::CONTATO_TECNICO), QStringLiteral("Suporte"));
+    GravaInstalacao(QLatin1String(Instalacao::CONTATO_TECNICO_CNPJ), QStringLiteral("12345678000199"));
+    GravaInstalacao(QLatin1String(Instalacao::CODIGO_SEGURANCA),
+                    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    const TResponsavelTecnico resp = ResponsavelTecnicoDaInstalacao();
+    EXPECT_EQ(resp.Contato, QStringLiteral("Suporte"));
+    EXPECT_EQ(resp.Cnpj, QStringLiteral("12345678000199"));
+    EXPECT_TRUE(EhProtegido(resp.HashCsrt));
+    EXPECT_EQ(Desprotege(resp.HashCsrt), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    // Nothing set: empty values, and the terminal's own block leaves a code already stored alone.
+    GravaInstalacao(QLatin1String(Instalacao::CODIGO_SEGURANCA), QString());
+    EXPECT_EQ(ResponsavelTecnicoDaInstalacao().HashCsrt, QString());
 }

@@ -95,10 +95,7 @@ public:
 
 } // namespace
 
-// Texts and rows printed readably when a comparison fails (internal to this file).
-static void PrintTo(const QString &texto, std::ostream *os) {
-    *os << '"' << texto.toStdString() << '"';
-}
+// Rows printed readably when a comparison fails (internal to this file).
 static void PrintTo(const QStringList &linhas, std::ostream *os) {
     *os << '[' << linhas.join(QStringLiteral("] [")).toStdString() << ']';
 }

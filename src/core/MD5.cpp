@@ -3,6 +3,8 @@
 // for byte.
 #include "MD5.h"
 
+#include "DB.h"
+
 #include <cstring>
 #include <QFile>
 
@@ -156,4 +158,32 @@ MD5Digest MD5Arquivo(const QString &nomeArquivo) {
                      std::size_t(parte.size()), TPasso::Simples);
     }
     return Finaliza(ctx, TPasso::Simples);
+}
+
+QString MD5Registro(TDataSet &dataset) {
+    QString texto;
+    for (int i = 0; i < dataset.FieldCount(); ++i) {
+        const TField *campo = dataset.Fields(i);
+        if (campo->FieldName().toUpper() == QLatin1String("MD5REGISTRO")) continue;
+        switch (campo->DataType()) {
+        case ftString:
+            texto += campo->AsString();
+            break;
+        case ftInteger:
+            texto += IntToStr(campo->AsInteger());
+            break;
+        case ftFloat:
+        case ftCurrency:
+            texto += FloatToStr(campo->AsFloat());
+            break;
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+            texto += DateTimeToStr(campo->AsDateTime());
+            break;
+        default: // memo, time stamp, small and large integers, single, BCD, blobs: not part of the digest
+            break;
+        }
+    }
+    return MD5TextoHex(MD5Texto(texto));
 }

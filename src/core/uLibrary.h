@@ -5,14 +5,14 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "SqlExpr.h"
 #include "SysUtils.h"
 
 #include <memory>
 #include <QString>
 #include <utility>
 
-// ---- Text
-// ---------------------------------------------------------------------------------------------------
+// ---- Text -------------------------------------------------------------------------------------------------
 
 // The digits of the text, in order.
 QString SomenteNumeros(const QString &texto);
@@ -28,8 +28,7 @@ QString SubstituiCaractere(const QString &texto, const QString &caractere, const
 // The text without the punctuation and symbols that the fiscal and server texts refuse.
 QString RemoveCaracteresEspeciais(const QString &texto);
 
-// ---- Numbers
-// ------------------------------------------------------------------------------------------------
+// ---- Numbers ----------------------------------------------------------------------------------------------
 
 // The value with the given decimals (decimal comma), left-padded with blanks to the length (slip columns).
 QString FormataNumero(int tamanho, int decimais, double valor);
@@ -40,8 +39,7 @@ double FatorPercentual(const QString &tipo, double percentual);
 Currency ArredondaABNT(int decimais, double valor);
 inline constexpr double cToleranciaABNT = 0.00001;
 
-// ---- Dates
-// --------------------------------------------------------------------------------------------------
+// ---- Dates ------------------------------------------------------------------------------------------------
 
 // Days added to the clock of the system by DataAtual and HoraAtual; 0.0, nothing changes it.
 extern double gDiferencaHora;
@@ -56,16 +54,14 @@ bool AnoBissexto(TDateTime data);
 // day 0.
 QString FormataDataMMDDYYYY(const QString &data);
 
-// ---- Literals of server SQL texts
-// ---------------------------------------------------------------------------
+// ---- Literals of server SQL texts -------------------------------------------------------------------------
 
 // The text itself, or "Null" when it is blank, "'" or "''".
 QString ValorOuNull(const QString &texto);
 // Every "," becomes "."; "0.00" for an empty text.
 QString PontoDecimal(const QString &texto);
 
-// ---- Validation
-// ---------------------------------------------------------------------------------------------
+// ---- Validation -------------------------------------------------------------------------------------------
 
 // Check digits of a CNPJ or CPF written with or without "/", "-", "."; the last two characters are the check
 // digits as typed. Any other non-digit raises EConvertError.
@@ -78,8 +74,7 @@ bool ValidaEAN13(const QString &codigo);
 // A postal code: eight digits, written plain or as 99999-999.
 bool ValidaCEP(const QString &cep);
 
-// ---- Scrambler of older stored forms
-// ------------------------------------------------------------------------
+// ---- Scrambler of older stored forms ----------------------------------------------------------------------
 
 // XOR of each character's low byte with the key; its own inverse for texts below code 256. It only hides
 // older stored values; secrets are kept in the protected storage.
@@ -107,8 +102,7 @@ void LimpaCacheInternet();
 // leave the folder (then nothing is written).
 bool ExtraiZip(const QString &arquivoZip);
 
-// ---- Dialogs
-// ------------------------------------------------------------------------------------------------
+// ---- Dialogs ----------------------------------------------------------------------------------------------
 
 class QWidget;
 class TfAguarde;
@@ -135,3 +129,108 @@ template <class TForm, class... TArgs> void AbreFormModal(TArgs &&...args) {
     const std::unique_ptr<TForm> form = std::make_unique<TForm>(std::forward<TArgs>(args)...);
     ShowModal(*form);
 }
+
+// ---- Connections and values of the run --------------------------------------------------------------------
+
+class TSQLConnection;
+class TDataSet;
+class TClientDataSet;
+class TFrameBotoes;
+class QTableView;
+
+// The connections, set by the connection module (tests set them): the till database (main), the restaurant
+// tables database, the two invoice-number sequence databases, and the integration server.
+extern TSQLConnection *gConexaoPrincipal;
+extern TSQLConnection *gConexaoRetaguarda;
+extern TSQLConnection *gConexaoSequencia;
+extern TSQLConnection *gConexaoSequenciaSVR;
+extern TSQLConnection *gConexaoServidor;
+
+// The one transaction descriptor of the save routine.
+extern TTransactionDesc gTransacaoDBX;
+
+extern int gIDEmpresa;      // company of the logged user; 1 until the login sets it
+extern QString gIPServidor; // server address
+extern QString gURLSuporte; // support address
+extern int gModoNFCe;       // mode flag of the program start
+extern int gPausaTEF;       // pause between the steps of the card-payment exchange, in milliseconds
+
+// Cash totals of a till's day, filled by TotaisCaixaDia.
+extern Currency gTotalEntradasCaixa;
+extern Currency gTotalSaidasCaixa;
+
+// The last fiscal-printer data read: serial, grand total, and the printer's date and time of day.
+struct TDadosECF {
+    QString Serial;
+    double GT = 0;
+    TDateTime Data = 0;
+    TDateTime Hora = 0;
+};
+extern TDadosECF gDadosECF;
+
+// ---- Save and ids -----------------------------------------------------------------------------------------
+
+// A new random transaction id (0 to 65634), read committed, started on the main connection.
+void IniciaTransacao();
+// The save routine of every dataset: posts a pending edit, applies the pending changes with no tolerated
+// error and commits. A failure of the system's errors (a refused post included) shows its text in a plain box
+// and rolls the save back; the result says whether the save went through. Other errors pass through (rolled
+// back).
+bool GravaTransacao(TClientDataSet *dataset);
+inline bool GravaTransacao(TClientDataSet &dataset) {
+    return GravaTransacao(&dataset);
+}
+// Next value of the generator <nome>_ID (the table name is passed: ZELIMO reads ZELIMO_ID).
+int RetornaProximoID(const QString &nome);
+// max(id) + 1 of the table; 0 for an empty table.
+int RetornaMaxID(const QString &tabela);
+// Restarts the sequence <nome>_ID at 0.
+void ReiniciaSequencia(const QString &nome);
+
+// ---- Ad-hoc queries on the main connection (gConexaoServidor for SaldoContaCorrente) ----------------------
+// A missing row gives 0, an empty text or False; a failing statement raises to the caller.
+
+double TotalZelimo(int idZelimo);
+bool AtualizaEstoque(int idProduto, double quantidade);
+double RetornaEstoque(int idProduto);
+int RetornaTipoProduto(int idProduto);
+bool ExisteNumeroZelimo(const QString &numero);
+bool EstoqueSuficiente(int idProduto, double quantidade);
+bool ExisteFechamentoEstoque(TDateTime data);
+QString RetornaDescricaoProduto(int idProduto);
+int QuantidadePagamentosVinculados(int idZelimo);
+int UltimoCOO(const QString &caixa);
+// The customer's balance on the server: credits ('C') add, every other entry subtracts.
+double SaldoContaCorrente(const QString &codigoCliente);
+// Fills gTotalEntradasCaixa and gTotalSaidasCaixa for the open sessions of the till on that day.
+void TotaisCaixaDia(const QString &caixa, TDateTime data);
+TDateTime SomaHorasOS(int idOS);
+QString TextoRealizadoOS(int idOS);
+void AtualizaPrecoFornecedor(int idProduto, int idFornecedor, TDateTime data, double valor);
+// Tank, pump and nozzle of a fuel zelimo's item and its totaliser readings; left unchanged when no row.
+void DadosAbastecimento(int idZelimo, QString &tanque, QString &bomba, QString &bico,
+                        double &encerranteInicial, double &encerranteFinal);
+void AtualizaStatusAbastecimento(int idZelimo, int status);
+double QuantidadeVendidaBico(int idProduto, int idBico, int status, TDateTime data);
+double QuantidadePlacasBico(int idBico, TDateTime data);
+
+// ---- Logs -------------------------------------------------------------------------------------------------
+
+// Rewrites "C:\nfce\exec\log\<day folder>\<name>.log" with the routine and the failure (the day folder is
+// made when missing). An I/O failure raises EInOutError to the caller.
+void GravaLogErro(const QString &nomeArquivo, const QString &rotina, const QString &falha);
+// Today's short date with "/" and ":" replaced by ".".
+QString DataParaNomeArquivo();
+// One line of the operation log, stamped with the server's time; LOG_OPERACAO is created when missing.
+void RegistraLogOperacao(int idZelimo, const QString &texto);
+bool ExisteTabelaLogOperacao();
+void CriaTabelaLogOperacao();
+
+// ---- Grids and button frames ------------------------------------------------------------------------------
+
+// Title click of a grid: sorts the client dataset by the column's field (not for blob, memo, calculated or
+// lookup fields) and marks that title.
+void OrdenaGridColuna(TClientDataSet *dataset, QTableView *grade, int coluna);
+// Enables the frame's buttons by the dataset's state; nothing when either is missing or the dataset is
+// closed.
+void HabilitaBotoesFrame(TFrameBotoes *frame, TDataSet *dataset);

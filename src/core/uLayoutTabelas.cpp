@@ -1232,3 +1232,53 @@ const TCampoTabela *CampoTabela(const TLayoutTabela &layout, const QString &camp
         if (campo.compare(QLatin1String(c.Nome), Qt::CaseInsensitive) == 0) return &c;
     return nullptr;
 }
+
+namespace {
+
+// The data-access kind of each column kind, as the Firebird client reports them (CHAR kept apart, as the
+// datasets pad it to its width).
+TFieldType TipoDoCampo(TTipoCampo tipo) {
+    switch (tipo) {
+    case tcTexto:
+        return ftString;
+    case tcTextoFixo:
+        return ftFixedChar;
+    case tcInteiro:
+        return ftInteger;
+    case tcInteiro64:
+        return ftLargeint;
+    case tcDouble:
+        return ftFloat;
+    case tcSingle:
+        return ftSingle;
+    case tcTimeStamp:
+        return ftTimeStamp;
+    case tcData:
+        return ftDate;
+    case tcHora:
+        return ftTime;
+    case tcMemo:
+        return ftMemo;
+    case tcBlob:
+        return ftBlob;
+    case tcNumerico:
+        return ftFMTBcd;
+    }
+    return ftUnknown;
+}
+
+} // namespace
+
+TFieldDefs CamposDataset(const QString &tabela) {
+    TFieldDefs campos;
+    const TLayoutTabela *layout = LayoutTabela(tabela);
+    if (!layout) return campos;
+    for (const TCampoTabela &c : layout->Campos) {
+        if (!c.Dataset) continue;
+        const unsigned flags = (c.Obrigatorio || c.Chave ? fdRequired : 0u) | (c.Chave ? fdKey : 0u);
+        const bool comTamanho = c.Tipo == tcTexto || c.Tipo == tcTextoFixo;
+        campos.emplace_back(QString::fromLatin1(c.Nome), TipoDoCampo(c.Tipo), comTamanho ? c.Tamanho : 0,
+                            flags);
+    }
+    return campos;
+}

@@ -3,6 +3,8 @@
 // the not-null and key marks. The datasets' declared field lists and the record digest walk these lists.
 #pragma once
 
+#include "DB.h"
+
 #include <QString>
 #include <span>
 
@@ -46,3 +48,8 @@ const TLayoutTabela *LayoutTabela(const QString &tabela);
 
 // A column of a layout (name compared without case); null when the table has no such column.
 const TCampoTabela *CampoTabela(const TLayoutTabela &layout, const QString &campo);
+
+// The declared field list of a table's dataset: its dataset columns in order, with the data-access kinds
+// (CHAR as FixedChar, NUMERIC as FMTBcd), text widths and the required and key flags. Empty for a table
+// without a layout.
+TFieldDefs CamposDataset(const QString &tabela);

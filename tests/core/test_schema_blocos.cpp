@@ -78,3 +78,27 @@ TEST(SchemaLayouts, DatasetFieldCountsAndUniqueNames) {
     EXPECT_TRUE(status->Obrigatorio);
     EXPECT_EQ(status->Tamanho, 1);
 }
+
+// The dataset declaration of a table from its layout: order, kinds, widths and flags.
+TEST(SchemaLayouts, DatasetFieldsFromTheLayout) {
+    const TFieldDefs zelimo = CamposDataset(QStringLiteral("ZELIMO"));
+    ASSERT_EQ(zelimo.size(), 108u);
+    EXPECT_EQ(zelimo.front().Name, QStringLiteral("ID"));
+    EXPECT_EQ(zelimo.front().Flags, unsigned(fdRequired | fdKey));
+    // The dataset order, not the table's: the contingency status comes after the three session columns.
+    EXPECT_EQ(zelimo[100].Name, QStringLiteral("STATUS_CONTING_SRV"));
+    EXPECT_EQ(zelimo[100].DataType, ftFixedChar);
+    EXPECT_EQ(zelimo[100].Size, 1);
+    EXPECT_EQ(zelimo[100].Flags, unsigned(fdRequired));
+    EXPECT_EQ(zelimo[104].Name, QStringLiteral("ID_PROMOCAO"));
+    EXPECT_EQ(zelimo[104].DataType, ftLargeint);
+    const TFieldDefs produtos = CamposDataset(QStringLiteral("PRODUTOS"));
+    ASSERT_EQ(produtos.size(), 59u);
+    EXPECT_EQ(produtos[57].Name, QStringLiteral("PERC_FCP"));
+    EXPECT_EQ(produtos[57].DataType, ftSingle);
+    const TFieldDefs usuarios = CamposDataset(QStringLiteral("USUARIOS"));
+    EXPECT_EQ(usuarios[2].Size, 256);                              // room for the salted hash
+    EXPECT_EQ(CamposDataset(QStringLiteral("CAIXA")).size(), 13u); // SINCRONIZADO is not a dataset field
+    EXPECT_EQ(CamposDataset(QStringLiteral("CONTATO"))[28].DataType, ftMemo);
+    EXPECT_TRUE(CamposDataset(QStringLiteral("NAO_EXISTE")).empty());
+}

@@ -1,5 +1,7 @@
 #include "TillDatabase.h"
 
+#include "uAtualizaBanco.h"
+
 #include <algorithm>
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,7 +15,7 @@ QString SourceDir() {
     return QStringLiteral(ZELIMO_SOURCE_DIR);
 }
 
-// The template is keyed by everything that shapes the file: the schema texts and the builder.
+// The template is keyed by everything that shapes the file: the schema texts, the builder and the upgrade.
 QString TemplateKey() {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QDir db(SourceDir() + QStringLiteral("/db"));
@@ -25,8 +27,10 @@ QString TemplateKey() {
             hash.addData(f.readAll());
         }
     }
-    QFile mkdb(SourceDir() + QStringLiteral("/scripts/mkdb"));
-    if (mkdb.open(QIODevice::ReadOnly)) hash.addData(mkdb.readAll());
+    for (const char *fonte : {"/scripts/mkdb", "/src/core/uConstantes.cpp", "/src/core/uAtualizaBanco.cpp"}) {
+        QFile f(SourceDir() + QLatin1String(fonte));
+        if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());
+    }
     return QString::fromLatin1(hash.result().toHex().left(16));
 }
 
@@ -42,11 +46,29 @@ QString TillDatabase::TemplatePath() {
     lock.setStaleLockTime(0);
     if (!lock.lock()) throw EDatabaseError(QStringLiteral("Cannot lock the till database template"));
     if (!QFile::exists(file)) {
+        // Built beside and renamed when ready, so a failed build is never taken for a template.
+        const QString part = folder + QStringLiteral("/DADOS.part.FDB");
+        QFile::remove(part);
         QProcess mkdb;
         mkdb.setProcessChannelMode(QProcess::MergedChannels);
-        mkdb.start(SourceDir() + QStringLiteral("/scripts/mkdb"), {file});
+        mkdb.start(SourceDir() + QStringLiteral("/scripts/mkdb"), {part});
         if (!mkdb.waitForFinished(300000) || mkdb.exitCode() != 0)
             throw EDatabaseError(QStringLiteral("mkdb failed: ") + QString::fromLocal8Bit(mkdb.readAll()));
+        // A throw-away file needs no forced writes; every schema statement of the upgrade commits.
+        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), part,
+                                                   QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+        // The schema the terminal works on: the base brought to the last block, as at start-up.
+        {
+            TSQLConnection connection;
+            connection.DriverName = QStringLiteral("Firebird");
+            connection.Database = part;
+            connection.User_Name = QStringLiteral("SYSDBA");
+            connection.Open();
+            AtualizaBanco(connection, nullptr, {}, [](unsigned) {});
+            connection.Close();
+        }
+        if (!QFile::rename(part, file))
+            throw EDatabaseError(QStringLiteral("Cannot store the till database template"));
     }
     path = file;
     return path;

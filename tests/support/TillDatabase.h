@@ -1,5 +1,6 @@
-// The test till database: a template file built once per test run from db/ with scripts/mkdb (under a lock,
-// in a temporary folder named after the contents of db/*.sql), copied fresh for each test case.
+// The test till database: a template file built once per test run from db/ with scripts/mkdb and brought to
+// the last upgrade block (under a lock, in a temporary folder named after the schema texts, the builder and
+// the upgrade statements), copied fresh for each test case.
 #pragma once
 
 #include "SqlExpr.h"

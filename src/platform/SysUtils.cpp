@@ -164,11 +164,19 @@ QString LowerCase(const QString &s) {
     return r;
 }
 
+// One character for one, as the platform's code-page mapping: "ß" stays, so positions keep their meaning.
 QString AnsiUpperCase(const QString &s) {
-    return s.toUpper();
+    QString r = s;
+    for (QChar &c : r)
+        c = c.toUpper();
+    return r;
 }
+
 QString AnsiLowerCase(const QString &s) {
-    return s.toLower();
+    QString r = s;
+    for (QChar &c : r)
+        c = c.toLower();
+    return r;
 }
 
 QString Copy(const QString &s, int index, int count) {

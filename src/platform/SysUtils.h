@@ -216,5 +216,9 @@ struct TVarRec {
     TVarRec(double v) : kind(Kind::Float), f(v) {}
     TVarRec(Currency v) : kind(Kind::Float), i(v.Value), f(v.ToDouble()), currency(true) {}
     TVarRec(const QString &v) : kind(Kind::Str), s(v) {}
+    TVarRec(QStringView v) : kind(Kind::Str), s(v.toString()) {}
+    TVarRec(QLatin1String v) : kind(Kind::Str), s(v) {}
+    TVarRec(QChar v) : kind(Kind::Str), s(v) {}
+    TVarRec(QLatin1Char v) : kind(Kind::Str), s(QChar(v)) {}
     TVarRec(const char *v) : kind(Kind::Str), s(QString::fromUtf8(v)) {}
 };

@@ -8,6 +8,8 @@ namespace {
 
 constexpr qint64 MSecsPerDay = 86400000;
 constexpr qint64 JulianDayOfDayZero = 2415019; // 30 December 1899
+constexpr qint64 FirstDay = -693593;           // 1 January 0001
+constexpr qint64 LastDay = 2958465;            // 31 December 9999
 
 // A date-time split as the platform does: whole days (truncated towards zero) and the milliseconds of the
 // absolute fraction, so -1.25 is 29/12/1899 06:00.
@@ -17,6 +19,8 @@ struct Stamp {
 };
 
 Stamp ToStamp(TDateTime dt) {
+    if (!std::isfinite(dt) || std::fabs(dt) > 1e7)
+        return {LastDay + 1, 0}; // no date: decodes as 0/0/0, as the platform does outside its years
     double whole = 0;
     const double fraction = std::modf(dt, &whole);
     Stamp st{static_cast<qint64>(whole),
@@ -40,6 +44,7 @@ qint64 LinearMSec(TDateTime dt) {
 }
 
 QDate DayToQDate(qint64 day) {
+    if (day < FirstDay || day > LastDay) return QDate();
     return QDate::fromJulianDay(day + JulianDayOfDayZero);
 }
 

@@ -22,6 +22,11 @@ const QString LongDayNames[7] = {QStringLiteral("domingo"),      QStringLiteral(
 
 constexpr int TwoDigitYearCenturyWindow = 50;
 
+// Names by number, empty for the 0 of a value outside the platform's years.
+QString Name(const QString *names, int count, int index) {
+    return index >= 1 && index <= count ? names[index - 1] : QString();
+}
+
 QString Number(int v, int width) {
     return QString::number(v).rightJustified(width, QLatin1Char('0'));
 }
@@ -85,8 +90,8 @@ void AppendFormat(QString &out, const QString &f, const DateParts &p, int depth)
         case 'M': {
             const int n = count('M');
             out += n <= 2   ? Number(p.Month, n)
-                   : n == 3 ? ShortMonthNames[p.Month - 1]
-                            : LongMonthNames[p.Month - 1];
+                   : n == 3 ? Name(ShortMonthNames, 12, p.Month)
+                            : Name(LongMonthNames, 12, p.Month);
             break;
         }
         case 'D': {
@@ -94,9 +99,9 @@ void AppendFormat(QString &out, const QString &f, const DateParts &p, int depth)
             if (n <= 2)
                 out += Number(p.Day, n);
             else if (n == 3)
-                out += ShortDayNames[p.DayOfWeek - 1];
+                out += Name(ShortDayNames, 7, p.DayOfWeek);
             else if (n == 4)
-                out += LongDayNames[p.DayOfWeek - 1];
+                out += Name(LongDayNames, 7, p.DayOfWeek);
             else
                 AppendFormat(out, n == 5 ? FormatSettings.ShortDateFormat : FormatSettings.LongDateFormat, p,
                              depth + 1);
@@ -286,7 +291,7 @@ QString FormatDateTime(const QString &format, TDateTime dt) {
     DateParts p{};
     DecodeDate(dt, p.Year, p.Month, p.Day);
     DecodeTime(dt, p.Hour, p.Min, p.Sec, p.MSec);
-    p.DayOfWeek = DayOfWeek(dt);
+    p.DayOfWeek = p.Year == 0 ? 0 : DayOfWeek(dt);
     QString out;
     AppendFormat(out, format.isEmpty() ? QStringLiteral("c") : format, p, 0);
     return out;

@@ -42,6 +42,8 @@ TEST(SysUtilsFloatToStr, GeneralFormatWithFifteenDigits) {
         {1.005, "1,005"},
         {2.675, "2,675"},
         {0.99999999999999994, "1"},
+        // Stored just below the tie 1.000000000000145, but its 18 significant digits reach it: rounds up.
+        {1.000000000000145, "1,00000000000015"},
         {1E-300, "1E-300"},
         {1.5E300, "1,5E300"},
         {std::numeric_limits<double>::infinity(), "INF"},
@@ -196,6 +198,9 @@ TEST(SysUtilsFormat, Specifiers) {
     EXPECT_EQ(Format(QStringLiteral("%e"), {1234.5}), QStringLiteral("1,23450000000000E+003"));
     EXPECT_EQ(Format(QStringLiteral("%.2f"), {Currency::FromRaw(26750)}), QStringLiteral("2,68"));
     EXPECT_EQ(Format(QStringLiteral("100%% %s"), {"ok"}), QStringLiteral("100% ok"));
+    EXPECT_EQ(Format(QStringLiteral("%s%s"), {QChar(u'ç'), QLatin1Char('x')}), QStringLiteral("çx"));
+    EXPECT_EQ(Format(QStringLiteral("%s%s"), {QLatin1String("ab"), QStringView(u"cd")}),
+              QStringLiteral("abcd"));
 }
 
 TEST(SysUtilsFormat, WrongArgumentsRaise) {
@@ -346,6 +351,15 @@ TEST_F(SysUtilsDates, EncodeAndDecode) {
     EXPECT_EQ(DaysInAMonth(2024, 2), 29);
     EXPECT_EQ(YearOf(EncodeDate(1500, 3, 4)), 1500);
     EXPECT_EQ(DateToStr(EncodeDate(1500, 3, 4)), QStringLiteral("04/03/1500"));
+    EXPECT_EQ(DateToStr(EncodeDate(1, 1, 1)), QStringLiteral("01/01/0001"));
+    EXPECT_EQ(DateToStr(EncodeDate(9999, 12, 31)), QStringLiteral("31/12/9999"));
+    // Outside the platform's years there is no date: 0/0/0, and texts without names, never a crash.
+    for (const TDateTime bad : {EncodeDate(9999, 12, 31) + 1, EncodeDate(1, 1, 1) - 1, 1e300, std::nan("")}) {
+        DecodeDate(bad, y, m, d);
+        EXPECT_EQ(y + m + d, 0) << bad;
+        EXPECT_EQ(FormatDateTime(QStringLiteral("dd/mmm/yyyy dddd"), bad), QStringLiteral("00//0000 "))
+            << bad;
+    }
 }
 
 TEST_F(SysUtilsDates, Arithmetic) {
@@ -502,6 +516,7 @@ TEST(SysUtilsText, Routines) {
     EXPECT_EQ(AnsiUpperCase(QStringLiteral("ação x")), QStringLiteral("AÇÃO X"));
     EXPECT_EQ(LowerCase(QStringLiteral("AÇÃO X")), QStringLiteral("aÇÃo x"));
     EXPECT_EQ(AnsiLowerCase(QStringLiteral("AÇÃO X")), QStringLiteral("ação x"));
+    EXPECT_EQ(AnsiUpperCase(QStringLiteral("straße")), QStringLiteral("STRAßE")); // one character for one
     const struct {
         int index, count;
         const char *text;

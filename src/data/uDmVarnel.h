@@ -1,0 +1,333 @@
+// The central data module: every dataset of the till database the screens and the business operations use,
+// the one terminal object PAFECF, and the settings copied from the company's CONFIG row.
+// Its members are defined by topic in uDmVarnel<Topic>.cpp; the datasets are declared as tables in
+// uDmVarnelDatasets.cpp (one row per dataset), so later topics add their rows and members there.
+#pragma once
+
+#include "DB.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+class TSQLQuery;
+class TSQLConnection;
+class TDataSetProvider;
+class TClientDataSet;
+class TFuncoesPAF;
+
+class TDmVarnel {
+public:
+    TDmVarnel();  // the module's create event
+    ~TDmVarnel(); // the module's destroy event
+    TDmVarnel(const TDmVarnel &) = delete;
+    TDmVarnel &operator=(const TDmVarnel &) = delete;
+
+    // ---- Fields of the module --------------------------------------------------------------------------
+
+    double SALDO = 0, VTACF = 0, VTANF = 0, AFER = 0, VESPEB = 0; // fuel-report totals
+    std::unique_ptr<TFuncoesPAF> PAFECF;                          // the terminal object
+    int sNumItem = 0;                                             // running item number of the open zelimo
+    QString sChavePix, sEstabelecePix, sCidadePix;                // static PIX data
+    QString sTipoConta, sProcessoQui;
+    QString sArquivo; // text file of the tax-authority writers
+    int sTotalReg = 0, sLBloco = 0, sLArquivo = 0, sLRegistro = 0;
+    double sTotalICMSSaida = 0, sTotalICMSEntrada = 0;
+    int sControleReg = 0;
+    QString sVerProc;
+    int sIDFuncionario = 0; // employee of the logged operator
+    int sTipoCupmNFCe = 0;
+    QString vUsarReferencia, sZelSenhaCozinha;
+    bool sScanTech = false; // promotions service enabled
+
+    // CONFIG mirrors kept by the module (the program-wide ones are in uMirrors.h); CarregaDadosEmpresa fills
+    // them, and until its first call after login they hold these initial values.
+    QString sZelIncObs, sZelSeqSegundaVia, sImpressoraPadrao, vCUPOMONLINE, vTelaTouch, vPIXONLINE;
+    int sTipoImpressao = 0;
+    int sFormas = 0, sVersaoDF = 0, sAmbiente = 0;
+    QString sLogoMarca;
+    bool sSalvaArq = false;
+    QString sPathArq, sCertificado, sSenha, sSerial, sUFWS;
+    QString sHost, sPorta, sUsuario, sSenhaWS;
+    QString sSMPTHost, sSMTPPort, sSMTPUsu, sSMTPPass;
+    QString sToken, sIDToken;
+    QString sPinpad_port, sPinpad_paramsstring, sPinpad_file;
+    int sPinpad_level = 0, sPinpad_msgalign = 0;
+    QString sPinpad_msgwordwrap, sPesq_satisfacao, sPinPadLinha1, sPinPadLinha2;
+    QString sUsarPinpaCPF;
+    QString sSCACodEmp, sSCACodLocal, sSCAUsuario, sSCASenha, sSCAURL1, sSCAURL2, sSCAURL3;
+    int sSCAIntervalo = 0;
+
+    // ---- Datasets: query, provider and client dataset per table ------------------------------------------
+
+    // Generic pairs whose SQL their users set at run time.
+    TSQLQuery *QryConsulta = nullptr;
+    TDataSetProvider *DspConsulta = nullptr;
+    TClientDataSet *CdsConsulta = nullptr;
+    TSQLQuery *QryRelatorios = nullptr;
+    TDataSetProvider *DspRelatorios = nullptr;
+    TClientDataSet *CdsRelatorios = nullptr;
+    TSQLQuery *QryAux = nullptr;
+
+    // Master data.
+    TSQLQuery *QryContatos = nullptr, *QryContatosADC = nullptr, *QryContatoAux = nullptr, *QryCliForAux = nullptr;
+    TDataSetProvider *DspContatos = nullptr, *DspContatosADC = nullptr, *DspContatoAux = nullptr,
+                     *DspCliForAux = nullptr;
+    TClientDataSet *CdsContatos = nullptr, *CdsContatosADC = nullptr, *CdsContatoAux = nullptr,
+                   *CdsCliForAux = nullptr;
+    TSQLQuery *QryEndereco = nullptr, *QryTipoEnd = nullptr, *QryUF = nullptr, *QryCodCidade = nullptr,
+              *QryAgenda = nullptr;
+    TDataSetProvider *DspEndereco = nullptr, *DspTipoEnd = nullptr, *DspUF = nullptr, *DspCodCidade = nullptr,
+                     *DspAgenda = nullptr;
+    TClientDataSet *CdsEndereco = nullptr, *CdsTipoEnd = nullptr, *CdsUF = nullptr, *CdsCodCidade = nullptr,
+                   *CdsAgenda = nullptr;
+    TSQLQuery *QryFuncionarios = nullptr, *QryUsuarios = nullptr, *QryGrupo = nullptr, *QrySubGrupo = nullptr;
+    TDataSetProvider *DspFuncionarios = nullptr, *DspUsuarios = nullptr, *DspGrupo = nullptr,
+                     *DspSubGrupo = nullptr;
+    TClientDataSet *CdsFuncionarios = nullptr, *CdsUsuarios = nullptr, *CdsGrupo = nullptr,
+                   *CdsSubGrupo = nullptr;
+    TSQLQuery *QryProdutos = nullptr, *QryProdutos2 = nullptr, *QryTabela = nullptr, *QryProdutoAux = nullptr;
+    TDataSetProvider *DspProdutos = nullptr, *DspProdutos2 = nullptr, *DspTabela = nullptr,
+                     *DspProdutoAux = nullptr;
+    TClientDataSet *CdsProdutos = nullptr, *CdsProdutos2 = nullptr, *CdsTabela = nullptr,
+                   *CdsProdutoAux = nullptr;
+    TSQLQuery *QryProdutoClassificacao = nullptr, *QryProdutoComposto = nullptr, *QryProdutoFornecedor = nullptr,
+              *QryTabelaComissao = nullptr;
+    TDataSetProvider *DspProdutoClassificacao = nullptr, *DspProdutoComposto = nullptr,
+                     *DspProdutoFornecedor = nullptr, *DspTabelaComissao = nullptr;
+    TClientDataSet *CdsProdutoClassificacao = nullptr, *CdsProdutoComposto = nullptr,
+                   *CdsProdutoFornecedor = nullptr, *CdsTabelaComissao = nullptr;
+    TSQLQuery *QryZelimoClass = nullptr, *QryFormaPag = nullptr, *QryContador = nullptr, *QryEmpresa = nullptr,
+              *QryConfig = nullptr, *QryDadosTecnicos = nullptr, *QryBandeiras = nullptr;
+    TDataSetProvider *DspZelimoClass = nullptr, *DspFormaPag = nullptr, *DspContador = nullptr,
+                     *DspEmpresa = nullptr, *DspConfig = nullptr, *DspDadosTecnicos = nullptr,
+                     *DspBandeiras = nullptr;
+    TClientDataSet *CdsZelimoClass = nullptr, *CdsFormaPag = nullptr, *CdsContador = nullptr,
+                   *CdsEmpresa = nullptr, *CdsConfig = nullptr, *CdsDadosTecnicos = nullptr,
+                   *CdsBandeiras = nullptr;
+
+    // Stock row of a product for a company (the product's after-scroll loads it).
+    TSQLQuery *QryEstoque = nullptr;
+    TDataSetProvider *DspEstoque = nullptr;
+    TClientDataSet *CdsEstoque = nullptr;
+
+    // Tax reference data.
+    TSQLQuery *QryNCM = nullptr, *QryProduto_Aliquota = nullptr, *QryCST = nullptr, *QryCFOP = nullptr,
+              *QryCest = nullptr, *QryCSTPISCOFINS = nullptr;
+    TDataSetProvider *DspNCM = nullptr, *DspProduto_Aliquota = nullptr, *DspCST = nullptr, *DspCFOP = nullptr,
+                     *DspCest = nullptr, *DspCSTPISCOFINS = nullptr;
+    TClientDataSet *CdsNCM = nullptr, *CdsProduto_Aliquota = nullptr, *CdsCST = nullptr, *CdsCFOP = nullptr,
+                   *CdsCest = nullptr, *CdsCSTPISCOFINS = nullptr;
+
+    // Fiscal-document control rows.
+    TSQLQuery *QryControleDoc = nullptr;
+    TDataSetProvider *DspControleDoc = nullptr;
+    TClientDataSet *CdsControleDoc = nullptr;
+
+    // In-memory datasets, created empty at start.
+    TClientDataSet *CdsRegistros = nullptr, *CdsClienteAux = nullptr, *ControleLinhaBloco = nullptr,
+                   *CdsListaEstoque = nullptr, *CdsReg60A = nullptr;
+
+    // ---- Loaders: each closes the dataset, sets its SQL and parameters, opens it; True when rows came ----
+
+    bool Dados_Contato(int fID);
+    bool Dados_Contato(const QString &fTipoContato);
+    bool Dados_ContatoCPF(const QString &fCNPJCPF);
+    bool Dados_ContatoADC(int fID);
+    bool Dados_ContatoAux();
+    bool Dados_CliFor(const QString &fTipoContato);
+    bool Dados_Endereco(const QString &fCep);
+    bool Dados_Endereco(const QString &fCep, const QString &fRua);
+    bool Dados_UF();
+    bool Dados_CodCidade(const QString &pNome, bool ValidarCidade);
+    bool Dados_Agenda(int fIDFunc, TDateTime fDatai, TDateTime fDataf, const QString &fConcluido);
+    bool Dados_Funcionario(int fIDFunc);
+    bool Dados_Funcionario();
+    bool Dados_Usuarios(const QString &fUsuario);
+    bool Dados_Usuarios();
+    bool Dados_Grupo();
+    bool Dados_SubGrupo(int fIDGrupo);
+    bool Dados_Produto(int fID);
+    bool Dados_Produto(const QString &fEAN13);
+    bool Dados_Produto();
+    bool Dados_Produto2();
+    bool Dados_ProdutoAux();
+    bool Dados_ProdClassificacao();
+    bool Dados_ProdClassificacao(int pID);
+    bool Dados_ProdComposto(int fID);
+    bool Dados_ProdFornecedor(int fIDProduto);
+    bool Dados_TabelaComissao(int fIDProduto);
+    bool Dados_ZelimoClassificacao(int fTipo, int fID);
+    bool Dados_FormaPagto();
+    bool Dados_Contador();
+    bool Dados_Contador(int pID);
+    bool Dados_Empresa();
+    bool Dados_Empresa(int fID);
+    bool Dados_Config(int fID);
+    bool Dados_DadosTecnicos();
+    bool Dados_Bandeiras(const QString &fTipo);
+    bool Dados_Estoque(int pIDProduto, int pIDEmpresa);
+    bool Dados_DocECF(int pID);
+    bool Dados_DocECF(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa);
+
+    // Tax reference data.
+    bool Dados_NCM();
+    bool Dados_NCM(const QString &pCodigo, int pExcecao);
+    bool Dados_Produto_Aliquota(int pIDProd, const QString &pUF);
+    bool Dados_CST();
+    bool Dados_CFOP();
+    bool Dados_CSTPISCOFINS();
+    bool Dados_Cest(const QString &pNCM);
+
+    // ---- Operations of master data -----------------------------------------------------------------------
+
+    void Grava_Endereco(const QString &fCep, const QString &fEnd, const QString &fBairro, const QString &fCidade,
+                        const QString &fUF);
+    void Gera_UF(const QStringList &fUF);
+    static QString retorna_Descricao(const QString &fUF);
+    bool VerificaExisteCPFCad(const QString &pCPFCNPJ);
+    bool Adciona_UsuarioPadrao();
+    void CarregaDadosEmpresa();
+    QString RetornaNomeGerente(int IDOperador);
+    void OtimizarBancoDados(const QString &Tipo);
+    void VerificaDescontoAtacado(int pID) {}
+
+    // The clear text of a sealed credential column of the current CONFIG row (screens show it masked).
+    QString CredencialConfig(const QString &campo) const;
+    // CONFIG columns kept in the protected form.
+    static const QStringList &CamposCredenciaisConfig();
+
+    // Sale price from the purchase price and the margin by the price-from-margin rule (0 mark-up,
+    // 1 margin on the price, other 0), rounded to the given decimals.
+    static double PrecoPelaMargem(double precoCompra, double margem, int tipoCalcPerc, int decimais);
+
+    // ---- Tax-burden table and tax reference data -------------------------------------------------------
+
+    // One record of the IBPT tax-burden file.
+    struct TRegistroIBPT {
+        QString Codigo, Excecao, Descricao;
+        int Tabela = 0;
+        double AliqNacional = 0, AliqImportacao = 0, AliqEstadual = 0, AliqMunicipal = 0;
+    };
+    // Reads the semicolon-separated table file IBPT publishes; False (and no records) when it cannot.
+    static bool LeTabelaIBPT(const QString &arquivo, QList<TRegistroIBPT> &registros, QString *falha = nullptr);
+    void ImportaDadosTabelaNCM();
+    // The file chooser of the import (OpenDialog1); tests replace it.
+    std::function<QString()> OpenDialog1;
+
+    bool CalcularTributoZelimo(int pIDZelimo, const QString &pCST, const QString &pCFOP);
+
+    // ---- Dataset events ----------------------------------------------------------------------------------
+
+    void CdsContatosNewRecord(TDataSet *DataSet);
+    void CdsContatosBeforePost(TDataSet *DataSet);
+    void CdsContatosADCNewRecord(TDataSet *DataSet);
+    void CdsEnderecoNewRecord(TDataSet *DataSet);
+    void CdsAgendaNewRecord(TDataSet *DataSet);
+    void CdsFuncionariosNewRecord(TDataSet *DataSet);
+    void CdsUsuariosNewRecord(TDataSet *DataSet);
+    void CdsUsuariosBeforePost(TDataSet *DataSet);
+    void CdsGrupoNewRecord(TDataSet *DataSet);
+    void CdsGrupoAfterScroll(TDataSet *DataSet);
+    void CdsSubGrupoNewRecord(TDataSet *DataSet);
+    void CdsProdutosNewRecord(TDataSet *DataSet);
+    void CdsProdutosBeforePost(TDataSet *DataSet);
+    void CdsProdutosAfterScroll(TDataSet *DataSet);
+    void CdsProdutosAfterApplyUpdates(TDataSet *DataSet);
+    void CdsEstoqueNewRecord(TDataSet *DataSet);
+    void CdsProdutoClassificacaoNewRecord(TDataSet *DataSet);
+    void CdsProdutoCompostoNewRecord(TDataSet *DataSet);
+    void CdsProdutoCompostoBeforePost(TDataSet *DataSet);
+    void CdsProdutoFornecedorNewRecord(TDataSet *DataSet);
+    void CdsProdutoFornecedorBeforePost(TDataSet *DataSet);
+    void CdsTabelaComissaoNewRecord(TDataSet *DataSet);
+    void CdsZelimoClassNewRecord(TDataSet *DataSet);
+    void CdsFormaPagNewRecord(TDataSet *DataSet);
+    void CdsContadorNewRecord(TDataSet *DataSet);
+    void CdsEmpresaNewRecord(TDataSet *DataSet);
+    void CdsEmpresaAfterScroll(TDataSet *DataSet);
+    void CdsConfigNewRecord(TDataSet *DataSet);
+    void CdsConfigBeforePost(TDataSet *DataSet);
+    void CdsDadosTecnicosNewRecord(TDataSet *DataSet);
+    void CdsDadosTecnicosBeforePost(TDataSet *DataSet);
+    void CdsProduto_AliquotaNewRecord(TDataSet *DataSet);
+    void CdsControleDocNewRecord(TDataSet *DataSet);
+    void CdsControleDocBeforePost(TDataSet *DataSet);
+
+    // ---- Declaration of the datasets ---------------------------------------------------------------------
+
+    // A declared field of an in-memory dataset (formats are set by the module's creation).
+    struct TDefCampo {
+        const char *Nome;
+        TFieldType Tipo;
+        int Tamanho = 0;
+        unsigned Marcas = 0; // fdKey, fdRequired
+    };
+    // Where a dataset's declared fields come from: the column layout of a till table (all its dataset
+    // columns, or those of the comma-separated list, in that order), or a list of its own.
+    struct TCampos {
+        const char *Layout = nullptr;
+        const char *Colunas = nullptr;
+        std::span<const TDefCampo> Proprios = {};
+        constexpr TCampos() = default;
+        constexpr TCampos(const char *layout, const char *colunas, std::span<const TDefCampo> proprios)
+            : Layout(layout), Colunas(colunas), Proprios(proprios) {}
+        template <std::size_t N>
+        constexpr TCampos(const TDefCampo (&proprios)[N]) : Proprios(proprios) {}
+    };
+    using TEvento = void (TDmVarnel::*)(TDataSet *);
+    enum class TBase { Caixa, Retaguarda, Memoria }; // till database, tables database, in memory
+    // One dataset: its members, connection, provider table name ("" = taken from the SQL), design-time SQL
+    // lines, declared fields (none = the query's columns) and the events bound to it.
+    struct TDeclaracao {
+        TClientDataSet *TDmVarnel::*Cds;
+        TSQLQuery *TDmVarnel::*Qry;
+        TDataSetProvider *TDmVarnel::*Dsp;
+        const char *Nome; // the client dataset's name; its query and provider swap "Cds" for "Qry" and "Dsp"
+        TBase Base;
+        const char *Tabela;
+        const char *Sql; // lines separated by '\n'
+        TCampos Campos;
+        TEvento OnNewRecord = nullptr;
+        TEvento BeforePost = nullptr;
+        TEvento AfterScroll = nullptr;
+        TEvento AfterApplyUpdates = nullptr;
+    };
+    // The declaration tables of every topic, in the order the module creates them.
+    static std::vector<std::span<const TDeclaracao>> Declaracoes();
+    static std::span<const TDeclaracao> DeclaracoesCadastros();
+    static std::span<const TDeclaracao> DeclaracoesTributos();
+    static std::span<const TDeclaracao> DeclaracoesFiscais();
+    static std::span<const TDeclaracao> DeclaracoesMemoria();
+
+    // The declared fields of a dataset, with the display and edit formats of the creation's step 2.
+    TFieldDefs DefinicaoCampos(const TCampos &campos) const;
+    TFieldDef DefinicaoCampo(const TDefCampo &campo) const;
+
+private:
+    void CriaDatasets();
+    void AplicaFormatos();
+    void DestroiDatasets();
+    // Loader core: closes, sets the SQL lines when given (empty: keep the design-time text), the parameters,
+    // opens; True when at least one row came back.
+    using TParametros = std::vector<std::pair<const char *, QVariant>>; // QDateTime: a time stamp
+    bool Carrega(TClientDataSet *cds, const QStringList &sql, const TParametros &parametros = {});
+    bool Carrega(TClientDataSet *cds, const TParametros &parametros) { return Carrega(cds, {}, parametros); }
+    TSQLQuery *QueryDe(TClientDataSet *cds) const;
+
+    bool xAtMD5 = false; // True while the digest refresh re-posts a zelimo
+    QList<int> FProdutosNovos; // products inserted and not yet applied (they get their ESTOQUE row)
+
+    std::vector<std::unique_ptr<TSQLQuery>> FQueries;
+    std::vector<std::unique_ptr<TDataSetProvider>> FProviders;
+    std::vector<std::unique_ptr<TClientDataSet>> FDatasets;
+    std::vector<std::pair<TClientDataSet *, TSQLQuery *>> FQueryDe;
+};
+
+extern TDmVarnel *DmVarnel;

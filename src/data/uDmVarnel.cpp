@@ -119,13 +119,15 @@ TFieldDef TDmVarnel::DefinicaoCampo(const TDefCampo &campo) const {
 
 TFieldDefs TDmVarnel::DefinicaoCampos(const TCampos &campos) const {
     TFieldDefs defs;
-    for (const TDefCampo &c : campos.Proprios) defs.push_back(DefinicaoCampo(c));
+    for (const TDefCampo &c : campos.Proprios)
+        defs.push_back(DefinicaoCampo(c));
     if (!campos.Layout) return defs;
     const TLayoutTabela *layout = LayoutTabela(QLatin1String(campos.Layout));
     if (!layout) throw Exception(QStringLiteral("Tabela sem layout: ") + QLatin1String(campos.Layout));
     auto inclui = [this, &defs](const TCampoTabela &c) {
-        defs.push_back(DefinicaoCampo({c.Nome, TipoDoCampo(c.Tipo), c.Tamanho,
-                                       (c.Chave ? fdKey | fdRequired : 0u) | (c.Obrigatorio ? fdRequired : 0u)}));
+        defs.push_back(
+            DefinicaoCampo({c.Nome, TipoDoCampo(c.Tipo), c.Tamanho,
+                            (c.Chave ? fdKey | fdRequired : 0u) | (c.Obrigatorio ? fdRequired : 0u)}));
     };
     if (!campos.Colunas) {
         for (const TCampoTabela &c : layout->Campos)
@@ -220,7 +222,8 @@ bool TDmVarnel::Carrega(TClientDataSet *cds, const QStringList &sql, const TPara
         TSQLQuery *qry = QueryDe(cds);
         qry->Close();
         qry->SQL().Clear();
-        for (const QString &linha : sql) qry->SQL().Add(linha);
+        for (const QString &linha : sql)
+            qry->SQL().Add(linha);
     }
     cds->FetchParams();
     for (const auto &[nome, valor] : parametros) {

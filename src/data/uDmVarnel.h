@@ -6,12 +6,12 @@
 
 #include "DB.h"
 
+#include <functional>
+#include <memory>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -76,7 +76,8 @@ public:
     TSQLQuery *QryAux = nullptr;
 
     // Master data.
-    TSQLQuery *QryContatos = nullptr, *QryContatosADC = nullptr, *QryContatoAux = nullptr, *QryCliForAux = nullptr;
+    TSQLQuery *QryContatos = nullptr, *QryContatosADC = nullptr, *QryContatoAux = nullptr,
+              *QryCliForAux = nullptr;
     TDataSetProvider *DspContatos = nullptr, *DspContatosADC = nullptr, *DspContatoAux = nullptr,
                      *DspCliForAux = nullptr;
     TClientDataSet *CdsContatos = nullptr, *CdsContatosADC = nullptr, *CdsContatoAux = nullptr,
@@ -97,14 +98,15 @@ public:
                      *DspProdutoAux = nullptr;
     TClientDataSet *CdsProdutos = nullptr, *CdsProdutos2 = nullptr, *CdsTabela = nullptr,
                    *CdsProdutoAux = nullptr;
-    TSQLQuery *QryProdutoClassificacao = nullptr, *QryProdutoComposto = nullptr, *QryProdutoFornecedor = nullptr,
-              *QryTabelaComissao = nullptr;
+    TSQLQuery *QryProdutoClassificacao = nullptr, *QryProdutoComposto = nullptr,
+              *QryProdutoFornecedor = nullptr, *QryTabelaComissao = nullptr;
     TDataSetProvider *DspProdutoClassificacao = nullptr, *DspProdutoComposto = nullptr,
                      *DspProdutoFornecedor = nullptr, *DspTabelaComissao = nullptr;
     TClientDataSet *CdsProdutoClassificacao = nullptr, *CdsProdutoComposto = nullptr,
                    *CdsProdutoFornecedor = nullptr, *CdsTabelaComissao = nullptr;
-    TSQLQuery *QryZelimoClass = nullptr, *QryFormaPag = nullptr, *QryContador = nullptr, *QryEmpresa = nullptr,
-              *QryConfig = nullptr, *QryDadosTecnicos = nullptr, *QryBandeiras = nullptr;
+    TSQLQuery *QryZelimoClass = nullptr, *QryFormaPag = nullptr, *QryContador = nullptr,
+              *QryEmpresa = nullptr, *QryConfig = nullptr, *QryDadosTecnicos = nullptr,
+              *QryBandeiras = nullptr;
     TDataSetProvider *DspZelimoClass = nullptr, *DspFormaPag = nullptr, *DspContador = nullptr,
                      *DspEmpresa = nullptr, *DspConfig = nullptr, *DspDadosTecnicos = nullptr,
                      *DspBandeiras = nullptr;
@@ -187,8 +189,8 @@ public:
 
     // ---- Operations of master data -----------------------------------------------------------------------
 
-    void Grava_Endereco(const QString &fCep, const QString &fEnd, const QString &fBairro, const QString &fCidade,
-                        const QString &fUF);
+    void Grava_Endereco(const QString &fCep, const QString &fEnd, const QString &fBairro,
+                        const QString &fCidade, const QString &fUF);
     void Gera_UF(const QStringList &fUF);
     static QString retorna_Descricao(const QString &fUF);
     bool VerificaExisteCPFCad(const QString &pCPFCNPJ);
@@ -216,7 +218,8 @@ public:
         double AliqNacional = 0, AliqImportacao = 0, AliqEstadual = 0, AliqMunicipal = 0;
     };
     // Reads the semicolon-separated table file IBPT publishes; False (and no records) when it cannot.
-    static bool LeTabelaIBPT(const QString &arquivo, QList<TRegistroIBPT> &registros, QString *falha = nullptr);
+    static bool LeTabelaIBPT(const QString &arquivo, QList<TRegistroIBPT> &registros,
+                             QString *falha = nullptr);
     void ImportaDadosTabelaNCM();
     // The file chooser of the import (OpenDialog1); tests replace it.
     std::function<QString()> OpenDialog1;
@@ -278,8 +281,7 @@ public:
         constexpr TCampos() = default;
         constexpr TCampos(const char *layout, const char *colunas, std::span<const TDefCampo> proprios)
             : Layout(layout), Colunas(colunas), Proprios(proprios) {}
-        template <std::size_t N>
-        constexpr TCampos(const TDefCampo (&proprios)[N]) : Proprios(proprios) {}
+        template <std::size_t N> constexpr TCampos(const TDefCampo (&proprios)[N]) : Proprios(proprios) {}
     };
     using TEvento = void (TDmVarnel::*)(TDataSet *);
     enum class TBase { Caixa, Retaguarda, Memoria }; // till database, tables database, in memory
@@ -321,7 +323,7 @@ private:
     bool Carrega(TClientDataSet *cds, const TParametros &parametros) { return Carrega(cds, {}, parametros); }
     TSQLQuery *QueryDe(TClientDataSet *cds) const;
 
-    bool xAtMD5 = false; // True while the digest refresh re-posts a zelimo
+    bool xAtMD5 = false;       // True while the digest refresh re-posts a zelimo
     QList<int> FProdutosNovos; // products inserted and not yet applied (they get their ESTOQUE row)
 
     std::vector<std::unique_ptr<TSQLQuery>> FQueries;

@@ -2,9 +2,9 @@
 // composition, suppliers and commissions, classifications, payment forms, the accountant, states; their
 // loaders, new-record defaults and before-post rules.
 #include "DBClient.h"
-#include "MD5.h"
 #include "Dialogs.h"
 #include "Instalacao.h"
+#include "MD5.h"
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
@@ -22,7 +22,8 @@ const QString cAtencao = QStringLiteral("Atenção");
 
 // Field assignments of a new record, as a table.
 void Padroes(TDataSet *ds, std::initializer_list<std::pair<const char *, QVariant>> valores) {
-    for (const auto &[campo, valor] : valores) ds->FieldByName(QLatin1String(campo))->SetValue(valor);
+    for (const auto &[campo, valor] : valores)
+        ds->FieldByName(QLatin1String(campo))->SetValue(valor);
 }
 
 void NovoID(TDataSet *ds, const QString &tabela, const char *campo = "ID") {
@@ -36,7 +37,8 @@ int IDAtual(TClientDataSet *cds, const char *campo = "ID") {
 
 QStringList Linhas(std::initializer_list<const char *> linhas) {
     QStringList l;
-    for (const char *s : linhas) l << QString::fromUtf8(s);
+    for (const char *s : linhas)
+        l << QString::fromUtf8(s);
     return l;
 }
 
@@ -44,7 +46,8 @@ QStringList Linhas(std::initializer_list<const char *> linhas) {
 std::unique_ptr<TSQLQuery> Consulta(std::initializer_list<const char *> linhas) {
     auto q = std::make_unique<TSQLQuery>();
     q->SQLConnection = gConexaoPrincipal;
-    for (const char *s : linhas) q->SQL().Add(QString::fromUtf8(s));
+    for (const char *s : linhas)
+        q->SQL().Add(QString::fromUtf8(s));
     return q;
 }
 
@@ -98,8 +101,12 @@ bool TDmVarnel::Dados_ContatoCPF(const QString &fCNPJCPF) {
                    {{"pCNPJ", fCNPJCPF}});
 }
 
-bool TDmVarnel::Dados_ContatoADC(int fID) { return Carrega(CdsContatosADC, TParametros{{"pID", fID}}); }
-bool TDmVarnel::Dados_ContatoAux() { return Carrega(CdsContatoAux, TParametros{}); }
+bool TDmVarnel::Dados_ContatoADC(int fID) {
+    return Carrega(CdsContatosADC, TParametros{{"pID", fID}});
+}
+bool TDmVarnel::Dados_ContatoAux() {
+    return Carrega(CdsContatoAux, TParametros{});
+}
 bool TDmVarnel::Dados_CliFor(const QString &fTipoContato) {
     return Carrega(CdsCliForAux, TParametros{{"pTipoContato", fTipoContato}});
 }
@@ -110,12 +117,15 @@ bool TDmVarnel::Dados_Endereco(const QString &fCep) {
 }
 
 bool TDmVarnel::Dados_Endereco(const QString &fCep, const QString &fRua) {
-    return Carrega(CdsEndereco,
-                   Linhas({"select * from endereco", "where endereco.cep = :pCep", "and endereco.endereco = :pRua"}),
-                   {{"pCep", fCep}, {"pRua", fRua}});
+    return Carrega(
+        CdsEndereco,
+        Linhas({"select * from endereco", "where endereco.cep = :pCep", "and endereco.endereco = :pRua"}),
+        {{"pCep", fCep}, {"pRua", fRua}});
 }
 
-bool TDmVarnel::Dados_UF() { return Carrega(CdsUF, TParametros{}); }
+bool TDmVarnel::Dados_UF() {
+    return Carrega(CdsUF, TParametros{});
+}
 
 bool TDmVarnel::Dados_CodCidade(const QString &pNome, bool ValidarCidade) {
     // With ValidarCidade the text is a seven-digit code: its last five digits name the municipality.
@@ -128,7 +138,8 @@ bool TDmVarnel::Dados_CodCidade(const QString &pNome, bool ValidarCidade) {
 
 bool TDmVarnel::Dados_Agenda(int fIDFunc, TDateTime fDatai, TDateTime fDataf, const QString &fConcluido) {
     QStringList sql = Linhas({"select * from agenda", "where agenda.data between :pDatai and :pDataf"});
-    TParametros parametros = {{"pDatai", DateTimeToQDateTime(fDatai)}, {"pDataf", DateTimeToQDateTime(fDataf)}};
+    TParametros parametros = {{"pDatai", DateTimeToQDateTime(fDatai)},
+                              {"pDataf", DateTimeToQDateTime(fDataf)}};
     if (fIDFunc > 0) {
         sql << QStringLiteral("and agenda.IDFunc = :pIDFunc");
         parametros.push_back({"pIDFunc", fIDFunc});
@@ -143,19 +154,29 @@ bool TDmVarnel::Dados_Funcionario(int fIDFunc) {
                    {{"pID", fIDFunc}});
 }
 
-bool TDmVarnel::Dados_Funcionario() { return Carrega(CdsFuncionarios, Linhas({"select * from funcionario"})); }
+bool TDmVarnel::Dados_Funcionario() {
+    return Carrega(CdsFuncionarios, Linhas({"select * from funcionario"}));
+}
 
 bool TDmVarnel::Dados_Usuarios(const QString &fUsuario) {
-    return Carrega(CdsUsuarios, Linhas({"select * from usuarios", "where upper(usuarios.usuario) = :pUsuario"}),
+    return Carrega(CdsUsuarios,
+                   Linhas({"select * from usuarios", "where upper(usuarios.usuario) = :pUsuario"}),
                    {{"pUsuario", fUsuario}});
 }
 
-bool TDmVarnel::Dados_Usuarios() { return Carrega(CdsUsuarios, Linhas({"select * from usuarios"})); }
-bool TDmVarnel::Dados_Grupo() { return Carrega(CdsGrupo, TParametros{}); }
-bool TDmVarnel::Dados_SubGrupo(int fIDGrupo) { return Carrega(CdsSubGrupo, TParametros{{"pID", fIDGrupo}}); }
+bool TDmVarnel::Dados_Usuarios() {
+    return Carrega(CdsUsuarios, Linhas({"select * from usuarios"}));
+}
+bool TDmVarnel::Dados_Grupo() {
+    return Carrega(CdsGrupo, TParametros{});
+}
+bool TDmVarnel::Dados_SubGrupo(int fIDGrupo) {
+    return Carrega(CdsSubGrupo, TParametros{{"pID", fIDGrupo}});
+}
 
 bool TDmVarnel::Dados_Produto(int fID) {
-    return Carrega(CdsProdutos, Linhas({"select * from produtos", "where produtos.id = :pID"}), {{"pID", fID}});
+    return Carrega(CdsProdutos, Linhas({"select * from produtos", "where produtos.id = :pID"}),
+                   {{"pID", fID}});
 }
 
 bool TDmVarnel::Dados_Produto(const QString &fEAN13) {
@@ -163,9 +184,15 @@ bool TDmVarnel::Dados_Produto(const QString &fEAN13) {
                    {{"pEAN13", fEAN13}});
 }
 
-bool TDmVarnel::Dados_Produto() { return Carrega(CdsProdutos, Linhas({"select * from produtos"})); }
-bool TDmVarnel::Dados_Produto2() { return Carrega(CdsProdutos2, Linhas({"select * from produtos"})); }
-bool TDmVarnel::Dados_ProdutoAux() { return Carrega(CdsProdutoAux, TParametros{}); }
+bool TDmVarnel::Dados_Produto() {
+    return Carrega(CdsProdutos, Linhas({"select * from produtos"}));
+}
+bool TDmVarnel::Dados_Produto2() {
+    return Carrega(CdsProdutos2, Linhas({"select * from produtos"}));
+}
+bool TDmVarnel::Dados_ProdutoAux() {
+    return Carrega(CdsProdutoAux, TParametros{});
+}
 
 bool TDmVarnel::Dados_ProdClassificacao() {
     return Carrega(CdsProdutoClassificacao, Linhas({"select * from produtos_classificacao"}));
@@ -177,7 +204,9 @@ bool TDmVarnel::Dados_ProdClassificacao(int pID) {
                    {{"pID", pID}});
 }
 
-bool TDmVarnel::Dados_ProdComposto(int fID) { return Carrega(CdsProdutoComposto, TParametros{{"pID", fID}}); }
+bool TDmVarnel::Dados_ProdComposto(int fID) {
+    return Carrega(CdsProdutoComposto, TParametros{{"pID", fID}});
+}
 bool TDmVarnel::Dados_ProdFornecedor(int fIDProduto) {
     return Carrega(CdsProdutoFornecedor, TParametros{{"pIDProd", fIDProduto}});
 }
@@ -195,10 +224,15 @@ bool TDmVarnel::Dados_ZelimoClassificacao(int fTipo, int fID) {
                    {{"pTipo", fID != 0 ? fID : fTipo}});
 }
 
-bool TDmVarnel::Dados_FormaPagto() { return Carrega(CdsFormaPag, TParametros{}); }
-bool TDmVarnel::Dados_Contador() { return Carrega(CdsContador, Linhas({"select * from contador"})); }
+bool TDmVarnel::Dados_FormaPagto() {
+    return Carrega(CdsFormaPag, TParametros{});
+}
+bool TDmVarnel::Dados_Contador() {
+    return Carrega(CdsContador, Linhas({"select * from contador"}));
+}
 bool TDmVarnel::Dados_Contador(int pID) {
-    return Carrega(CdsContador, Linhas({"select * from contador", "where contador.id = :pID"}), {{"pID", pID}});
+    return Carrega(CdsContador, Linhas({"select * from contador", "where contador.id = :pID"}),
+                   {{"pID", pID}});
 }
 
 bool TDmVarnel::Dados_Empresa() {
@@ -214,9 +248,15 @@ bool TDmVarnel::Dados_Empresa(int fID) {
     return Carrega(CdsEmpresa, Linhas({"select * from empresa", "where empresa.id = :pID"}), {{"pID", fID}});
 }
 
-bool TDmVarnel::Dados_Config(int fID) { return Carrega(CdsConfig, TParametros{{"pID", fID}}); }
-bool TDmVarnel::Dados_DadosTecnicos() { return Carrega(CdsDadosTecnicos, TParametros{}); }
-bool TDmVarnel::Dados_Bandeiras(const QString &fTipo) { return Carrega(CdsBandeiras, TParametros{{"pTipo", fTipo}}); }
+bool TDmVarnel::Dados_Config(int fID) {
+    return Carrega(CdsConfig, TParametros{{"pID", fID}});
+}
+bool TDmVarnel::Dados_DadosTecnicos() {
+    return Carrega(CdsDadosTecnicos, TParametros{});
+}
+bool TDmVarnel::Dados_Bandeiras(const QString &fTipo) {
+    return Carrega(CdsBandeiras, TParametros{{"pTipo", fTipo}});
+}
 
 bool TDmVarnel::Dados_Estoque(int pIDProduto, int pIDEmpresa) {
     return Carrega(CdsEstoque,
@@ -229,7 +269,8 @@ bool TDmVarnel::Dados_Estoque(int pIDProduto, int pIDEmpresa) {
 
 void TDmVarnel::CdsContatosNewRecord(TDataSet *DataSet) {
     // Customers take the highest id plus one; an empty table starts at 1.
-    DataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(std::max(1, RetornaMaxID(QStringLiteral("CONTATO"))));
+    DataSet->FieldByName(QStringLiteral("ID"))
+        ->SetAsInteger(std::max(1, RetornaMaxID(QStringLiteral("CONTATO"))));
     Padroes(DataSet, {{"ATIVO", QStringLiteral("T")}, {"TIPO_CONTATO", QStringLiteral("A")}});
     DataSet->FieldByName(QStringLiteral("DATA_CAD"))->SetAsDateTime(DataAtual());
 }
@@ -239,7 +280,9 @@ void TDmVarnel::CdsContatosADCNewRecord(TDataSet *DataSet) {
     DataSet->FieldByName(QStringLiteral("ID_CONTATO"))->SetAsInteger(IDAtual(CdsContatos));
 }
 
-void TDmVarnel::CdsEnderecoNewRecord(TDataSet *DataSet) { NovoID(DataSet, QStringLiteral("ENDERECO")); }
+void TDmVarnel::CdsEnderecoNewRecord(TDataSet *DataSet) {
+    NovoID(DataSet, QStringLiteral("ENDERECO"));
+}
 
 void TDmVarnel::CdsAgendaNewRecord(TDataSet *DataSet) {
     NovoID(DataSet, QStringLiteral("AGENDA"));
@@ -253,7 +296,9 @@ void TDmVarnel::CdsFuncionariosNewRecord(TDataSet *DataSet) {
     Padroes(DataSet, {{"ATIVO", QStringLiteral("T")}, {"COMISSAO", QStringLiteral("N")}, {"TIPO_COM", 0}});
 }
 
-void TDmVarnel::CdsUsuariosNewRecord(TDataSet *DataSet) { NovoID(DataSet, QStringLiteral("USUARIOS")); }
+void TDmVarnel::CdsUsuariosNewRecord(TDataSet *DataSet) {
+    NovoID(DataSet, QStringLiteral("USUARIOS"));
+}
 
 void TDmVarnel::CdsGrupoNewRecord(TDataSet *DataSet) {
     NovoID(DataSet, QStringLiteral("GRUPO"));
@@ -315,21 +360,28 @@ void TDmVarnel::CdsTabelaComissaoNewRecord(TDataSet *DataSet) {
     DataSet->FieldByName(QStringLiteral("IDPRODUTO"))->SetAsInteger(IDAtual(CdsProdutos));
 }
 
-void TDmVarnel::CdsZelimoClassNewRecord(TDataSet *DataSet) { NovoID(DataSet, QStringLiteral("ZELIMO_CLASSIFICACAO")); }
+void TDmVarnel::CdsZelimoClassNewRecord(TDataSet *DataSet) {
+    NovoID(DataSet, QStringLiteral("ZELIMO_CLASSIFICACAO"));
+}
 
 void TDmVarnel::CdsFormaPagNewRecord(TDataSet *DataSet) {
     NovoID(DataSet, QStringLiteral("FORMA_PAGTO"));
     DataSet->FieldByName(QStringLiteral("ATIVO"))->SetAsString(QStringLiteral("T"));
 }
 
-void TDmVarnel::CdsContadorNewRecord(TDataSet *DataSet) { NovoID(DataSet, QStringLiteral("CONTADOR")); }
+void TDmVarnel::CdsContadorNewRecord(TDataSet *DataSet) {
+    NovoID(DataSet, QStringLiteral("CONTADOR"));
+}
 
 // ---- Before-post rules -----------------------------------------------------------------------------------
 
 void TDmVarnel::CdsContatosBeforePost(TDataSet *DataSet) {
     // Every customer address enters the address book once; the post goes on whatever that save did.
-    auto campo = [DataSet](const char *nome) { return DataSet->FieldByName(QLatin1String(nome))->AsString(); };
-    Grava_Endereco(campo("CEP_END"), campo("ENDERECO"), campo("BAIRRO_END"), campo("CIDADE_END"), campo("UF_END"));
+    auto campo = [DataSet](const char *nome) {
+        return DataSet->FieldByName(QLatin1String(nome))->AsString();
+    };
+    Grava_Endereco(campo("CEP_END"), campo("ENDERECO"), campo("BAIRRO_END"), campo("CIDADE_END"),
+                   campo("UF_END"));
 }
 
 void TDmVarnel::CdsUsuariosBeforePost(TDataSet *DataSet) {
@@ -398,7 +450,8 @@ void TDmVarnel::CdsProdutoCompostoBeforePost(TDataSet *DataSet) {
         Aviso(cAtencao, QStringLiteral("É necessário informar o produto. verifique!!!"));
         Abort();
     }
-    DataSet->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(RetornaDescricaoProduto(produto->AsInteger()));
+    DataSet->FieldByName(QStringLiteral("DESCRICAO"))
+        ->SetAsString(RetornaDescricaoProduto(produto->AsInteger()));
 }
 
 void TDmVarnel::CdsProdutoFornecedorBeforePost(TDataSet *DataSet) {
@@ -452,14 +505,16 @@ bool TDmVarnel::Adciona_UsuarioPadrao() {
         // "ADMINISTRADOR" employee when there is none.
         int funcionario = 0;
         {
-            auto q = Consulta({"select first 1 f.id from funcionario f", "where f.ativo = 'T'", "order by f.id"});
+            auto q =
+                Consulta({"select first 1 f.id from funcionario f", "where f.ativo = 'T'", "order by f.id"});
             q->Open();
             if (!q->IsEmpty()) funcionario = q->FieldByName(QStringLiteral("ID"))->AsInteger();
         }
         if (funcionario == 0) {
             Dados_Funcionario(0);
             CdsFuncionarios->Append();
-            CdsFuncionarios->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("ADMINISTRADOR"));
+            CdsFuncionarios->FieldByName(QStringLiteral("NOME"))
+                ->SetAsString(QStringLiteral("ADMINISTRADOR"));
             funcionario = CdsFuncionarios->FieldByName(QStringLiteral("ID"))->AsInteger();
             if (!GravaTransacao(CdsFuncionarios)) return true;
         }

@@ -52,14 +52,20 @@ const std::vector<TPadrao> &PadroesNovaConfig() {
     static const std::vector<TPadrao> padroes = [] {
         std::vector<TPadrao> p;
         const std::pair<const char *, QVariant> lista[] = {
-            {"CADASTRAR_CHEQUES", QStringLiteral("N")}, {"TELAVENDAPADRAO", 0},
-            {"TIPO_BUSCA_CLIENTE", 0},                  {"EXIBIR", 0},
-            {"TIPO_EMPRESA", 0},                        {"TIPODOC_PADRAO", 0},
-            {"TIPO_COMISSAO", 0},                       {"TIPO_CALC_PERC", 1},
-            {"CONTROLAR_ESTCOMP", QStringLiteral("N")}, {"ZEL_EDITAR_CLI", QStringLiteral("S")},
+            {"CADASTRAR_CHEQUES", QStringLiteral("N")},
+            {"TELAVENDAPADRAO", 0},
+            {"TIPO_BUSCA_CLIENTE", 0},
+            {"EXIBIR", 0},
+            {"TIPO_EMPRESA", 0},
+            {"TIPODOC_PADRAO", 0},
+            {"TIPO_COMISSAO", 0},
+            {"TIPO_CALC_PERC", 1},
+            {"CONTROLAR_ESTCOMP", QStringLiteral("N")},
+            {"ZEL_EDITAR_CLI", QStringLiteral("S")},
             {"ATUALIZAR_PRECO", QStringLiteral("S")},
         };
-        for (const auto &[campo, valor] : lista) p.push_back({QString::fromLatin1(campo), valor});
+        for (const auto &[campo, valor] : lista)
+            p.push_back({QString::fromLatin1(campo), valor});
         return p;
     }();
     return padroes;
@@ -69,7 +75,8 @@ const std::vector<TPadrao> &PadroesNovaConfig() {
 const std::vector<TPadrao> &PadroesConfigVazia() {
     static const std::vector<TPadrao> padroes = [] {
         std::vector<TPadrao> p = {{QStringLiteral("CADASTRAR_CHEQUES"), QStringLiteral("N")}};
-        for (const QString &dia : kComissaoDias) p.push_back({dia, QStringLiteral("F")});
+        for (const QString &dia : kComissaoDias)
+            p.push_back({dia, QStringLiteral("F")});
         p.push_back({QStringLiteral("CONTROLAR_ESTCOMP"), QStringLiteral("N")});
         p.push_back({QStringLiteral("ZEL_EDITAR_CLI"), QStringLiteral("N")});
         p.push_back({QStringLiteral("NFE_VERSAODF"), 0});
@@ -85,7 +92,9 @@ const std::vector<TPadrao> &PadroesConfigVazia() {
     return padroes;
 }
 
-bool Vazio(const TField *f) { return f->IsNull() || f->AsString().trimmed().isEmpty(); }
+bool Vazio(const TField *f) {
+    return f->IsNull() || f->AsString().trimmed().isEmpty();
+}
 
 // Where a CONFIG column is copied, and how.
 enum class TRegra { Direto, SomenteT, FalsoSomenteF };
@@ -100,10 +109,11 @@ struct TEspelho {
 } // namespace
 
 const QStringList &TDmVarnel::CamposCredenciaisConfig() {
-    static const QStringList campos = {
-        QStringLiteral("NFE_SENHA_CERTF"), QStringLiteral("NFE_WS_SENHA"), QStringLiteral("NFE_EMAIL_SENHA"),
-        QStringLiteral("SCA_SENHA"),       QStringLiteral("FTP_PASSWORD"), QStringLiteral("TOKENPIX"),
-        QStringLiteral("SECRETPIX"),       QStringLiteral("NFE_TOKEN"),    QStringLiteral("RESPTEC_HASHCSRT")};
+    static const QStringList campos = {QStringLiteral("NFE_SENHA_CERTF"), QStringLiteral("NFE_WS_SENHA"),
+                                       QStringLiteral("NFE_EMAIL_SENHA"), QStringLiteral("SCA_SENHA"),
+                                       QStringLiteral("FTP_PASSWORD"),    QStringLiteral("TOKENPIX"),
+                                       QStringLiteral("SECRETPIX"),       QStringLiteral("NFE_TOKEN"),
+                                       QStringLiteral("RESPTEC_HASHCSRT")};
     return campos;
 }
 
@@ -131,8 +141,10 @@ void TDmVarnel::CdsConfigNewRecord(TDataSet *DataSet) {
     if (CdsEmpresa->Active() && !CdsEmpresa->IsEmpty())
         empresa = CdsEmpresa->FieldByName(QStringLiteral("ID"))->AsInteger();
     DataSet->FieldByName(QStringLiteral("ID_EMPRESA"))->SetAsInteger(empresa > 0 ? empresa : gIDEmpresa);
-    for (const TPadrao &p : PadroesNovaConfig()) DataSet->FieldByName(p.Campo)->SetValue(p.Valor);
-    for (const QString &dia : kComissaoDias) DataSet->FieldByName(dia)->SetAsString(QStringLiteral("F"));
+    for (const TPadrao &p : PadroesNovaConfig())
+        DataSet->FieldByName(p.Campo)->SetValue(p.Valor);
+    for (const QString &dia : kComissaoDias)
+        DataSet->FieldByName(dia)->SetAsString(QStringLiteral("F"));
 }
 
 void TDmVarnel::CdsConfigBeforePost(TDataSet *DataSet) {
@@ -153,7 +165,8 @@ void TDmVarnel::CdsConfigBeforePost(TDataSet *DataSet) {
 // ---- DADOS_TECNICOS --------------------------------------------------------------------------------------
 
 void TDmVarnel::CdsDadosTecnicosNewRecord(TDataSet *DataSet) {
-    DataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(RetornaProximoID(QStringLiteral("DADOS_TECNICOS")));
+    DataSet->FieldByName(QStringLiteral("ID"))
+        ->SetAsInteger(RetornaProximoID(QStringLiteral("DADOS_TECNICOS")));
 }
 
 void TDmVarnel::CdsDadosTecnicosBeforePost(TDataSet *DataSet) {

@@ -6,14 +6,16 @@
 #include "uLibrary.h"
 
 bool TDmVarnel::Dados_DocECF(int pID) {
-    return Carrega(CdsControleDoc,
-                   {QStringLiteral("select * from controledocecf"), QStringLiteral("where controledocecf.id = :pID")},
-                   {{"pID", pID}});
+    return Carrega(
+        CdsControleDoc,
+        {QStringLiteral("select * from controledocecf"), QStringLiteral("where controledocecf.id = :pID")},
+        {{"pID", pID}});
 }
 
 bool TDmVarnel::Dados_DocECF(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa) {
     return Carrega(CdsControleDoc,
-                   {QStringLiteral("select * from controledocecf"), QStringLiteral("where controledocecf.data >= :pDatai"),
+                   {QStringLiteral("select * from controledocecf"),
+                    QStringLiteral("where controledocecf.data >= :pDatai"),
                     QStringLiteral("and controledocecf.data <= :pDataf"),
                     QStringLiteral("and controledocecf.caixa = :pCaixa")},
                    {{"pDatai", DateTimeToQDateTime(DateOf(pDatai))},
@@ -22,7 +24,8 @@ bool TDmVarnel::Dados_DocECF(TDateTime pDatai, TDateTime pDataf, const QString &
 }
 
 void TDmVarnel::CdsControleDocNewRecord(TDataSet *DataSet) {
-    DataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(RetornaProximoID(QStringLiteral("CONTROLEDOCECF")));
+    DataSet->FieldByName(QStringLiteral("ID"))
+        ->SetAsInteger(RetornaProximoID(QStringLiteral("CONTROLEDOCECF")));
     DataSet->FieldByName(QStringLiteral("IDEMPRESA"))->SetAsInteger(gIDEmpresa);
     DataSet->FieldByName(QStringLiteral("COO"))->SetAsInteger(PAFECF->gCOO);
     DataSet->FieldByName(QStringLiteral("GNF"))->SetAsInteger(PAFECF->gGNF);

@@ -3,16 +3,16 @@
 #include "DBClient.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
-#include "Win1252.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
+#include "Win1252.h"
 
+#include <memory>
 #include <QFile>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
-#include <memory>
 
 namespace {
 
@@ -115,7 +115,9 @@ bool TDmVarnel::LeTabelaIBPT(const QString &arquivo, QList<TRegistroIBPT> &regis
 
 // ---- Loaders ---------------------------------------------------------------------------------------------
 
-bool TDmVarnel::Dados_NCM() { return Carrega(CdsNCM, {QStringLiteral("select * from NCM")}); }
+bool TDmVarnel::Dados_NCM() {
+    return Carrega(CdsNCM, {QStringLiteral("select * from NCM")});
+}
 
 bool TDmVarnel::Dados_NCM(const QString &pCodigo, int pExcecao) {
     return Carrega(CdsNCM,
@@ -135,17 +137,25 @@ bool TDmVarnel::Dados_Produto_Aliquota(int pIDProd, const QString &pUF) {
     return Carrega(CdsProduto_Aliquota, sql, parametros);
 }
 
-bool TDmVarnel::Dados_CST() { return Carrega(CdsCST, TParametros{}); }
-bool TDmVarnel::Dados_CFOP() { return Carrega(CdsCFOP, TParametros{}); }
-bool TDmVarnel::Dados_CSTPISCOFINS() { return Carrega(CdsCSTPISCOFINS, TParametros{}); }
+bool TDmVarnel::Dados_CST() {
+    return Carrega(CdsCST, TParametros{});
+}
+bool TDmVarnel::Dados_CFOP() {
+    return Carrega(CdsCFOP, TParametros{});
+}
+bool TDmVarnel::Dados_CSTPISCOFINS() {
+    return Carrega(CdsCSTPISCOFINS, TParametros{});
+}
 
 bool TDmVarnel::Dados_Cest(const QString &pNCM) {
-    return Carrega(CdsCest, {QStringLiteral("select * from tab_cest c"), QStringLiteral("where c.ncm like :pNCM")},
+    return Carrega(CdsCest,
+                   {QStringLiteral("select * from tab_cest c"), QStringLiteral("where c.ncm like :pNCM")},
                    {{"pNCM", pNCM + QLatin1Char('%')}});
 }
 
 void TDmVarnel::CdsProduto_AliquotaNewRecord(TDataSet *DataSet) {
-    DataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(RetornaProximoID(QStringLiteral("PRODUTO_ALIQUOTA")));
+    DataSet->FieldByName(QStringLiteral("ID"))
+        ->SetAsInteger(RetornaProximoID(QStringLiteral("PRODUTO_ALIQUOTA")));
     const int produto = CdsProdutos->Active() && !CdsProdutos->IsEmpty()
                             ? CdsProdutos->FieldByName(QStringLiteral("ID"))->AsInteger()
                             : 0;
@@ -197,7 +207,8 @@ void TDmVarnel::ImportaDadosTabelaNCM() {
             CdsNCM->FieldByName(QStringLiteral("ALIQ_IMPORTACAO"))->SetAsFloat(r.AliqImportacao);
             CdsNCM->FieldByName(QStringLiteral("ALIQ_ESTADUAL"))->SetAsFloat(r.AliqEstadual);
             CdsNCM->FieldByName(QStringLiteral("ALIQ_MUNICIPAL"))->SetAsFloat(r.AliqMunicipal);
-            CdsNCM->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(r.Descricao.left(cTamanhoDescricaoNCM));
+            CdsNCM->FieldByName(QStringLiteral("DESCRICAO"))
+                ->SetAsString(r.Descricao.left(cTamanhoDescricaoNCM));
             CdsNCM->Post();
         }
     } catch (...) {
@@ -214,10 +225,11 @@ bool TDmVarnel::CalcularTributoZelimo(int pIDZelimo, const QString &pCST, const 
     try {
         TSQLQuery itens;
         itens.SQLConnection = gConexaoPrincipal;
-        for (const char *l : {"select p.uf_end_entrega as uf,i.id,i.idproduto,", "i.quantidade,i.valor,i.desconto,i.acrescimo,",
-                              "i.valor_total,pr.mva,pr.aliquota_ipi,", "pr.aliquota_pis,pr.aliquota_cofins",
-                              "from zelimo p, zelimo_itens i, produtos pr", "where i.idzelimo = p.id",
-                              "and pr.id = i.idproduto", "and p.id = :pID"})
+        for (const char *l :
+             {"select p.uf_end_entrega as uf,i.id,i.idproduto,",
+              "i.quantidade,i.valor,i.desconto,i.acrescimo,", "i.valor_total,pr.mva,pr.aliquota_ipi,",
+              "pr.aliquota_pis,pr.aliquota_cofins", "from zelimo p, zelimo_itens i, produtos pr",
+              "where i.idzelimo = p.id", "and pr.id = i.idproduto", "and p.id = :pID"})
             itens.SQL().Add(QString::fromLatin1(l));
         itens.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
         itens.Open();
@@ -230,7 +242,8 @@ bool TDmVarnel::CalcularTributoZelimo(int pIDZelimo, const QString &pCST, const 
             // Without a delivery state no state's row applies.
             if (!uf.isEmpty() &&
                 Dados_Produto_Aliquota(itens.FieldByName(QStringLiteral("IDPRODUTO"))->AsInteger(), uf)) {
-                const double aliquota = CdsProduto_Aliquota->FieldByName(QStringLiteral("ALIQUOTA"))->AsFloat();
+                const double aliquota =
+                    CdsProduto_Aliquota->FieldByName(QStringLiteral("ALIQUOTA"))->AsFloat();
                 cst = CdsProduto_Aliquota->FieldByName(QStringLiteral("CST"))->AsString();
                 cfop = CdsProduto_Aliquota->FieldByName(QStringLiteral("CFOP"))->AsString();
                 if (aliquota > 0) {
@@ -273,7 +286,8 @@ bool TDmVarnel::CalcularTributoZelimo(int pIDZelimo, const QString &pCST, const 
                 ->SetAsFloat(T * itens.FieldByName(QStringLiteral("ALIQUOTA_COFINS"))->AsFloat() / 100);
             upd.ParamByName(QStringLiteral("pValIpi"))
                 ->SetAsFloat(T * itens.FieldByName(QStringLiteral("ALIQUOTA_IPI"))->AsFloat() / 100);
-            upd.ParamByName(QStringLiteral("pID"))->SetAsInteger(itens.FieldByName(QStringLiteral("ID"))->AsInteger());
+            upd.ParamByName(QStringLiteral("pID"))
+                ->SetAsInteger(itens.FieldByName(QStringLiteral("ID"))->AsInteger());
             upd.ExecSQL();
         }
         // The zelimo's totals count its lines that are not cancelled, as every other total does.
@@ -289,19 +303,22 @@ bool TDmVarnel::CalcularTributoZelimo(int pIDZelimo, const QString &pCST, const 
         soma.Open();
         TSQLQuery upd;
         upd.SQLConnection = gConexaoPrincipal;
-        for (const char *l : {"update zelimo p set", "p.CST = :pCST,", "p.CFOP = :pCFOP,", "p.base_icms = :pBase_Icms,",
-                              "p.valor_icms = :pValor_icms,", "p.base_icms_st = :pBase_icms_st,",
-                              "p.valor_icms_st = :pValor_icms_st,", "p.valor_pis = :pValor_pis,",
-                              "p.valor_cofins = :pValor_cofins,", "p.valor_ipi = :pValor_ipi", "where p.id = :pID"})
+        for (const char *l :
+             {"update zelimo p set", "p.CST = :pCST,", "p.CFOP = :pCFOP,", "p.base_icms = :pBase_Icms,",
+              "p.valor_icms = :pValor_icms,", "p.base_icms_st = :pBase_icms_st,",
+              "p.valor_icms_st = :pValor_icms_st,", "p.valor_pis = :pValor_pis,",
+              "p.valor_cofins = :pValor_cofins,", "p.valor_ipi = :pValor_ipi", "where p.id = :pID"})
             upd.SQL().Add(QString::fromLatin1(l));
         upd.ParamByName(QStringLiteral("pCST"))->SetAsString(pCST);
         upd.ParamByName(QStringLiteral("pCFOP"))->SetAsString(pCFOP);
         const std::pair<const char *, const char *> totais[] = {
-            {"pBase_Icms", "BASE_ICMS"},         {"pValor_icms", "VALOR_ICMS"}, {"pBase_icms_st", "BASE_ICMS_ST"},
-            {"pValor_icms_st", "VALOR_ICMS_ST"}, {"pValor_pis", "VALOR_PIS"},   {"pValor_cofins", "VALOR_COFINS"},
+            {"pBase_Icms", "BASE_ICMS"},       {"pValor_icms", "VALOR_ICMS"},
+            {"pBase_icms_st", "BASE_ICMS_ST"}, {"pValor_icms_st", "VALOR_ICMS_ST"},
+            {"pValor_pis", "VALOR_PIS"},       {"pValor_cofins", "VALOR_COFINS"},
             {"pValor_ipi", "VALOR_IPI"}};
         for (const auto &[parametro, coluna] : totais)
-            upd.ParamByName(QLatin1String(parametro))->SetAsFloat(soma.FieldByName(QLatin1String(coluna))->AsFloat());
+            upd.ParamByName(QLatin1String(parametro))
+                ->SetAsFloat(soma.FieldByName(QLatin1String(coluna))->AsFloat());
         upd.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
         upd.ExecSQL();
         return true;

@@ -24,7 +24,9 @@ void DmVarnelTest::TearDown() {
     ZelimoTest::TearDown();
 }
 
-void DmVarnelTest::Exec(const QString &sql) { Conexao.ExecuteDirect(sql); }
+void DmVarnelTest::Exec(const QString &sql) {
+    Conexao.ExecuteDirect(sql);
+}
 
 QVariant DmVarnelTest::Scalar(const QString &sql) {
     TSQLQuery q;

@@ -5,8 +5,8 @@
 #include "DBClient.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
-#include "ZelimoTest.h"
 #include "uDmVarnel.h"
+#include "ZelimoTest.h"
 
 #include <memory>
 

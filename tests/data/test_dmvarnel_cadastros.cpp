@@ -34,15 +34,17 @@ TEST_F(DmVarnelTest, CustomersTakeTheNextIdAndFillTheAddressBookOncePerPostalCod
     for (const Caso &c : casos) {
         NovoCliente(*Dm, QStringLiteral("JOSÉ D'ÁVILA"), QLatin1String(c.cep), QLatin1String(c.rua));
         EXPECT_EQ(Dm->CdsContatos->FieldByName(QStringLiteral("ID"))->AsInteger(), esperado);
-        EXPECT_EQ(Dm->CdsContatos->FieldByName(QStringLiteral("TIPO_CONTATO"))->AsString(), QStringLiteral("A"));
+        EXPECT_EQ(Dm->CdsContatos->FieldByName(QStringLiteral("TIPO_CONTATO"))->AsString(),
+                  QStringLiteral("A"));
         EXPECT_EQ(Dm->CdsContatos->FieldByName(QStringLiteral("ATIVO"))->AsString(), QStringLiteral("T"));
         ASSERT_TRUE(GravaTransacao(Dm->CdsContatos)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from endereco")).toInt(), c.enderecos) << c.rua;
         ++esperado;
     }
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from contato")).toInt(), 4);
-    EXPECT_EQ(Scalar(QStringLiteral("select cidade from endereco where endereco = 'AV. SAMPAIO VIDAL'")).toString(),
-              QStringLiteral("MARÍLIA"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select cidade from endereco where endereco = 'AV. SAMPAIO VIDAL'")).toString(),
+        QStringLiteral("MARÍLIA"));
 }
 
 TEST_F(DmVarnelTest, DocumentCheckTakesTheValueAsAParameter) {
@@ -63,7 +65,8 @@ TEST_F(DmVarnelTest, AUserWithoutEmployeeIsRefused) {
         Dm->CdsUsuarios->FieldByName(QStringLiteral("ATIVO"))->SetAsString(QStringLiteral("T"));
         Dm->CdsUsuarios->FieldByName(QStringLiteral("TIPO_USUARIO"))->SetAsInteger(2);
         Dm->CdsUsuarios->FieldByName(QStringLiteral("ID_FUNCIONARIO"))->SetValue(funcionario);
-        Dialogs.ExpectBox(QStringLiteral("É necessário selecionar o funcionario!")).WithCaption(QStringLiteral("Atenção"));
+        Dialogs.ExpectBox(QStringLiteral("É necessário selecionar o funcionario!"))
+            .WithCaption(QStringLiteral("Atenção"));
         Dialogs.ExpectBox(EAbort::Text());
         EXPECT_FALSE(GravaTransacao(Dm->CdsUsuarios));
         EXPECT_EQ(Dm->CdsUsuarios->State(), dsInsert);
@@ -87,7 +90,8 @@ TEST_F(DmVarnelTest, APasswordIsHashedWhenTypedAndNotAgainOnAnUnrelatedEdit) {
     Dm->CdsUsuarios->FieldByName(QStringLiteral("TIPO_USUARIO"))->SetAsInteger(1);
     Dm->CdsUsuarios->FieldByName(QStringLiteral("ID_FUNCIONARIO"))->SetAsInteger(funcionario);
     ASSERT_TRUE(GravaTransacao(Dm->CdsUsuarios)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
-    const QString guardada = Scalar(QStringLiteral("select senha from usuarios where usuario = 'ANA'")).toString();
+    const QString guardada =
+        Scalar(QStringLiteral("select senha from usuarios where usuario = 'ANA'")).toString();
     EXPECT_TRUE(EhHashSenha(guardada));
     EXPECT_TRUE(ConfereSenha(QStringLiteral("4321"), guardada));
 
@@ -96,13 +100,15 @@ TEST_F(DmVarnelTest, APasswordIsHashedWhenTypedAndNotAgainOnAnUnrelatedEdit) {
     Dm->CdsUsuarios->Edit();
     Dm->CdsUsuarios->FieldByName(QStringLiteral("NOME_USUARIO"))->SetAsString(QStringLiteral("ANA PAULA"));
     ASSERT_TRUE(GravaTransacao(Dm->CdsUsuarios));
-    EXPECT_EQ(Scalar(QStringLiteral("select senha from usuarios where usuario = 'ANA'")).toString(), guardada);
+    EXPECT_EQ(Scalar(QStringLiteral("select senha from usuarios where usuario = 'ANA'")).toString(),
+              guardada);
 
     // A changed password gets a hash of its own.
     Dm->CdsUsuarios->Edit();
     Dm->CdsUsuarios->FieldByName(QStringLiteral("SENHA"))->SetAsString(QStringLiteral("9876"));
     ASSERT_TRUE(GravaTransacao(Dm->CdsUsuarios));
-    const QString nova = Scalar(QStringLiteral("select senha from usuarios where usuario = 'ANA'")).toString();
+    const QString nova =
+        Scalar(QStringLiteral("select senha from usuarios where usuario = 'ANA'")).toString();
     EXPECT_TRUE(ConfereSenha(QStringLiteral("9876"), nova));
     EXPECT_FALSE(ConfereSenha(QStringLiteral("4321"), nova));
 }

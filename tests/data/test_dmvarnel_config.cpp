@@ -1,4 +1,5 @@
-// The company and its CONFIG row: defaults, the empty switches filled, the sealed credentials and the mirrors.
+// The company and its CONFIG row: defaults, the empty switches filled, the sealed credentials and the
+// mirrors.
 #include "DmVarnelTest.h"
 #include "ProtectedStorage.h"
 #include "uLibrary.h"
@@ -6,13 +7,29 @@
 
 namespace {
 
-const char *const kSwitchesF[] = {
-    "COMISSAO_INTEGRAL_SEG", "COMISSAO_INTEGRAL_TER", "COMISSAO_INTEGRAL_QUA", "COMISSAO_INTEGRAL_QUI",
-    "COMISSAO_INTEGRAL_SEX", "COMISSAO_INTEGRAL_SAB", "COMISSAO_INTEGRAL_DOM", "ZEL_INC_OBSERVACAO",
-    "ZEL_TRAZ_NOTA_PENDENTE", "ZEL_SEQ_SEGUNDA_VIA", "ZEL_SENHA_CANCELA_ITEM", "ZEL_SENHA_SANGRIA",
-    "ZEL_SENHA_SUPRIMENTO", "ZEL_SANGRIA_1_VIA", "ZEL_VENDEDO_NOVA_VENDA", "ZEL_SENHA_SANGRIA_SUPRIMENTO",
-    "ZEL_UMA_VIA_SANGRIA_SUPRIMENTO", "ZEL_ZERA_PIS_COFINS_SIMPLES", "ZEL_LIBERA_ENVIO_CONTIGENCIA",
-    "ZEL_SENHA_GERENTE_MULTIPLICADO", "ZEL_CPF_NOVA_VENDA", "GERA_SEQUENCIA_PROPRIA", "SEQUENCIA_INTELIGENTE"};
+const char *const kSwitchesF[] = {"COMISSAO_INTEGRAL_SEG",
+                                  "COMISSAO_INTEGRAL_TER",
+                                  "COMISSAO_INTEGRAL_QUA",
+                                  "COMISSAO_INTEGRAL_QUI",
+                                  "COMISSAO_INTEGRAL_SEX",
+                                  "COMISSAO_INTEGRAL_SAB",
+                                  "COMISSAO_INTEGRAL_DOM",
+                                  "ZEL_INC_OBSERVACAO",
+                                  "ZEL_TRAZ_NOTA_PENDENTE",
+                                  "ZEL_SEQ_SEGUNDA_VIA",
+                                  "ZEL_SENHA_CANCELA_ITEM",
+                                  "ZEL_SENHA_SANGRIA",
+                                  "ZEL_SENHA_SUPRIMENTO",
+                                  "ZEL_SANGRIA_1_VIA",
+                                  "ZEL_VENDEDO_NOVA_VENDA",
+                                  "ZEL_SENHA_SANGRIA_SUPRIMENTO",
+                                  "ZEL_UMA_VIA_SANGRIA_SUPRIMENTO",
+                                  "ZEL_ZERA_PIS_COFINS_SIMPLES",
+                                  "ZEL_LIBERA_ENVIO_CONTIGENCIA",
+                                  "ZEL_SENHA_GERENTE_MULTIPLICADO",
+                                  "ZEL_CPF_NOVA_VENDA",
+                                  "GERA_SEQUENCIA_PROPRIA",
+                                  "SEQUENCIA_INTELIGENTE"};
 
 } // namespace
 
@@ -22,7 +39,8 @@ protected:
     int NovaEmpresa() {
         Dm->Dados_Empresa(0);
         Dm->CdsEmpresa->Append();
-        Dm->CdsEmpresa->FieldByName(QStringLiteral("RAZAO_SOCIAL"))->SetAsString(QStringLiteral("ZELIMO & FILHOS LTDA"));
+        Dm->CdsEmpresa->FieldByName(QStringLiteral("RAZAO_SOCIAL"))
+            ->SetAsString(QStringLiteral("ZELIMO & FILHOS LTDA"));
         const int id = Dm->CdsEmpresa->FieldByName(QStringLiteral("ID"))->AsInteger();
         EXPECT_TRUE(GravaTransacao(Dm->CdsEmpresa)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(Dm->Dados_Empresa(id));
@@ -44,7 +62,8 @@ TEST_F(ConfigTest, ANewCompanyBecomesTheSessionsAndItsConfigGetsTheDefaults) {
     EXPECT_EQ(c->FieldByName(QStringLiteral("ATUALIZAR_PRECO"))->AsString(), QStringLiteral("S"));
     EXPECT_EQ(c->FieldByName(QStringLiteral("COMISSAO_INTEGRAL_DOM"))->AsString(), QStringLiteral("F"));
     ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from config where id_empresa = %1").arg(empresa)).toInt(), 1);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from config where id_empresa = %1").arg(empresa)).toInt(), 1);
 }
 
 TEST_F(ConfigTest, EmptySwitchesGetTheirDefaultsAndASwitchHoldingTKeepsIt) {
@@ -57,12 +76,15 @@ TEST_F(ConfigTest, EmptySwitchesGetTheirDefaultsAndASwitchHoldingTKeepsIt) {
     ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     const QString linha = QStringLiteral(" from config where id_empresa = %1").arg(empresa);
     for (const char *campo : kSwitchesF) {
-        const QString esperado = QLatin1String(campo) == QLatin1String("ZEL_SEQ_SEGUNDA_VIA") ? QStringLiteral("T")
-                                                                                             : QStringLiteral("F");
-        EXPECT_EQ(Scalar(QStringLiteral("select ") + QLatin1String(campo) + linha).toString(), esperado) << campo;
+        const QString esperado = QLatin1String(campo) == QLatin1String("ZEL_SEQ_SEGUNDA_VIA")
+                                     ? QStringLiteral("T")
+                                     : QStringLiteral("F");
+        EXPECT_EQ(Scalar(QStringLiteral("select ") + QLatin1String(campo) + linha).toString(), esperado)
+            << campo;
     }
     for (const char *campo : {"CADASTRAR_CHEQUES", "CONTROLAR_ESTCOMP", "ZEL_EDITAR_CLI"})
-        EXPECT_EQ(Scalar(QStringLiteral("select ") + QLatin1String(campo) + linha).toString(), QStringLiteral("N"))
+        EXPECT_EQ(Scalar(QStringLiteral("select ") + QLatin1String(campo) + linha).toString(),
+                  QStringLiteral("N"))
             << campo;
     EXPECT_EQ(Scalar(QStringLiteral("select NFE_VERSAODF") + linha).toInt(), 0);
 }
@@ -71,8 +93,9 @@ TEST_F(ConfigTest, CredentialsAreStoredSealedAndCopiedInClear) {
     const int empresa = NovaEmpresa();
     Dm->CdsConfig->Append();
     const std::pair<const char *, const char *> credenciais[] = {
-        {"NFE_SENHA_CERTF", "certificado#1"}, {"NFE_WS_SENHA", "ws-senha"}, {"NFE_EMAIL_SENHA", "smtp-senha"},
-        {"SCA_SENHA", "sca-senha"},           {"FTP_PASSWORD", "ftp-senha"}, {"TOKENPIX", "token-pix"},
+        {"NFE_SENHA_CERTF", "certificado#1"}, {"NFE_WS_SENHA", "ws-senha"},
+        {"NFE_EMAIL_SENHA", "smtp-senha"},    {"SCA_SENHA", "sca-senha"},
+        {"FTP_PASSWORD", "ftp-senha"},        {"TOKENPIX", "token-pix"},
         {"SECRETPIX", "segredo-pix"},         {"NFE_TOKEN", "csc-0001"}};
     for (const auto &[campo, valor] : credenciais)
         Dm->CdsConfig->FieldByName(QLatin1String(campo))->SetAsString(QLatin1String(valor));
@@ -102,8 +125,9 @@ TEST_F(ConfigTest, ClearCredentialsOfEarlierVersionsStillRead) {
     const int empresa = NovaEmpresa();
     Dm->CdsConfig->Append();
     ASSERT_TRUE(GravaTransacao(Dm->CdsConfig));
-    Exec(QStringLiteral("update config set nfe_ws_senha = 'antiga', sca_senha = 'velha' where id_empresa = %1")
-             .arg(empresa));
+    Exec(
+        QStringLiteral("update config set nfe_ws_senha = 'antiga', sca_senha = 'velha' where id_empresa = %1")
+            .arg(empresa));
     ASSERT_TRUE(Dm->Dados_Config(empresa));
     Dm->CarregaDadosEmpresa();
     EXPECT_EQ(Dm->sSenhaWS, QStringLiteral("antiga"));
@@ -136,7 +160,8 @@ TEST_F(ConfigTest, MirrorsTakeTheKindsAndRulesOfTheirColumns) {
         {"COMISSAO_INTEGRAL_TER", QStringLiteral("N")},
         {"COMISSAO_INTEGRAL_QUA", QStringLiteral("T")},
     };
-    for (const auto &[campo, valor] : valores) Dm->CdsConfig->FieldByName(QLatin1String(campo))->SetValue(valor);
+    for (const auto &[campo, valor] : valores)
+        Dm->CdsConfig->FieldByName(QLatin1String(campo))->SetValue(valor);
     ASSERT_TRUE(GravaTransacao(Dm->CdsConfig)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     // A commission-day column emptied by hand reads True too: only 'F' is False.
     Exec(QStringLiteral("update config set comissao_integral_qui = ' ' where id_empresa = %1").arg(empresa));
@@ -179,8 +204,9 @@ TEST_F(ConfigTest, TechnicalDataCarryTheirDigest) {
     Dm->Dados_DadosTecnicos();
     Dm->CdsDadosTecnicos->Append();
     TClientDataSet *t = Dm->CdsDadosTecnicos;
-    for (const char *campo : {"EMPRESA", "NR_LAUDO_TECNICO", "CNPJ", "INSCEST", "INSCMUN", "DENOMINACAO", "PAFECF",
-                              "VERSAO", "MD5", "VERSAO_ERPAFECF", "CONTATO", "ENDERECO", "TELEFONE"})
+    for (const char *campo :
+         {"EMPRESA", "NR_LAUDO_TECNICO", "CNPJ", "INSCEST", "INSCMUN", "DENOMINACAO", "PAFECF", "VERSAO",
+          "MD5", "VERSAO_ERPAFECF", "CONTATO", "ENDERECO", "TELEFONE"})
         t->FieldByName(QLatin1String(campo))->SetAsString(QLatin1String(campo));
     t->FieldByName(QStringLiteral("DATA_ESTOQUE"))->SetAsDateTime(EncodeDate(2026, 12, 16));
     ASSERT_TRUE(GravaTransacao(t)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();

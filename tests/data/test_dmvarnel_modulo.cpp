@@ -60,24 +60,27 @@ TEST_F(DmVarnelTest, EveryDeclaredDatasetOpensOnTheUpgradedSchema) {
 
 TEST_F(DmVarnelTest, StateNames) {
     const std::pair<const char *, const char *> casos[] = {
-        {"RO", "RONDONIA"}, {"TO", "TOCANTIS"}, {"SP", "SAO PAULO"}, {"DF", "DISTRITO FEDERAL"}, {"XX", ""}, {"", ""},
-        {"sp", ""}};
+        {"RO", "RONDONIA"}, {"TO", "TOCANTIS"}, {"SP", "SAO PAULO"}, {"DF", "DISTRITO FEDERAL"},
+        {"XX", ""},         {"", ""},           {"sp", ""}};
     for (const auto &[uf, nome] : casos)
         EXPECT_EQ(TDmVarnel::retorna_Descricao(QLatin1String(uf)), QLatin1String(nome)) << uf;
 }
 
 TEST_F(DmVarnelTest, GeraUFStoresEachCodeWithItsName) {
     Dm->Gera_UF({QStringLiteral("RO"), QStringLiteral("ZZ")});
-    EXPECT_EQ(Scalar(QStringLiteral("select descricao from uf where uf = 'RO'")).toString(), QStringLiteral("RONDONIA"));
+    EXPECT_EQ(Scalar(QStringLiteral("select descricao from uf where uf = 'RO'")).toString(),
+              QStringLiteral("RONDONIA"));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from uf where uf = 'ZZ'")).toInt(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("select coalesce(descricao, '') from uf where uf = 'ZZ'")).toString(), QString());
+    EXPECT_EQ(Scalar(QStringLiteral("select coalesce(descricao, '') from uf where uf = 'ZZ'")).toString(),
+              QString());
 }
 
 TEST_F(DmVarnelTest, CodCidadeByMunicipalityCodeUsesItsLastFiveDigits) {
     Exec(QStringLiteral("insert into cod_mun_ibge (cod_uf, cod_municipio, uf, municipio, uf_sigla) "
                         "values ('35', '50308', 'SAO PAULO', 'SAO PAULO', 'SP')"));
     EXPECT_TRUE(Dm->Dados_CodCidade(QStringLiteral("3550308"), true));
-    EXPECT_EQ(Dm->CdsCodCidade->FieldByName(QStringLiteral("MUNICIPIO"))->AsString(), QStringLiteral("SAO PAULO"));
+    EXPECT_EQ(Dm->CdsCodCidade->FieldByName(QStringLiteral("MUNICIPIO"))->AsString(),
+              QStringLiteral("SAO PAULO"));
     EXPECT_TRUE(Dm->Dados_CodCidade(QStringLiteral("SP"), false));
     EXPECT_FALSE(Dm->Dados_CodCidade(QStringLiteral("3550309"), true));
 }

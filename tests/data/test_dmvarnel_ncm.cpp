@@ -1,7 +1,7 @@
 // The tax-burden import and the taxes of a zelimo by its delivery state.
 #include "DmVarnelTest.h"
-#include "Win1252.h"
 #include "uLibrary.h"
+#include "Win1252.h"
 
 #include <QFile>
 
@@ -44,7 +44,8 @@ TEST_F(ImportaNCMTest, AnEmptyTableIsFilledFromTheChosenFile) {
     EXPECT_DOUBLE_EQ(Dm->CdsNCM->FieldByName(QStringLiteral("ALIQ_NACIONAL"))->AsFloat(), 4.2);
     EXPECT_DOUBLE_EQ(Dm->CdsNCM->FieldByName(QStringLiteral("ALIQ_ESTADUAL"))->AsFloat(), 18);
     ASSERT_TRUE(Dm->Dados_NCM(QStringLiteral("22030000"), 1));
-    EXPECT_EQ(Dm->CdsNCM->FieldByName(QStringLiteral("DESCRICAO"))->AsString(), QStringLiteral("Cervejas de malte"));
+    EXPECT_EQ(Dm->CdsNCM->FieldByName(QStringLiteral("DESCRICAO"))->AsString(),
+              QStringLiteral("Cervejas de malte"));
     EXPECT_DOUBLE_EQ(Dm->CdsNCM->FieldByName(QStringLiteral("ALIQ_MUNICIPAL"))->AsFloat(), 0.5);
     ASSERT_TRUE(Dm->Dados_NCM(QStringLiteral("0107"), 0));
     EXPECT_EQ(Dm->CdsNCM->FieldByName(QStringLiteral("TABELA"))->AsInteger(), 2);
@@ -85,16 +86,20 @@ protected:
         Exec(QStringLiteral("insert into produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, "
                             "prod_componente, produto_pai, mva, aliquota_pis, aliquota_cofins, aliquota_ipi) "
                             "values (10, 'REFRIGERANTE', 'T', 'F', 'N', 'N', 'F', 40, 1.65, 7.6, 3.333)"));
-        Exec(QStringLiteral("insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, "
-                            "status_conting_srv, uf_end_entrega) values (1, '0000000001', 0, 0, 0, 1, 'N', 'SP')"));
-        Exec(QStringLiteral("insert into zelimo_itens (id, idzelimo, idproduto, num_item, valor_total, cancelado) "
-                            "values (1, 1, 10, 1, 100, 'N')"));
+        Exec(QStringLiteral(
+            "insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, "
+            "status_conting_srv, uf_end_entrega) values (1, '0000000001', 0, 0, 0, 1, 'N', 'SP')"));
+        Exec(QStringLiteral(
+            "insert into zelimo_itens (id, idzelimo, idproduto, num_item, valor_total, cancelado) "
+            "values (1, 1, 10, 1, 100, 'N')"));
     }
     double Item(const char *coluna) {
-        return Scalar(QStringLiteral("select %1 from zelimo_itens where id = 1").arg(QLatin1String(coluna))).toDouble();
+        return Scalar(QStringLiteral("select %1 from zelimo_itens where id = 1").arg(QLatin1String(coluna)))
+            .toDouble();
     }
     double Zelimo(const char *coluna) {
-        return Scalar(QStringLiteral("select %1 from zelimo where id = 1").arg(QLatin1String(coluna))).toDouble();
+        return Scalar(QStringLiteral("select %1 from zelimo where id = 1").arg(QLatin1String(coluna)))
+            .toDouble();
     }
     QString Texto(const char *sql) { return Scalar(QLatin1String(sql)).toString().trimmed(); }
 };
@@ -122,8 +127,9 @@ TEST_F(TributoZelimoTest, TaxSubstitutionMovesTheRateToTheSTBase) {
 TEST_F(TributoZelimoTest, ATaxedLineAndTheZelimoTotalsLeaveCancelledLinesOut) {
     Exec(QStringLiteral("insert into produto_aliquota (id, idproduto, uf, cst, cfop, aliquota, reducao_base) "
                         "values (1, 10, 'SP', '000', '5102', 18, 10)"));
-    Exec(QStringLiteral("insert into zelimo_itens (id, idzelimo, idproduto, num_item, valor_total, cancelado) "
-                        "values (2, 1, 10, 2, 50, 'S')"));
+    Exec(
+        QStringLiteral("insert into zelimo_itens (id, idzelimo, idproduto, num_item, valor_total, cancelado) "
+                       "values (2, 1, 10, 2, 50, 'S')"));
     ASSERT_TRUE(Dm->CalcularTributoZelimo(1, QStringLiteral("000"), QStringLiteral("5102")));
     EXPECT_DOUBLE_EQ(Item("aliq_icms"), 18);
     EXPECT_DOUBLE_EQ(Item("base_icms"), 100);
@@ -137,8 +143,9 @@ TEST_F(TributoZelimoTest, ATaxedLineAndTheZelimoTotalsLeaveCancelledLinesOut) {
 TEST_F(TributoZelimoTest, NoRowForTheStateGivesZerosAndEmptyCodes) {
     for (const char *estado : {"SP", "", "S'P"}) {
         Exec(QStringLiteral("delete from produto_aliquota"));
-        Exec(QStringLiteral("insert into produto_aliquota (id, idproduto, uf, cst, cfop, aliquota, reducao_base) "
-                            "values (1, 10, 'RJ', '000', '5102', 18, 0)"));
+        Exec(QStringLiteral(
+            "insert into produto_aliquota (id, idproduto, uf, cst, cfop, aliquota, reducao_base) "
+            "values (1, 10, 'RJ', '000', '5102', 18, 0)"));
         Exec(QStringLiteral("update zelimo set uf_end_entrega = %1 where id = 1")
                  .arg(*estado ? QuotedStr(QString::fromLatin1(estado).left(2)) : QStringLiteral("null")));
         ASSERT_TRUE(Dm->CalcularTributoZelimo(1, QString(), QString())) << estado;

@@ -17,17 +17,21 @@ struct PrecoCaso {
 
 TEST(PrecoPelaMargem, Rules) {
     const PrecoCaso casos[] = {
-        {0, 10, 30, 0, 2, 13.00},  {1, 10, 30, 0, 2, 14.29}, {2, 10, 30, 0, 2, 0},   {1, 10, 30, 0, 3, 14.286},
-        {1, 10, 100, 0, 2, 0},     {1, 10, 120, 0, 2, 0},    {0, 0, 30, 0, 2, 0},    {0, 12.5, 0, 0, 2, 12.5},
+        {0, 10, 30, 0, 2, 13.00}, {1, 10, 30, 0, 2, 14.29}, {2, 10, 30, 0, 2, 0}, {1, 10, 30, 0, 3, 14.286},
+        {1, 10, 100, 0, 2, 0},    {1, 10, 120, 0, 2, 0},    {0, 0, 30, 0, 2, 0},  {0, 12.5, 0, 0, 2, 12.5},
     };
     for (const PrecoCaso &c : casos)
-        EXPECT_DOUBLE_EQ(TDmVarnel::PrecoPelaMargem(c.compra, c.margem, c.tipoCalcPerc, c.decimais), c.esperado)
+        EXPECT_DOUBLE_EQ(TDmVarnel::PrecoPelaMargem(c.compra, c.margem, c.tipoCalcPerc, c.decimais),
+                         c.esperado)
             << "tipo " << c.tipoCalcPerc << " margem " << c.margem;
 }
 
 TEST_F(DmVarnelTest, ProductPriceFromTheMarginWhenNoneIsTyped) {
     const PrecoCaso casos[] = {
-        {0, 10, 30, 0, 2, 13.00}, {1, 10, 30, 0, 2, 14.29}, {2, 10, 30, 0, 2, 0}, {1, 10, 30, 9.99, 2, 9.99},
+        {0, 10, 30, 0, 2, 13.00},
+        {1, 10, 30, 0, 2, 14.29},
+        {2, 10, 30, 0, 2, 0},
+        {1, 10, 30, 9.99, 2, 9.99},
     };
     Dm->PAFECF->gDecimais = 2;
     for (const PrecoCaso &c : casos) {
@@ -40,8 +44,9 @@ TEST_F(DmVarnelTest, ProductPriceFromTheMarginWhenNoneIsTyped) {
         Dm->CdsProdutos->FieldByName(QStringLiteral("PRECO_VENDA"))->SetAsFloat(c.venda);
         const int id = Dm->CdsProdutos->FieldByName(QStringLiteral("ID"))->AsInteger();
         ASSERT_TRUE(GravaTransacao(Dm->CdsProdutos)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select preco_venda from produtos where id = %1").arg(id)).toDouble(),
-                         c.esperado)
+        EXPECT_DOUBLE_EQ(
+            Scalar(QStringLiteral("select preco_venda from produtos where id = %1").arg(id)).toDouble(),
+            c.esperado)
             << "tipo " << c.tipoCalcPerc;
     }
     gTipoCalcPerc = 0;
@@ -107,7 +112,8 @@ TEST_F(DmVarnelTest, AProductFirstSavedHereGetsOneStockRowForTheCompany) {
     Dm->CdsProdutos->FieldByName(QStringLiteral("ESTOQUE"))->SetAsFloat(12);
     const int id = Dm->CdsProdutos->FieldByName(QStringLiteral("ID"))->AsInteger();
     ASSERT_TRUE(GravaTransacao(Dm->CdsProdutos));
-    const QString linhas = QStringLiteral("select count(*) from estoque where idproduto = %1 and idempresa = 3").arg(id);
+    const QString linhas =
+        QStringLiteral("select count(*) from estoque where idproduto = %1 and idempresa = 3").arg(id);
     EXPECT_EQ(Scalar(linhas).toInt(), 1);
     EXPECT_DOUBLE_EQ(
         Scalar(QStringLiteral("select quantidade from estoque where idproduto = %1").arg(id)).toDouble(), 12);
@@ -123,10 +129,12 @@ TEST_F(DmVarnelTest, AProductFirstSavedHereGetsOneStockRowForTheCompany) {
 }
 
 TEST_F(DmVarnelTest, CompositionNeedsItsComponent) {
-    Exec(QStringLiteral("insert into produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
-                        "produto_pai) values (500, 'KIT', 'T', 'F', 'N', 'N', 'F')"));
-    Exec(QStringLiteral("insert into produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
-                        "produto_pai) values (501, 'PECA A', 'T', 'F', 'N', 'N', 'F')"));
+    Exec(QStringLiteral(
+        "insert into produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
+        "produto_pai) values (500, 'KIT', 'T', 'F', 'N', 'N', 'F')"));
+    Exec(QStringLiteral(
+        "insert into produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
+        "produto_pai) values (501, 'PECA A', 'T', 'F', 'N', 'N', 'F')"));
     ASSERT_TRUE(Dm->Dados_Produto(500));
     Dm->Dados_ProdComposto(500);
     Dm->CdsProdutoComposto->Append();
@@ -138,7 +146,8 @@ TEST_F(DmVarnelTest, CompositionNeedsItsComponent) {
     Dm->CdsProdutoComposto->FieldByName(QStringLiteral("ID_PRODUTO"))->SetAsInteger(501);
     Dm->CdsProdutoComposto->FieldByName(QStringLiteral("QUANTIDADE"))->SetAsFloat(2);
     ASSERT_TRUE(GravaTransacao(Dm->CdsProdutoComposto));
-    EXPECT_EQ(Scalar(QStringLiteral("select descricao from produto_composto where id = 500 and id_produto = 501"))
-                  .toString(),
-              QStringLiteral("PECA A"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select descricao from produto_composto where id = 500 and id_produto = 501"))
+            .toString(),
+        QStringLiteral("PECA A"));
 }

@@ -1,10 +1,10 @@
 // The reader of the IBPT tax-burden file: layout, encodings, the header line and the refusals.
-#include "Win1252.h"
 #include "uDmVarnel.h"
+#include "Win1252.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,12 +23,12 @@ QString Grava(const QTemporaryDir &dir, const QByteArray &conteudo) {
 
 TEST(LeTabelaIBPT, ReadsTheEightValuesOfEachRecord) {
     QTemporaryDir dir;
-    const QByteArray linhas = cCabecalho +
-                              "01012100;;0;Reprodutores de raça pura;4.20;6.30;18.00;0.00;01/01/2026;30/06/2026;"
-                              "A1B2C3;26.1.A;IBPT\r\n"
-                              "22030000;01;0;Cervejas de malte;13.45;15.45;25.00;0.50;;;;;\r\n"
-                              "\r\n"
-                              "0107;;2;Serviço de informática;12.5;0;0;2,5;;;;;\r\n";
+    const QByteArray linhas =
+        cCabecalho + "01012100;;0;Reprodutores de raça pura;4.20;6.30;18.00;0.00;01/01/2026;30/06/2026;"
+                     "A1B2C3;26.1.A;IBPT\r\n"
+                     "22030000;01;0;Cervejas de malte;13.45;15.45;25.00;0.50;;;;;\r\n"
+                     "\r\n"
+                     "0107;;2;Serviço de informática;12.5;0;0;2,5;;;;;\r\n";
     QList<TDmVarnel::TRegistroIBPT> registros;
     ASSERT_TRUE(TDmVarnel::LeTabelaIBPT(Grava(dir, ToAnsi(QString::fromUtf8(linhas))), registros));
     ASSERT_EQ(registros.size(), 3);
@@ -49,7 +49,8 @@ TEST(LeTabelaIBPT, ReadsTheEightValuesOfEachRecord) {
 
 TEST(LeTabelaIBPT, AcceptsUtf8AndQuotedFields) {
     QTemporaryDir dir;
-    const QByteArray linhas = "\xEF\xBB\xBF" + cCabecalho + "01012100;;0;\"Açúcar; \"\"cristal\"\"\";1;2;3;4\n";
+    const QByteArray linhas =
+        "\xEF\xBB\xBF" + cCabecalho + "01012100;;0;\"Açúcar; \"\"cristal\"\"\";1;2;3;4\n";
     QList<TDmVarnel::TRegistroIBPT> registros;
     ASSERT_TRUE(TDmVarnel::LeTabelaIBPT(Grava(dir, linhas), registros));
     ASSERT_EQ(registros.size(), 1);

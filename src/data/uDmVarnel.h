@@ -323,8 +323,8 @@ private:
     bool Carrega(TClientDataSet *cds, const TParametros &parametros) { return Carrega(cds, {}, parametros); }
     TSQLQuery *QueryDe(TClientDataSet *cds) const;
 
-    bool xAtMD5 = false;       // True while the digest refresh re-posts a zelimo
-    QList<int> FProdutosNovos; // products inserted and not yet applied (they get their ESTOQUE row)
+    bool xAtMD5 = false;                          // True while the digest refresh re-posts a zelimo
+    QList<std::pair<int, double>> FProdutosNovos; // products inserted, not yet applied: id and stock
 
     std::vector<std::unique_ptr<TSQLQuery>> FQueries;
     std::vector<std::unique_ptr<TDataSetProvider>> FProviders;

@@ -422,7 +422,9 @@ void TDmVarnel::CdsProdutosBeforePost(TDataSet *DataSet) {
     // A product first saved here gets its stock row for the session's company once it is applied.
     if (DataSet->State() == dsInsert) {
         const int id = DataSet->FieldByName(QStringLiteral("ID"))->AsInteger();
-        if (!FProdutosNovos.contains(id)) FProdutosNovos << id;
+        const double estoque = DataSet->FieldByName(QStringLiteral("ESTOQUE"))->AsFloat();
+        FProdutosNovos.removeIf([id](const auto &p) { return p.first == id; });
+        FProdutosNovos.append({id, estoque});
     }
 }
 
@@ -431,12 +433,9 @@ void TDmVarnel::CdsProdutosAfterScroll(TDataSet *DataSet) {
 }
 
 void TDmVarnel::CdsProdutosAfterApplyUpdates(TDataSet *DataSet) {
-    const QList<int> novos = std::exchange(FProdutosNovos, {});
-    for (int id : novos) {
+    const auto novos = std::exchange(FProdutosNovos, {});
+    for (const auto &[id, quantidade] : novos) {
         if (Dados_Estoque(id, gIDEmpresa)) continue;
-        double quantidade = 0;
-        if (CdsProdutos->Active() && CdsProdutos->Locate(QStringLiteral("ID"), id))
-            quantidade = CdsProdutos->FieldByName(QStringLiteral("ESTOQUE"))->AsFloat();
         CdsEstoque->Append();
         CdsEstoque->FieldByName(QStringLiteral("IDPRODUTO"))->SetAsInteger(id);
         CdsEstoque->FieldByName(QStringLiteral("QUANTIDADE"))->SetAsFloat(quantidade);

@@ -305,6 +305,10 @@ void TDmVarnel::CdsGrupoNewRecord(TDataSet *DataSet) {
     Padroes(DataSet, {{"ATIVO", QStringLiteral("T")}, {"ATIVO_VENDA", QStringLiteral("T")}});
 }
 
+void TDmVarnel::CdsGrupoAfterScroll(TDataSet *DataSet) {
+    Dados_SubGrupo(DataSet->FieldByName(QStringLiteral("ID"))->AsInteger());
+}
+
 void TDmVarnel::CdsSubGrupoNewRecord(TDataSet *DataSet) {
     NovoID(DataSet, QStringLiteral("SUBGRUPO"));
     DataSet->FieldByName(QStringLiteral("IDGRUPO"))->SetAsInteger(IDAtual(CdsGrupo));

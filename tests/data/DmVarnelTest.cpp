@@ -2,14 +2,85 @@
 
 #include "MD5.h"
 #include "SysUtils.h"
+#include "uConstantes.h"
 #include "uLibrary.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+
+namespace {
+
+// Brings the case's database to the schema the program expects, as the start-up upgrade does (a block
+// statement that fails on an existing object is passed over); nothing to do on an upgraded template.
+void Atualiza(TSQLConnection &conexao) {
+    auto versao = [&conexao] {
+        TSQLQuery q;
+        q.SQLConnection = &conexao;
+        q.SQL().Add(QStringLiteral("select max(id) from versao"));
+        q.Open();
+        return q.Fields(0)->AsInteger();
+    };
+    const int atual = versao();
+    for (const TBlocoAtualizacao &bloco : BlocosAtualizacao()) {
+        if (bloco.Numero <= atual) continue;
+        for (const char *comando : bloco.Comandos) {
+            try {
+                conexao.ExecuteDirect(MontaComandoAtualizacao(comando, {}));
+            } catch (const Exception &) {
+            }
+        }
+    }
+}
+
+} // namespace
+
+QString DmVarnelTest::ModeloAtualizado() {
+    const QString base = TillDatabase::TemplatePath();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(base.toUtf8());
+    for (const TBlocoAtualizacao &bloco : BlocosAtualizacao())
+        for (const char *comando : bloco.Comandos)
+            hash.addData(QByteArray(comando));
+    const QString pasta = QDir::tempPath() + QStringLiteral("/zelimo-tilldb-atualizado-") +
+                          QString::fromLatin1(hash.result().toHex().left(16));
+    const QString arquivo = pasta + QStringLiteral("/DADOS.FDB");
+    QDir().mkpath(pasta);
+    QLockFile trava(pasta + QStringLiteral(".lock"));
+    trava.setStaleLockTime(0);
+    if (!trava.lock()) throw Exception(QStringLiteral("Cannot lock the upgraded till database template"));
+    if (!QFile::exists(arquivo)) {
+        const QString provisorio = arquivo + QStringLiteral(".novo");
+        QFile::remove(provisorio);
+        if (!QFile::copy(base, provisorio))
+            throw Exception(QStringLiteral("Cannot copy the till database template"));
+        QFile::setPermissions(provisorio, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            TSQLConnection conexao;
+            conexao.DriverName = QStringLiteral("Firebird");
+            conexao.Database = provisorio;
+            conexao.User_Name = QStringLiteral("SYSDBA");
+            conexao.Open();
+            Atualiza(conexao);
+            conexao.Close();
+        }
+        QFile::rename(provisorio, arquivo);
+    }
+    return arquivo;
+}
 
 void DmVarnelTest::SetUp() {
     ZelimoTest::SetUp();
     Conexao.DriverName = QStringLiteral("Firebird");
-    Conexao.Database = Till.Path();
+    const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
+    ASSERT_TRUE(QFile::copy(ModeloAtualizado(), arquivo));
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    Conexao.Database = arquivo;
     Conexao.User_Name = QStringLiteral("SYSDBA");
     ASSERT_NO_THROW(Conexao.Open());
+    Atualiza(Conexao);
+    ASSERT_EQ(Scalar(QStringLiteral("select max(id) from versao")).toInt(), UltimoBlocoAtualizacao());
     gConexaoPrincipal = &Conexao;
     gIDEmpresa = 1;
     Dm = std::make_unique<TDmVarnel>();

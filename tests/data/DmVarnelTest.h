@@ -5,8 +5,10 @@
 #include "DBClient.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
+
 #include "uDmVarnel.h"
 #include "ZelimoTest.h"
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -23,7 +25,9 @@ protected:
     // leaving out the digest field (the rule the stored digests depend on).
     static QString DigestoEsperado(TDataSet *ds);
 
-    TillDatabase Till;
+    // The case's own copy of an upgraded till database (the upgrade runs once per schema, not per case).
+    static QString ModeloAtualizado();
+    QTemporaryDir Pasta;
     TSQLConnection Conexao;
     std::unique_ptr<TDmVarnel> Dm;
 };

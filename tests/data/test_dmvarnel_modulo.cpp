@@ -1,6 +1,7 @@
 // The module comes up as the start-up road expects: terminal object, datasets, control and technical rows.
 #include "DmVarnelTest.h"
 #include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
 
 TEST_F(DmVarnelTest, CreationLeavesTheTerminalObjectAndTheDatasetsReady) {
     ASSERT_NE(Dm->PAFECF, nullptr);
@@ -83,4 +84,27 @@ TEST_F(DmVarnelTest, CodCidadeByMunicipalityCodeUsesItsLastFiveDigits) {
               QStringLiteral("SAO PAULO"));
     EXPECT_TRUE(Dm->Dados_CodCidade(QStringLiteral("SP"), false));
     EXPECT_FALSE(Dm->Dados_CodCidade(QStringLiteral("3550309"), true));
+}
+
+TEST_F(DmVarnelTest, AControlRowTakesTheTerminalCountersAndItsDigest) {
+    Dm->PAFECF->gCOO = 12;
+    Dm->PAFECF->gGNF = 3;
+    Dm->PAFECF->gCaixa = QStringLiteral("002");
+    Clock.Set(EncodeDate(2026, 12, 16) + EncodeTime(10, 30, 0, 0));
+    Dm->CdsControleDoc->Append();
+    TClientDataSet *c = Dm->CdsControleDoc;
+    EXPECT_EQ(c->FieldByName(QStringLiteral("COO"))->AsInteger(), 12);
+    EXPECT_EQ(c->FieldByName(QStringLiteral("CAIXA"))->AsString(), QStringLiteral("002"));
+    EXPECT_EQ(c->FieldByName(QStringLiteral("IDEMPRESA"))->AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(c->FieldByName(QStringLiteral("DATA"))->AsDateTime(), EncodeDate(2026, 12, 16));
+    c->FieldByName(QStringLiteral("SIGLA"))->SetAsString(QStringLiteral("RG"));
+    ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    const int id = c->FieldByName(QStringLiteral("ID"))->AsInteger();
+    const QString esperado = DigestoEsperado(c);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select md5registro from controledocecf where id = %1").arg(id)).toString(),
+        esperado);
+    ASSERT_TRUE(Dm->Dados_DocECF(id));
+    EXPECT_TRUE(Dm->Dados_DocECF(EncodeDate(2026, 12, 16), EncodeDate(2026, 12, 16), QStringLiteral("002")));
+    EXPECT_FALSE(Dm->Dados_DocECF(EncodeDate(2026, 12, 16), EncodeDate(2026, 12, 16), QStringLiteral("001")));
 }

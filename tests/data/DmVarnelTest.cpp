@@ -2,6 +2,7 @@
 
 #include "MD5.h"
 #include "SysUtils.h"
+#include "uAtualizaBanco.h"
 #include "uConstantes.h"
 #include "uLibrary.h"
 
@@ -10,31 +11,6 @@
 #include <QFile>
 #include <QLockFile>
 
-namespace {
-
-// Brings the case's database to the schema the program expects, as the start-up upgrade does (a block
-// statement that fails on an existing object is passed over); nothing to do on an upgraded template.
-void Atualiza(TSQLConnection &conexao) {
-    auto versao = [&conexao] {
-        TSQLQuery q;
-        q.SQLConnection = &conexao;
-        q.SQL().Add(QStringLiteral("select max(id) from versao"));
-        q.Open();
-        return q.Fields(0)->AsInteger();
-    };
-    const int atual = versao();
-    for (const TBlocoAtualizacao &bloco : BlocosAtualizacao()) {
-        if (bloco.Numero <= atual) continue;
-        for (const char *comando : bloco.Comandos) {
-            try {
-                conexao.ExecuteDirect(MontaComandoAtualizacao(comando, {}));
-            } catch (const Exception &) {
-            }
-        }
-    }
-}
-
-} // namespace
 
 QString DmVarnelTest::ModeloAtualizado() {
     const QString base = TillDatabase::TemplatePath();
@@ -62,7 +38,7 @@ QString DmVarnelTest::ModeloAtualizado() {
             conexao.Database = provisorio;
             conexao.User_Name = QStringLiteral("SYSDBA");
             conexao.Open();
-            Atualiza(conexao);
+            AtualizaBanco(conexao, nullptr, {}, [](unsigned) {});
             conexao.Close();
         }
         QFile::rename(provisorio, arquivo);
@@ -79,7 +55,6 @@ void DmVarnelTest::SetUp() {
     Conexao.Database = arquivo;
     Conexao.User_Name = QStringLiteral("SYSDBA");
     ASSERT_NO_THROW(Conexao.Open());
-    Atualiza(Conexao);
     ASSERT_EQ(Scalar(QStringLiteral("select max(id) from versao")).toInt(), UltimoBlocoAtualizacao());
     gConexaoPrincipal = &Conexao;
     gIDEmpresa = 1;

@@ -312,6 +312,77 @@ public:
     TFieldDefs DefinicaoCampos(const TCampos &campos) const;
     TFieldDef DefinicaoCampo(const TDefCampo &campo) const;
 
+    // ---- Zelimos: orders, items, payments and taxes ------------------------------------------------------
+
+    TSQLQuery *QryZelimos = nullptr, *QryZelimoItens = nullptr, *QryZelimoFP = nullptr,
+              *qryZelimoItemObs = nullptr, *qryZelimoSenha = nullptr, *QryZelimoCompItem = nullptr;
+    TDataSetProvider *DspZelimos = nullptr, *DspZelimoItens = nullptr, *DspZelimoFP = nullptr,
+                     *dspZelimoItemObs = nullptr, *dspZelimoSenha = nullptr, *DspZelimoCompItem = nullptr;
+    TClientDataSet *CdsZelimos = nullptr, *CdsZelimoItens = nullptr, *CdsZelimoFP = nullptr,
+                   *cdsZelimoItemObs = nullptr, *cdsZelimoSenha = nullptr, *CdsZelimoCompItem = nullptr;
+
+    // Opens the zelimo (or keeps an ordinary one in progress). False when the new zelimo was refused or its
+    // save failed (the save showed why); Mensagem holds the fiscal printer's failure.
+    bool IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV);
+    // Asks the operator for the number of the new zelimo; True only for a free number at the first try.
+    bool InformaNumzel();
+    // Copies the current customer into the zelimo (pTipo 0).
+    void PreencheDadosCliente(int pTipo);
+    // Fiscal data check of the current product before it is sold; every failed check warns.
+    bool VerificaDadosProduto();
+    // Appends the current product as a line of the saved zelimo and recalculates every line. False on the
+    // limits, on a refused save and on any error.
+    bool InsereItemCupom(double pQuant, double pAcres, double pDesc, double pPreco);
+    double RetornaQtdeProdCupom(int IDZelimo, int IDProduto);
+    void AtualizaPrecoItem(int IDZelimo, int IDProduto, double Preco);
+    void RecalculaTotalTributoItens(int pIDZelimo);
+    // Renews the digests of the zelimo and its lines.
+    void AjustarMD5Zelimo(int IDZelimo);
+
+    bool Dados_Zelimo(int fID, int pCOO); // pCOO 1: fID is the receipt counter
+    bool Dados_Zelimo(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa, int pTipo);
+    bool Dados_ZelimoItens(int fID); // in line order
+    bool Dados_ZelimoItemObs(int fID, int fIDItem);
+    bool Dados_ZelimoFP(int fID);
+    bool Dados_ZelimoCompItem(int fIDZel, int fIDItemZel);
+
+    // Totals of a zelimo's lines that are not cancelled, rounded to the till's decimals.
+    double RetornaTotalCupom(int pIDCupom);          // lines each rounded
+    double RetornaTotalDescItensCupom(int pIDCupom); // lines each rounded
+    double RetornaTotalBaseICMS(int pIDCupom);
+    double RetornaTotalValICMS(int pIDCupom);
+    double RetornaTotalBasePIS(int pIDCupom);
+    double RetornaTotalValPIS(int pIDCupom);
+    double RetornaTotalBaseCOFINS(int pIDCupom);
+    double RetornaTotalValCOFINS(int pIDCupom);
+    double RetornaTotalCupomSemDesconto(int pIDCupom);
+    void RetornaTotaisTribZelimo(double &BaseICMS, double &ValorICMS, double &BasePIS, double &ValorPIS,
+                                 double &BaseCOFINS, double &ValorCOFINS, int pIDCupom);
+    double RetornaAMenorDiferencaDoPercDesconto(int pIDCupom);
+    double RetornaTotalFormaPafCupom(int pID); // every payment
+
+    bool VerificaCampos();
+    void ApagaRegistroItem(int IDItem);
+    void VerificaRateiaDescontoNota(int pID);
+
+    void CdsZelimosNewRecord(TDataSet *DataSet);
+    void CdsZelimosBeforePost(TDataSet *DataSet);
+    void CdsZelimoItensNewRecord(TDataSet *DataSet);
+    void CdsZelimoItensBeforePost(TDataSet *DataSet);
+    void CdsZelimoItensAfterApplyUpdates(TDataSet *DataSet);
+    void CdsZelimoFPNewRecord(TDataSet *DataSet);
+    void CdsZelimoFPBeforePost(TDataSet *DataSet);
+    void cdsZelimoItemObsNewRecord(TDataSet *DataSet);
+    void cdsZelimoSenhaNewRecord(TDataSet *DataSet);
+    void CdsZelimoCompItemNewRecord(TDataSet *DataSet);
+
+    static std::span<const TDeclaracao> DeclaracoesZelimos();
+
+private:
+    void CalculaItem(TDataSet *DataSet);      // the item's before-post rules but the stamp
+    void CarimbaDocumento(TDataSet *DataSet); // the zelimo's counters and the digest of a line or payment
+
+public:
 private:
     void CriaDatasets();
     void AplicaFormatos();

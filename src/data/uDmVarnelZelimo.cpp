@@ -1,0 +1,745 @@
+// Zelimos: opening an order with its number and defaults, the order's before-post, the customer copy, the
+// product's fiscal check, adding an item at the right price within the discount and addition limits, the
+// item's before-post with its total, margin and taxes, the default item note, payments, the loaders, the
+// totals and the digest refresh.
+#include "DBClient.h"
+#include "Dialogs.h"
+#include "MD5.h"
+#include "SqlExpr.h"
+#include "SysUtils.h"
+#include "uDmAcBr.h"
+#include "uDmVarnel.h"
+#include "uDmVarnelZelimoCalculo.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "uMirrors.h"
+
+#include <memory>
+
+namespace {
+
+using D = TDmVarnel;
+
+const QString cAtencao = QStringLiteral("Atenção");
+
+TField *F(TDataSet *ds, const char *campo) {
+    return ds->FieldByName(QLatin1String(campo));
+}
+
+void Padroes(TDataSet *ds, std::initializer_list<std::pair<const char *, QVariant>> valores) {
+    for (const auto &[campo, valor] : valores)
+        F(ds, campo)->SetValue(valor);
+}
+
+QStringList Linhas(std::initializer_list<const char *> linhas) {
+    QStringList l;
+    for (const char *s : linhas)
+        l << QString::fromUtf8(s);
+    return l;
+}
+
+// A warning that refuses the post silently.
+[[noreturn]] void Recusa(const char *aviso) {
+    Aviso(cAtencao, QString::fromUtf8(aviso));
+    Abort();
+}
+
+bool Vazio(const TField *campo) {
+    return campo->IsNull() || campo->AsString().trimmed().isEmpty();
+}
+
+bool TemRegistro(const TClientDataSet *cds) {
+    return cds && cds->Active() && !cds->IsEmpty();
+}
+
+// An ad-hoc query on the main connection.
+std::unique_ptr<TSQLQuery> Consulta(const QStringList &linhas) {
+    auto q = std::make_unique<TSQLQuery>();
+    q->SQLConnection = gConexaoPrincipal;
+    for (const QString &s : linhas)
+        q->SQL().Add(s);
+    return q;
+}
+
+// The lines of one zelimo that count for its totals.
+const char *const cFiltroLinhas[] = {"where zelimo_itens.idzelimo = :pID",
+                                     "and zelimo_itens.cancelado = 'N'"};
+
+QStringList LinhasTotal(const char *select) {
+    QStringList l{QString::fromUtf8(select)};
+    for (const char *s : cFiltroLinhas)
+        l << QString::fromUtf8(s);
+    return l;
+}
+
+double Arredonda(int decimais, double valor) {
+    return ArredondaABNT(decimais, valor).ToDouble();
+}
+
+// A sum over the order's lines, the sum rounded.
+double SomaArredondada(const char *select, int idZelimo, int decimais) {
+    auto q = Consulta(LinhasTotal(select));
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(idZelimo);
+    q->Open();
+    return q->IsEmpty() ? 0 : Arredonda(decimais, q->Fields(0)->AsFloat());
+}
+
+// The lines' values added each rounded.
+double SomaLinhasArredondadas(const char *select, int idZelimo, int decimais) {
+    auto q = Consulta(LinhasTotal(select));
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(idZelimo);
+    q->Open();
+    Currency total;
+    for (q->First(); !q->Eof(); q->Next())
+        total += ArredondaABNT(decimais, q->Fields(0)->AsFloat());
+    return total.ToDouble();
+}
+
+FiscalPrinter *ECF() {
+    return DmAcBr ? DmAcBr->ACBrECF1.get() : nullptr;
+}
+
+bool ModoSemECF() {
+    return gModoNFCe != 0;
+}
+
+// The zelimo datasets. Items come in line order, so the last row is the newest line.
+const D::TDeclaracao kZelimos[] = {
+    {&D::CdsZelimos, &D::QryZelimos, &D::DspZelimos, "CdsZelimos", D::TBase::Caixa, "ZELIMO",
+     "select * from zelimo\nwhere zelimo.id = :pID", D::TCampos("ZELIMO", nullptr, {}),
+     &D::CdsZelimosNewRecord, &D::CdsZelimosBeforePost},
+    {&D::CdsZelimoItens, &D::QryZelimoItens, &D::DspZelimoItens, "CdsZelimoItens", D::TBase::Caixa,
+     "ZELIMO_ITENS",
+     "select * from zelimo_itens\nwhere zelimo_itens.idzelimo = :pID\norder by zelimo_itens.num_item, "
+     "zelimo_itens.id",
+     D::TCampos("ZELIMO_ITENS", nullptr, {}), &D::CdsZelimoItensNewRecord, &D::CdsZelimoItensBeforePost,
+     nullptr, &D::CdsZelimoItensAfterApplyUpdates},
+    {&D::CdsZelimoFP, &D::QryZelimoFP, &D::DspZelimoFP, "CdsZelimoFP", D::TBase::Caixa, "ZELIMO_FORMAPAG",
+     "select * from zelimo_formapag f\nwhere f.idzelimo = :pIDZelimo\norder by f.tipo_documento",
+     D::TCampos("ZELIMO_FORMAPAG", nullptr, {}), &D::CdsZelimoFPNewRecord, &D::CdsZelimoFPBeforePost},
+    {&D::cdsZelimoItemObs, &D::qryZelimoItemObs, &D::dspZelimoItemObs, "cdsZelimoItemObs", D::TBase::Caixa,
+     "ZELIMO_ITEM_OBSERVACAO",
+     "select * from zelimo_item_observacao o\nwhere o.idzelimo = :ID\nand o.idzelimoitem = :IDITEM",
+     D::TCampos("ZELIMO_ITEM_OBSERVACAO", nullptr, {}), &D::cdsZelimoItemObsNewRecord},
+    // SENHA declares no key: its rows are only ever inserted.
+    {&D::cdsZelimoSenha, &D::qryZelimoSenha, &D::dspZelimoSenha, "cdsZelimoSenha", D::TBase::Caixa, "",
+     "select * from senha\nwhere senha.idzelimo = :pID", D::TCampos("SENHA", nullptr, {}),
+     &D::cdsZelimoSenhaNewRecord},
+    {&D::CdsZelimoCompItem, &D::QryZelimoCompItem, &D::DspZelimoCompItem, "CdsZelimoCompItem",
+     D::TBase::Caixa, "ZELIMO_COMPOSICAO_ITEM",
+     "select * from zelimo_composicao_item c\nwhere c.id_zelimo = :pIDZel\nand c.id_itemzelimo = :pIDItem",
+     D::TCampos("ZELIMO_COMPOSICAO_ITEM", nullptr, {}), &D::CdsZelimoCompItemNewRecord},
+};
+
+} // namespace
+
+std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesZelimos() {
+    return kZelimos;
+}
+
+// ---- Opening a zelimo
+// ---------------------------------------------------------------------------------------
+
+bool TDmVarnel::IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV) {
+    FiscalPrinter *ecf = ECF();
+    // An ordinary zelimo in progress goes on.
+    if (!pDAV && !pPV && TemRegistro(CdsZelimos) && F(CdsZelimos, "ID_MESA")->AsInteger() < 1 &&
+        F(CdsZelimos, "ABASTECIMENTO")->AsString() != QLatin1String("S")) {
+        if (ModoSemECF()) return true;
+        if (ecf && ecf->Estado() == TACBrECFEstado::estVenda) {
+            Aviso(cAtencao, QStringLiteral("Verifique a existencia de cupom fiscal em aberto!"));
+            return false;
+        }
+        return true;
+    }
+    if (!ModoSemECF()) {
+        TACBrECFEstado estado = TACBrECFEstado::estDesconhecido;
+        try {
+            if (ecf) estado = ecf->Estado();
+        } catch (const Exception &) {
+            Mensagem = QStringLiteral("Erro ao comunicar com o ECF!");
+            return false;
+        }
+        if (estado == TACBrECFEstado::estLivre) {
+            try {
+                if (ecf) ecf->AbreCupom();
+            } catch (const Exception &) {
+                Mensagem = QStringLiteral("Erro ao comunicar com o ECF!");
+                return false;
+            }
+        } else if (estado != TACBrECFEstado::estRelatorio) {
+            ShowMessage(QStringLiteral("Impressora já esta em estado de venda. Verifique!"));
+            return true;
+        }
+    }
+
+    try {
+        Dados_ZelimoClassificacao(0, TemRegistro(CdsConfig) ? F(CdsConfig, "CLASSIFICA_PADRAO")->AsInteger()
+                                                            : 0);
+        if (!CdsZelimos->Active()) Dados_Zelimo(0, 0);
+        if (!CdsZelimos->IsEmpty())
+            CdsZelimos->Edit();
+        else
+            CdsZelimos->Append();
+
+        Padroes(CdsZelimos, {{"COO", PAFECF->gCOO},
+                             {"CCF", PAFECF->gCCF},
+                             {"GNF", PAFECF->gGNF},
+                             {"CAIXA", PAFECF->gCaixa},
+                             {"NUMSERIEECF", ecf ? ecf->NumSerie() : QString()},
+                             {"MODELO_ECF", (ecf ? ecf->ModeloStr() : QString()) + QStringLiteral("-")}});
+        // Without a printer model the component's clock is the computer's.
+        const TDateTime relogio = ecf ? ecf->DataHora() : Now();
+        F(CdsZelimos, "DATA_ENTREGA")->SetAsDateTime(DateOf(relogio));
+        F(CdsZelimos, "HORA_ENTREGA")->SetAsDateTime(TimeOf(relogio));
+        F(CdsZelimos, "DAV")->SetAsString(QStringLiteral("S"));
+        if (!pDAV) F(CdsZelimos, "DAV")->SetAsString(QStringLiteral("N"));
+
+        if (Dados_Contato(F(CdsZelimos, "IDCLIENTE")->AsInteger())) PreencheDadosCliente(0);
+    } catch (const EAbort &) {
+        // A closed month refused the new zelimo; its warning was shown.
+        if (CdsZelimos->IsEditing()) CdsZelimos->Cancel();
+        return false;
+    }
+
+    if (!GravaTransacao(CdsZelimos)) {
+        // The save showed why; no zelimo stays half made for the items to hang on.
+        if (CdsZelimos->IsEditing()) CdsZelimos->Cancel();
+        CdsZelimos->CancelUpdates();
+        Mensagem.clear();
+        return false;
+    }
+    RegistraLogOperacao(F(CdsZelimos, "ID")->AsInteger(),
+                        QStringLiteral("Inclusão de novo registro numero: ") +
+                            F(CdsZelimos, "ZELIMO_NUM")->AsString());
+    return true;
+}
+
+void TDmVarnel::CdsZelimosNewRecord(TDataSet *DataSet) {
+    if (ExisteFechamentoEstoque(DataAtual()))
+        Recusa("Não é permitido movimentação de zelimos para o mes fechado!!!");
+    const int id = RetornaProximoID(QStringLiteral("ZELIMO"));
+    F(DataSet, "ID")->SetAsInteger(id);
+    if (gNumZelSeq == QLatin1String("S"))
+        F(DataSet, "ZELIMO_NUM")->SetAsString(StrZero(QString::number(id), 10));
+    else
+        InformaNumzel();
+
+    F(DataSet, "DATA_ZELIMO")->SetAsDateTime(DataAtual());
+    F(DataSet, "HORA_ZELIMO")->SetAsDateTime(HoraAtual());
+    F(DataSet, "IDEMPRESA")->SetAsInteger(gIDEmpresa);
+    for (const char *campo : {"VALOR", "VALOR_REAL", "DESCONTO", "ACRESCIMO", "OUTRAS_DESPESAS",
+                              "VALOR_TOTAL", "VALOR_TROCO", "MARGEM_VENDA"})
+        F(DataSet, campo)->SetAsFloat(0);
+    const std::pair<const char *, const char *> padroesConfig[] = {{"TIPODOC", "TIPODOC_PADRAO"},
+                                                                   {"IDCLIENTE", "CLIENTE_PADRAO"},
+                                                                   {"ID_VENDEDOR", "VENDEDOR_PADRAO"},
+                                                                   {"ID_CLASSIFICACAO", "CLASSIFICA_PADRAO"},
+                                                                   {"ID_FORMAPAG", "FORMAPAG_PADRAO"}};
+    for (const auto &[campo, origem] : padroesConfig)
+        F(DataSet, campo)->SetValue(TemRegistro(CdsConfig) ? F(CdsConfig, origem)->Value() : QVariant());
+    for (const char *campo : {"CONFIRMADA", "ENTREGUE", "CANCELADO", "DAV", "ABASTECIMENTO", "DEVOLUCAO"})
+        F(DataSet, campo)->SetAsString(QStringLiteral("N"));
+    for (const char *campo : {"DAV_IMPRESSO", "ID_MESA", "CER", "STATUS_ABASTEC", "COO", "CCF", "GNF"})
+        F(DataSet, campo)->SetAsInteger(0);
+    F(DataSet, "ORIGEM")->SetAsString(QStringLiteral("ZELIMO"));
+    F(DataSet, "STATUS_CONTING_SRV")->SetAsString(QStringLiteral("F"));
+    if (PAFECF->gCaixa.isEmpty())
+        ShowMessage(QStringLiteral("O sistema perdeu a informação do número do caixa!"));
+    F(DataSet, "CAIXA")->SetAsString(PAFECF->gCaixa);
+    sNumItem = 0;
+}
+
+bool TDmVarnel::InformaNumzel() {
+    bool primeira = true;
+    try {
+        for (;;) {
+            QString numero;
+            if (!InputQuery(QStringLiteral("Número do Zelimo"), QStringLiteral("Informe o Numero do Zelimo"),
+                            numero)) {
+                if (Vazio(F(CdsZelimos, "ZELIMO_NUM")))
+                    Aviso(cAtencao, QStringLiteral(
+                                        "Será necessário informar o número do zelimo para inserir dados!!!"));
+                return false;
+            }
+            numero = StrZero(numero, 6);
+            if (ExisteNumeroZelimo(numero)) {
+                Aviso(cAtencao, QStringLiteral("Zelimo já cadastrado no aplicativo. verifique!!!"));
+                primeira = false;
+                continue;
+            }
+            F(CdsZelimos, "ZELIMO_NUM")->SetAsString(numero);
+            return primeira;
+        }
+    } catch (const Exception &) {
+        MessageDlg(QStringLiteral("Erro ao informar o número do zelimo"), mtError, mbOK);
+        return false;
+    }
+}
+
+void TDmVarnel::CdsZelimosBeforePost(TDataSet *DataSet) {
+    // The classification of the order: the one loaded by the opening, else the order's own.
+    if (!TemRegistro(CdsZelimoClass))
+        Dados_ZelimoClassificacao(0, F(DataSet, "ID_CLASSIFICACAO")->AsInteger());
+    int tipo = 0;
+    if (TemRegistro(CdsZelimoClass)) {
+        F(DataSet, "CST")->SetAsString(F(CdsZelimoClass, "CST")->AsString());
+        F(DataSet, "CFOP")->SetAsString(F(CdsZelimoClass, "CFOP")->AsString());
+        if (!Vazio(F(CdsZelimoClass, "DEVOLUCAO")))
+            F(DataSet, "DEVOLUCAO")->SetAsString(F(CdsZelimoClass, "DEVOLUCAO")->AsString());
+        tipo = F(CdsZelimoClass, "TIPO")->AsInteger();
+    }
+    F(DataSet, "NATOP")->SetAsString(QStringLiteral("VENDA DE MERCADORIA"));
+
+    if (F(DataSet, "DESCONTO")->AsFloat() < 0 || F(DataSet, "ACRESCIMO")->AsFloat() < 0)
+        Recusa("Não é permitido valores negativos!!!");
+    if (F(DataSet, "IDCLIENTE")->IsNull() || F(DataSet, "IDCLIENTE")->AsInteger() < 0)
+        Recusa("É necessário informar o cliente!!!");
+
+    const bool aberto =
+        F(DataSet, "CONFIRMADA")->AsString() == QLatin1String("N") && F(DataSet, "COO")->AsInteger() == 0;
+    if (aberto) {
+        TField *numpv = F(DataSet, "NUMPV");
+        if (tipo != 2 && !Vazio(numpv))
+            numpv->Clear();
+        else if (tipo == 2 && Vazio(numpv))
+            numpv->SetAsString(StrZero(QString::number(RetornaProximoID(QStringLiteral("NUMPV"))), 10));
+        TField *dav = F(DataSet, "DAV");
+        if (tipo != 3 && dav->AsString() == QLatin1String("S"))
+            dav->SetAsString(QStringLiteral("N"));
+        else if (tipo == 3 && dav->AsString() == QLatin1String("N"))
+            dav->SetAsString(QStringLiteral("S"));
+    }
+    F(DataSet, "MD5REGISTRO")->SetAsString(MD5Registro(*DataSet));
+}
+
+void TDmVarnel::PreencheDadosCliente(int pTipo) {
+    // The service-order copy (pTipo 1) has no caller and no dataset here.
+    if (pTipo != 0) return;
+    const std::pair<const char *, const char *> copia[] = {
+        {"NOME", "CLIENTE"},
+        {"ENDERECO", "END_ENTREGA"},
+        {"NUM_END", "NUM_END_ENTREGA"},
+        {"COMPLEMENTO", "COMPL_END_ENTREGA"},
+        {"BAIRRO_END", "BAIRRO_END_ENTREGA"},
+        {"CIDADE_END", "CID_END_ENTREGA"},
+        {"UF_END", "UF_END_ENTREGA"},
+        {"CEP_END", "CEP_END_ENTREGA"},
+        {"CNPJ_CPF", "CNPJCPF"},
+        {"INSC_RG", "INSCEST"},
+    };
+    // Longer texts are cut to the order's columns, as the fields do.
+    for (const auto &[origem, destino] : copia)
+        F(CdsZelimos, destino)->SetValue(F(CdsContatos, origem)->Value());
+}
+
+// ---- Products and items
+// -------------------------------------------------------------------------------------
+
+bool TDmVarnel::VerificaDadosProduto() {
+    if (!TemRegistro(CdsProdutos)) return true;
+    bool ok = true;
+    auto falha = [&ok](const char *aviso) {
+        Aviso(cAtencao, QString::fromUtf8(aviso));
+        ok = false;
+    };
+    if (Vazio(F(CdsProdutos, "CODIGO_NCM"))) falha("Produto sem código NCM. Verifique!!!");
+    if (SomenteNumeros(F(CdsProdutos, "CODIGO_NCM")->AsString()).trimmed().length() <= 7)
+        falha("Código NCM menor que o tamanho exigido!!!");
+    TField *tributacao = F(CdsProdutos, "TRIBUTACAO");
+    if (tributacao->IsNull()) falha("Produto sem classificação. Verifique!!!");
+    const int trib = tributacao->AsInteger();
+    if (!tributacao->IsNull() && (trib == 2 || trib == 4) &&
+        !(F(CdsProdutos, "ALIQUOTA_ICMS")->AsFloat() > 0))
+        falha("É necessário cadastrar a aliquota do produto!!!");
+    return ok;
+}
+
+double TDmVarnel::RetornaQtdeProdCupom(int IDZelimo, int IDProduto) {
+    auto q = Consulta(
+        Linhas({"select coalesce(sum(i.quantidade),0) as quant", "from zelimo_itens i ",
+                "where i.idzelimo = :pIDZelimo", "and i.idproduto = :pIDProduto", "and i.cancelado <> 'S'"}));
+    q->ParamByName(QStringLiteral("pIDZelimo"))->SetAsInteger(IDZelimo);
+    q->ParamByName(QStringLiteral("pIDProduto"))->SetAsInteger(IDProduto);
+    q->Open();
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
+}
+
+void TDmVarnel::AtualizaPrecoItem(int IDZelimo, int IDProduto, double Preco) {
+    try {
+        auto q = Consulta(Linhas({"update zelimo_itens i set", "i.valor = :valor",
+                                  "where i.idzelimo = :pIDZelimo", "and i.idproduto = :pIDProduto"}));
+        q->ParamByName(QStringLiteral("valor"))->SetAsFloat(Preco);
+        q->ParamByName(QStringLiteral("pIDZelimo"))->SetAsInteger(IDZelimo);
+        q->ParamByName(QStringLiteral("pIDProduto"))->SetAsInteger(IDProduto);
+        q->ExecSQL();
+    } catch (...) {
+        Dados_ZelimoItens(IDZelimo);
+        throw;
+    }
+    Dados_ZelimoItens(IDZelimo);
+}
+
+bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, double pPreco) {
+    try {
+        // Items hang only on a zelimo already in the database.
+        if (!TemRegistro(CdsZelimos) || CdsZelimos->IsEditing() || CdsZelimos->ChangeCount() > 0)
+            return false;
+        if (!TemRegistro(CdsProdutos)) return false;
+        const int idZelimo = F(CdsZelimos, "ID")->AsInteger();
+        const int idProduto = F(CdsProdutos, "ID")->AsInteger();
+
+        double preco = pPreco > 0 ? pPreco : F(CdsProdutos, "PRECO_VENDA")->AsFloat();
+        const double quantCaixa = F(CdsProdutos, "QUANT_CAIXA")->AsFloat();
+        if (quantCaixa > 0 && quantCaixa <= RetornaQtdeProdCupom(idZelimo, idProduto) + pQuant) {
+            preco = F(CdsProdutos, "PRECO_ATACADO")->AsFloat();
+            AtualizaPrecoItem(idZelimo, idProduto, preco);
+        }
+        if (pDesc >= pQuant * preco) {
+            ShowMessage(QStringLiteral("O desconto deve ser menor que o preço total!"));
+            return false;
+        }
+        if (pAcres > pQuant * preco) {
+            ShowMessage(QStringLiteral("O acrescimo não pode exceder à 100% do total!"));
+            return false;
+        }
+
+        if (!CdsZelimoItens->Active()) Dados_ZelimoItens(idZelimo);
+        const int numItem = sNumItem;
+        CdsZelimoItens->Append();
+        F(CdsZelimoItens, "IDPRODUTO")->SetAsInteger(idProduto);
+        F(CdsZelimoItens, "QUANTIDADE")->SetAsFloat(pQuant);
+        F(CdsZelimoItens, "VALOR")->SetAsFloat(Arredonda(PAFECF->gDecimais, preco));
+        F(CdsZelimoItens, "DESCONTO")->SetAsFloat(Arredonda(PAFECF->gDecimais, pDesc));
+        F(CdsZelimoItens, "ACRESCIMO")->SetAsFloat(Arredonda(PAFECF->gDecimais, pAcres));
+        F(CdsZelimoItens, "EAN13")->SetAsString(F(CdsProdutos, "EAN13")->AsString());
+        F(CdsZelimoItens, "DESCRICAO")->SetAsString(F(CdsProdutos, "DESCRICAO")->AsString());
+        if (!GravaTransacao(CdsZelimoItens)) {
+            // The save showed why; the refused line leaves the zelimo as it was.
+            sNumItem = numItem;
+            Dados_ZelimoItens(idZelimo);
+            Dados_Produto(idProduto);
+            return false;
+        }
+        RecalculaTotalTributoItens(idZelimo);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TDmVarnel::RecalculaTotalTributoItens(int pIDZelimo) {
+    Dados_ZelimoItens(pIDZelimo);
+    for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
+        CdsZelimoItens->Edit();
+        // A line refused again is left as saved before.
+        if (!GravaTransacao(CdsZelimoItens) && CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+    }
+}
+
+void TDmVarnel::CdsZelimoItensNewRecord(TDataSet *DataSet) {
+    sNumItem = sNumItem + 1;
+    F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("ZELIMO_ITENS")));
+    F(DataSet, "IDZELIMO")->SetAsInteger(TemRegistro(CdsZelimos) ? F(CdsZelimos, "ID")->AsInteger() : 0);
+    for (const char *campo : {"VALOR", "VALOR_REAL", "DESCONTO", "ACRESCIMO", "VALOR_TOTAL"})
+        F(DataSet, campo)->SetAsFloat(0);
+    F(DataSet, "CANCELADO")->SetAsString(QStringLiteral("N"));
+    F(DataSet, "NUM_ITEM")->SetAsInteger(sNumItem);
+}
+
+void TDmVarnel::CdsZelimoItensBeforePost(TDataSet *DataSet) {
+    if (!xAtMD5) CalculaItem(DataSet);
+    CarimbaDocumento(DataSet);
+}
+
+void TDmVarnel::CalculaItem(TDataSet *DataSet) {
+    if (F(DataSet, "DESCONTO")->AsFloat() < 0 || F(DataSet, "ACRESCIMO")->AsFloat() < 0 ||
+        !(F(DataSet, "VALOR")->AsFloat() > 0) || !(F(DataSet, "QUANTIDADE")->AsFloat() > 0))
+        Recusa("Não é permitido valores negativos!!!");
+    const int idProduto = F(DataSet, "IDPRODUTO")->AsInteger();
+    if (gEstoqueNegativo == QLatin1String("N") &&
+        !EstoqueSuficiente(idProduto, F(DataSet, "QUANTIDADE")->AsFloat()))
+        Recusa("O produto não pode fica com estoque negativo. Verifique!!!");
+    if (idProduto == 0) Recusa("É necessário selecionar o produto!!!");
+
+    Dados_Produto(idProduto);
+    TProdutoTributos produto;
+    produto.PrecoCompra = F(CdsProdutos, "PRECO_COMPRA")->AsFloat();
+    if (gPermitirValorNegativo == QLatin1String("N") && produto.PrecoCompra > F(DataSet, "VALOR")->AsFloat())
+        Recusa("O Preco de Venda não pode ser menor que preço de compra!!!");
+    produto.MargemLucro = F(CdsProdutos, "MARGEM_LUCRO")->AsFloat();
+    produto.ReducaoBase = F(CdsProdutos, "REDUCAO_BASE")->AsFloat();
+    produto.MVA = F(CdsProdutos, "MVA")->AsFloat();
+    produto.AliquotaICMS = F(CdsProdutos, "ALIQUOTA_ICMS")->AsFloat();
+    produto.CstPis = F(CdsProdutos, "CST_PIS")->AsString();
+    produto.AliquotaPis = F(CdsProdutos, "ALIQUOTA_PIS")->AsFloat();
+    produto.CstCofins = F(CdsProdutos, "CST_COFINS")->AsString();
+    produto.AliquotaCofins = F(CdsProdutos, "ALIQUOTA_COFINS")->AsFloat();
+
+    if (!Dados_ProdClassificacao(F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger()))
+        Recusa("A classificação tributária do produto não foi localizada !!!");
+    if (Vazio(F(CdsProdutoClassificacao, "CST_INTERNO")) || Vazio(F(CdsProdutoClassificacao, "CFOP_INTERNO")))
+        Recusa("Classificação sem CST ou CFOP. Verifique!!!");
+    F(DataSet, "CST")->SetAsString(F(CdsProdutoClassificacao, "CST_INTERNO")->AsString());
+    F(DataSet, "CFOP")->SetAsString(F(CdsProdutoClassificacao, "CFOP_INTERNO")->AsString());
+    F(DataSet, "REDUCAO_BASE")->SetAsFloat(produto.ReducaoBase);
+    F(DataSet, "MVA")->SetAsFloat(produto.MVA);
+
+    TLinhaZelimo linha;
+    linha.Quantidade = F(DataSet, "QUANTIDADE")->AsFloat();
+    linha.Valor = F(DataSet, "VALOR")->AsFloat();
+    linha.Desconto = F(DataSet, "DESCONTO")->AsFloat();
+    linha.Acrescimo = F(DataSet, "ACRESCIMO")->AsFloat();
+    linha.ValorReal = F(DataSet, "VALOR_REAL")->AsFloat();
+    linha.CST = F(DataSet, "CST")->AsString();
+    const TCalculoItemZelimo r = CalculaItemZelimo(linha, produto);
+
+    F(DataSet, "MARGEM")->SetAsFloat(r.Margem);
+    F(DataSet, "VALOR_TOTAL")->SetAsFloat(r.ValorTotal);
+    const struct {
+        const TContribuicaoItem *Item;
+        const char *Cst, *Base, *Aliquota, *Valor;
+    } contribuicoes[] = {
+        {&r.PIS, "CST_PIS", "BASE_PIS", "ALIQ_PIS", "VALOR_PIS"},
+        {&r.COFINS, "CST_COFINS", "BASE_COFINS", "ALIQ_COFINS", "VALOR_COFINS"},
+    };
+    for (const auto &c : contribuicoes) {
+        if (!c.Item->Aplica) continue; // the line keeps what it held
+        F(DataSet, c.Cst)->SetAsString(c.Item->CST);
+        F(DataSet, c.Base)->SetAsFloat(c.Item->Base);
+        F(DataSet, c.Aliquota)->SetAsFloat(c.Item->Aliquota);
+        F(DataSet, c.Valor)->SetAsFloat(c.Item->Valor);
+    }
+    Padroes(DataSet, {{"BASE_ICMS", r.BaseICMS},
+                      {"ALIQ_ICMS", r.AliqICMS},
+                      {"VALOR_ICMS", r.ValorICMS},
+                      {"BASE_ICMS_ST", r.BaseICMSST},
+                      {"ALIQ_ICMS_ST", r.AliqICMSST},
+                      {"VALOR_ICMS_ST", r.ValorICMSST}});
+}
+
+// The order's fiscal-printer stamp and the record digest of an item or a payment.
+void TDmVarnel::CarimbaDocumento(TDataSet *DataSet) {
+    for (const char *campo : {"COO", "CCF", "GNF", "NUMSERIEECF"})
+        F(DataSet, campo)->SetValue(TemRegistro(CdsZelimos) ? F(CdsZelimos, campo)->Value() : QVariant());
+    F(DataSet, "MD5REGISTRO")->SetAsString(MD5Registro(*DataSet));
+}
+
+void TDmVarnel::CdsZelimoItensAfterApplyUpdates(TDataSet *DataSet) {
+    if (sZelIncObs != QLatin1String("T")) return;
+    // Only a saved line gets the default note: after the last line is deleted there is none.
+    if (DataSet->IsEmpty() || DataSet->IsEditing() || F(DataSet, "ID")->IsNull()) return;
+    const int idZelimo = F(DataSet, "IDZELIMO")->AsInteger();
+    const int idItem = F(DataSet, "ID")->AsInteger();
+    if (Dados_ZelimoItemObs(idZelimo, idItem)) return;
+    cdsZelimoItemObs->Append();
+    F(cdsZelimoItemObs, "IDZELIMO")->SetAsInteger(idZelimo);
+    F(cdsZelimoItemObs, "IDZELIMOITEM")->SetAsInteger(idItem);
+    F(cdsZelimoItemObs, "OBSERVACAO")->SetAsString(QStringLiteral("SEM OBSERVACOES"));
+    GravaTransacao(cdsZelimoItemObs);
+}
+
+void TDmVarnel::cdsZelimoItemObsNewRecord(TDataSet *DataSet) {
+    F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("ZELIMO_ITENS_OBS")));
+}
+
+void TDmVarnel::cdsZelimoSenhaNewRecord(TDataSet *DataSet) {
+    F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("SENHA")));
+}
+
+// ---- Payments
+// ----------------------------------------------------------------------------------------------
+
+void TDmVarnel::CdsZelimoFPNewRecord(TDataSet *DataSet) {
+    F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("ZELIMO_FORMAPAG")));
+    F(DataSet, "IDZELIMO")->SetAsInteger(TemRegistro(CdsZelimos) ? F(CdsZelimos, "ID")->AsInteger() : 0);
+    for (const char *campo : {"VALOR", "TROCO", "DESCONTO"})
+        F(DataSet, campo)->SetAsFloat(0);
+    F(DataSet, "CONFIRMADO")->SetAsString(QStringLiteral("N"));
+    F(DataSet, "VINCULAR")->SetAsString(QStringLiteral("N"));
+}
+
+void TDmVarnel::CdsZelimoFPBeforePost(TDataSet *DataSet) {
+    CarimbaDocumento(DataSet);
+}
+
+// ---- Loaders ---------------------------------------------------------------------------------------------
+
+bool TDmVarnel::Dados_Zelimo(int fID, int pCOO) {
+    return Carrega(CdsZelimos,
+                   {QStringLiteral("select * from zelimo"), pCOO == 1
+                                                                ? QStringLiteral("where zelimo.coo = :pID")
+                                                                : QStringLiteral("where zelimo.id = :pID")},
+                   {{"pID", fID}});
+}
+
+bool TDmVarnel::Dados_Zelimo(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa, int pTipo) {
+    const auto data = [](TDateTime d) {
+        return QLatin1Char('\'') + FormatDateTime(QStringLiteral("mm/dd/yyyy"), d) + QLatin1Char('\'');
+    };
+    QStringList sql{QStringLiteral("select * from zelimo"),
+                    QStringLiteral("where zelimo.data_zelimo >= ") + data(pDatai),
+                    QStringLiteral("and zelimo.data_zelimo <= ") + data(pDataf)};
+    if (pTipo == 0)
+        sql << QStringLiteral("and zelimo.confirmada = 'S'") << QStringLiteral("and zelimo.coo > 0");
+    TParametros parametros;
+    // The till travels as a parameter, never pasted into the text.
+    if (!pCaixa.isEmpty()) {
+        sql << QStringLiteral("and zelimo.caixa = :pCaixa");
+        parametros.emplace_back("pCaixa", pCaixa);
+    }
+    return Carrega(CdsZelimos, sql, parametros);
+}
+
+bool TDmVarnel::Dados_ZelimoItens(int fID) {
+    return Carrega(CdsZelimoItens, TParametros{{"pID", fID}});
+}
+
+bool TDmVarnel::Dados_ZelimoItemObs(int fID, int fIDItem) {
+    return Carrega(cdsZelimoItemObs, TParametros{{"ID", fID}, {"IDITEM", fIDItem}});
+}
+
+bool TDmVarnel::Dados_ZelimoFP(int fID) {
+    return Carrega(CdsZelimoFP,
+                   {QStringLiteral("select * from zelimo_formapag f"),
+                    QStringLiteral("where f.idzelimo = :pIDZelimo"),
+                    PAFECF->sTipoTef != 0 ? QStringLiteral("order by f.tipo_documento desc")
+                                          : QStringLiteral("order by f.tipo_documento")},
+                   {{"pIDZelimo", fID}});
+}
+
+bool TDmVarnel::Dados_ZelimoCompItem(int fIDZel, int fIDItemZel) {
+    return Carrega(CdsZelimoCompItem, TParametros{{"pIDZel", fIDZel}, {"pIDItem", fIDItemZel}});
+}
+
+void TDmVarnel::CdsZelimoCompItemNewRecord(TDataSet *DataSet) {
+    F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("ZELIMO_COMPOSICAO_ITEM")));
+    F(DataSet, "ID_ZELIMO")->SetAsInteger(TemRegistro(CdsZelimos) ? F(CdsZelimos, "ID")->AsInteger() : 0);
+    F(DataSet, "ID_ITEMZELIMO")
+        ->SetAsInteger(TemRegistro(CdsZelimoItens) ? F(CdsZelimoItens, "ID")->AsInteger() : 0);
+    F(DataSet, "TOTAL_M2")->SetAsFloat(0);
+    F(DataSet, "VALOR_M2")->SetAsFloat(0);
+}
+
+// ---- Totals ----------------------------------------------------------------------------------------------
+
+double TDmVarnel::RetornaTotalCupom(int pIDCupom) {
+    return SomaLinhasArredondadas("select zelimo_itens.valor_total as valor from zelimo_itens", pIDCupom,
+                                  PAFECF->gDecimais);
+}
+double TDmVarnel::RetornaTotalDescItensCupom(int pIDCupom) {
+    return SomaLinhasArredondadas("select zelimo_itens.desconto as desconto from zelimo_itens", pIDCupom,
+                                  PAFECF->gDecimais);
+}
+double TDmVarnel::RetornaTotalBaseICMS(int pIDCupom) {
+    return SomaArredondada("select sum(zelimo_itens.base_icms) as valor from zelimo_itens", pIDCupom,
+                           PAFECF->gDecimais);
+}
+double TDmVarnel::RetornaTotalValICMS(int pIDCupom) {
+    return SomaArredondada("select sum(zelimo_itens.valor_icms) as valor from zelimo_itens", pIDCupom,
+                           PAFECF->gDecimais);
+}
+double TDmVarnel::RetornaTotalBasePIS(int pIDCupom) {
+    return SomaArredondada("select sum(zelimo_itens.base_pis) as valor from zelimo_itens", pIDCupom,
+                           PAFECF->gDecimais);
+}
+double TDmVarnel::RetornaTotalValPIS(int pIDCupom) {
+    return SomaArredondada("select sum(zelimo_itens.valor_pis) as valor from zelimo_itens", pIDCupom,
+                           PAFECF->gDecimais);
+}
+double TDmVarnel::RetornaTotalBaseCOFINS(int pIDCupom) {
+    return SomaArredondada("select sum(zelimo_itens.base_cofins) as valor from zelimo_itens", pIDCupom,
+                           PAFECF->gDecimais);
+}
+double TDmVarnel::RetornaTotalValCOFINS(int pIDCupom) {
+    return SomaArredondada("select sum(zelimo_itens.valor_cofins) as valor from zelimo_itens", pIDCupom,
+                           PAFECF->gDecimais);
+}
+double TDmVarnel::RetornaTotalCupomSemDesconto(int pIDCupom) {
+    return SomaArredondada(
+        "select sum(zelimo_itens.valor*zelimo_itens.quantidade) as valor from zelimo_itens", pIDCupom,
+        PAFECF->gDecimais);
+}
+
+void TDmVarnel::RetornaTotaisTribZelimo(double &BaseICMS, double &ValorICMS, double &BasePIS,
+                                        double &ValorPIS, double &BaseCOFINS, double &ValorCOFINS,
+                                        int pIDCupom) {
+    BaseICMS = ValorICMS = BasePIS = ValorPIS = BaseCOFINS = ValorCOFINS = 0;
+    auto q = Consulta(LinhasTotal("select sum(zelimo_itens.base_icms), sum(zelimo_itens.valor_icms), "
+                                  "sum(zelimo_itens.base_pis), sum(zelimo_itens.valor_pis), "
+                                  "sum(zelimo_itens.base_cofins), sum(zelimo_itens.valor_cofins) "
+                                  "from zelimo_itens"));
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDCupom);
+    q->Open();
+    if (q->IsEmpty()) return;
+    double *const destinos[] = {&BaseICMS, &ValorICMS, &BasePIS, &ValorPIS, &BaseCOFINS, &ValorCOFINS};
+    for (int i = 0; i < 6; ++i)
+        *destinos[i] = Arredonda(PAFECF->gDecimais, q->Fields(i)->AsFloat());
+}
+
+double TDmVarnel::RetornaAMenorDiferencaDoPercDesconto(int pIDCupom) {
+    auto q = Consulta(Linhas(
+        {"select min(produtos.perc_desc - "
+         "(zelimo_itens.desconto * 100 / (zelimo_itens.quantidade * zelimo_itens.valor))) "
+         "as valor from zelimo_itens",
+         "inner join produtos on produtos.id = zelimo_itens.idproduto", "where zelimo_itens.idzelimo = :pID",
+         "and zelimo_itens.cancelado = 'N'", "and zelimo_itens.quantidade * zelimo_itens.valor <> 0"}));
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDCupom);
+    q->Open();
+    return q->IsEmpty() ? 0 : Arredonda(PAFECF->gDecimais, q->Fields(0)->AsFloat());
+}
+
+double TDmVarnel::RetornaTotalFormaPafCupom(int pID) {
+    auto q = Consulta(
+        Linhas({"select sum(fp.valor) as total", "from zelimo_formapag fp", "where fp.idzelimo = :pID"}));
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pID);
+    q->Open();
+    return q->IsEmpty() ? 0 : Arredonda(PAFECF->gDecimais, q->Fields(0)->AsFloat());
+}
+
+// ---- Digest refresh --------------------------------------------------------------------------------------
+
+void TDmVarnel::AjustarMD5Zelimo(int IDZelimo) {
+    struct TRefresco {
+        bool &Flag;
+        explicit TRefresco(bool &f) : Flag(f) { Flag = true; }
+        ~TRefresco() { Flag = false; }
+    } refresco(xAtMD5);
+    if (Dados_Zelimo(IDZelimo, 0)) {
+        CdsZelimos->Edit();
+        GravaTransacao(CdsZelimos);
+    }
+    Dados_ZelimoItens(IDZelimo);
+    for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
+        CdsZelimoItens->Edit();
+        if (!GravaTransacao(CdsZelimoItens) && CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+    }
+}
+
+// ---- Operations nothing invokes
+// ----------------------------------------------------------------------------
+
+bool TDmVarnel::VerificaCampos() {
+    const bool completo =
+        F(CdsZelimos, "IDCLIENTE")->AsInteger() != 0 && F(CdsZelimos, "ID_VENDEDOR")->AsInteger() != 0 &&
+        F(CdsZelimos, "ID_CLASSIFICACAO")->AsInteger() != 0 && F(CdsZelimos, "TIPODOC")->AsInteger() >= 0 &&
+        !Vazio(F(CdsZelimos, "ZELIMO_NUM")) && F(CdsZelimos, "ID_FORMAPAG")->AsInteger() != 0;
+    if (!completo) {
+        Aviso(cAtencao, QStringLiteral("Os campos indicados com * são de preenchimento obrigatórios."));
+        Abort();
+    }
+    return true;
+}
+
+void TDmVarnel::ApagaRegistroItem(int IDItem) {
+    auto q = Consulta(Linhas({"delete from zelimo_itens i", "where i.id = :pID"}));
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(IDItem);
+    q->ExecSQL();
+}
+
+void TDmVarnel::VerificaRateiaDescontoNota(int pID) {
+    if (gRatearDescItens != QLatin1String("S")) return;
+    auto q = Consulta(Linhas({"execute procedure proc_rateia_desconto_itens(:pID)"}));
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pID);
+    q->ExecSQL();
+}

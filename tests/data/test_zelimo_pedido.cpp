@@ -1,0 +1,471 @@
+// Zelimos on a real till database: opening with its number and defaults, items priced and taxed through the
+// before-post, the limits, wholesale prices, refused lines, the default note, payments, totals and digests.
+#include "DmVarnelTest.h"
+
+#include "MD5.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "uMirrors.h"
+
+namespace {
+
+QString S(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// One product of the cases.
+struct TProdutoCaso {
+    int Id = 10;
+    double PrecoVenda = 10, PrecoCompra = 1, PrecoAtacado = 0, QuantCaixa = 0, Estoque = 1000;
+    double ReducaoBase = 0, MVA = 0, AliqICMS = 18;
+    const char *CstPis = "", *CstCofins = "";
+    double AliqPis = 0, AliqCofins = 0;
+    int Classificacao = 1;
+};
+
+} // namespace
+
+class ZelimoPedidoTest : public DmVarnelTest {
+protected:
+    void SetUp() override {
+        DmVarnelTest::SetUp();
+        if (HasFatalFailure()) return;
+        Exec(S("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', 'T', "
+               "'12345678901234567890', 'SP')"));
+        Exec(S("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
+               "(1, 'VENDA', 1, 0, '000', '5102')"));
+        Exec(S("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
+               "(1, 'TRIBUTADO', '000', '5102')"));
+        Exec(S("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
+               "(2, 'SUBSTITUICAO', '060', '5405')"));
+        Exec(S("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
+               "(3, 'SEM CFOP', '000', '')"));
+        Config(1);
+        gNumZelSeq = S("S");
+        gEstoqueNegativo = S("S");
+        gPermitirValorNegativo = S("S");
+        Dm->sZelIncObs = S("F");
+        Dm->PAFECF->gCaixa = S("001");
+        Dm->PAFECF->gDecimais = 2;
+        gModoNFCe = 1;
+    }
+    void TearDown() override {
+        gNumZelSeq.clear();
+        gEstoqueNegativo.clear();
+        gPermitirValorNegativo.clear();
+        gModoNFCe = 0;
+        DmVarnelTest::TearDown();
+    }
+
+    // The company's configuration with its order defaults (a null customer when cliente < 0).
+    void Config(int cliente) {
+        Dm->Dados_Config(1);
+        if (Dm->CdsConfig->IsEmpty())
+            Dm->CdsConfig->Append();
+        else
+            Dm->CdsConfig->Edit();
+        TClientDataSet *c = Dm->CdsConfig;
+        if (cliente < 0)
+            c->FieldByName(S("CLIENTE_PADRAO"))->Clear();
+        else
+            c->FieldByName(S("CLIENTE_PADRAO"))->SetAsInteger(cliente);
+        c->FieldByName(S("VENDEDOR_PADRAO"))->SetAsInteger(1);
+        c->FieldByName(S("CLASSIFICA_PADRAO"))->SetAsInteger(1);
+        c->FieldByName(S("FORMAPAG_PADRAO"))->SetAsInteger(1);
+        c->FieldByName(S("TIPODOC_PADRAO"))->SetAsInteger(0);
+        ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    }
+
+    void Produto(const TProdutoCaso &p) {
+        Exec(QStringLiteral(
+                 "insert into produtos (id, descricao, ean13, ativo, edita_desc_zel, bens_consumo, "
+                 "prod_componente, produto_pai, preco_venda, preco_compra, preco_atacado, quant_caixa, "
+                 "estoque, reducao_base, mva, aliquota_icms, cst_pis, cst_cofins, aliquota_pis, "
+                 "aliquota_cofins, clasificacao_fiscal, margem_lucro, codigo_ncm, tributacao) values "
+                 "(%1, 'PRODUTO %1', '78900000000%1', 'T', 'F', 'N', 'N', 'N', %2, %3, %4, %5, %6, %7, %8, "
+                 "%9, '%10', '%11', %12, %13, %14, 30, '22021000', 2)")
+                 .arg(p.Id)
+                 .arg(p.PrecoVenda)
+                 .arg(p.PrecoCompra)
+                 .arg(p.PrecoAtacado)
+                 .arg(p.QuantCaixa)
+                 .arg(p.Estoque)
+                 .arg(p.ReducaoBase)
+                 .arg(p.MVA)
+                 .arg(p.AliqICMS)
+                 .arg(QLatin1String(p.CstPis))
+                 .arg(QLatin1String(p.CstCofins))
+                 .arg(p.AliqPis)
+                 .arg(p.AliqCofins)
+                 .arg(p.Classificacao));
+    }
+
+    int Abre() {
+        QString mensagem;
+        EXPECT_TRUE(Dm->IncluirCupomExecute(mensagem, false, false))
+            << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+        return Dm->CdsZelimos->FieldByName(S("ID"))->AsInteger();
+    }
+
+    bool Insere(int produto, double quant, double acres = 0, double desc = 0, double preco = 0) {
+        Dm->Dados_Produto(produto);
+        return Dm->InsereItemCupom(quant, acres, desc, preco);
+    }
+
+    QVariant Item(int idZelimo, int numItem, const char *coluna) {
+        return Scalar(QStringLiteral("select %1 from zelimo_itens where idzelimo = %2 and num_item = %3")
+                          .arg(QLatin1String(coluna))
+                          .arg(idZelimo)
+                          .arg(numItem));
+    }
+
+    int Contagem(const QString &tabela) {
+        return Scalar(QStringLiteral("select count(*) from ") + tabela).toInt();
+    }
+};
+
+TEST_F(ZelimoPedidoTest, OpeningGivesTheSequentialNumberTheDefaultsAndTheLogLine) {
+    Clock.Set(TestClock::At(2025, 1, 15, 10, 30, 0));
+    const int id = Abre();
+    ASSERT_GT(id, 0);
+    const QString numero =
+        Scalar(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString();
+    EXPECT_EQ(numero, StrZero(QString::number(id), 10));
+    const struct {
+        const char *Coluna;
+        QVariant Esperado;
+    } colunas[] = {
+        {"caixa", S("001")},
+        {"confirmada", S("N")},
+        {"cancelado", S("N")},
+        {"dav", S("N")},
+        {"origem", S("ZELIMO")},
+        {"status_conting_srv", S("F")},
+        {"modelo_ecf", S("-")},
+        {"idcliente", 1},
+        {"id_classificacao", 1},
+        {"cliente", S("CONSUMIDOR FINAL")},
+        {"uf_end_entrega", S("SP")},
+        {"cst", S("000")},
+        {"cfop", S("5102")},
+        {"natop", S("VENDA DE MERCADORIA")},
+        {"cnpjcpf", S("123456789012345678")},
+    };
+    for (const auto &c : colunas)
+        EXPECT_EQ(
+            Scalar(QStringLiteral("select %1 from zelimo where id = %2").arg(QLatin1String(c.Coluna)).arg(id))
+                .toString(),
+            c.Esperado.toString())
+            << c.Coluna;
+    EXPECT_EQ(Dm->sNumItem, 0);
+    EXPECT_EQ(Dm->CdsZelimos->FieldByName(S("MD5REGISTRO"))->AsString(), DigestoEsperado(Dm->CdsZelimos));
+    EXPECT_EQ(Scalar(QStringLiteral("select registro_log from log_operacao where id_zelimo = %1").arg(id))
+                  .toString(),
+              S("Inclusão de novo registro numero: ") + numero);
+
+    // An ordinary zelimo in progress goes on.
+    EXPECT_EQ(Abre(), id);
+    EXPECT_EQ(Contagem(S("zelimo")), 1);
+}
+
+TEST_F(ZelimoPedidoTest, TypedNumbers) {
+    gNumZelSeq = S("N");
+    Exec(S("insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, "
+           "status_conting_srv) values (900, '000045', 1, 1, 1, 1, 'F')"));
+    // A number already used asks again; the next one is padded to six digits.
+    Dialogs.ExpectInput(S("Número do Zelimo"), S("45"));
+    Dialogs.ExpectBox(S("Zelimo já cadastrado no aplicativo. verifique!!!"));
+    Dialogs.ExpectInput(S("Número do Zelimo"), S("46"));
+    const int id = Abre();
+    EXPECT_EQ(Scalar(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString(),
+              S("000046"));
+    Dialogs.VerifyAllShown();
+
+    // Cancelling leaves the zelimo without a number.
+    Dm->CdsZelimos->Close();
+    Dialogs.ExpectInputCancel(S("Número do Zelimo"));
+    Dialogs.ExpectBox(S("Será necessário informar o número do zelimo para inserir dados!!!"));
+    const int semNumero = Abre();
+    EXPECT_TRUE(
+        Scalar(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(semNumero)).isNull());
+}
+
+TEST_F(ZelimoPedidoTest, AClosedMonthRefusesTheNewZelimo) {
+    Clock.Set(TestClock::At(2025, 1, 15, 10, 30, 0));
+    Exec(
+        S("insert into fechamento_est (id, mes, ano, id_produto, idempresa) values (1, '01', '2025', 1, 1)"));
+    Dialogs.ExpectBox(S("Não é permitido movimentação de zelimos para o mes fechado!!!"));
+    QString mensagem;
+    EXPECT_FALSE(Dm->IncluirCupomExecute(mensagem, false, false));
+    EXPECT_EQ(Contagem(S("zelimo")), 0);
+    // Another month opens.
+    Clock.Set(TestClock::At(2025, 2, 3, 9, 0, 0));
+    EXPECT_GT(Abre(), 0);
+}
+
+TEST_F(ZelimoPedidoTest, ARefusedSaveAnswersFalseAndNoItemHangsOnIt) {
+    Config(-1);
+    Produto({});
+    Dialogs.ExpectBox(S("É necessário informar o cliente!!!"));
+    Dialogs.ExpectAnyBox(); // the save's own report of the refused post
+    QString mensagem;
+    EXPECT_FALSE(Dm->IncluirCupomExecute(mensagem, false, false));
+    EXPECT_FALSE(Insere(10, 1));
+    EXPECT_EQ(Contagem(S("zelimo")), 0);
+    EXPECT_EQ(Contagem(S("zelimo_itens")), 0);
+    EXPECT_EQ(Contagem(S("log_operacao where registro_log starting with 'Inclus'")), 0);
+}
+
+TEST_F(ZelimoPedidoTest, ItemsArePricedAndTaxedByTheirProduct) {
+    struct {
+        const char *Nome;
+        TProdutoCaso Produto;
+        double Quant, Acres, Desc, Preco;
+        double Valor, Total, BaseICMS, ValorICMS, BaseST, ValorST, BasePis, ValorPis;
+        const char *Cst;
+    } const casos[] = {
+        {"3 x 1,99 - 0,10", {10, 1.99, 1}, 3, 0, 0.10, 0, 1.99, 5.87, 5.87, 1.06, 0, 0, 0, 0, "000"},
+        {"base reduzida",
+         {11, 1.99, 1, 0, 0, 1000, 33.33, 0, 18, "1", "01", 1.65, 7.6},
+         3,
+         0,
+         0.10,
+         0, //
+         1.99,
+         5.87,
+         3.91,
+         0.70,
+         0,
+         0,
+         3.91,
+         0.06,
+         "000"},
+        {"substituicao",
+         {12, 100, 1, 0, 0, 1000, 0, 40, 18, "", "", 0, 0, 2},
+         1,
+         0,
+         0,
+         0, //
+         100,
+         100,
+         0,
+         0,
+         140,
+         25.20,
+         0,
+         0,
+         "060"},
+        {"preco digitado com acrescimo",
+         {13, 5, 1},
+         2,
+         1.5,
+         0,
+         7.123,
+         7.12,
+         15.74,
+         15.74,
+         2.83,
+         0,
+         0,
+         0,
+         0,
+         "000"},
+    };
+    const int id = Abre();
+    int num = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        Produto(c.Produto);
+        ASSERT_TRUE(Insere(c.Produto.Id, c.Quant, c.Acres, c.Desc, c.Preco))
+            << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+        ++num;
+        EXPECT_DOUBLE_EQ(Item(id, num, "valor").toDouble(), c.Valor);
+        EXPECT_DOUBLE_EQ(Item(id, num, "valor_total").toDouble(), c.Total);
+        EXPECT_DOUBLE_EQ(Item(id, num, "base_icms").toDouble(), c.BaseICMS);
+        EXPECT_DOUBLE_EQ(Item(id, num, "valor_icms").toDouble(), c.ValorICMS);
+        EXPECT_NEAR(Item(id, num, "base_icms_st").toDouble(), c.BaseST, 1e-9);
+        EXPECT_DOUBLE_EQ(Item(id, num, "valor_icms_st").toDouble(), c.ValorST);
+        EXPECT_DOUBLE_EQ(Item(id, num, "coalesce(base_pis, 0)").toDouble(), c.BasePis);
+        EXPECT_DOUBLE_EQ(Item(id, num, "coalesce(valor_pis, 0)").toDouble(), c.ValorPis);
+        EXPECT_TRUE(Item(id, num, "base_cofins").isNull()); // "01" carries no COFINS
+        EXPECT_EQ(Item(id, num, "cst").toString(), QLatin1String(c.Cst));
+        // The newest line is the last row, stamped over its declared fields.
+        TClientDataSet *itens = Dm->CdsZelimoItens;
+        itens->Last();
+        EXPECT_EQ(itens->FieldByName(S("NUM_ITEM"))->AsInteger(), num);
+        EXPECT_EQ(itens->FieldByName(S("MD5REGISTRO"))->AsString(), DigestoEsperado(itens));
+    }
+    EXPECT_EQ(Dm->sNumItem, num);
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalCupom(id), 5.87 + 5.87 + 100 + 15.74);
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalDescItensCupom(id), 0.20);
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalBaseICMS(id), 5.87 + 3.91 + 15.74);
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalValICMS(id), 1.06 + 0.70 + 2.83);
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalValPIS(id), 0.06);
+}
+
+TEST_F(ZelimoPedidoTest, DiscountAndAdditionLimits) {
+    Produto({});
+    const int id = Abre();
+    const struct {
+        double Acres, Desc;
+        const char *Recusa;
+    } casos[] = {
+        {0, 20, "O desconto deve ser menor que o preço total!"},
+        {0, 19.99, nullptr},
+        {20, 0, nullptr},
+        {20.01, 0, "O acrescimo não pode exceder à 100% do total!"},
+    };
+    int linhas = 0;
+    for (const auto &c : casos) {
+        if (c.Recusa) Dialogs.ExpectBox(S(c.Recusa)).WithIcon(mtCustom);
+        EXPECT_EQ(Insere(10, 2, c.Acres, c.Desc), c.Recusa == nullptr) << c.Acres << " " << c.Desc;
+        if (!c.Recusa) ++linhas;
+        EXPECT_EQ(Contagem(QStringLiteral("zelimo_itens where idzelimo = %1").arg(id)), linhas);
+    }
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalCupom(id), 0.01 + 40);
+}
+
+TEST_F(ZelimoPedidoTest, WholesalePriceFromTheBoxQuantity) {
+    TProdutoCaso p;
+    p.PrecoVenda = 10;
+    p.PrecoAtacado = 8;
+    p.QuantCaixa = 6;
+    Produto(p);
+    const int id = Abre();
+    ASSERT_TRUE(Insere(10, 4));
+    EXPECT_DOUBLE_EQ(Item(id, 1, "valor").toDouble(), 10);
+    ASSERT_TRUE(Insere(10, 2));
+    EXPECT_DOUBLE_EQ(Item(id, 1, "valor").toDouble(), 8);
+    EXPECT_DOUBLE_EQ(Item(id, 1, "valor_total").toDouble(), 32);
+    EXPECT_DOUBLE_EQ(Item(id, 2, "valor").toDouble(), 8);
+
+    TProdutoCaso semCaixa;
+    semCaixa.Id = 11;
+    semCaixa.PrecoAtacado = 1;
+    Produto(semCaixa);
+    Exec(S("update produtos set quant_caixa = 0 where id = 11"));
+    ASSERT_TRUE(Insere(11, 50));
+    EXPECT_DOUBLE_EQ(Item(id, 3, "valor").toDouble(), 10);
+}
+
+TEST_F(ZelimoPedidoTest, ARefusedLineLeavesTheZelimoUnchanged) {
+    gPermitirValorNegativo = S("N");
+    gEstoqueNegativo = S("N");
+    TProdutoCaso caro;
+    caro.PrecoCompra = 12;
+    Produto(caro);
+    TProdutoCaso pouco;
+    pouco.Id = 11;
+    pouco.Estoque = 1;
+    Produto(pouco);
+    TProdutoCaso semCfop;
+    semCfop.Id = 12;
+    semCfop.Classificacao = 3;
+    Produto(semCfop);
+    TProdutoCaso semClassificacao;
+    semClassificacao.Id = 13;
+    semClassificacao.Classificacao = 99;
+    Produto(semClassificacao);
+    const int id = Abre();
+    const struct {
+        int Produto;
+        double Quant;
+        const char *Aviso;
+    } casos[] = {
+        {10, 1, "O Preco de Venda não pode ser menor que preço de compra!!!"},
+        {11, 2, "O produto não pode fica com estoque negativo. Verifique!!!"},
+        {12, 1, "Classificação sem CST ou CFOP. Verifique!!!"},
+        {13, 1, "A classificação tributária do produto não foi localizada !!!"},
+    };
+    for (const auto &c : casos) {
+        Dialogs.ExpectBox(S(c.Aviso));
+        Dialogs.ExpectAnyBox();
+        EXPECT_FALSE(Insere(c.Produto, c.Quant)) << c.Aviso;
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Contagem(S("zelimo_itens")), 0);
+        EXPECT_EQ(Dm->sNumItem, 0);
+    }
+    // The next good line is line 1.
+    ASSERT_TRUE(Insere(11, 1));
+    EXPECT_DOUBLE_EQ(Item(id, 1, "quantidade").toDouble(), 1);
+}
+
+TEST_F(ZelimoPedidoTest, DefaultNoteOncePerSavedLine) {
+    Dm->sZelIncObs = S("T");
+    Produto({});
+    const int id = Abre();
+    ASSERT_TRUE(Insere(10, 1));
+    ASSERT_TRUE(Insere(10, 2));
+    EXPECT_EQ(Contagem(S("zelimo_item_observacao")), 2);
+    EXPECT_EQ(Contagem(QStringLiteral("zelimo_item_observacao o join zelimo_itens i on i.id = o.idzelimoitem "
+                                      "where o.idzelimo = %1 and o.observacao = 'SEM OBSERVACOES'")
+                           .arg(id)),
+              2);
+    // Deleting every line leaves no current line to note.
+    Dm->Dados_ZelimoItens(id);
+    while (!Dm->CdsZelimoItens->IsEmpty())
+        Dm->CdsZelimoItens->Delete();
+    EXPECT_TRUE(GravaTransacao(Dm->CdsZelimoItens)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Contagem(S("zelimo_itens")), 0);
+    EXPECT_EQ(Contagem(S("zelimo_item_observacao")), 2);
+}
+
+TEST_F(ZelimoPedidoTest, PaymentsTotalsAndTheDigestRefresh) {
+    Produto({});
+    const int id = Abre();
+    ASSERT_TRUE(Insere(10, 1));
+    ASSERT_TRUE(Insere(10, 2));
+    Exec(S("update zelimo_itens set cancelado = 'S' where num_item = 1"));
+    Dm->Dados_ZelimoFP(id);
+    for (const double valor : {15.005, 5.0}) {
+        Dm->CdsZelimoFP->Append();
+        EXPECT_EQ(Dm->CdsZelimoFP->FieldByName(S("IDZELIMO"))->AsInteger(), id);
+        Dm->CdsZelimoFP->FieldByName(S("VALOR"))->SetAsFloat(valor);
+        Dm->CdsZelimoFP->FieldByName(S("TIPO_DOCUMENTO"))->SetAsInteger(0);
+        ASSERT_TRUE(GravaTransacao(Dm->CdsZelimoFP));
+        EXPECT_EQ(Dm->CdsZelimoFP->FieldByName(S("MD5REGISTRO"))->AsString(),
+                  DigestoEsperado(Dm->CdsZelimoFP));
+    }
+    EXPECT_EQ(Scalar(S("select min(vincular) || min(confirmado) from zelimo_formapag")).toString(), S("NN"));
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalFormaPafCupom(id), 20.0); // the sum rounded: 20,005 to the even 20,00
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalCupom(id), 20);
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalCupom(id + 1), 0);
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalFormaPafCupom(id + 1), 0);
+
+    // Defaults the database filled after the first stamp enter the renewed digests.
+    Dm->AjustarMD5Zelimo(id);
+    ASSERT_TRUE(Dm->Dados_Zelimo(id, 0));
+    EXPECT_EQ(Dm->CdsZelimos->FieldByName(S("SINCRONIZADO"))->AsString(), S("N"));
+    EXPECT_EQ(Dm->CdsZelimos->FieldByName(S("MD5REGISTRO"))->AsString(), DigestoEsperado(Dm->CdsZelimos));
+    ASSERT_TRUE(Dm->Dados_ZelimoItens(id));
+    for (Dm->CdsZelimoItens->First(); !Dm->CdsZelimoItens->Eof(); Dm->CdsZelimoItens->Next())
+        EXPECT_EQ(Dm->CdsZelimoItens->FieldByName(S("MD5REGISTRO"))->AsString(),
+                  DigestoEsperado(Dm->CdsZelimoItens));
+    // The cancelled line kept its values: only its digest was renewed.
+    EXPECT_EQ(Item(id, 1, "cancelado").toString(), S("S"));
+}
+
+TEST_F(ZelimoPedidoTest, ProductFiscalCheck) {
+    Produto({});
+    const struct {
+        const char *Update;
+        QStringList Avisos;
+    } casos[] = {
+        {"", {}},
+        {"codigo_ncm = null",
+         {S("Produto sem código NCM. Verifique!!!"), S("Código NCM menor que o tamanho exigido!!!")}},
+        {"codigo_ncm = '2202.10'", {S("Código NCM menor que o tamanho exigido!!!")}},
+        {"tributacao = null", {S("Produto sem classificação. Verifique!!!")}},
+        {"tributacao = 4, aliquota_icms = 0", {S("É necessário cadastrar a aliquota do produto!!!")}},
+        {"tributacao = 1, aliquota_icms = 0", {}},
+    };
+    for (const auto &c : casos) {
+        Exec(S("update produtos set codigo_ncm = '22021000', tributacao = 2, aliquota_icms = 18"));
+        if (*c.Update) Exec(S("update produtos set ") + QLatin1String(c.Update));
+        for (const QString &aviso : c.Avisos)
+            Dialogs.ExpectBox(aviso);
+        Dm->Dados_Produto(10);
+        EXPECT_EQ(Dm->VerificaDadosProduto(), c.Avisos.isEmpty()) << c.Update;
+        Dialogs.VerifyAllShown();
+    }
+}

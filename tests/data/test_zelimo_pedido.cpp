@@ -469,3 +469,16 @@ TEST_F(ZelimoPedidoTest, ProductFiscalCheck) {
         Dialogs.VerifyAllShown();
     }
 }
+
+TEST_F(ZelimoPedidoTest, NewItemValuesRoundToTheTillDecimalsAndTheLineToTwoPlaces) {
+    Dm->PAFECF->gDecimais = 3;
+    Produto({});
+    const int id = Abre();
+    ASSERT_TRUE(Insere(10, 3, 0.0015, 0.1235, 7.1234));
+    EXPECT_DOUBLE_EQ(Item(id, 1, "valor").toDouble(), 7.123);
+    EXPECT_DOUBLE_EQ(Item(id, 1, "desconto").toDouble(), 0.124); // a dropped 5 after an odd digit goes up
+    EXPECT_DOUBLE_EQ(Item(id, 1, "acrescimo").toDouble(), 0.002);
+    EXPECT_DOUBLE_EQ(Item(id, 1, "valor_total").toDouble(), 21.25); // 21,369 - 0,124 + 0,002 = 21,247
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalCupom(id), 21.25);
+    EXPECT_DOUBLE_EQ(Dm->RetornaTotalDescItensCupom(id), 0.124);
+}

@@ -1,26 +1,52 @@
-// Main block of the terminal.
-#include <QApplication>
-#include <QDir>
-#include <QLabel>
-#include <QMainWindow>
-#include <QSqlDatabase>
-#include <QSqlError>
+// Main block of the terminal: one running copy, the splash, the application title, then the component,
+// connection and central data modules and the main window, in that order, and the message loop.
+#include "Forms.h"
+#include "Instalacao.h"
+#include "uDmAcBr.h"
+#include "uDmConexao.h"
+#include "uFrmPrincipalZelimo.h"
+#include "uFrmSplash.h"
+#include "uFuncoesPAFECF.h"
+#include "uInicializacao.h"
+
+#include <memory>
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Emissor de Zelimo"));
-    const QString home = qEnvironmentVariableIsSet("ZELIMO_HOME") ? qEnvironmentVariable("ZELIMO_HOME")
-                                                                   : QCoreApplication::applicationDirPath();
-    auto db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("ConexaoDBX"));
-    db.setDatabaseName(QDir(home).filePath(QStringLiteral("Dados/DADOS.FDB")));
-    db.setUserName(QStringLiteral("SYSDBA"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Emissor de zelimos"));
-    auto *label = new QLabel(db.open() ? QStringLiteral("Banco de dados conectado: ") + db.databaseName()
-                                       : db.lastError().text(),
-                             &w);
-    w.setCentralWidget(label);
-    w.resize(800, 600);
-    w.show();
-    return QApplication::exec();
+    TGuardedApplication app(argc, argv); // Qt needs its application object before any window
+    if (!AbreInstanciaUnica()) return 0;
+
+    // Shown before anything else is set up, and left open behind the main window for the whole run.
+    TFrmSplash splash;
+    FrmSplash = &splash;
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+
+    Application->Title = QStringLiteral("Emissor de Zelimo");
+    QApplication::setApplicationName(Application->Title);
+
+    int resultado = 0;
+    try {
+        GaranteInstalacao();
+        auto acbr = std::make_unique<TDmAcBr>();
+        DmAcBr = acbr.get();
+        std::unique_ptr<TDmConexao> conexao;
+        try {
+            conexao = std::make_unique<TDmConexao>();
+        } catch (const EEncerraPrograma &) {
+            return 0;
+        }
+        auto paf = std::make_unique<TFuncoesPAF>();
+        paf->LeArquivoINI();
+        auto principal = std::make_unique<TFrmPrincipalZelimo>(paf.get());
+        Application->MainForm = principal.get();
+        if (!Application->Terminated()) principal->show();
+        resultado = Application->Run();
+        Application->MainForm = nullptr;
+    } catch (const std::exception &e) {
+        Application->ShowException(e);
+        resultado = 1;
+    }
+    FrmSplash = nullptr;
+    return resultado;
 }

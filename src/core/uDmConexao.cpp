@@ -1,0 +1,551 @@
+// The connection data module: ConfigZel.ini, the till, tables and integration-server connections, and the
+// top-up of the invoice-number pool.
+#include "uDmConexao.h"
+
+#include "Dialogs.h"
+#include "Forms.h"
+#include "IniFiles.h"
+#include "Instalacao.h"
+#include "Paths.h"
+#include "ProtectedStorage.h"
+#include "SqlExpr.h"
+#include "uDmAcBr.h"
+#include "uFrmConfiguracao.h"
+#include "uLibrary.h"
+#include "uTextoINI.h"
+
+#include <array>
+#include <QApplication>
+#include <QRegularExpression>
+
+TDmConexao *DmConexao = nullptr;
+
+namespace {
+
+const QString sDADOS = QStringLiteral("DADOS");
+const QString sRETAGUARDA = QStringLiteral("RETAGUARDA");
+const QString sSERVIDOR = QStringLiteral("SERVIDOR");
+const QString sCONTROLE = QStringLiteral("CONTROLE_SEQUENCIAL");
+
+// The hourglass while a step runs; the normal cursor again however it ends.
+class TCursorEspera {
+public:
+    TCursorEspera() {
+        if (qApp) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TCursorEspera() { Normal(); }
+    void Normal() {
+        if (FAtivo && qApp) QApplication::restoreOverrideCursor();
+        FAtivo = false;
+    }
+
+private:
+    bool FAtivo = true;
+};
+
+QString TextoErro(const std::exception &e) {
+    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QString CaminhoPadraoBanco() {
+    return ProgramFolder() + QStringLiteral("Dados/DADOS.FDB");
+}
+
+QString SenhaPadraoBanco() {
+    return LeInstalacao(QStringLiteral("SENHA_ADMIN_BANCO"));
+}
+
+// The SSL library of the invoice component by its setting; nullopt leaves the component as it is.
+std::optional<TSSLLib> BibliotecaSSL(const QString &valor) {
+    struct TOpcao {
+        const char *Nome;
+        TSSLLib Lib;
+    };
+    static const TOpcao cOpcoes[] = {{"libCapicom", TSSLLib::libCapicom},
+                                     {"libCapicomDelphiSoap", TSSLLib::libCapicomDelphiSoap},
+                                     {"libOpenSSL", TSSLLib::libOpenSSL},
+                                     {"libWinCrypt", TSSLLib::libWinCrypt},
+                                     {"libNone", TSSLLib::libNone}};
+    for (const TOpcao &o : cOpcoes)
+        if (valor == QLatin1String(o.Nome)) return o.Lib;
+    return std::nullopt;
+}
+
+// A "host:port" server address: the host and the port written after it.
+void SeparaPorta(const QString &endereco, QString &host, QString &porta) {
+    static const QRegularExpression re(QStringLiteral("^(.*):(\\d+)$"));
+    const auto m = re.match(Trim(endereco));
+    if (m.hasMatch() && !m.captured(1).contains(QLatin1Char(':'))) {
+        host = m.captured(1);
+        porta = m.captured(2);
+    } else {
+        host = Trim(endereco);
+    }
+}
+
+int ContaUm(TSQLQuery &q, const QString &sql, bool &temLinha) {
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add(sql);
+    q.Open();
+    temLinha = !q.IsEmpty();
+    const int valor = temLinha ? q.Fields(0)->AsInteger() : 0;
+    q.Close();
+    return valor;
+}
+
+} // namespace
+
+// ---- [SERVIDOR] forms
+// ---------------------------------------------------------------------------------------
+
+bool ServidorEmTextoPuro(const QString &driverGravado) {
+    return driverGravado == QLatin1String("PostgreSql");
+}
+
+QString LeValorServidor(const QString &gravado, bool textoPuro) {
+    return textoPuro ? gravado : Criptografa(DesescapaTextoINI(gravado), cChaveServidor);
+}
+
+QString GravaValorServidor(const QString &valor, bool textoPuro) {
+    return textoPuro ? valor : EscapaTextoINI(Criptografa(valor, cChaveServidor));
+}
+
+// ---- The module
+// ---------------------------------------------------------------------------------------------
+
+TDmConexao::TDmConexao()
+    : ConexaoDBX(std::make_unique<TSQLConnection>()), ConexaoSeq(std::make_unique<TSQLConnection>()),
+      ConexaoRet(std::make_unique<TSQLConnection>()), ConexaoSeqSVR(std::make_unique<TSQLConnection>()),
+      qryUpdate(std::make_unique<TSQLQuery>()), FDConexaoServer(std::make_unique<TSQLConnection>()) {
+    for (TSQLConnection *c : {ConexaoDBX.get(), ConexaoSeq.get(), ConexaoRet.get(), ConexaoSeqSVR.get()})
+        c->DriverName = QStringLiteral("Firebird");
+    qryUpdate->SQLConnection = ConexaoDBX.get();
+    // The integration server is PostgreSQL unless [SERVIDOR] names Firebird.
+    FDConexaoServer->DriverName = QStringLiteral("PostgreSql");
+    FDConexaoServer->Port = 5432;
+    DmConexao = this;
+    // An error that leaves the creation steps goes to the default error box, as for every data module; the
+    // operator's choice to end goes on to the main block.
+    try {
+        DataModuleCreate();
+    } catch (const EEncerraPrograma &) {
+        DataModuleDestroy();
+        DmConexao = nullptr;
+        throw;
+    } catch (const std::exception &e) {
+        Application->HandleException(e);
+    }
+}
+
+TDmConexao::~TDmConexao() {
+    DataModuleDestroy();
+    if (gConexaoPrincipal == ConexaoDBX.get()) gConexaoPrincipal = nullptr;
+    if (gConexaoRetaguarda == ConexaoRet.get()) gConexaoRetaguarda = nullptr;
+    if (gConexaoSequencia == ConexaoSeq.get()) gConexaoSequencia = nullptr;
+    if (gConexaoSequenciaSVR == ConexaoSeqSVR.get()) gConexaoSequenciaSVR = nullptr;
+    if (gConexaoServidor == FDConexaoServer.get()) gConexaoServidor = nullptr;
+    if (DmConexao == this) DmConexao = nullptr;
+}
+
+QString TDmConexao::ArquivoINI() {
+    return FindFile(ProgramFolder() + cConfigZel);
+}
+
+bool TDmConexao::ExisteArquivoINI() {
+    return FileExists(ArquivoINI());
+}
+
+QString TDmConexao::CaminhoBanco(const QString &valor) {
+    // "host:path" and "host/port:path" reach a Firebird server; a one-letter prefix is a drive.
+    static const QRegularExpression servidor(QStringLiteral("^[^:/\\\\]{2,}(/\\d+)?:"));
+    if (servidor.match(valor).hasMatch()) return valor;
+    return NativePath(valor);
+}
+
+void TDmConexao::DataModuleCreate() {
+    // Step A: the settings file, the till and the tables databases in one attempt.
+    try {
+        TCursorEspera cursor;
+        if (!ExisteArquivoINI()) CriaArquivoINIConexao();
+        LeArquivoINIConexao();
+        ConectaCaixa();
+        ConectaRetaguardaLocal();
+        gConexaoPrincipal = ConexaoDBX.get();
+        gConexaoRetaguarda = ConexaoRet.get();
+    } catch (const std::exception &) {
+        if (!Confirma(QStringLiteral("Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja "
+                                     "configurar a conexão?"),
+                      true))
+            throw EEncerraPrograma();
+        {
+            TfrmConfiguracao form(*this, PAFECF);
+            ShowModal(form);
+        }
+        try {
+            TCursorEspera cursor;
+            LeArquivoINIConexao();
+            ConectaCaixa();
+        } catch (const std::exception &) {
+            Aviso(QStringLiteral("Atenção"),
+                  QStringLiteral(
+                      "Contate o suporte para verificar os motivos de não conseguir conectar ao banco de "
+                      "dados."));
+        }
+    }
+
+    // Step B: without the tables database the program ends once creation is over.
+    try {
+        TCursorEspera cursor;
+        ConectaRetaguardaLocal();
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("Falha ao conectar a base de dados. Favor informar a suporte verifique "
+                                   "sessão [RETAGUARDA]: ") +
+                    TextoErro(e));
+        Application->Terminate();
+    }
+
+    {
+        TCursorEspera cursor;
+        Sequencializa();
+    }
+    gConexaoPrincipal = ConexaoDBX.get();
+    gConexaoRetaguarda = ConexaoRet.get();
+}
+
+void TDmConexao::DataModuleDestroy() {
+    FQrySequencia.reset();
+    if (qryUpdate) qryUpdate->Close();
+    for (TSQLConnection *c : {ConexaoDBX.get(), ConexaoRet.get(), ConexaoSeq.get(), ConexaoSeqSVR.get()})
+        if (c) c->Close();
+    if (FDConexaoServer) FDConexaoServer->Close();
+}
+
+void TDmConexao::CriaArquivoINIConexao() {
+    TIniFile ini(ProgramFolder() + cConfigZel);
+    const QString senha = Protege(SenhaPadraoBanco());
+    for (const QString &secao : {sDADOS, sRETAGUARDA}) {
+        ini.WriteString(secao, QStringLiteral("PATH"), CaminhoPadraoBanco());
+        ini.WriteString(secao, QStringLiteral("USUARIO"), QStringLiteral("SYSDBA"));
+        ini.WriteString(secao, QStringLiteral("SENHA"), senha);
+    }
+    // Placeholders only: the real server values are typed in the settings form.
+    ini.WriteString(sSERVIDOR, QStringLiteral("HOSTNAME"), QStringLiteral("IP aqui"));
+    ini.WriteString(sSERVIDOR, QStringLiteral("DATABASE"), QStringLiteral("Nome Banco de Dados aqui"));
+    ini.WriteString(sSERVIDOR, QStringLiteral("USER_NAME"), QStringLiteral("Usuario do banco"));
+    ini.WriteString(sSERVIDOR, QStringLiteral("PASSWORD"), QStringLiteral("Senha do banco aqui"));
+    ini.WriteInteger(sCONTROLE, QStringLiteral("RESERVADO"), 1000);
+    ini.WriteInteger(sCONTROLE, QStringLiteral("MINIMO"), 100);
+}
+
+void TDmConexao::LeArquivoINIConexao() {
+    TIniFile ini(ArquivoINI());
+    const QString senhaPadrao = SenhaPadraoBanco();
+    sPathPAF = ini.ReadString(sDADOS, QStringLiteral("PATH"), CaminhoPadraoBanco());
+    sUserPAF = ini.ReadString(sDADOS, QStringLiteral("USUARIO"), QStringLiteral("SYSDBA"));
+    sPassPAF = Desprotege(ini.ReadString(sDADOS, QStringLiteral("SENHA"), senhaPadrao));
+    sPathRET = ini.ReadString(sRETAGUARDA, QStringLiteral("PATH"), CaminhoPadraoBanco());
+    sUserRet = ini.ReadString(sRETAGUARDA, QStringLiteral("USUARIO"), QStringLiteral("SYSDBA"));
+    sPassRet = Desprotege(ini.ReadString(sRETAGUARDA, QStringLiteral("SENHA"), senhaPadrao));
+    // As stored: the before-connect handler unscrambles them.
+    sPathSer = ini.ReadString(sSERVIDOR, QStringLiteral("HOSTNAME"), QStringLiteral("HOSTNAME"));
+    sDBSer = ini.ReadString(sSERVIDOR, QStringLiteral("DATABASE"), QStringLiteral("DATABASE"));
+    sUserSer = ini.ReadString(sSERVIDOR, QStringLiteral("USER_NAME"), QStringLiteral("USER_NAME"));
+    sPassSer = ini.ReadString(sSERVIDOR, QStringLiteral("PASSWORD"), QStringLiteral("PASSWORD"));
+    igReservado = ini.ReadInteger(sCONTROLE, QStringLiteral("RESERVADO"), 1000);
+    igMinimo = ini.ReadInteger(sCONTROLE, QStringLiteral("MINIMO"), 100);
+    gPausaTEF = ini.ReadInteger(QStringLiteral("TEF"), QStringLiteral("TIMER"), 1) * 1000;
+
+    const QString ssl = ini.ReadString(QStringLiteral("CRIPTOGRAFIA"), QStringLiteral("SSLLIB"), QString());
+    if (!DmAcBr) return;
+    try {
+        DmAcBr->sDLL = ssl;
+        if (const auto lib = BibliotecaSSL(ssl)) DmAcBr->ACBrNFe1.SSLLib = *lib;
+    } catch (const std::exception &) {
+        DmAcBr->ACBrNFe1.SSLLib = TSSLLib::libCapicomDelphiSoap;
+    }
+}
+
+void TDmConexao::ConectaCaixa() {
+    ConexaoDBX->Close();
+    ConexaoDBX->Database = CaminhoBanco(sPathPAF);
+    ConexaoDBX->User_Name = sUserPAF;
+    ConexaoDBX->Password = sPassPAF;
+    ConexaoDBX->Open();
+}
+
+void TDmConexao::ConectaRetaguardaLocal() {
+    ConexaoRet->Close();
+    ConexaoRet->Database = CaminhoBanco(sPathRET);
+    ConexaoRet->User_Name = sUserRet;
+    ConexaoRet->Password = sPassRet;
+    ConexaoRet->Open();
+}
+
+void TDmConexao::FDConexaoServerBeforeConnect() {
+    TIniFile ini(ArquivoINI());
+    sDriveSer = ini.ReadString(sSERVIDOR, QStringLiteral("DRIVERNAME"), QStringLiteral("DRIVERNAME"));
+    sPathSer = ini.ReadString(sSERVIDOR, QStringLiteral("HOSTNAME"), QStringLiteral("HOSTNAME"));
+    sDBSer = ini.ReadString(sSERVIDOR, QStringLiteral("DATABASE"), QStringLiteral("DATABASE"));
+    sUserSer = ini.ReadString(sSERVIDOR, QStringLiteral("USER_NAME"), QStringLiteral("USER_NAME"));
+    sPassSer = ini.ReadString(sSERVIDOR, QStringLiteral("PASSWORD"), QStringLiteral("PASSWORD"));
+    const bool puro = ServidorEmTextoPuro(sDriveSer);
+    if (!puro)
+        for (QString *v : {&sDriveSer, &sPathSer, &sDBSer, &sUserSer, &sPassSer})
+            *v = LeValorServidor(*v, false);
+
+    FDConexaoServer->Close();
+    FDConexaoServer->Database.clear();
+    FDConexaoServer->User_Name.clear();
+    FDConexaoServer->Password.clear();
+    FDConexaoServer->HostName.clear();
+    try {
+        const QString driver = UpperCase(Trim(sDriveSer));
+        if (driver == QLatin1String("POSTGRESQL")) {
+            FDConexaoServer->DriverName = QStringLiteral("PostgreSql");
+            FDConexaoServer->Port = 5432;
+        } else if (driver == QLatin1String("FIREBIRD")) {
+            FDConexaoServer->DriverName = QStringLiteral("Firebird");
+            FDConexaoServer->Port = 3050;
+        }
+        QString host, porta;
+        SeparaPorta(sPathSer, host, porta);
+        if (!porta.isEmpty()) FDConexaoServer->Port = porta.toInt();
+        FDConexaoServer->User_Name = sUserSer;
+        FDConexaoServer->Password = Desprotege(sPassSer);
+        if (FDConexaoServer->DriverName == QLatin1String("Firebird")) {
+            // A Firebird server is reached as "host/port:path".
+            FDConexaoServer->Database =
+                host + QLatin1Char('/') + IntToStr(FDConexaoServer->Port) + QLatin1Char(':') + sDBSer;
+        } else {
+            FDConexaoServer->HostName = host;
+            FDConexaoServer->Database = sDBSer;
+        }
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("Erro ao conectar dados\n") + TextoErro(e));
+    }
+    gConexaoServidor = FDConexaoServer.get();
+}
+
+void TDmConexao::ConectaServidor() {
+    FDConexaoServer->Close();
+    FDConexaoServerBeforeConnect();
+    FDConexaoServer->Open();
+}
+
+void TDmConexao::ConectaRetaguarda() {
+    TCursorEspera cursor;
+    try {
+        ConectaServidor();
+    } catch (const std::exception &e) {
+        cursor.Normal();
+        ShowMessage(QStringLiteral("Erro ao conectar servidor para integração. Entre em contato com o supoer "
+                                   "tecnico:\n") +
+                    TextoErro(e));
+    }
+}
+
+QString TDmConexao::DataAmericana(const QString &sValor) {
+    return FormatDateTime(QStringLiteral("yyyy-mm-dd"), StrToDate(sValor));
+}
+
+bool TDmConexao::TentaCompletarSequencia() {
+    TSQLQuery &q = *FQrySequencia;
+    bool linha = false;
+    const int a = ContaUm(q,
+                          QStringLiteral("Select count(*) From sequencia where codigo_zelimo is null and "
+                                         "(sequencia_temp = 0 or sequencia <> sequencia_temp)"),
+                          linha);
+    int b = a;
+    if (igMinimo >= a)
+        b = ContaUm(q,
+                    QStringLiteral("select count(*) from sequencia where sequencia = sequencia_temp and "
+                                   "codigo_zelimo is null"),
+                    linha);
+    if (!(igMinimo >= b && igMinimo >= a)) return false;
+    int codigo = ContaUm(q, QStringLiteral("Select max(codigo) From sequencia"), linha);
+    int sequencia = ContaUm(q, QStringLiteral("Select max(sequencia) From sequencia"), linha);
+    const QString hoje = QuotedStr(DataAmericana(DateToStr(DataAtual())));
+    // Each number is its own statement, committed on its own: a failure keeps what was added.
+    for (int i = 0; i < igReservado; ++i) {
+        ++codigo;
+        ++sequencia;
+        q.Close();
+        q.SQL().Clear();
+        q.SQL().Add(
+            QStringLiteral("Insert into sequencia (codigo, sequencia, sequencia_temp, data) values (") +
+            IntToStr(codigo) + QLatin1Char(',') + IntToStr(sequencia) + QLatin1Char(',') +
+            IntToStr(sequencia) + QLatin1Char(',') + hoje + QLatin1Char(')'));
+        q.ExecSQL();
+    }
+    return true;
+}
+
+void TDmConexao::Sequencializa() {
+    TCursorEspera cursor;
+    try {
+        if (!ExisteArquivoINI()) CriaArquivoINIConexao();
+        LeArquivoINIConexao();
+        if (!FDConexaoServer->Connected()) ConectaServidor();
+        if (!FQrySequencia) FQrySequencia = std::make_unique<TSQLQuery>();
+        FQrySequencia->SQLConnection = ConexaoDBX.get();
+        TSQLQuery &q = *FQrySequencia;
+
+        bool encontrou = false;
+        try {
+            q.Close();
+            q.SQL().Clear();
+            q.SQL().Add(
+                QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
+                               "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0) AND RDB$RELATION_NAME = "
+                               "'SEQUENCIA' "));
+            q.Open();
+            encontrou =
+                !q.IsEmpty() && UpperCase(Trim(q.Fields(0)->AsString())) == QLatin1String("SEQUENCIA");
+            q.Close();
+        } catch (const std::exception &) {
+            Aviso(QStringLiteral("Atenção"),
+                  QStringLiteral(
+                      "Falha ao tentar consultar sequencia no banco de dados. O sistema irá criar uma "
+                      "tabela sequencia para gerenciamento."));
+            encontrou = false;
+        }
+        if (!encontrou) {
+            try {
+                q.Close();
+                q.SQL().Clear();
+                q.SQL().Add(
+                    QStringLiteral("Create table sequencia (codigo integer not null, codigo_zelimo integer, "
+                                   "sequencia integer not null, sequencia_temp integer not null, data "
+                                   "timestamp, primary key (codigo) );"));
+                q.ExecSQL();
+            } catch (const std::exception &) {
+                q.Close();
+            }
+        }
+
+        try {
+            bool linha = false;
+            const int livres =
+                ContaUm(q,
+                        QStringLiteral("Select count(*) From sequencia where codigo_zelimo is null "
+                                       "and (sequencia_temp = 0 or sequencia <> sequencia_temp)"),
+                        linha);
+            if (linha && igMinimo >= livres) {
+                try {
+                    TentaCompletarSequencia();
+                } catch (const std::exception &) {
+                    try {
+                        TentaCompletarSequencia();
+                    } catch (const std::exception &e) {
+                        cursor.Normal();
+                        ShowMessage(
+                            QStringLiteral("Falha no processo de geração dos novos sequências. Falha: ") +
+                            TextoErro(e));
+                    }
+                }
+            }
+        } catch (const std::exception &) {
+            // The counts fail silently: the pool stays as it is.
+        }
+    } catch (const std::exception &e) {
+        cursor.Normal();
+        ShowMessage(
+            QStringLiteral("Houve uma falha ao tentar conectar a base de dados. Favor informar a suporte: ") +
+            TextoErro(e));
+        return;
+    }
+    cursor.Normal();
+    gConexaoPrincipal = ConexaoDBX.get();
+    gConexaoSequencia = ConexaoSeq.get();
+    gConexaoRetaguarda = ConexaoRet.get();
+}
+
+bool TDmConexao::ConectaDadosSequencia() {
+    try {
+        ConexaoSeq->Close();
+        ConexaoSeq->Database = CaminhoBanco(sPathSeq);
+        ConexaoSeq->User_Name = sUserSeq;
+        ConexaoSeq->Password = sPassSeq;
+        ConexaoSeq->Open();
+        gConexaoSequencia = ConexaoSeq.get();
+    } catch (const std::exception &e) {
+        Aviso(QStringLiteral("Atenção"),
+              QStringLiteral("Erro ao conectar banco de dados de sequencia NFe.\n") + TextoErro(e));
+        return false;
+    }
+    return ConexaoSeq->Connected();
+}
+
+bool TDmConexao::ConectaDadosSequenciaSVR() {
+    try {
+        ConexaoSeqSVR->Close();
+        ConexaoSeqSVR->Database = CaminhoBanco(sPathSeqSVR);
+        ConexaoSeqSVR->User_Name = sUserSeqSVR;
+        ConexaoSeqSVR->Password = sPassSeqSVR;
+        ConexaoSeqSVR->Open();
+        gConexaoSequenciaSVR = ConexaoSeqSVR.get();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return ConexaoSeqSVR->Connected();
+}
+
+void TDmConexao::ReSequencializar() {
+    TCursorEspera cursor;
+    try {
+        if (!ExisteArquivoINI()) CriaArquivoINIConexao();
+        LeArquivoINIConexao();
+        TSQLQuery conta, linhas;
+        conta.SQLConnection = linhas.SQLConnection = ConexaoDBX.get();
+        bool temLinha = false;
+        const int n =
+            ContaUm(conta, QStringLiteral("Select count(*) from sequencia where sequencia = sequencia_temp"),
+                    temLinha);
+        if (n <= 0) return;
+        try {
+            linhas.SQL().Add(
+                QStringLiteral("Select codigo, codigo_zelimo, sequencia, sequencia_temp, data from "
+                               "sequencia where sequencia = sequencia_temp"));
+            linhas.Open();
+            TSQLQuery servidor;
+            servidor.SQLConnection = FDConexaoServer.get();
+            auto proximo = [&] {
+                servidor.Close();
+                servidor.SQL().Clear();
+                servidor.SQL().Add(QStringLiteral("select nextval( 'seq_nfce_sequencia_seq' );"));
+                servidor.Open();
+                return servidor.Fields(0)->AsInteger();
+            };
+            int valor = proximo();
+            for (int i = 0; i < n && !linhas.Eof(); ++i) {
+                TSQLQuery upd;
+                upd.SQLConnection = ConexaoDBX.get();
+                upd.SQL().Add(
+                    QStringLiteral("Update sequencia set sequencia = :pSeq where sequencia_temp = :pTemp"));
+                upd.ParamByName(QStringLiteral("pSeq"))->SetAsInteger(valor);
+                upd.ParamByName(QStringLiteral("pTemp"))
+                    ->SetAsInteger(linhas.FieldByName(QStringLiteral("SEQUENCIA_TEMP"))->AsInteger());
+                upd.ExecSQL();
+                upd.Close();
+                upd.SQL().Clear();
+                upd.SQL().Add(QStringLiteral("Update zelimo set numero_doc = :pNum where ID = :pID"));
+                upd.ParamByName(QStringLiteral("pNum"))->SetAsString(StrZero(IntToStr(valor), 10));
+                upd.ParamByName(QStringLiteral("pID"))
+                    ->SetAsInteger(linhas.FieldByName(QStringLiteral("CODIGO_ZELIMO"))->AsInteger());
+                upd.ExecSQL();
+                linhas.Next();
+                valor = proximo();
+            }
+        } catch (const std::exception &) {
+            linhas.Close();
+            conta.Close();
+        }
+    } catch (const std::exception &e) {
+        cursor.Normal();
+        ShowMessage(QStringLiteral("Houve ao Resequencializar o Caixa. Favor informar a suporte: ") +
+                    Trim(TextoErro(e)));
+        Application->Terminate();
+    }
+}

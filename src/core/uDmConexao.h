@@ -1,0 +1,78 @@
+// The connection data module: every database connection of the terminal and the settings file ConfigZel.ini.
+// Created second by the main block, it connects the till and tables databases, offers the connection settings
+// when that fails, connects the integration server and tops up the invoice-number pool.
+#pragma once
+
+#include <memory>
+#include <QString>
+
+class TSQLConnection;
+class TSQLQuery;
+class TFuncoesPAF;
+
+inline const QString cConfigZel = QStringLiteral("ConfigZel.ini");
+
+// Ends the program at once: no further start-up step and no message (the main block returns on it).
+class EEncerraPrograma {};
+
+class TDmConexao {
+public:
+    TDmConexao();  // DataModuleCreate; throws EEncerraPrograma when the operator chooses to end
+    ~TDmConexao(); // DataModuleDestroy
+    TDmConexao(const TDmConexao &) = delete;
+    TDmConexao &operator=(const TDmConexao &) = delete;
+
+    void DataModuleCreate();
+    void DataModuleDestroy();
+
+    static void CriaArquivoINIConexao();
+    void LeArquivoINIConexao();
+    void FDConexaoServerBeforeConnect();
+    // Reconnects the integration server on demand (order entry); a failure is shown, not raised.
+    void ConectaRetaguarda();
+    void Sequencializa();
+    static QString DataAmericana(const QString &sValor);
+    bool ConectaDadosSequencia();
+    bool ConectaDadosSequenciaSVR();
+    void ReSequencializar();
+
+    // Connects the integration server from the file (the before-connect handler runs first).
+    void ConectaServidor();
+    // Connects the till (ConexaoDBX) or the tables database (ConexaoRet) from the fields.
+    void ConectaCaixa();
+    void ConectaRetaguardaLocal();
+
+    // The path of ConfigZel.ini, found case-insensitively in the program folder.
+    static QString ArquivoINI();
+    static bool ExisteArquivoINI();
+    // The connections' database text: a Firebird server's "host:path" as it is, a file path made native.
+    static QString CaminhoBanco(const QString &valor);
+
+    std::unique_ptr<TSQLConnection> ConexaoDBX;
+    std::unique_ptr<TSQLConnection> ConexaoSeq;
+    std::unique_ptr<TSQLConnection> ConexaoRet;
+    std::unique_ptr<TSQLConnection> ConexaoSeqSVR;
+    std::unique_ptr<TSQLQuery> qryUpdate;
+    std::unique_ptr<TSQLConnection> FDConexaoServer;
+
+    QString sPathPAF, sUserPAF, sPassPAF;
+    QString sPathRET, sUserRet, sPassRet;
+    QString sPathSer, sDBSer, sUserSer, sPassSer, sDriveSer;
+    QString sPathSeq, sUserSeq, sPassSeq;
+    QString sPathSeqSVR, sUserSeqSVR, sPassSeqSVR;
+    int igReservado = 0, igMinimo = 0;
+
+    // The terminal object the settings form edits while the central data module does not exist yet.
+    TFuncoesPAF *PAFECF = nullptr;
+
+private:
+    std::unique_ptr<TSQLQuery> FQrySequencia; // the pool query, kept for the life of the module
+    bool TentaCompletarSequencia();
+};
+
+extern TDmConexao *DmConexao;
+
+// [SERVIDOR] values: plain when the driver is stored exactly "PostgreSql", scrambled otherwise.
+bool ServidorEmTextoPuro(const QString &driverGravado);
+QString LeValorServidor(const QString &gravado, bool textoPuro);
+QString GravaValorServidor(const QString &valor, bool textoPuro);

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class QLabel;
 class TClientDataSet;
+class TSQLConnection;
 
 // The settings file beside the executable (the writer spells it "ArqVerifica.INI": the same file).
 inline const QString cArqVerifica = QStringLiteral("ArqVerifica.ini");
@@ -70,6 +72,38 @@ public:
 
     // Seconds the printer clock may differ from the computer's before VerificacoesPAFECF reports it.
     static constexpr int cToleranciaHoraECF = 15 * 60;
+
+    // ---- Slips, raw printing, drawer and scale (uFuncoesPAFECFImpressao.cpp, uFuncoesPAFECFBalanca.cpp) -----
+    // Each printing operation answers whether the printer took the slip; when not, the reason is in
+    // sErroImpressao and the caller warns the operator.
+
+    bool EfetuaSuprimentoNFCe(const QString &pCaixa, const QString &pOperador, double pData, double pValor,
+                              const QString &pAutorizado);
+    bool EfetuaSangriaNFCe(const QString &pCaixa, const QString &pOperador, double pData, double pValor,
+                           const QString &pMotivoRetirada, const QString &pAutorizacao);
+    bool EmiteGerencialTicketNFCe(double pData, double pValor, double pVale, const QString &pCliente,
+                                  const QString &pCOO);
+    bool EmiteGerencialPromocionalNFCe(double pValor, const QString &pCOO);
+    QStringList RetornaGerencialVendaPrazoNFCe(double pData, double pValor, const QString &pCliente);
+    bool EmiteSenhaCozinha(TClientDataSet *CdsZelimo, TClientDataSet *CdsZelimoItens, TClientDataSet *cdsZelimoSenha,
+                           TClientDataSet *cdsZelimoItemObs, TClientDataSet *CdsEmpresa);
+    bool ImprimirFechamentoZelimo(const QString &Operador, const QString &Caixa, double Valor, int pIDCaixa);
+    bool ImprimirFechamentoNFCe(const QString &Operador, const QString &Caixa, double Valor, int pIDCaixa);
+    bool ImprimirResumoCaixa(const QString &Operador, const QString &Caixa, double pDataMov, int pIDFunc);
+    bool EmiteGerencialVendaPrazoNFCe(double pData, double pValor, const QString &pCliente);
+    bool EmiteCupomCancelaento(const QString &pOperador, const QString &pDocumento);
+    bool ImprimeTransacaoPOSNFCe(const QString &pCOO, const QString &pNSU, const QString &pBandeira, double pValor);
+    bool EmiteGerencialZelimo(TClientDataSet *CdsZelimo, TClientDataSet *CdsZelimoItens, TClientDataSet *CdsZelimoFP,
+                              TClientDataSet *CdsEmpresa);
+    bool ImprimeTransacaoTEFNFCe(int pTipoRel, int pVias, int pControle, const QString &pFormaPag,
+                                 const QString &pCOO, double pValor);
+    bool AbreGavetaDinheiro();
+    bool AtivarBalancaCaixa();
+    double CapturarPesoBalanca(); // kg; 0 when no weight came, below 0 unstable, negative or overload
+    void FinalizaLeitura();
+
+    QString sErroImpressao;                  // why the last slip did not print
+    TSQLConnection *sConexaoLocal = nullptr; // the till database the cash reports read (set by the data module)
 
     // ---- Fields, in the system's declaration order --------------------------------------------------------
 

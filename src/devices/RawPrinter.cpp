@@ -1,0 +1,291 @@
+// The printing roads: CUPS raw jobs through libcups, devices through POSIX writes, sockets through Qt
+// Network, the text device through Qt PrintSupport.
+#include "RawPrinter.h"
+
+#include "IniFiles.h"
+#include "uFuncoesPAFECF.h"
+#include "Win1252.h"
+
+#include <cerrno>
+#include <cstring>
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpSocket>
+#include <QUrl>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace RawPrinter {
+namespace {
+
+QString ErroCups() {
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+// printer-state 5 is "stopped".
+constexpr int cEstadoParada = 5;
+
+// Whether the queue exists, runs and takes jobs.
+TResultadoImpressao VerificaFila(const QString &fila) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     fila.toUtf8().constData());
+    ipp_t *pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const atributos[] = {"printer-state", "printer-is-accepting-jobs"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, atributos);
+    ipp_t *resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
+    const auto liberar = qScopeGuard([resposta] { ippDelete(resposta); });
+    if (!resposta || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+        return TResultadoImpressao::Falha(
+            QStringLiteral("Impressora \"%1\" não encontrada: %2").arg(fila, ErroCups()));
+    if (ipp_attribute_t *a = ippFindAttribute(resposta, "printer-state", IPP_TAG_ENUM);
+        a && ippGetInteger(a, 0) == cEstadoParada)
+        return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\" parada.").arg(fila));
+    if (ipp_attribute_t *a = ippFindAttribute(resposta, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        a && !ippGetBoolean(a, 0))
+        return TResultadoImpressao::Falha(
+            QStringLiteral("Impressora \"%1\" não aceita impressões.").arg(fila));
+    return TResultadoImpressao::Sucesso();
+}
+
+TResultadoImpressao EscreveTudo(int fd, const QByteArray &dados, const QString &caminho) {
+    qsizetype enviados = 0;
+    while (enviados < dados.size()) {
+        const ssize_t n = ::write(fd, dados.constData() + enviados, size_t(dados.size() - enviados));
+        if (n > 0) {
+            enviados += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 5000) > 0) continue;
+            return TResultadoImpressao::Falha(
+                QStringLiteral("A impressora em \"%1\" não responde.").arg(caminho));
+        }
+        return TResultadoImpressao::Falha(QStringLiteral("Falha ao escrever em \"%1\": %2")
+                                              .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (::isatty(fd)) ::tcdrain(fd);
+    return TResultadoImpressao::Sucesso();
+}
+
+// The font that fits 48 columns on the page width, at most 10 points.
+QFont FonteFixa(QPaintDevice &dispositivo, qreal largura) {
+    QFont fonte(QStringLiteral("DejaVu Sans Mono"));
+    fonte.setStyleHint(QFont::Monospace);
+    fonte.setFixedPitch(true);
+    qreal pontos = 10;
+    fonte.setPointSizeF(pontos);
+    const qreal coluna = QFontMetricsF(fonte, &dispositivo).horizontalAdvance(QLatin1Char('M'));
+    if (coluna * 48 > largura && coluna > 0) fonte.setPointSizeF(pontos * largura / (coluna * 48));
+    return fonte;
+}
+
+TResultadoImpressao Desenha(QPrinter &impressora, const QByteArray &texto) {
+    QPainter pintor;
+    if (!pintor.begin(&impressora))
+        return TResultadoImpressao::Falha(QStringLiteral("Não foi possível iniciar a impressão em \"%1\".")
+                                              .arg(impressora.printerName().isEmpty()
+                                                       ? impressora.outputFileName()
+                                                       : impressora.printerName()));
+    const QRectF area = impressora.pageLayout().paintRectPixels(impressora.resolution());
+    pintor.setFont(FonteFixa(impressora, area.width()));
+    const qreal altura = QFontMetricsF(pintor.font(), &impressora).lineSpacing();
+    const QFontMetricsF metricas(pintor.font(), &impressora);
+    bool primeira = true;
+    for (const QStringList &pagina : PaginasTexto(texto)) {
+        if (!primeira) impressora.newPage();
+        primeira = false;
+        qreal y = metricas.ascent();
+        for (const QString &linha : pagina) {
+            if (y > area.height()) {
+                impressora.newPage();
+                y = metricas.ascent();
+            }
+            pintor.drawText(QPointF(0, y), linha);
+            y += altura;
+        }
+    }
+    if (!pintor.end()) return TResultadoImpressao::Falha(QStringLiteral("Falha ao concluir a impressão."));
+    return TResultadoImpressao::Sucesso();
+}
+
+} // namespace
+
+QString NomeFila(const QString &impressora) {
+    QString nome = impressora.trimmed();
+    if (nome.startsWith(QLatin1String("\\\\"))) nome = nome.section(QLatin1Char('\\'), -1);
+    for (QChar &ch : nome)
+        if (ch.unicode() <= 0x20 || ch == QLatin1Char('/') || ch == QLatin1Char('#') ||
+            ch == QLatin1Char('\\') || ch.unicode() == 0x7F)
+            ch = QLatin1Char('_');
+    return nome;
+}
+
+QString FilaPadrao() {
+    cups_dest_t *destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!destino) return {};
+    const QString nome = QString::fromUtf8(destino->name);
+    cupsFreeDests(1, destino);
+    return nome;
+}
+
+TResultadoImpressao EnviaFila(const QString &fila, const QByteArray &dados, const QString &titulo) {
+    const QString nome = fila.isEmpty() ? FilaPadrao() : NomeFila(fila);
+    if (nome.isEmpty())
+        return TResultadoImpressao::Falha(QStringLiteral("Nenhuma impressora padrão definida."));
+    if (auto estado = VerificaFila(nome); !estado) return estado;
+    const QByteArray fila8 = nome.toUtf8();
+    const QByteArray titulo8 = titulo.toUtf8();
+    const char *documento = titulo8.isEmpty() ? nullptr : titulo8.constData();
+    const int trabalho = cupsCreateJob(CUPS_HTTP_DEFAULT, fila8.constData(), documento, 0, nullptr);
+    if (trabalho == 0)
+        return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\": %2").arg(nome, ErroCups()));
+    bool escrito = cupsStartDocument(CUPS_HTTP_DEFAULT, fila8.constData(), trabalho, documento,
+                                     CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
+    if (escrito)
+        escrito = cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(), size_t(dados.size())) ==
+                  HTTP_STATUS_CONTINUE;
+    const bool aceito = cupsFinishDocument(CUPS_HTTP_DEFAULT, fila8.constData()) == IPP_STATUS_OK;
+    if (!escrito || !aceito) {
+        const QString erro = ErroCups();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, fila8.constData(), trabalho, 0);
+        return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\": %2").arg(nome, erro));
+    }
+    return TResultadoImpressao::Sucesso();
+}
+
+TResultadoImpressao EnviaDispositivo(const QString &caminho, const QByteArray &dados) {
+    const QByteArray nome = QFile::encodeName(caminho);
+    // Non-blocking open: a FIFO with no reader or a port without carrier fails at once instead of hanging.
+    const int fd = ::open(nome.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return TResultadoImpressao::Falha(QStringLiteral("Falha ao abrir \"%1\": %2")
+                                              .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+    const auto fechar = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
+        return TResultadoImpressao::Falha(
+            QStringLiteral("\"%1\" não é uma porta de impressora.").arg(caminho));
+    return EscreveTudo(fd, dados, caminho);
+}
+
+TResultadoImpressao EnviaSocket(const QString &host, quint16 porta, const QByteArray &dados, int tempoMs) {
+    QTcpSocket socket;
+    const QString endereco = QStringLiteral("%1:%2").arg(host).arg(porta);
+    socket.connectToHost(host, porta);
+    if (!socket.waitForConnected(tempoMs))
+        return TResultadoImpressao::Falha(QStringLiteral("Falha ao conectar com a impressora em %1: %2")
+                                              .arg(endereco, socket.errorString()));
+    socket.write(dados);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(tempoMs))
+            return TResultadoImpressao::Falha(QStringLiteral("A impressora em %1 não recebeu o texto: %2")
+                                                  .arg(endereco, socket.errorString()));
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(tempoMs);
+    return TResultadoImpressao::Sucesso();
+}
+
+QString MapeiaPorta(const QString &porta) {
+    const QString nome = porta.trimmed();
+    if (nome.startsWith(QLatin1Char('/')) ||
+        nome.startsWith(QLatin1String("socket://"), Qt::CaseInsensitive) ||
+        nome.startsWith(QLatin1String("cups:"), Qt::CaseInsensitive))
+        return nome;
+    const QString mapeada =
+        TIniFile(TFuncoesPAF::ArquivoINI()).ReadString(QStringLiteral("PORTAS"), nome, {}).trimmed();
+    if (!mapeada.isEmpty()) return mapeada;
+    static const QRegularExpression numerada(QStringLiteral("^(LPT|COM)(\\d+):?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = numerada.match(nome); m.hasMatch()) {
+        const int n = m.captured(2).toInt();
+        if (n >= 1) {
+            const bool paralela = m.captured(1).compare(QLatin1String("LPT"), Qt::CaseInsensitive) == 0;
+            return (paralela ? QStringLiteral("/dev/usb/lp%1") : QStringLiteral("/dev/ttyS%1")).arg(n - 1);
+        }
+    }
+    return QStringLiteral("cups:") + NomeFila(nome);
+}
+
+TResultadoImpressao EnviaPorta(const QString &conexao, const QByteArray &dados, const QString &titulo) {
+    if (conexao.trimmed().isEmpty())
+        return TResultadoImpressao::Falha(QStringLiteral("Porta da impressora não configurada."));
+    const QString destino = MapeiaPorta(conexao);
+    if (destino.startsWith(QLatin1String("cups:"), Qt::CaseInsensitive)) {
+        const QString fila = destino.mid(5);
+        if (fila.isEmpty())
+            return TResultadoImpressao::Falha(QStringLiteral("Porta da impressora não configurada."));
+        return EnviaFila(fila, dados, titulo);
+    }
+    if (destino.startsWith(QLatin1String("socket://"), Qt::CaseInsensitive)) {
+        const QUrl url(destino);
+        if (!url.isValid() || url.host().isEmpty())
+            return TResultadoImpressao::Falha(
+                QStringLiteral("Endereço de impressora inválido: \"%1\".").arg(destino));
+        return EnviaSocket(url.host(), quint16(url.port(9100)), dados);
+    }
+    return EnviaDispositivo(destino, dados);
+}
+
+QList<QStringList> PaginasTexto(const QByteArray &texto) {
+    QList<QStringList> paginas(1);
+    QByteArray linha;
+    bool temLinha = false;
+    const auto fechaLinha = [&] {
+        paginas.last().append(FromAnsi(linha));
+        linha.clear();
+        temLinha = false;
+    };
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(texto[i]);
+        if (byte == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') {
+            fechaLinha();
+            ++i;
+        } else if (byte == '\n') {
+            fechaLinha();
+        } else if (byte == 0x0C) {
+            if (temLinha) fechaLinha();
+            paginas.append(QStringList());
+        } else if (byte == 0x1B) {
+            ++i; // the command byte after ESC
+        } else if (byte >= 0x20 && byte != 0x7F) {
+            linha.append(char(byte));
+            temLinha = true;
+        }
+    }
+    if (temLinha) fechaLinha();
+    if (paginas.size() > 1 && paginas.last().isEmpty()) paginas.removeLast();
+    return paginas;
+}
+
+TResultadoImpressao ImprimeTextoPadrao(const QByteArray &texto, const QString &titulo) {
+    const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
+    if (padrao.isNull())
+        return TResultadoImpressao::Falha(QStringLiteral("Nenhuma impressora padrão definida."));
+    QPrinter impressora(padrao, QPrinter::HighResolution);
+    impressora.setDocName(titulo);
+    impressora.setFullPage(false);
+    return Desenha(impressora, texto);
+}
+
+TResultadoImpressao ImprimeTextoPDF(const QByteArray &texto, const QString &arquivo) {
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(arquivo);
+    return Desenha(impressora, texto);
+}
+
+} // namespace RawPrinter

@@ -1,0 +1,285 @@
+// The terminal object's slips and drawer: each slip is built by the slip texts and sent by its road; a road
+// that cannot print leaves the reason in sErroImpressao and answers false.
+#include "uFuncoesPAFECF.h"
+
+#include "CharPrinter.h"
+#include "DBClient.h"
+#include "Forms.h"
+#include "Paths.h"
+#include "RawPrinter.h"
+#include "SqlExpr.h"
+#include "uFuncoesPAFECFSlips.h"
+#include "uLibrary.h"
+#include "Win1252.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+bool Registra(QString &erro, const TResultadoImpressao &r) {
+    erro = r.Erro;
+    return r.Ok;
+}
+
+// Rows of a grouped query on the till database: the first column as text, the second as a value.
+QList<Slips::TLinhaValor> LinhasAgrupadas(TSQLConnection &conexao, const QStringList &sql,
+                                          const std::function<void(TSQLQuery &)> &parametros) {
+    TSQLQuery q;
+    q.SQLConnection = &conexao;
+    for (const QString &linha : sql)
+        q.SQL().Add(linha);
+    parametros(q);
+    q.Open();
+    QList<Slips::TLinhaValor> linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas.append({q.Fields(0)->AsString(), q.Fields(1)->AsFloat()});
+    q.Close();
+    return linhas;
+}
+
+} // namespace
+
+bool TFuncoesPAF::EfetuaSuprimentoNFCe(const QString &, const QString &pOperador, double, double pValor,
+                                       const QString &pAutorizado) {
+    return Registra(sErroImpressao,
+                    RawPrinter::EnviaFila(
+                        gImpressora, Slips::Suprimento(gModelImpTer, Now(), pOperador, pAutorizado, pValor),
+                        QStringLiteral("Teste")));
+}
+
+bool TFuncoesPAF::EfetuaSangriaNFCe(const QString &, const QString &pOperador, double, double pValor,
+                                    const QString &pMotivoRetirada, const QString &pAutorizacao) {
+    return Registra(sErroImpressao,
+                    RawPrinter::EnviaFila(
+                        gImpressora,
+                        Slips::Sangria(gModelImpTer, Now(), pOperador, pValor, pMotivoRetirada, pAutorizacao),
+                        QStringLiteral("Teste")));
+}
+
+bool TFuncoesPAF::EmiteGerencialTicketNFCe(double pData, double pValor, double pVale, const QString &pCliente,
+                                           const QString &pCOO) {
+    return Registra(sErroImpressao, RawPrinter::EnviaFila(
+                                        gImpressora, Slips::ValeTicket(pData, pValor, pVale, pCliente, pCOO),
+                                        QStringLiteral("Vale Ticket")));
+}
+
+bool TFuncoesPAF::EmiteGerencialPromocionalNFCe(double pValor, const QString &pCOO) {
+    return Registra(sErroImpressao, RawPrinter::EnviaFila(gImpressora, Slips::Promocional(pValor, pCOO),
+                                                          QStringLiteral("Teste")));
+}
+
+QStringList TFuncoesPAF::RetornaGerencialVendaPrazoNFCe(double pData, double pValor,
+                                                        const QString &pCliente) {
+    return Slips::VendaPrazo(pData, pValor, pCliente);
+}
+
+bool TFuncoesPAF::EmiteSenhaCozinha(TClientDataSet *CdsZelimo, TClientDataSet *CdsZelimoItens,
+                                    TClientDataSet *cdsZelimoSenha, TClientDataSet *cdsZelimoItemObs,
+                                    TClientDataSet *) {
+    cdsZelimoItemObs->SetFiltered(false);
+    return Registra(sErroImpressao,
+                    RawPrinter::EnviaFila(
+                        gImpressora,
+                        Slips::SenhaCozinha(*CdsZelimo, *CdsZelimoItens, *cdsZelimoSenha, *cdsZelimoItemObs),
+                        QStringLiteral("Zelimo")));
+}
+
+bool TFuncoesPAF::EmiteGerencialZelimo(TClientDataSet *CdsZelimo, TClientDataSet *CdsZelimoItens,
+                                       TClientDataSet *CdsZelimoFP, TClientDataSet *CdsEmpresa) {
+    return Registra(sErroImpressao, RawPrinter::EnviaFila(gImpressora,
+                                                          Slips::GerencialZelimo(*CdsZelimo, *CdsZelimoItens,
+                                                                                 *CdsZelimoFP, *CdsEmpresa),
+                                                          QStringLiteral("Zelimo")));
+}
+
+static Slips::TDadosFechamento LeDadosFechamento(TSQLConnection &conexao, int pIDCaixa,
+                                                 const QString &caixa) {
+    Slips::TDadosFechamento dados;
+    const auto porCaixa = [pIDCaixa](TSQLQuery &q) {
+        q.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDCaixa);
+    };
+    {
+        TSQLQuery q;
+        q.SQLConnection = &conexao;
+        for (const char *linha :
+             {"select f.descricao,sum(f.valor) as valor,", "sum(f.troco) as troco from caixa_mov x",
+              "inner join zelimo p on p.id = x.idzelimo", "inner join zelimo_formapag f on f.idzelimo = p.id",
+              "where x.id_caixa = :pID", "and p.cancelado = 'N'", "group by f.descricao"})
+            q.SQL().Add(QString::fromLatin1(linha));
+        porCaixa(q);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            dados.Formas.append({q.Fields(0)->AsString(), q.Fields(1)->AsFloat() - q.Fields(2)->AsFloat()});
+    }
+    dados.Registros =
+        LinhasAgrupadas(conexao,
+                        {QStringLiteral("select x.historico,sum(x.valor) as valor from caixa_mov x"),
+                         QStringLiteral("where x.id_caixa = :pID"), QStringLiteral("and x.idzelimo = 0"),
+                         QStringLiteral("group by x.historico")},
+                        porCaixa);
+    const auto recargas =
+        LinhasAgrupadas(conexao,
+                        {QStringLiteral("select r.tipo_documento,sum(r.valor) from RECARGAS r"),
+                         QStringLiteral("where r.caixa = :pCaixa"), QStringLiteral("and r.data = :pData"),
+                         QStringLiteral("group by r.tipo_documento")},
+                        [&caixa](TSQLQuery &q) {
+                            q.ParamByName(QStringLiteral("pCaixa"))->SetAsString(caixa);
+                            q.ParamByName(QStringLiteral("pData"))->SetAsDate(Date());
+                        });
+    for (const Slips::TLinhaValor &r : recargas)
+        dados.Recargas.append({r.Descricao.toInt(), r.Valor});
+    return dados;
+}
+
+static bool FechamentoCaixa(TFuncoesPAF &paf, bool nfce, const QString &Operador, const QString &Caixa,
+                            double Valor, int pIDCaixa) {
+    if (!paf.sConexaoLocal) {
+        paf.sErroImpressao = QStringLiteral("Banco de dados do caixa não conectado.");
+        return false;
+    }
+    const auto dados = LeDadosFechamento(*paf.sConexaoLocal, pIDCaixa, paf.gCaixa);
+    return Registra(paf.sErroImpressao,
+                    RawPrinter::ImprimeTextoPadrao(
+                        Slips::FechamentoCaixa(paf.gModelImpTer, nfce, Now(), Operador, Caixa, Valor, dados),
+                        QStringLiteral("Fechamento de caixa")));
+}
+
+bool TFuncoesPAF::ImprimirFechamentoZelimo(const QString &Operador, const QString &Caixa, double Valor,
+                                           int pIDCaixa) {
+    return FechamentoCaixa(*this, false, Operador, Caixa, Valor, pIDCaixa);
+}
+
+bool TFuncoesPAF::ImprimirFechamentoNFCe(const QString &Operador, const QString &Caixa, double Valor,
+                                         int pIDCaixa) {
+    return FechamentoCaixa(*this, true, Operador, Caixa, Valor, pIDCaixa);
+}
+
+bool TFuncoesPAF::ImprimirResumoCaixa(const QString &Operador, const QString &Caixa, double pDataMov,
+                                      int pIDFunc) {
+    if (!sConexaoLocal) {
+        sErroImpressao = QStringLiteral("Banco de dados do caixa não conectado.");
+        return false;
+    }
+    QList<Slips::TLinhaResumo> resumo;
+    {
+        TSQLQuery q;
+        q.SQLConnection = sConexaoLocal;
+        q.SQL().Add(QStringLiteral("select * from proc_resumo_caixa(:pDataMov,:pIDFunc)"));
+        q.ParamByName(QStringLiteral("pDataMov"))->SetAsDate(pDataMov);
+        q.ParamByName(QStringLiteral("pIDFunc"))->SetAsInteger(pIDFunc);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            resumo.append({q.FieldByName(QStringLiteral("DESCRICAO"))->AsString(),
+                           q.FieldByName(QStringLiteral("VALOR"))->AsFloat(),
+                           q.FieldByName(QStringLiteral("REFERENTE"))->AsString()});
+    }
+    QList<Slips::TPagtoCartao> cartoes;
+    {
+        TSQLQuery q;
+        q.SQLConnection = sConexaoLocal;
+        for (const char *linha :
+             {"select f.nsu_doc,f.valor", "from caixa c", "inner join caixa_mov m on c.id = m.id_caixa",
+              "inner join zelimo p on m.idzelimo = p.id", "inner join zelimo_formapag f on p.id = f.idzelimo",
+              "where cast(c.data_abertura as date) = :pDataMov", "and c.idfunc = :pIDFunc",
+              "and f.tipo_documento = 2"})
+            q.SQL().Add(QString::fromLatin1(linha));
+        q.ParamByName(QStringLiteral("pDataMov"))->SetAsDate(pDataMov);
+        q.ParamByName(QStringLiteral("pIDFunc"))->SetAsInteger(pIDFunc);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            cartoes.append({q.Fields(0)->AsString(), q.Fields(1)->AsFloat()});
+    }
+    return Registra(sErroImpressao,
+                    RawPrinter::ImprimeTextoPadrao(
+                        Slips::ResumoCaixa(gModelImpTer, pDataMov, Operador, Caixa, resumo, cartoes),
+                        QStringLiteral("Resumo de caixa")));
+}
+
+// A TCharPrinter document: ESC '@' and each line sent on its own, as the raw printer of the restaurant
+// checks.
+static bool DocumentoCharPrinter(QString &erro, const QString &titulo, const QByteArray &texto) {
+    TCharPrinter impressora;
+    impressora.OpenDoc(titulo);
+    impressora.SendData(texto);
+    const bool ok = impressora.CloseDoc();
+    erro = impressora.Erro();
+    return ok;
+}
+
+bool TFuncoesPAF::EmiteGerencialVendaPrazoNFCe(double pData, double pValor, const QString &pCliente) {
+    return DocumentoCharPrinter(sErroImpressao,
+                                QStringLiteral("              VENDA A PRAZO                 "),
+                                Slips::VendaPrazoRaw(pData, pValor, pCliente));
+}
+
+bool TFuncoesPAF::EmiteCupomCancelaento(const QString &pOperador, const QString &pDocumento) {
+    return DocumentoCharPrinter(sErroImpressao, QString(), Slips::Cancelamento(Now(), pOperador, pDocumento));
+}
+
+bool TFuncoesPAF::ImprimeTransacaoPOSNFCe(const QString &pCOO, const QString &pNSU, const QString &pBandeira,
+                                          double pValor) {
+    const bool ok =
+        Registra(sErroImpressao,
+                 RawPrinter::EnviaFila(
+                     gImpressora, Slips::TransacaoPOS(gModelImpTer, Now(), pCOO, pNSU, pBandeira, pValor),
+                     QStringLiteral("POS")));
+    if (!ok) ShowMessage(sErroImpressao);
+    return ok;
+}
+
+bool TFuncoesPAF::ImprimeTransacaoTEFNFCe(int, int pVias, int pControle, const QString &, const QString &,
+                                          double) {
+    try {
+        const QString copia =
+            ExtractFilePath(NativePath(ArqTemp)) + QStringLiteral("INTPOS%1.001").arg(pControle);
+        if (!FileExists(copia)) {
+            sErroImpressao = QStringLiteral("Comprovante TEF não encontrado.");
+            return false;
+        }
+        const QString imprime = ProgramFolder() + QStringLiteral("/IMPRIME.000");
+        if (FileExists(imprime)) DeleteFile(imprime);
+        if (!QFile::copy(copia, imprime)) {
+            sErroImpressao = QStringLiteral("Falha ao copiar o comprovante TEF.");
+            return false;
+        }
+        ExibeMensagem(0, QStringLiteral("Imprimindo Cupom TEF"));
+        QFile arquivo(imprime);
+        if (!arquivo.open(QIODevice::ReadOnly)) {
+            sErroImpressao = QStringLiteral("Falha ao ler o comprovante TEF.");
+            return false;
+        }
+        QStringList linhas;
+        for (QByteArray linha : arquivo.readAll().split('\n')) {
+            if (linha.endsWith('\r')) linha.chop(1);
+            if (!linha.isEmpty()) linhas.append(FromAnsi(linha));
+        }
+        Slips::TViasTEF vias;
+        vias.Vias = pVias;
+        vias.ViaUnica = sTEFViaUnica;
+        vias.TipoTef = sTipoTef;
+        vias.LinhaCorte = gLinhaCorte;
+        vias.Modelo = gModelImpTer;
+        if (pVias >= 2 && sTEFViaUnica && Slips::TemCampo029(linhas))
+            ExibeMensagem(0, QStringLiteral("Imprimindo Cupom TEF"));
+        return Registra(sErroImpressao, RawPrinter::ImprimeTextoPadrao(Slips::TransacaoTEF(linhas, vias),
+                                                                       QStringLiteral("Cupom TEF")));
+    } catch (const std::exception &e) {
+        sErroImpressao = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool TFuncoesPAF::AbreGavetaDinheiro() {
+    const QByteArray pulso = Slips::Gaveta(gModelImpTer);
+    const TResultadoImpressao r = gModelImpTer == Slips::cElginVox
+                                      ? RawPrinter::EnviaFila(gImpressora, pulso, QStringLiteral("Gaveta"))
+                                      : RawPrinter::EnviaPorta(gConexaoImp, pulso, QStringLiteral("Gaveta"));
+    if (!Registra(sErroImpressao, r)) {
+        MessageDlg(
+            QStringLiteral("Erro de cominucação com a impressora! Verifique se a mesma esta compartilhada."),
+            mtError, mbOK);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,96 @@
+// The slip texts of the terminal object, built exactly as the slip printer receives them: Windows-1252 bytes,
+// CR LF line ends, the ending of the printer model. Each builder depends only on its arguments (the clock's
+// date and time are passed in), so a slip can be checked byte for byte apart from the road that prints it.
+#pragma once
+
+#include "SysUtils.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TDataSet;
+
+namespace Slips {
+
+// Printer models of [GERAL] IMPRESSORA_MODEL.
+inline constexpr int cElginVox = 0;
+inline constexpr int cDascomDT230 = 1;
+
+// CR LF then form feed (model 0) or ESC 'i'.
+QByteArray FinalModelo(int modelo);
+// CR LF then form feed (model 0), or five CR LF then ESC 'i'.
+QByteArray FinalModeloLongo(int modelo);
+// The drawer pulse of the model: ESC 'v' '6' '0' as a raw job (model 0), or ESC 'p' NUL LF 'd' CR LF.
+QByteArray Gaveta(int modelo);
+
+// Text that comes from other programs' data, without its control characters (a stray ESC or form feed would
+// drive the printer).
+QString LimpaTexto(const QString &texto);
+
+QByteArray Suprimento(int modelo, TDateTime agora, const QString &operador, const QString &autorizado,
+                      double valor);
+QByteArray Sangria(int modelo, TDateTime agora, const QString &operador, double valor, const QString &motivo,
+                   const QString &autorizacao);
+QByteArray ValeTicket(TDateTime data, double valor, double vale, const QString &cliente, const QString &coo);
+QByteArray Promocional(double valor, const QString &coo);
+// The on-account slip lines, one item each; the "CLIENTE: " item ends with its own CR LF.
+QStringList VendaPrazo(TDateTime data, double valor, const QString &cliente);
+// The on-account slip as the raw printer receives it: ESC '@', each line and CR LF, a form feed.
+QByteArray VendaPrazoRaw(TDateTime data, double valor, const QString &cliente);
+QByteArray Cancelamento(TDateTime agora, const QString &operador, const QString &documento);
+QByteArray TransacaoPOS(int modelo, TDateTime agora, const QString &coo, const QString &nsu,
+                        const QString &bandeira, double valor);
+
+// Kitchen ticket: the zelimo's delivery date and time, its items (DESCRICAO, ID, QUANTIDADE), the ticket
+// number (SENHA) and the item notes (IDZELIMOITEM, OBSERVACAO). The notes dataset is left unfiltered.
+QByteArray SenhaCozinha(TDataSet &zelimo, TDataSet &itens, TDataSet &senha, TDataSet &obs);
+// Order document from the zelimo, its items, its payments and the company.
+QByteArray GerencialZelimo(TDataSet &zelimo, TDataSet &itens, TDataSet &formas, TDataSet &empresa);
+
+// One grouped row of the cash-closing report.
+struct TLinhaValor {
+    QString Descricao;
+    double Valor = 0;
+};
+struct TLinhaRecarga {
+    int Tipo = 0; // 0 cash, 2 card
+    double Valor = 0;
+};
+struct TDadosFechamento {
+    QList<TLinhaValor> Formas;    // payments of the session: description, value less change
+    QList<TLinhaValor> Registros; // movements of the session not tied to a zelimo
+    QList<TLinhaRecarga> Recargas;
+};
+// The cash-closing report; nfce selects the second report's heading and ending.
+QByteArray FechamentoCaixa(int modelo, bool nfce, TDateTime agora, const QString &operador,
+                           const QString &caixa, double valor, const TDadosFechamento &dados);
+
+struct TLinhaResumo {
+    QString Descricao;
+    double Valor = 0;
+    QString Referente;
+};
+struct TPagtoCartao {
+    QString NsuDoc;
+    double Valor = 0;
+};
+QByteArray ResumoCaixa(int modelo, TDateTime dataMov, const QString &operador, const QString &caixa,
+                       const QList<TLinhaResumo> &resumo, const QList<TPagtoCartao> &cartoes);
+
+// Card receipt from the lines of the saved reply copy.
+struct TViasTEF {
+    int Vias = 1;
+    bool ViaUnica = true; // [TEF] VIAS
+    int TipoTef = 0;      // [TEF] TIPOTEF
+    int LinhaCorte = 0;   // cut line of the reply
+    int Modelo = 0;
+};
+// Whether the reply carries field 029 (receipt lines).
+bool TemCampo029(const QStringList &linhas);
+// The tear-off gap between two copies.
+QByteArray Destaque();
+QByteArray TransacaoTEF(const QStringList &linhas, const TViasTEF &vias);
+
+} // namespace Slips

@@ -205,8 +205,7 @@ QString MapeiaPorta(const QString &porta) {
         nome.startsWith(QLatin1String("socket://"), Qt::CaseInsensitive) ||
         nome.startsWith(QLatin1String("cups:"), Qt::CaseInsensitive))
         return nome;
-    const QString mapeada =
-        TIniFile(TFuncoesPAF::ArquivoINI()).ReadString(QStringLiteral("PORTAS"), nome, {}).trimmed();
+    const QString mapeada = TIniFile(cArqVerifica).ReadString(QStringLiteral("PORTAS"), nome, {}).trimmed();
     if (!mapeada.isEmpty()) return mapeada;
     static const QRegularExpression numerada(QStringLiteral("^(LPT|COM)(\\d+):?$"),
                                              QRegularExpression::CaseInsensitiveOption);

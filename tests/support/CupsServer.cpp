@@ -1,0 +1,235 @@
+#include "CupsServer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// ---- Capture listener ------------------------------------------------------------------------------------
+
+CaptureListener::CaptureListener() {
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (::bind(FSocket, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(FSocket, 8) == 0 &&
+        ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+        FPort = ntohs(a.sin_port);
+    FThread = std::thread([this] { Run(); });
+}
+
+CaptureListener::~CaptureListener() {
+    {
+        std::lock_guard lock(FMutex);
+        FStop = true;
+    }
+    FThread.join();
+    ::close(FSocket);
+}
+
+void CaptureListener::Run() {
+    for (;;) {
+        {
+            std::lock_guard lock(FMutex);
+            if (FStop) return;
+        }
+        pollfd p{FSocket, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const int c = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) continue;
+        QByteArray job;
+        char buf[4096];
+        for (;;) {
+            pollfd q{c, POLLIN, 0};
+            if (::poll(&q, 1, 10000) <= 0) break;
+            const ssize_t r = ::read(c, buf, sizeof buf);
+            if (r <= 0) break;
+            job.append(buf, r);
+        }
+        ::close(c);
+        std::lock_guard lock(FMutex);
+        FJobs.append(job);
+        FChanged.notify_all();
+    }
+}
+
+QByteArray CaptureListener::NextJob(int timeoutMs) {
+    std::unique_lock lock(FMutex);
+    if (!FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return FJobs.size() > FTaken; }))
+        return {};
+    return FJobs[FTaken++];
+}
+
+int CaptureListener::JobCount() {
+    std::lock_guard lock(FMutex);
+    return int(FJobs.size());
+}
+
+// ---- Scheduler ------------------------------------------------------------------------------------------
+
+namespace {
+
+quint16 PortaLivre() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    quint16 porta = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+        porta = ntohs(a.sin_port);
+    ::close(s);
+    return porta;
+}
+
+bool Escreve(const QString &arquivo, const QByteArray &texto) {
+    QFile f(arquivo);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(texto) == texto.size();
+}
+
+} // namespace
+
+CupsServer *CupsServer::Shared() {
+    static std::unique_ptr<CupsServer> servidor;
+    static bool tentou = false;
+    if (!tentou) {
+        tentou = true;
+        servidor.reset(new CupsServer());
+        if (!servidor->Start()) {
+            ADD_FAILURE() << "cupsd did not start: " << servidor->FError.toStdString() << "\n"
+                          << servidor->Log().toStdString();
+            servidor.reset();
+        }
+    }
+    if (!servidor) ADD_FAILURE() << "no CUPS scheduler for this test program";
+    return servidor.get();
+}
+
+bool CupsServer::Start() {
+    if (!FDir.isValid()) {
+        FError = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString raiz = FDir.path();
+    // cupsd runs its backends as lp: the folders must be reachable and the spool writable by it.
+    const passwd *lp = ::getpwnam("lp");
+    const bool root = ::geteuid() == 0;
+    ::chmod(QFile::encodeName(raiz).constData(), 0755);
+    for (const char *pasta : {"spool", "spool/tmp", "cache", "state", "log", "ppd", "ssl"}) {
+        const QString p = raiz + QLatin1Char('/') + QLatin1String(pasta);
+        QDir().mkpath(p);
+        ::chmod(QFile::encodeName(p).constData(), 0775);
+        if (root && lp) ::chown(QFile::encodeName(p).constData(), 0, lp->pw_gid);
+    }
+    ::chmod(QFile::encodeName(raiz + "/spool/tmp").constData(), 01777);
+    FPort = PortaLivre();
+    const QByteArray r = QFile::encodeName(raiz);
+    const QByteArray conf = "Listen 127.0.0.1:" + QByteArray::number(FPort) +
+                            "\n"
+                            "LogLevel warn\nWebInterface No\nBrowsing No\nBrowseLocalProtocols none\n"
+                            "DefaultAuthType None\nDefaultEncryption Never\n"
+                            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                            "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
+                            "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    const QByteArray files = "ServerRoot " + r + "\nRequestRoot " + r + "/spool\nTempDir " + r +
+                             "/spool/tmp\nCacheDir " + r + "/cache\nStateDir " + r + "/state\nErrorLog " + r +
+                             "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
+                             "/log/page_log\nUser lp\nGroup lp\nSystemGroup root\nServerBin /usr/lib/cups\n"
+                             "DataDir /usr/share/cups\nFileDevice No\n";
+    if (!Escreve(raiz + "/cupsd.conf", conf) || !Escreve(raiz + "/cups-files.conf", files)) {
+        FError = QStringLiteral("cannot write the configuration");
+        return false;
+    }
+    QProcess cupsd;
+    cupsd.setProgram(QStringLiteral("/usr/sbin/cupsd"));
+    cupsd.setArguments({"-f", "-c", raiz + "/cupsd.conf", "-s", raiz + "/cups-files.conf"});
+    cupsd.setStandardOutputFile(raiz + "/log/stdout");
+    cupsd.setStandardErrorFile(raiz + "/log/stderr");
+    if (!cupsd.startDetached(&FPid)) {
+        FError = QStringLiteral("cannot run /usr/sbin/cupsd (packages cups, cups-daemon)");
+        return false;
+    }
+    bool pronto = false;
+    for (int i = 0; i < 100 && !pronto; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), FPort);
+        pronto = s.waitForConnected(100);
+        if (!pronto && ::kill(pid_t(FPid), 0) != 0) break; // it ended
+        if (!pronto) ::usleep(100000);
+    }
+    if (!pronto) {
+        FError = QStringLiteral("cupsd does not answer on port %1").arg(FPort);
+        return false;
+    }
+    qputenv("CUPS_SERVER", Address().toUtf8());
+    cupsSetServer(Address().toUtf8().constData());
+    return true;
+}
+
+CupsServer::~CupsServer() {
+    if (FPid > 0) {
+        ::kill(pid_t(FPid), SIGTERM);
+        for (int i = 0; i < 50 && ::kill(pid_t(FPid), 0) == 0; ++i)
+            ::usleep(100000);
+        if (::kill(pid_t(FPid), 0) == 0) ::kill(pid_t(FPid), SIGKILL);
+    }
+    FListeners.clear();
+}
+
+QString CupsServer::Address() const {
+    return QStringLiteral("127.0.0.1:%1").arg(FPort);
+}
+
+bool CupsServer::Admin(const QString &program, const QStringList &args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CUPS_SERVER"), Address());
+    p.setProcessEnvironment(env);
+    p.start(program, QStringList{QStringLiteral("-h"), Address()} + args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        FError = QStringLiteral("%1 %2: %3")
+                     .arg(program, args.join(' '), QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+CaptureListener *CupsServer::AddRawQueue(const QString &name, bool makeDefault) {
+    auto listener = std::make_shared<CaptureListener>();
+    if (!Admin(QStringLiteral("lpadmin"),
+               {"-p", name, "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(listener->Port()), "-m",
+                "raw"})) {
+        ADD_FAILURE() << FError.toStdString();
+        return nullptr;
+    }
+    if (makeDefault && !Admin(QStringLiteral("lpadmin"), {"-d", name})) {
+        ADD_FAILURE() << FError.toStdString();
+        return nullptr;
+    }
+    FListeners.append(listener);
+    return listener.get();
+}
+
+QString CupsServer::Log() const {
+    QString texto;
+    for (const char *log : {"/log/error_log", "/log/stderr"}) {
+        QFile f(FDir.path() + QLatin1String(log));
+        if (f.open(QIODevice::ReadOnly)) texto += QString::fromLocal8Bit(f.readAll());
+    }
+    return texto;
+}

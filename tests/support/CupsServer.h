@@ -1,0 +1,69 @@
+// A throw-away CUPS scheduler for the printing tests: cupsd on a free port of 127.0.0.1 with its own server
+// root, spool, cache and logs in a temporary folder (the machine's CUPS and its settings are never touched),
+// raw queues on socket:// devices whose listeners capture the bytes of each job, and CUPS_SERVER pointing
+// the process's libcups at it. cupsd runs its backends as the lp user, also when the tests run as root.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <thread>
+
+// A printer on a socket: each connection's bytes, until the peer closes, are one job.
+class CaptureListener {
+public:
+    CaptureListener();
+    ~CaptureListener();
+    CaptureListener(const CaptureListener &) = delete;
+    CaptureListener &operator=(const CaptureListener &) = delete;
+
+    quint16 Port() const { return FPort; }
+    // Waits for the next job not yet taken; empty when none came in time.
+    QByteArray NextJob(int timeoutMs = 15000);
+    int JobCount();
+
+private:
+    void Run();
+
+    int FSocket = -1;
+    quint16 FPort = 0;
+    bool FStop = false;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    QList<QByteArray> FJobs;
+    int FTaken = 0;
+    std::thread FThread;
+};
+
+class CupsServer {
+public:
+    // The scheduler shared by the cases of one test program, started on first use. Fails the case (and
+    // answers nullptr) when it cannot start.
+    static CupsServer *Shared();
+    ~CupsServer();
+    CupsServer(const CupsServer &) = delete;
+    CupsServer &operator=(const CupsServer &) = delete;
+
+    QString Address() const; // "127.0.0.1:PORT"
+    QString Error() const { return FError; }
+    // lpadmin, cupsdisable, cupsreject … against this scheduler; true on exit code 0.
+    bool Admin(const QString &program, const QStringList &args);
+    // A raw queue on a new capture listener (the scheduler keeps it until the end).
+    CaptureListener *AddRawQueue(const QString &name, bool makeDefault = false);
+    // The error log of the scheduler (for failure messages).
+    QString Log() const;
+
+private:
+    CupsServer() = default;
+    bool Start();
+
+    QTemporaryDir FDir;
+    quint16 FPort = 0;
+    qint64 FPid = 0;
+    QString FError;
+    QList<std::shared_ptr<CaptureListener>> FListeners;
+};

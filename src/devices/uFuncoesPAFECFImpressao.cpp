@@ -276,9 +276,9 @@ bool TFuncoesPAF::AbreGavetaDinheiro() {
                                       ? RawPrinter::EnviaFila(gImpressora, pulso, QStringLiteral("Gaveta"))
                                       : RawPrinter::EnviaPorta(gConexaoImp, pulso, QStringLiteral("Gaveta"));
     if (!Registra(sErroImpressao, r)) {
-        MessageDlg(
+        Application->MessageBox(
             QStringLiteral("Erro de cominucação com a impressora! Verifique se a mesma esta compartilhada."),
-            mtError, mbOK);
+            Application->Title, MB_OK | MB_ICONERROR);
         return false;
     }
     return true;

@@ -93,8 +93,8 @@ bool TFuncoesPAF::EmiteGerencialZelimo(TClientDataSet *CdsZelimo, TClientDataSet
                                                           QStringLiteral("Zelimo")));
 }
 
-static Slips::TDadosFechamento LeDadosFechamento(TSQLConnection &conexao, int pIDCaixa,
-                                                 const QString &caixa) {
+Slips::TDadosFechamento Slips::LeDadosFechamento(TSQLConnection &conexao, int pIDCaixa, const QString &caixa,
+                                                 TDateTime hoje) {
     Slips::TDadosFechamento dados;
     const auto porCaixa = [pIDCaixa](TSQLQuery &q) {
         q.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDCaixa);
@@ -123,9 +123,9 @@ static Slips::TDadosFechamento LeDadosFechamento(TSQLConnection &conexao, int pI
                         {QStringLiteral("select r.tipo_documento,sum(r.valor) from RECARGAS r"),
                          QStringLiteral("where r.caixa = :pCaixa"), QStringLiteral("and r.data = :pData"),
                          QStringLiteral("group by r.tipo_documento")},
-                        [&caixa](TSQLQuery &q) {
+                        [&caixa, hoje](TSQLQuery &q) {
                             q.ParamByName(QStringLiteral("pCaixa"))->SetAsString(caixa);
-                            q.ParamByName(QStringLiteral("pData"))->SetAsDate(Date());
+                            q.ParamByName(QStringLiteral("pData"))->SetAsDate(hoje);
                         });
     for (const Slips::TLinhaValor &r : recargas)
         dados.Recargas.append({r.Descricao.toInt(), r.Valor});
@@ -138,7 +138,7 @@ static bool FechamentoCaixa(TFuncoesPAF &paf, bool nfce, const QString &Operador
         paf.sErroImpressao = QStringLiteral("Banco de dados do caixa não conectado.");
         return false;
     }
-    const auto dados = LeDadosFechamento(*paf.sConexaoLocal, pIDCaixa, paf.gCaixa);
+    const auto dados = Slips::LeDadosFechamento(*paf.sConexaoLocal, pIDCaixa, paf.gCaixa, Date());
     return Registra(paf.sErroImpressao,
                     RawPrinter::ImprimeTextoPadrao(
                         Slips::FechamentoCaixa(paf.gModelImpTer, nfce, Now(), Operador, Caixa, Valor, dados),

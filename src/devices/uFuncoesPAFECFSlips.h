@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class TDataSet;
+class TSQLConnection;
 
 namespace Slips {
 
@@ -63,6 +64,10 @@ struct TDadosFechamento {
     QList<TLinhaValor> Registros; // movements of the session not tied to a zelimo
     QList<TLinhaRecarga> Recargas;
 };
+// What the cash-closing report reads from the till database: the session's payments and movements, and the
+// top-ups of this till (caixa, [PAFECF] CAIXA) on the day hoje.
+TDadosFechamento LeDadosFechamento(TSQLConnection &conexao, int pIDCaixa, const QString &caixa,
+                                   TDateTime hoje);
 // The cash-closing report; nfce selects the second report's heading and ending.
 QByteArray FechamentoCaixa(int modelo, bool nfce, TDateTime agora, const QString &operador,
                            const QString &caixa, double valor, const TDadosFechamento &dados);

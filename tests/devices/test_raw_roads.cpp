@@ -148,6 +148,17 @@ TEST_F(RawRoads, CardReceiptWithoutItsCopyPrintsNothing) {
     EXPECT_EQ(F.Padrao->JobCount(), antes);
 }
 
+TEST_F(RawRoads, CardReceiptPrintsTheSavedReplyOnTheDefaultPrinter) {
+    const QByteArray copia("000-000 = CRT\r\n029-001 = \"COMPROVANTE\"\r\n711-001 = \"VIA CLIENTE\"\r\n");
+    ASSERT_TRUE(Folder.Write(QStringLiteral("INTPOS7.001"), copia));
+    TFuncoesPAF paf;
+    paf.ArqTemp = Folder.Path(QStringLiteral("INTPOS.001"));
+    ASSERT_TRUE(paf.ImprimeTransacaoTEFNFCe(0, 1, 7, "CARTAO", "123", 10))
+        << paf.sErroImpressao.toStdString();
+    EXPECT_EQ(Folder.Read(QStringLiteral("IMPRIME.000")), copia);
+    EXPECT_TRUE(F.Padrao->NextJob(30000).startsWith("%PDF"));
+}
+
 // ---- Devices, sockets and port names ------------------------------------------------------------------
 
 TEST_F(RawRoads, DeviceRoadWritesToAPseudoTerminalAndRefusesFiles) {

@@ -35,8 +35,7 @@ public:
     std::unique_ptr<TFuncoesPAF> PAFECF;                          // the terminal object
     int sNumItem = 0;                                             // running item number of the open zelimo
     QString sChavePix, sEstabelecePix, sCidadePix;                // static PIX data
-    QString sTipoConta, sProcessoQui;
-    QString sArquivo; // text file of the tax-authority writers
+    QString sArquivo;                                             // text file of the tax-authority writers
     int sTotalReg = 0, sLBloco = 0, sLArquivo = 0, sLRegistro = 0;
     double sTotalICMSSaida = 0, sTotalICMSEntrada = 0;
     int sControleReg = 0;
@@ -383,6 +382,79 @@ private:
     void CarimbaDocumento(TDataSet *DataSet); // the zelimo's counters and the digest of a line or payment
 
 public:
+    // ---- Cash sessions, stock and accounts (uDmVarnelCaixa.cpp, uDmVarnelEstoque.cpp, uDmVarnelContas.cpp,
+    // uDmVarnelRetaguarda.cpp) ----------------------------------------------------------------------------
+
+    int sTipoConta = 0;   // TIPO of a new bill: 0 receivable, 1 payable
+    int sProcessoQui = 0; // 1 while a settlement is being recorded
+
+    TSQLQuery *QryCaixa = nullptr, *QryCaixaMov = nullptr, *QryMovimentoEst = nullptr,
+              *QryFechamentoEst = nullptr, *QryContas = nullptr, *QryContasAux = nullptr,
+              *QryCheques = nullptr, *QryCompras = nullptr, *QryComprasItens = nullptr, *QryOS = nullptr,
+              *QryOSHoras = nullptr;
+    TDataSetProvider *DspCaixa = nullptr, *DspCaixaMov = nullptr, *DspMovimentoEst = nullptr,
+                     *DspFechamentoEst = nullptr, *DspContas = nullptr, *DspContasAux = nullptr,
+                     *DspCheques = nullptr, *DspCompras = nullptr, *DspComprasItens = nullptr,
+                     *DspOS = nullptr, *DspOSHoras = nullptr;
+    TClientDataSet *CdsCaixa = nullptr, *CdsCaixaMov = nullptr, *CdsMovimentoEst = nullptr,
+                   *CdsFechamentoEst = nullptr, *CdsContas = nullptr, *CdsContasAux = nullptr,
+                   *CdsCheques = nullptr, *CdsCompras = nullptr, *CdsComprasItens = nullptr, *CdsOS = nullptr,
+                   *CdsOSHoras = nullptr;
+
+    bool Dados_Caixa(TDateTime fData, bool Aberto);
+    bool Dados_CaixaMov(int fID);
+    bool VerificaCaixaAberto(QString &NomeOperador, TDateTime &DataCaixa);
+    bool RetornaDadosCaixa(QString &NomeOperador, int &IDCaixa);
+    void GravaFechamentoCaixaDiario(TDateTime DataFechamento);
+    bool VerificaSaldoCaixaRetirada();
+    bool Grava_MovCaixa(const QString &fHistorico, const QString &fOrigem, const QString &fDC,
+                        Currency fValor);
+
+    bool Movimenta_Estoque(int fTipoMov, TDataSet *fItens);
+    void Grava_TabMovEst(int fTipoMov, int fIdProduto, double fQuant);
+    bool Dados_MovimentoEst(int fID);
+
+    bool Gerar_Contas(int fTipo, int fIDZelimo, int fIDOS, int fIDContato, int fQuantPagtos, int fQuantDias,
+                      const QString &fContato, const QString &fDocContato, TDateTime fDataBase, double fValor,
+                      qint64 fNumSequencia);
+    bool Dados_Contas(int fID);
+    bool Dados_ContasZelimo(int fIDZelimo, int fTipo);
+    void AlteraDtVectoContaReceber(int pIDConta, TDateTime pDtVecto);
+    void AlteraNumeroContaReceber(int pIDConta, const QString &pNumeroconta);
+
+    // Back office that no screen opens.
+    bool Dados_Cheque(int fID);
+    bool Dados_Compras(int fID);
+    bool Dados_ComprasItens(int fID);
+    bool Dados_OS(int pID);
+    bool Dados_OS(TDateTime pDatai, TDateTime pDataf, int pStatus);
+    bool Dados_OSHoras(int pID);
+    bool Dados_FechamentoEst(int fID);
+    bool VerificaCamposCompra();
+    bool VerificaFechamentoInicial();
+    bool VerificaFechamentoAnterior(const QString &fMes, const QString &fAno);
+    void GravaFechamentoInicial(const QString &fMes, const QString &fAno);
+    void GravaFechamentoProd(int fIDProd, const QString &fMes, const QString &fAno, double fQuant);
+    bool GeraRelatorioEstoqueComposto(const QString &fNomeArquivo);
+
+    void CdsCaixaNewRecord(TDataSet *DataSet);
+    void CdsCaixaMovNewRecord(TDataSet *DataSet);
+    void CdsMovimentoEstNewRecord(TDataSet *DataSet);
+    void CdsFechamentoEstNewRecord(TDataSet *DataSet);
+    void CdsContasNewRecord(TDataSet *DataSet);
+    void CdsContasBeforePost(TDataSet *DataSet);
+    void CdsContasAfterApplyUpdates(TDataSet *DataSet);
+    void CdsChequesNewRecord(TDataSet *DataSet);
+    void CdsComprasNewRecord(TDataSet *DataSet);
+    void CdsComprasItensNewRecord(TDataSet *DataSet);
+    void CdsComprasItensBeforePost(TDataSet *DataSet);
+    void CdsOSNewRecord(TDataSet *DataSet);
+    void CdsOSBeforePost(TDataSet *DataSet);
+    void CdsOSHorasNewRecord(TDataSet *DataSet);
+    void CdsOSHorasBeforePost(TDataSet *DataSet);
+
+    static std::span<const TDeclaracao> DeclaracoesCaixa();
+
 private:
     void CriaDatasets();
     void AplicaFormatos();
@@ -394,7 +466,9 @@ private:
     bool Carrega(TClientDataSet *cds, const TParametros &parametros) { return Carrega(cds, {}, parametros); }
     TSQLQuery *QueryDe(TClientDataSet *cds) const;
 
-    bool xAtMD5 = false;                          // True while the digest refresh re-posts a zelimo
+    bool xAtMD5 = false;
+    bool xMovEstoque = false; // True while the stock walk saves products: their prices stay as they are //
+                              // True while the digest refresh re-posts a zelimo
     QList<std::pair<int, double>> FProdutosNovos; // products inserted, not yet applied: id and stock
 
     std::vector<std::unique_ptr<TSQLQuery>> FQueries;

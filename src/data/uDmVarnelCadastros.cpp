@@ -415,7 +415,8 @@ double TDmVarnel::PrecoPelaMargem(double precoCompra, double margem, int tipoCal
 
 void TDmVarnel::CdsProdutosBeforePost(TDataSet *DataSet) {
     TField *venda = DataSet->FieldByName(QStringLiteral("PRECO_VENDA"));
-    if (venda->AsFloat() == 0)
+    // A save of the stock walk changes only the stock: a typed-price product keeps asking for its price.
+    if (venda->AsFloat() == 0 && !xMovEstoque)
         venda->SetAsFloat(PrecoPelaMargem(DataSet->FieldByName(QStringLiteral("PRECO_COMPRA"))->AsFloat(),
                                           DataSet->FieldByName(QStringLiteral("MARGEM_LUCRO"))->AsFloat(),
                                           gTipoCalcPerc, PAFECF->gDecimais));

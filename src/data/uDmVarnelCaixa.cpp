@@ -1,0 +1,199 @@
+// Cash sessions of the till and their movements: the datasets of the topic (cash, stock, accounts and the
+// back office), the session queries, the closing, the withdrawal threshold and the movement by statement.
+#include "DBClient.h"
+#include "SqlExpr.h"
+#include "SysUtils.h"
+#include "uDmVarnel.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <memory>
+#include <QDateTime>
+
+namespace {
+
+using D = TDmVarnel;
+
+constexpr D::TCampos Layout(const char *tabela) {
+    return {tabela, nullptr, {}};
+}
+
+const D::TDeclaracao kCaixa[] = {
+    {&D::CdsCaixa, &D::QryCaixa, &D::DspCaixa, "CdsCaixa", D::TBase::Caixa, "CAIXA",
+     "select * from caixa\nwhere caixa.data_abertura = :pData\nand caixa.caixa = :pCaixa\norder by caixa.id",
+     Layout("CAIXA"), &D::CdsCaixaNewRecord},
+    {&D::CdsCaixaMov, &D::QryCaixaMov, &D::DspCaixaMov, "CdsCaixaMov", D::TBase::Caixa, "CAIXA_MOV",
+     "select * from caixa_mov\nwhere caixa_mov.id_caixa = :pID", Layout("CAIXA_MOV"),
+     &D::CdsCaixaMovNewRecord},
+    {&D::CdsMovimentoEst, &D::QryMovimentoEst, &D::DspMovimentoEst, "CdsMovimentoEst", D::TBase::Caixa,
+     "MOVIMENTO_EST", "select * from movimento_est\nwhere movimento_est.idproduto = :pID",
+     Layout("MOVIMENTO_EST"), &D::CdsMovimentoEstNewRecord},
+    {&D::CdsFechamentoEst, &D::QryFechamentoEst, &D::DspFechamentoEst, "CdsFechamentoEst", D::TBase::Caixa,
+     "FECHAMENTO_EST", "select * from fechamento_est\nwhere fechamento_est.id_produto = :pID",
+     Layout("FECHAMENTO_EST"), &D::CdsFechamentoEstNewRecord},
+    {&D::CdsContas, &D::QryContas, &D::DspContas, "CdsContas", D::TBase::Caixa, "CONTAS",
+     "select * from contas\nwhere contas.id = :pID", Layout("CONTAS"), &D::CdsContasNewRecord,
+     &D::CdsContasBeforePost, nullptr, &D::CdsContasAfterApplyUpdates},
+    {&D::CdsContasAux, &D::QryContasAux, &D::DspContasAux, "CdsContasAux", D::TBase::Caixa, "CONTAS",
+     "select * from contas\nwhere contas.idzelimo = :pID\nand contas.tipo = :pTipo", Layout("CONTAS")},
+    {&D::CdsCheques, &D::QryCheques, &D::DspCheques, "CdsCheques", D::TBase::Caixa, "CHEQUES",
+     "select * from cheques\nwhere cheques.id = :pID", Layout("CHEQUES"), &D::CdsChequesNewRecord},
+    {&D::CdsCompras, &D::QryCompras, &D::DspCompras, "CdsCompras", D::TBase::Caixa, "COMPRAS",
+     "select * from compras\nwhere compras.id = :pID", Layout("COMPRAS"), &D::CdsComprasNewRecord},
+    {&D::CdsComprasItens, &D::QryComprasItens, &D::DspComprasItens, "CdsComprasItens", D::TBase::Caixa,
+     "COMPRAS_ITENS", "select * from compras_itens\nwhere compras_itens.idcompra = :pID",
+     Layout("COMPRAS_ITENS"), &D::CdsComprasItensNewRecord, &D::CdsComprasItensBeforePost},
+    {&D::CdsOS, &D::QryOS, &D::DspOS, "CdsOS", D::TBase::Caixa, "ORD_SERVICO",
+     "select * from ord_servico\nwhere ord_servico.id = :pID", Layout("ORD_SERVICO"), &D::CdsOSNewRecord,
+     &D::CdsOSBeforePost},
+    {&D::CdsOSHoras, &D::QryOSHoras, &D::DspOSHoras, "CdsOSHoras", D::TBase::Caixa, "OS_HORAS",
+     "select * from os_horas\nwhere os_horas.id_os = :pID\norder by os_horas.id", Layout("OS_HORAS"),
+     &D::CdsOSHorasNewRecord, &D::CdsOSHorasBeforePost},
+};
+
+QVariant Dia(TDateTime data) {
+    return DateTimeToQDateTime(DateOf(data));
+}
+
+std::unique_ptr<TSQLQuery> Consulta(std::initializer_list<const char *> linhas) {
+    auto q = std::make_unique<TSQLQuery>();
+    q->SQLConnection = gConexaoPrincipal;
+    for (const char *s : linhas)
+        q->SQL().Add(QString::fromUtf8(s));
+    return q;
+}
+
+TField *Campo(TDataSet *ds, const char *nome) {
+    return ds->FieldByName(QLatin1String(nome));
+}
+
+} // namespace
+
+std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesCaixa() {
+    return kCaixa;
+}
+
+// ---- Loaders -------------------------------------------------------------------------------------------
+
+// The till number travels as a parameter; the sessions come in id order, so "the first one" is the oldest.
+bool TDmVarnel::Dados_Caixa(TDateTime fData, bool Aberto) {
+    QStringList sql{QStringLiteral("select * from caixa"),
+                    QStringLiteral("where caixa.data_abertura = :pData"),
+                    QStringLiteral("and caixa.caixa = :pCaixa")};
+    if (Aberto) sql << QStringLiteral("and caixa.fechado = 'N'");
+    sql << QStringLiteral("order by caixa.id");
+    return Carrega(CdsCaixa, sql, {{"pData", Dia(fData)}, {"pCaixa", PAFECF->gCaixa}});
+}
+
+bool TDmVarnel::Dados_CaixaMov(int fID) {
+    return Carrega(CdsCaixaMov, {{"pID", fID}});
+}
+
+// ---- Session queries -----------------------------------------------------------------------------------
+
+bool TDmVarnel::VerificaCaixaAberto(QString &NomeOperador, TDateTime &DataCaixa) {
+    auto q =
+        Consulta({"select c.data_abertura,c.idoperador,u.usuario,u.nome_usuario", "from caixa c, usuarios u",
+                  "where c.idoperador = u.id", "and c.data_fechamento is null", "and c.caixa = :pCaixa",
+                  "and c.fechado = 'N'", "order by c.id"});
+    q->ParamByName(QStringLiteral("pCaixa"))->SetAsString(PAFECF->gCaixa);
+    q->Open();
+    if (q->IsEmpty()) {
+        DataCaixa = 0;
+        NomeOperador.clear();
+        return false;
+    }
+    DataCaixa = q->FieldByName(QStringLiteral("data_abertura"))->AsDateTime();
+    NomeOperador = q->FieldByName(QStringLiteral("nome_usuario"))->AsString();
+    return true;
+}
+
+// Today by the database's own clock (current_date), as the closing report has always read it.
+bool TDmVarnel::RetornaDadosCaixa(QString &NomeOperador, int &IDCaixa) {
+    auto q = Consulta({"select c.id,c.data_abertura,c.idoperador,u.usuario,u.nome_usuario",
+                       "from caixa c, usuarios u", "where c.idoperador = u.id",
+                       "and c.data_abertura = current_date", "and c.caixa = :pCaixa", "order by c.id"});
+    q->ParamByName(QStringLiteral("pCaixa"))->SetAsString(PAFECF->gCaixa);
+    q->Open();
+    if (q->IsEmpty()) return false;
+    IDCaixa = q->FieldByName(QStringLiteral("id"))->AsInteger();
+    NomeOperador = q->FieldByName(QStringLiteral("nome_usuario"))->AsString();
+    return true;
+}
+
+// ---- Closing and threshold -----------------------------------------------------------------------------
+
+void TDmVarnel::GravaFechamentoCaixaDiario(TDateTime DataFechamento) {
+    const TDateTime data = DataFechamento <= 0 ? DataAtual() : DateOf(DataFechamento);
+    if (!Dados_Caixa(data, true)) return;
+    bool gravou = false;
+    try {
+        TotaisCaixaDia(PAFECF->gCaixa, data);
+        CdsCaixa->First();
+        if (!CdsCaixa->IsEditing()) CdsCaixa->Edit();
+        Campo(CdsCaixa, "DATA_FECHAMENTO")->SetAsDateTime(DataAtual());
+        Campo(CdsCaixa, "HORA_FECHAMENTO")->SetAsDateTime(HoraAtual());
+        Campo(CdsCaixa, "VALOR_FECHAMENTO")->SetAsCurrency(gTotalEntradasCaixa - gTotalSaidasCaixa);
+        Campo(CdsCaixa, "FECHADO")->SetAsString(QStringLiteral("S"));
+        gravou = GravaTransacao(CdsCaixa);
+    } catch (const Exception &) {
+    }
+    if (!gravou) {
+        // The session stays open: the next closing starts again from the database's row.
+        if (CdsCaixa->Active()) CdsCaixa->Close();
+        Aviso(QStringLiteral("Atenção"), QStringLiteral("Erro ao efetuar fechamento!!!"));
+    }
+}
+
+bool TDmVarnel::VerificaSaldoCaixaRetirada() {
+    TotaisCaixaDia(PAFECF->gCaixa, DataAtual());
+    return gTotalEntradasCaixa - gTotalSaidasCaixa > Currency::FromDouble(PAFECF->Retirada);
+}
+
+// ---- Movement by statement -----------------------------------------------------------------------------
+
+// Runs on the connection as it is: inside the save that calls it (the settlement's after-apply), so the
+// movement and the settled bill are committed together.
+bool TDmVarnel::Grava_MovCaixa(const QString &fHistorico, const QString &fOrigem, const QString &fDC,
+                               Currency fValor) {
+    try {
+        auto q =
+            Consulta({"insert into caixa_mov (id, id_caixa, data_mov, historico, origem, dc, valor, idfunc, "
+                      "idzelimo)",
+                      "values (gen_id(caixa_mov_id,1), :pIDCaixa, :pData, :pHistorico, :pOrigem, :pDC, "
+                      ":pValor, :pIDFunc, 0)"});
+        q->ParamByName(QStringLiteral("pIDCaixa"))->SetAsInteger(Campo(CdsCaixa, "ID")->AsInteger());
+        q->ParamByName(QStringLiteral("pData"))->SetAsDate(DataAtual());
+        q->ParamByName(QStringLiteral("pHistorico"))->SetAsString(fHistorico);
+        q->ParamByName(QStringLiteral("pOrigem"))->SetAsString(fOrigem);
+        q->ParamByName(QStringLiteral("pDC"))->SetAsString(fDC);
+        q->ParamByName(QStringLiteral("pValor"))->SetAsFloat(fValor.ToDouble());
+        q->ParamByName(QStringLiteral("pIDFunc"))->SetAsInteger(Campo(CdsCaixa, "IDFUNC")->AsInteger());
+        q->ExecSQL();
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+// ---- New-record defaults -------------------------------------------------------------------------------
+
+void TDmVarnel::CdsCaixaNewRecord(TDataSet *DataSet) {
+    Campo(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("CAIXA")));
+    Campo(DataSet, "IDEMPRESA")->SetAsInteger(gIDEmpresa);
+    Campo(DataSet, "DATA_ABERTURA")->SetAsDateTime(DataAtual());
+    Campo(DataSet, "HORA_ABERTURA")->SetAsDateTime(HoraAtual());
+    Campo(DataSet, "VALOR_ABERTURA")->SetAsFloat(0);
+    Campo(DataSet, "VALOR_FECHAMENTO")->SetAsFloat(0);
+    Campo(DataSet, "FECHADO")->SetAsString(QStringLiteral("N"));
+}
+
+void TDmVarnel::CdsCaixaMovNewRecord(TDataSet *DataSet) {
+    Campo(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("CAIXA_MOV")));
+    if (CdsCaixa->Active() && !CdsCaixa->IsEmpty()) {
+        Campo(DataSet, "ID_CAIXA")->SetAsInteger(Campo(CdsCaixa, "ID")->AsInteger());
+        Campo(DataSet, "IDFUNC")->SetAsInteger(Campo(CdsCaixa, "IDFUNC")->AsInteger());
+    }
+    Campo(DataSet, "DATA_MOV")->SetAsDateTime(DataAtual());
+    Campo(DataSet, "VALOR")->SetAsFloat(0);
+}

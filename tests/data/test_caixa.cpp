@@ -1,0 +1,249 @@
+// Cash sessions: the open-session and today's-session queries, the closing, the withdrawal threshold, the
+// movement defaults and by statement, and the database's refusal to delete a supply or withdrawal.
+#include "DmVarnelTest.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+namespace {
+
+const TDateTime kHoje = TestClock::At(2025, 1, 15);
+const TDateTime kOntem = TestClock::At(2025, 1, 14);
+
+class CaixaTest : public DmVarnelTest {
+protected:
+    void SetUp() override {
+        DmVarnelTest::SetUp();
+        Clock.Set(TestClock::At(2025, 1, 15, 10, 30));
+        Dm->PAFECF->gCaixa = QStringLiteral("001");
+        Exec(QStringLiteral(
+            "insert into usuarios (id, usuario, nome_usuario, ativo, tipo_usuario, id_funcionario) "
+            "values (7, 'ANA', 'ANA LIMA', 'S', 0, 3)"));
+        Exec(QStringLiteral(
+            "insert into usuarios (id, usuario, nome_usuario, ativo, tipo_usuario, id_funcionario) "
+            "values (8, 'BETO', 'BETO SOUZA', 'S', 0, 4)"));
+    }
+    static QString Dia(TDateTime d) { return DateTimeToQDateTime(d).toString(QStringLiteral("yyyy-MM-dd")); }
+    // A session row as the opening leaves it, written by statement.
+    void Sessao(int id, TDateTime abertura, int operador, const char *fechado = "N",
+                const char *caixa = "001") {
+        Exec(QStringLiteral(
+                 "insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
+                 "idempresa, caixa, idoperador) values (%1, '%2', '1899-12-30 08:00:00', 0, 3, '%3', 1, "
+                 "'%4', %5)")
+                 .arg(id)
+                 .arg(Dia(abertura), QLatin1String(fechado), QLatin1String(caixa))
+                 .arg(operador));
+    }
+    void Movimento(int id, int caixa, TDateTime data, const char *dc, double valor,
+                   const char *idzelimo = "null") {
+        Exec(QStringLiteral(
+                 "insert into caixa_mov (id, id_caixa, data_mov, historico, origem, dc, valor, idfunc, "
+                 "idzelimo) values (%1, %2, '%3', 'SUPRIMENTO DE CAIXA', 'MOVIMENTO', '%4', %5, 3, %6)")
+                 .arg(id)
+                 .arg(caixa)
+                 .arg(Dia(data), QLatin1String(dc))
+                 .arg(valor)
+                 .arg(QLatin1String(idzelimo)));
+    }
+};
+
+} // namespace
+
+TEST_F(CaixaTest, OpenSessionOfTheTill) {
+    struct Caso {
+        const char *nome;
+        std::function<void(CaixaTest &)> prepara;
+        bool aberto;
+        const char *operador;
+        TDateTime data;
+    };
+    const Caso casos[] = {
+        {"nenhum", [](CaixaTest &) {}, false, "", 0},
+        {"de ontem", [](CaixaTest &t) { t.Sessao(1, kOntem, 7); }, true, "ANA LIMA", kOntem},
+        {"de outro operador", [](CaixaTest &t) { t.Sessao(1, kHoje, 8); }, true, "BETO SOUZA", kHoje},
+        {"dois abertos: o de menor id", [](CaixaTest &t) { t.Sessao(5, kHoje, 8), t.Sessao(2, kOntem, 7); },
+         true, "ANA LIMA", kOntem},
+        {"fechado ou de outro caixa",
+         [](CaixaTest &t) { t.Sessao(1, kHoje, 7, "S"), t.Sessao(2, kHoje, 7, "N", "002"); }, false, "", 0},
+    };
+    for (const Caso &c : casos) {
+        Exec(QStringLiteral("delete from caixa"));
+        c.prepara(*this);
+        QString nome = QStringLiteral("x");
+        TDateTime data = -1;
+        EXPECT_EQ(Dm->VerificaCaixaAberto(nome, data), c.aberto) << c.nome;
+        EXPECT_EQ(nome, QString::fromUtf8(c.operador)) << c.nome;
+        EXPECT_EQ(data, c.data) << c.nome;
+    }
+}
+
+TEST_F(CaixaTest, YesterdaysSessionIsNotAnOpenSessionOfToday) {
+    Sessao(1, kOntem, 7);
+    EXPECT_FALSE(Dm->Dados_Caixa(kHoje, true));
+    EXPECT_TRUE(Dm->Dados_Caixa(kOntem, true));
+    Sessao(2, kHoje, 7, "S");
+    EXPECT_FALSE(Dm->Dados_Caixa(kHoje, true));
+    EXPECT_TRUE(Dm->Dados_Caixa(kHoje, false));
+}
+
+TEST_F(CaixaTest, TillNumberWithAQuoteIsAValueNotSql) {
+    Sessao(1, kHoje, 7);
+    Dm->PAFECF->gCaixa = QStringLiteral("0' or '1'='1");
+    QString nome;
+    TDateTime data = 0;
+    EXPECT_FALSE(Dm->VerificaCaixaAberto(nome, data));
+    EXPECT_FALSE(Dm->Dados_Caixa(kHoje, false));
+}
+
+TEST_F(CaixaTest, TodaysSessionByTheDatabaseClock) {
+    Exec(
+        QStringLiteral("insert into caixa (id, data_abertura, idfunc, fechado, idempresa, caixa, idoperador) "
+                       "values (4, current_date, 3, 'S', 1, '001', 8)"));
+    QString nome;
+    int id = 0;
+    ASSERT_TRUE(Dm->RetornaDadosCaixa(nome, id));
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(nome, QStringLiteral("BETO SOUZA"));
+    Exec(QStringLiteral("delete from caixa"));
+    EXPECT_FALSE(Dm->RetornaDadosCaixa(nome, id));
+}
+
+TEST_F(CaixaTest, NewSessionAndMovementDefaults) {
+    Dm->Dados_Caixa(kHoje, true);
+    Dm->CdsCaixa->Append();
+    TClientDataSet *c = Dm->CdsCaixa;
+    EXPECT_GT(c->FieldByName(QStringLiteral("ID"))->AsInteger(), 0);
+    EXPECT_EQ(c->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime(), kHoje);
+    EXPECT_NEAR(c->FieldByName(QStringLiteral("HORA_ABERTURA"))->AsDateTime(),
+                TestClock::At(1899, 12, 30, 10, 30), 1e-9);
+    EXPECT_EQ(c->FieldByName(QStringLiteral("FECHADO"))->AsString(), QStringLiteral("N"));
+    EXPECT_EQ(c->FieldByName(QStringLiteral("IDEMPRESA"))->AsInteger(), 1);
+    c->FieldByName(QStringLiteral("IDFUNC"))->SetAsInteger(3);
+    c->FieldByName(QStringLiteral("IDOPERADOR"))->SetAsInteger(7);
+    c->FieldByName(QStringLiteral("CAIXA"))->SetAsString(QStringLiteral("001"));
+    ASSERT_TRUE(GravaTransacao(c));
+    const int idCaixa = c->FieldByName(QStringLiteral("ID"))->AsInteger();
+
+    Dm->Dados_CaixaMov(0);
+    Dm->CdsCaixaMov->Append();
+    TClientDataSet *m = Dm->CdsCaixaMov;
+    EXPECT_EQ(m->FieldByName(QStringLiteral("ID_CAIXA"))->AsInteger(), idCaixa);
+    EXPECT_EQ(m->FieldByName(QStringLiteral("IDFUNC"))->AsInteger(), 3);
+    EXPECT_EQ(m->FieldByName(QStringLiteral("DATA_MOV"))->AsDateTime(), kHoje);
+    m->FieldByName(QStringLiteral("HISTORICO"))->SetAsString(QStringLiteral("SANGRIA DE CAIXA"));
+    m->FieldByName(QStringLiteral("ORIGEM"))->SetAsString(QStringLiteral("MOVIMENTO"));
+    m->FieldByName(QStringLiteral("DC"))->SetAsString(QStringLiteral("D"));
+    m->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(12.5);
+    ASSERT_TRUE(GravaTransacao(m));
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from caixa_mov")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(Scalar(QStringLiteral("select cast(hora_abertura as varchar(30)) from caixa")).toString(),
+              QStringLiteral("1899-12-30 10:30:00.0000"));
+}
+
+TEST_F(CaixaTest, ClosingTheSessionOfADate) {
+    struct Caso {
+        const char *nome;
+        TDateTime abertura, pedido;
+        bool fecha;
+        double saldo;
+    };
+    // Today's session: 100 in, 30 out; yesterday's: 40 in (its own day's balance).
+    const Caso casos[] = {
+        {"de hoje, data 0", kHoje, 0, true, 70},
+        {"de hoje, data de hoje", kHoje, kHoje, true, 70},
+        {"de ontem", kOntem, kOntem, true, 40},
+        {"de ontem pedida hoje", kOntem, kHoje, false, 0},
+    };
+    for (const Caso &c : casos) {
+        Exec(QStringLiteral("delete from caixa_mov where idzelimo = 1"));
+        Exec(QStringLiteral("delete from caixa"));
+        Sessao(1, c.abertura, 7);
+        Movimento(1, 1, kHoje, "C", 100, "1");
+        Movimento(2, 1, kHoje, "D", 30, "1");
+        Movimento(3, 1, kOntem, "C", 40, "1");
+        // Movements tied to no zelimo count in the totals; these are the zelimo-free ones of the table.
+        Exec(QStringLiteral("update caixa_mov set idzelimo = null"));
+        Dm->GravaFechamentoCaixaDiario(c.pedido);
+        EXPECT_TRUE(Dialogs.Texts().isEmpty()) << c.nome;
+        EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa")).toString(),
+                  QString::fromLatin1(c.fecha ? "S" : "N"))
+            << c.nome;
+        if (c.fecha) {
+            EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select valor_fechamento from caixa")).toDouble(), c.saldo)
+                << c.nome;
+            EXPECT_EQ(DateOf(QDateTimeToDateTime(
+                          Scalar(QStringLiteral("select data_fechamento from caixa")).toDateTime())),
+                      kHoje)
+                << c.nome;
+        } else {
+            EXPECT_TRUE(Scalar(QStringLiteral("select data_fechamento from caixa")).isNull()) << c.nome;
+        }
+        // Supplies and withdrawals are refused deletion by the database itself.
+        Exec(QStringLiteral("update caixa_mov set idzelimo = 1"));
+    }
+}
+
+TEST_F(CaixaTest, WithdrawalThreshold) {
+    struct Caso {
+        double retirada, entradas, saidas;
+        bool acima;
+    };
+    const Caso casos[] = {
+        {0, 0, 0, false}, {0, 0.01, 0, true}, {50, 80, 30, false}, {50, 80.01, 30, true}, {50, 40, 0, false}};
+    Sessao(1, kHoje, 7);
+    int id = 0;
+    for (const Caso &c : casos) {
+        Exec(QStringLiteral("update caixa_mov set idzelimo = 1"));
+        Exec(QStringLiteral("delete from caixa_mov"));
+        Dm->PAFECF->Retirada = c.retirada;
+        if (c.entradas > 0) Movimento(++id, 1, kHoje, "C", c.entradas);
+        if (c.saidas > 0) Movimento(++id, 1, kHoje, "D", c.saidas);
+        EXPECT_EQ(Dm->VerificaSaldoCaixaRetirada(), c.acima)
+            << c.retirada << " " << c.entradas << " " << c.saidas;
+    }
+}
+
+TEST_F(CaixaTest, DeletingASupplyOrWithdrawalIsRefusedByTheDatabase) {
+    Sessao(1, kHoje, 7);
+    Movimento(1, 1, kHoje, "C", 10);
+    Movimento(2, 1, kHoje, "D", 5, "0");
+    Movimento(3, 1, kHoje, "C", 20, "9");
+    for (int id : {1, 2}) {
+        try {
+            Exec(QStringLiteral("delete from caixa_mov where id = %1").arg(id));
+            ADD_FAILURE() << "deleted " << id;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("NAO E PERMITIDO EXCLUIR SANGRIA OU SUPRIMENTO")))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_NO_THROW(Exec(QStringLiteral("delete from caixa_mov where id = 3")));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov")).toInt(), 2);
+}
+
+TEST_F(CaixaTest, MovementByStatementOnTheCurrentSession) {
+    Sessao(1, kHoje, 7);
+    ASSERT_TRUE(Dm->Dados_Caixa(kHoje, true));
+    EXPECT_TRUE(Dm->Grava_MovCaixa(QStringLiteral("RECBTO CONTA No 0000000057/1, VENC: 14/02/2025"),
+                                   QStringLiteral("CONTAS A RECEBER"), QStringLiteral("C"),
+                                   Currency::FromDouble(33.3333)));
+    TSQLQuery q;
+    q.SQLConnection = &Conexao;
+    q.SQL().Add(QStringLiteral("select id_caixa, data_mov, historico, origem, dc, valor, idfunc, idzelimo, "
+                               "sincronizado from caixa_mov"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(q.Fields(1)->AsDateTime(), kHoje);
+    EXPECT_EQ(q.Fields(2)->AsString(), QStringLiteral("RECBTO CONTA No 0000000057/1, VENC: 14/02/2025"));
+    EXPECT_EQ(q.Fields(3)->AsString(), QStringLiteral("CONTAS A RECEBER"));
+    EXPECT_EQ(q.Fields(4)->AsString(), QStringLiteral("C"));
+    EXPECT_NEAR(q.Fields(5)->AsFloat(), 33.3333, 1e-9);
+    EXPECT_EQ(q.Fields(6)->AsInteger(), 3);
+    EXPECT_EQ(q.Fields(7)->AsInteger(), 0);
+    EXPECT_EQ(q.Fields(8)->AsString(), QStringLiteral("N"));
+    // A text longer than its column fails quietly.
+    EXPECT_FALSE(Dm->Grava_MovCaixa(QString(80, QLatin1Char('X')), QStringLiteral("MOVIMENTO"),
+                                    QStringLiteral("C"), Currency::FromDouble(1)));
+    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+}

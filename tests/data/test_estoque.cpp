@@ -1,0 +1,201 @@
+// Stock walk of a zelimo's items: tracked and untracked products, cancelled items, composites with and
+// without their own stock, a product without a stock row, a cancellation; the composite-stock report.
+#include "DmVarnelTest.h"
+#include "uLibrary.h"
+#include "uMirrors.h"
+
+#include <map>
+#include <QFile>
+
+namespace {
+
+struct Produto {
+    int id;
+    const char *controlar; // CONTROLAR_ESTOQUE
+    int tipoprod;
+    double estoque; // < 0: no ESTOQUE row
+};
+
+struct Item {
+    int idProduto;
+    double quantidade;
+    const char *cancelado;
+};
+
+class EstoqueTest : public DmVarnelTest {
+protected:
+    void SetUp() override {
+        DmVarnelTest::SetUp();
+        Clock.Set(TestClock::At(2025, 1, 15, 10, 30));
+        Itens.SetFieldDefs({{"IDPRODUTO", ftInteger}, {"QUANTIDADE", ftFloat}, {"CANCELADO", ftString, 1}});
+        Itens.CreateDataSet();
+        Exec(QStringLiteral("delete from estoque"));
+        Exec(QStringLiteral("delete from produtos"));
+    }
+    void TearDown() override {
+        gControlarEstComp.clear();
+        DmVarnelTest::TearDown();
+    }
+    void Cadastra(std::initializer_list<Produto> produtos) {
+        for (const Produto &p : produtos) {
+            Exec(QStringLiteral(
+                     "insert into produtos (id, descricao, unidade, ativo, edita_desc_zel, bens_consumo, "
+                     "prod_componente, controlar_estoque, tipoprod, estoque, preco_venda, preco_compra, "
+                     "margem_lucro) values (%1, 'PRODUTO %1', 'UN', 'T', 'F', 'N', 'N', '%2', %3, %4, 0, "
+                     "10, 50)")
+                     .arg(p.id)
+                     .arg(QLatin1String(p.controlar))
+                     .arg(p.tipoprod)
+                     .arg(p.estoque < 0 ? 99.0 : p.estoque));
+            if (p.estoque >= 0)
+                Exec(QStringLiteral(
+                         "insert into estoque (id, idempresa, idproduto, quantidade) values (%1, 1, %1, %2)")
+                         .arg(p.id)
+                         .arg(p.estoque));
+        }
+    }
+    void Componente(int composto, int componente, double quantidade) {
+        Exec(QStringLiteral(
+                 "insert into produto_composto (id, id_produto, quantidade, descricao, unidade) values "
+                 "(%1, %2, %3, 'COMPONENTE %2', 'KG')")
+                 .arg(composto)
+                 .arg(componente)
+                 .arg(quantidade));
+    }
+    void Vende(std::initializer_list<Item> itens) {
+        for (const Item &i : itens) {
+            Itens.Append();
+            Itens.FieldByName(QStringLiteral("IDPRODUTO"))->SetAsInteger(i.idProduto);
+            Itens.FieldByName(QStringLiteral("QUANTIDADE"))->SetAsFloat(i.quantidade);
+            Itens.FieldByName(QStringLiteral("CANCELADO"))->SetAsString(QLatin1String(i.cancelado));
+            Itens.Post();
+        }
+    }
+    double EstoqueProduto(int id) {
+        return Scalar(QStringLiteral("select estoque from produtos where id = %1").arg(id)).toDouble();
+    }
+    QVariant EstoqueLinha(int id) {
+        return Scalar(QStringLiteral("select quantidade from estoque where idproduto = %1").arg(id));
+    }
+    // The signed movement rows of the walk by product.
+    std::map<int, std::vector<double>> Movimentos() {
+        std::map<int, std::vector<double>> m;
+        TSQLQuery q;
+        q.SQLConnection = &Conexao;
+        q.SQL().Add(QStringLiteral("select idproduto, quantidade from movimento_est order by id"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            m[q.Fields(0)->AsInteger()].push_back(q.Fields(1)->AsFloat());
+        return m;
+    }
+    TClientDataSet Itens;
+};
+
+using Mov = std::map<int, std::vector<double>>;
+
+} // namespace
+
+TEST_F(EstoqueTest, SaleOfTrackedUntrackedAndCancelledItems) {
+    Cadastra({{1, "S", 0, 10}, {2, "N", 0, 10}, {3, "S", 0, 10}});
+    Vende({{1, 3, "N"}, {2, 3, "N"}, {3, 3, "S"}});
+    ASSERT_TRUE(Dm->Movimenta_Estoque(0, &Itens));
+    EXPECT_DOUBLE_EQ(EstoqueProduto(1), 7);
+    EXPECT_DOUBLE_EQ(EstoqueLinha(1).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(EstoqueProduto(2), 10);
+    EXPECT_DOUBLE_EQ(EstoqueLinha(3).toDouble(), 10);
+    EXPECT_EQ(Movimentos(), (Mov{{1, {-3}}}));
+    EXPECT_EQ(Scalar(QStringLiteral("select cast(hora as varchar(30)) from movimento_est")).toString(),
+              QStringLiteral("1899-12-30 10:30:00.0000"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select cast(data_estoque as varchar(30)) from dados_tecnicos")).toString(),
+        QStringLiteral("2025-01-15 00:00:00.0000"));
+    EXPECT_FALSE(Dm->CdsMovimentoEst->Active());
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(EstoqueTest, CompositeWithAndWithoutItsOwnStock) {
+    struct Caso {
+        const char *controlarEstComp;
+        double composto;
+        Mov movimentos;
+    };
+    const Caso casos[] = {
+        {"S", 8, Mov{{10, {-2}}, {11, {-1}}, {12, {-4}}}},
+        {"N", 10, Mov{{11, {-1}}, {12, {-4}}}},
+    };
+    for (const Caso &c : casos) {
+        Exec(QStringLiteral("delete from movimento_est"));
+        Exec(QStringLiteral("delete from produto_composto"));
+        Exec(QStringLiteral("delete from estoque"));
+        Exec(QStringLiteral("delete from produtos"));
+        // The components' own setting does not matter: they move with the composite.
+        Cadastra({{10, "S", 1, 10}, {11, "N", 0, 20}, {12, "S", 0, 30}});
+        Componente(10, 11, 0.5);
+        Componente(10, 12, 2);
+        Itens.EmptyDataSet();
+        Vende({{10, 2, "N"}});
+        gControlarEstComp = QLatin1String(c.controlarEstComp);
+        ASSERT_TRUE(Dm->Movimenta_Estoque(0, &Itens)) << c.controlarEstComp;
+        EXPECT_DOUBLE_EQ(EstoqueLinha(10).toDouble(), c.composto) << c.controlarEstComp;
+        EXPECT_DOUBLE_EQ(EstoqueProduto(11), 19) << c.controlarEstComp;
+        EXPECT_DOUBLE_EQ(EstoqueLinha(12).toDouble(), 26) << c.controlarEstComp;
+        EXPECT_EQ(Movimentos(), c.movimentos) << c.controlarEstComp;
+    }
+}
+
+TEST_F(EstoqueTest, ProductWithoutAStockRowGetsMinusTheQuantity) {
+    Cadastra({{1, "S", 0, -1}});
+    Vende({{1, 4, "N"}});
+    ASSERT_TRUE(Dm->Movimenta_Estoque(0, &Itens));
+    EXPECT_DOUBLE_EQ(EstoqueProduto(1), -4);
+    EXPECT_FALSE(EstoqueLinha(1).isValid());
+    EXPECT_EQ(Movimentos(), (Mov{{1, {-4}}}));
+}
+
+TEST_F(EstoqueTest, CancellationPutsTheGoodsBack) {
+    Cadastra({{1, "S", 0, 10}, {2, "S", 0, 5}});
+    Vende({{1, 3, "N"}, {2, 1.5, "N"}});
+    ASSERT_TRUE(Dm->Movimenta_Estoque(1, &Itens));
+    EXPECT_DOUBLE_EQ(EstoqueLinha(1).toDouble(), 13);
+    EXPECT_DOUBLE_EQ(EstoqueProduto(2), 6.5);
+    EXPECT_EQ(Movimentos(), (Mov{{1, {3}}, {2, {1.5}}}));
+}
+
+TEST_F(EstoqueTest, StockMovementKeepsATypedPriceProductAskingForItsPrice) {
+    Cadastra({{1, "S", 0, 10}});
+    Vende({{1, 1, "N"}});
+    ASSERT_TRUE(Dm->Movimenta_Estoque(0, &Itens));
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select preco_venda from produtos where id = 1")).toDouble(), 0);
+    // The digest still follows the new stock.
+    ASSERT_TRUE(Dm->Dados_Produto(1));
+    EXPECT_EQ(Dm->CdsProdutos->FieldByName(QStringLiteral("MD5REGISTRO"))->AsString(),
+              DigestoEsperado(Dm->CdsProdutos));
+}
+
+TEST_F(EstoqueTest, MissingComponentStopsTheWalk) {
+    Cadastra({{10, "S", 1, 10}, {1, "S", 0, 10}});
+    Componente(10, 99, 1);
+    Vende({{1, 1, "N"}, {10, 1, "N"}});
+    EXPECT_FALSE(Dm->Movimenta_Estoque(0, &Itens));
+    EXPECT_DOUBLE_EQ(EstoqueLinha(1).toDouble(), 9); // rows already moved stay moved
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from produtos")).toInt(), 2);
+    EXPECT_FALSE(Dm->CdsMovimentoEst->Active());
+}
+
+TEST_F(EstoqueTest, CompositeStockReportByteForByte) {
+    Cadastra({{10, "S", 1, 10}, {11, "S", 0, 1234.5}, {12, "S", 0, -1}});
+    Componente(10, 11, 0.25);
+    Componente(10, 12, 2);
+    const QString arquivo = Pasta.filePath(QStringLiteral("composto.txt"));
+    {
+        QFile velho(arquivo);
+        ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+        velho.write("antigo conteudo muito mais longo que o novo relatorio, que o substitui por inteiro\r\n");
+    }
+    ASSERT_TRUE(Dm->GeraRelatorioEstoqueComposto(arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("|001|10|PRODUTO 10|UN|\r\n"
+                                      "|---|002|11|COMPONENTE 11|KG|0,250|1234,500|\r\n"));
+    EXPECT_FALSE(Dm->GeraRelatorioEstoqueComposto(Pasta.path()));
+}

@@ -10,7 +10,7 @@ const TDateTime kHoje = TestClock::At(2025, 1, 15);
 const TDateTime kOntem = TestClock::At(2025, 1, 14);
 
 class CaixaTest : public DmVarnelTest {
-protected:
+public:
     void SetUp() override {
         DmVarnelTest::SetUp();
         Clock.Set(TestClock::At(2025, 1, 15, 10, 30));
@@ -171,9 +171,10 @@ TEST_F(CaixaTest, ClosingTheSessionOfADate) {
         if (c.fecha) {
             EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select valor_fechamento from caixa")).toDouble(), c.saldo)
                 << c.nome;
-            EXPECT_EQ(DateOf(QDateTimeToDateTime(
-                          Scalar(QStringLiteral("select data_fechamento from caixa")).toDateTime())),
-                      kHoje)
+            EXPECT_EQ(
+                Scalar(QStringLiteral("select cast(cast(data_fechamento as date) as varchar(10)) from caixa"))
+                    .toString(),
+                QStringLiteral("2025-01-15"))
                 << c.nome;
         } else {
             EXPECT_TRUE(Scalar(QStringLiteral("select data_fechamento from caixa")).isNull()) << c.nome;

@@ -78,9 +78,11 @@ TEST_F(ContasTest, NoInstalmentWritesNothing) {
 }
 
 TEST_F(ContasTest, FailedInstalmentsAreNotSavedWithTheNextZelimo) {
-    // A customer name longer than its column makes the first post fail.
-    EXPECT_FALSE(Dm->Gerar_Contas(0, 57, 0, 4, 2, 30, QString(80, QLatin1Char('M')), QString(),
-                                  TestClock::At(2025, 3, 10), 10, 0));
+    // The database refuses the amount, so the save of the instalments fails.
+    Dialogs.ExpectAnyBox(); // the save routine shows the refusal
+    Exec(QStringLiteral("alter table contas add constraint ck_contas_teste check (valor_conta < 1000)"));
+    EXPECT_FALSE(Dm->Gerar_Contas(0, 57, 0, 4, 2, 30, QStringLiteral("MARIA"), QString(),
+                                  TestClock::At(2025, 3, 10), 5000, 0));
     EXPECT_TRUE(Contas().empty());
     ASSERT_TRUE(Dm->Gerar_Contas(0, 58, 0, 4, 1, 30, QStringLiteral("JOAO"), QString(),
                                  TestClock::At(2025, 3, 10), 10, 0));

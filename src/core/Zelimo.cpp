@@ -4,9 +4,9 @@
 #include "Instalacao.h"
 #include "uDmAcBr.h"
 #include "uDmConexao.h"
+#include "uDmVarnel.h"
 #include "uFrmPrincipalZelimo.h"
 #include "uFrmSplash.h"
-#include "uFuncoesPAFECF.h"
 #include "uInicializacao.h"
 
 #include <memory>
@@ -36,13 +36,16 @@ int main(int argc, char *argv[]) {
         } catch (const EEncerraPrograma &) {
             return 0;
         }
-        auto paf = std::make_unique<TFuncoesPAF>();
-        paf->LeArquivoINI();
-        auto principal = std::make_unique<TFrmPrincipalZelimo>(paf.get());
+        // The central data module creates the terminal object, which reads ArqVerifica.ini.
+        auto varnel = std::make_unique<TDmVarnel>();
+        DmVarnel = varnel.get();
+        auto principal = std::make_unique<TFrmPrincipalZelimo>(DmVarnel->PAFECF.get());
         Application->MainForm = principal.get();
         if (!Application->Terminated()) principal->show();
         resultado = Application->Run();
         Application->MainForm = nullptr;
+        principal.reset();
+        DmVarnel = nullptr;
     } catch (const std::exception &e) {
         Application->ShowException(e);
         resultado = 1;

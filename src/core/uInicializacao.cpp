@@ -5,6 +5,8 @@
 #include "Instalacao.h"
 #include "Paths.h"
 #include "SingleInstance.h"
+#include "uAtualizaBanco.h"
+#include "uFrmSplash.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -67,10 +69,18 @@ bool VerificaConfiguracoesTerminal(TFuncoesPAF *paf, QWidget *janela) {
     return false;
 }
 
+void AtualizaSchema() {
+    // The till database is upgraded on the main connection, with its progress on the splash.
+    if (gConexaoPrincipal == nullptr) return;
+    TProgressoSplash progresso(FrmSplash);
+    AtualizaBanco(*gConexaoPrincipal, FrmSplash ? &progresso : nullptr, ResponsavelTecnicoDaInstalacao());
+}
+
 void CriaJanelaPrincipal(QWidget *janela, TFuncoesPAF *paf, const std::function<void()> &verificaNovaVersao) {
     RemoveArquivosAtualizacao();
     VerificaEnderecoServidor();
     if (verificaNovaVersao) verificaNovaVersao();
     gIDEmpresa = 1;
     VerificaConfiguracoesTerminal(paf, janela);
+    AtualizaSchema();
 }

@@ -3,12 +3,15 @@
 #include "IniFiles.h"
 #include "Paths.h"
 #include "SingleInstance.h"
+#include "SqlExpr.h"
+#include "uConstantes.h"
 #include "uFuncoesPAFECF.h"
 #include "uInicializacao.h"
 #include "uLibrary.h"
 #include "ZelimoTest.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QWidget>
 
 namespace {
@@ -133,4 +136,24 @@ TEST_F(StartupCriacao, CreationStepsRunInOrder) {
     EXPECT_EQ(gIDEmpresa, 1);
     EXPECT_TRUE(Folder.Exists(QStringLiteral("ArqVerifica.ini")));
     EXPECT_TRUE(PAF.sControleECFAtivo);
+}
+
+// The last creation step brings a till database as shipped to the current schema version.
+TEST_F(StartupCriacao, CreationStepsUpgradeTheTillDatabase) {
+    const QString arquivo = Folder.Path(QStringLiteral("Dados/DADOS.FDB"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(ZELIMO_SOURCE_DIR "/scripts/mkdb"), {arquivo}), 0);
+    TSQLConnection conexao;
+    conexao.DriverName = QStringLiteral("Firebird");
+    conexao.Database = arquivo;
+    conexao.User_Name = QStringLiteral("SYSDBA");
+    conexao.Open();
+    gConexaoPrincipal = &conexao;
+    CriaJanelaPrincipal(&Janela, &PAF, {});
+    gConexaoPrincipal = nullptr;
+
+    TSQLQuery qry;
+    qry.SQLConnection = &conexao;
+    qry.SQL().Add(QStringLiteral("select max(id) from versao"));
+    qry.Open();
+    EXPECT_EQ(qry.Fields(0)->AsInteger(), UltimoBlocoAtualizacao());
 }

@@ -1237,12 +1237,14 @@ namespace {
 
 // The data-access kind of each column kind, as the Firebird client reports them (CHAR kept apart, as the
 // datasets pad it to its width).
+
+} // namespace
+
 TFieldType TipoDoCampo(TTipoCampo tipo) {
     switch (tipo) {
     case tcTexto:
+    case tcTextoFixo: // CHAR reads as a text field, as the record digest counts it
         return ftString;
-    case tcTextoFixo:
-        return ftFixedChar;
     case tcInteiro:
         return ftInteger;
     case tcInteiro64:
@@ -1266,8 +1268,6 @@ TFieldType TipoDoCampo(TTipoCampo tipo) {
     }
     return ftUnknown;
 }
-
-} // namespace
 
 TFieldDefs CamposDataset(const QString &tabela) {
     TFieldDefs campos;

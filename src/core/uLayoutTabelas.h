@@ -52,4 +52,7 @@ const TCampoTabela *CampoTabela(const TLayoutTabela &layout, const QString &camp
 // The declared field list of a table's dataset: its dataset columns in order, with the data-access kinds
 // (CHAR as FixedChar, NUMERIC as FMTBcd), text widths and the required and key flags. Empty for a table
 // without a layout.
+// The field kind a column of the layouts reads as (CHAR and VARCHAR both as String).
+TFieldType TipoDoCampo(TTipoCampo tipo);
+
 TFieldDefs CamposDataset(const QString &tabela);

@@ -25,35 +25,6 @@ QString TrocaPrefixo(const char *nomeCds, const char *prefixo) {
     return QLatin1String(prefixo) + nome;
 }
 
-TFieldType TipoDoCampo(TTipoCampo tipo) {
-    switch (tipo) {
-    case tcTexto:
-    case tcTextoFixo:
-        return ftString;
-    case tcInteiro:
-        return ftInteger;
-    case tcInteiro64:
-        return ftLargeint;
-    case tcDouble:
-        return ftFloat;
-    case tcSingle:
-        return ftSingle;
-    case tcTimeStamp:
-        return ftTimeStamp;
-    case tcData:
-        return ftDate;
-    case tcHora:
-        return ftTime;
-    case tcMemo:
-        return ftMemo;
-    case tcBlob:
-        return ftBlob;
-    case tcNumerico:
-        return ftFMTBcd;
-    }
-    return ftUnknown;
-}
-
 } // namespace
 
 TDmVarnel::TDmVarnel() {

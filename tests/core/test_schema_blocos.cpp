@@ -87,7 +87,7 @@ TEST(SchemaLayouts, DatasetFieldsFromTheLayout) {
     EXPECT_EQ(zelimo.front().Flags, unsigned(fdRequired | fdKey));
     // The dataset order, not the table's: the contingency status comes after the three session columns.
     EXPECT_EQ(zelimo[100].Name, QStringLiteral("STATUS_CONTING_SRV"));
-    EXPECT_EQ(zelimo[100].DataType, ftFixedChar);
+    EXPECT_EQ(zelimo[100].DataType, ftString); // CHAR counts in the record digest as text
     EXPECT_EQ(zelimo[100].Size, 1);
     EXPECT_EQ(zelimo[100].Flags, unsigned(fdRequired));
     EXPECT_EQ(zelimo[104].Name, QStringLiteral("ID_PROMOCAO"));

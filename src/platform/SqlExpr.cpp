@@ -314,21 +314,22 @@ bool TSQLConnection::IsPostgres() const {
 }
 
 void TSQLConnection::PrepareFirebirdEnvironment() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty()) base = QStringLiteral("/tmp");
-    const QString root = base + QStringLiteral("/zelimo-firebird");
-    for (const char *var : {"FIREBIRD_LOCK", "FIREBIRD_TMP"}) {
-        QString dir = qEnvironmentVariable(var);
-        if (dir.isEmpty()) {
-            dir = root +
-                  (QByteArray(var) == "FIREBIRD_LOCK" ? QStringLiteral("/lock") : QStringLiteral("/tmp"));
-            qputenv(var, QFile::encodeName(dir));
-        }
-        QDir().mkpath(dir);
+    // The engine keeps the folders it found at its first attachment for the whole process: they are chosen
+    // once, and made again before each attachment in case something removed them meanwhile.
+    static bool chosen = false;
+    if (!chosen) {
+        chosen = true;
+        QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (base.isEmpty()) base = QStringLiteral("/tmp");
+        const QString root = base + QStringLiteral("/zelimo-firebird");
+        for (const char *var : {"FIREBIRD_LOCK", "FIREBIRD_TMP"})
+            if (qEnvironmentVariableIsEmpty(var))
+                qputenv(var, QFile::encodeName(root + (QByteArray(var) == "FIREBIRD_LOCK"
+                                                           ? QStringLiteral("/lock")
+                                                           : QStringLiteral("/tmp"))));
     }
+    for (const char *var : {"FIREBIRD_LOCK", "FIREBIRD_TMP"})
+        QDir().mkpath(qEnvironmentVariable(var));
 }
 
 bool TSQLConnection::Connected() const {

@@ -24,18 +24,6 @@
 
 namespace {
 
-// The embedded engine takes its lock and temp folders once per process, and every case gets a runtime folder
-// of its own that goes with it: the run's cases share one folder that outlives them.
-[[maybe_unused]] const bool cPastasFirebird = [] {
-    const QByteArray base = QDir::tempPath().toUtf8() + "/zelimo-test-firebird-" +
-                            QByteArray::number(QCoreApplication::applicationPid());
-    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) qputenv("FIREBIRD_LOCK", base + "/lock");
-    if (qEnvironmentVariableIsEmpty("FIREBIRD_TMP")) qputenv("FIREBIRD_TMP", base + "/tmp");
-    QDir().mkpath(QString::fromUtf8(base + "/lock"));
-    QDir().mkpath(QString::fromUtf8(base + "/tmp"));
-    return true;
-}();
-
 const QString cFalhaServidor =
     QStringLiteral("Houve uma falha ao tentar conectar a base de dados. Favor informar a suporte: ");
 const QString cPergunta = QStringLiteral(
@@ -99,19 +87,18 @@ protected:
         c.Open();
         c.ExecuteDirect(sql);
     }
+    // The pool of the till database as a case wants it: the upgraded schema's own table, emptied, then
+    // `usados` numbers taken by zelimos and `livres` free ones, numbered from 501 on.
     void CriaPool(int livres, int usados) {
         TSQLConnection c;
         c.DriverName = QStringLiteral("Firebird");
         c.Database = TillDatabasePath();
         c.User_Name = QStringLiteral("SYSDBA");
         c.Open();
-        c.ExecuteDirect(
-            QStringLiteral("Create table sequencia (codigo integer not null, codigo_zelimo integer, "
-                           "sequencia integer not null, sequencia_temp integer not null, data timestamp, "
-                           "primary key (codigo))"));
+        c.ExecuteDirect(QStringLiteral("delete from sequencia"));
         for (int i = 1; i <= livres + usados; ++i)
-            c.ExecuteDirect(QStringLiteral("insert into sequencia (codigo, codigo_zelimo, sequencia, sequencia_temp, data) values "
-                                           "(%1, %2, %3, %3, '2024-01-01')")
+            c.ExecuteDirect(QStringLiteral("insert into sequencia (codigo, codigo_zelimo, sequencia, "
+                                           "sequencia_temp, data) values (%1, %2, %3, %3, '2024-01-01')")
                                 .arg(i)
                                 .arg(i <= usados ? QString::number(i) : QStringLiteral("null"))
                                 .arg(i + 500));
@@ -190,18 +177,22 @@ TEST_F(StartupConexao, DriverNotWrittenExactlyIsTakenAsScrambled) {
     EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
 }
 
-TEST_F(StartupConexao, DISABLED_PoolTopUp) {
+// The top-up runs when neither the renumbered free rows nor the free rows as first reserved exceed MINIMO,
+// and adds RESERVADO numbers on from the highest CODIGO and the highest SEQUENCIA, dated today.
+TEST_F(StartupConexao, PoolTopUp) {
     SemEscritaForcada();
     struct TCaso {
         const char *Nome;
-        int Livres, Usados, Reservado;
+        int Livres, Usados, Reservado, Minimo;
         int Linhas, MaiorSequencia;
     };
     const TCaso casos[] = {
-        {"150 free: nothing added", 150, 10, 1000, 160, 660},
-        {"100 free: RESERVADO more from the highest", 100, 10, 1000, 1110, 1610},
-        {"RESERVADO 0: nothing ever added", 0, 0, 0, 0, 0},
-        {"RESERVADO 5 on 3 free", 3, 2, 5, 10, 510},
+        {"150 free: nothing added", 150, 10, 1000, 100, 160, 660},
+        {"100 free: RESERVADO more from the highest", 100, 10, 1000, 100, 1110, 1610},
+        {"RESERVADO 0: nothing ever added", 0, 0, 0, 100, 0, 0},
+        {"RESERVADO 5 on 3 free", 3, 2, 5, 100, 10, 510},
+        {"MINIMO 2 on 3 free: nothing added", 3, 2, 5, 2, 5, 505},
+        {"MINIMO 3 on 3 free: the threshold itself tops up", 3, 2, 5, 3, 10, 510},
     };
     ASSERT_TRUE(Pg.Create());
     for (const TCaso &c : casos) {
@@ -210,15 +201,102 @@ TEST_F(StartupConexao, DISABLED_PoolTopUp) {
         ConfigComServidor(QStringLiteral("PostgreSql"), Pg.Address(), Pg.DatabaseName(), true);
         Grava(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("RESERVADO"),
               QString::number(c.Reservado));
+        Grava(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("MINIMO"), QString::number(c.Minimo));
         Cria();
+        EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), c.Linhas);
         EXPECT_EQ(Scalar(QStringLiteral("select coalesce(max(sequencia), 0) from sequencia")).toInt(),
                   c.MaiorSequencia);
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia where sequencia <> sequencia_temp"))
                       .toInt(),
                   0);
+        // The added numbers: CODIGO and SEQUENCIA on from the highest, free, dated today.
+        const int acrescidos = c.Linhas - c.Livres - c.Usados;
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia where data = '2025-01-15' and "
+                                        "codigo_zelimo is null and sequencia = codigo + 500"))
+                      .toInt(),
+                  acrescidos);
+        EXPECT_EQ(gConexaoSequencia, Conexao->ConexaoSeq.get());
         Conexao.reset();
     }
+}
+
+// Renumbered free rows (SEQUENCIA given by the server, no longer the first reservation) count on their own:
+// more of them than MINIMO keeps the pool as it is even with no first-reservation row left.
+TEST_F(StartupConexao, PoolWithRenumberedFreeRowsAboveTheThreshold) {
+    SemEscritaForcada();
+    CriaPool(0, 0);
+    for (int i = 1; i <= 4; ++i)
+        ExecTill(
+            QStringLiteral("insert into sequencia (codigo, sequencia, sequencia_temp) values (%1, %2, %1)")
+                .arg(i)
+                .arg(i + 9000));
+    ASSERT_TRUE(Pg.Create());
+    ConfigComServidor(QStringLiteral("PostgreSql"), Pg.Address(), Pg.DatabaseName(), true);
+    Grava(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("MINIMO"), QStringLiteral("3"));
+    Grava(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("RESERVADO"), QStringLiteral("5"));
+    Cria();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), 4);
+    // At the threshold the top-up runs and numbers on from the highest SEQUENCIA.
+    Conexao.reset();
+    Grava(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("MINIMO"), QStringLiteral("4"));
+    Cria();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), 9);
+    EXPECT_EQ(Scalar(QStringLiteral("select max(sequencia) from sequencia")).toInt(), 9009);
+    EXPECT_EQ(Scalar(QStringLiteral("select max(codigo) from sequencia")).toInt(), 9);
+}
+
+// Each number is committed on its own: a refused insert stops the attempt where it is, the retry stops at the
+// same number, its failure is told, and the rows added before it stay. Start-up goes on.
+TEST_F(StartupConexao, PoolTopUpFailureKeepsTheNumbersAlreadyAdded) {
+    SemEscritaForcada();
+    CriaPool(0, 0);
+    ExecTill(QStringLiteral("create exception E_SEQUENCIA_RECUSADA 'numero recusado'"));
+    ExecTill(QStringLiteral("create trigger sequencia_recusa for sequencia before insert as begin "
+                            "if (new.sequencia = 51) then exception E_SEQUENCIA_RECUSADA; end"));
+    ASSERT_TRUE(Pg.Create());
+    ConfigComServidor(QStringLiteral("PostgreSql"), Pg.Address(), Pg.DatabaseName(), true);
+    Dialogs.ExpectBox(QStringLiteral("Falha no processo de geração dos novos sequências. Falha: "))
+        .Containing();
+    Cria();
+    ASSERT_EQ(Dialogs.Shown().size(), 1);
+    EXPECT_TRUE(Dialogs.Shown().first().Text.contains(QStringLiteral("numero recusado")))
+        << Dialogs.Shown().first().Text.toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), 50);
+    EXPECT_EQ(Scalar(QStringLiteral("select max(sequencia) from sequencia")).toInt(), 50);
+    EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
+    EXPECT_EQ(gConexaoPrincipal, Conexao->ConexaoDBX.get());
+    EXPECT_FALSE(Application->Terminated());
+}
+
+// The server out of reach: the start-up message, the pool as it was although it is below MINIMO, the
+// sequence global not set here, and start-up going on with both databases.
+TEST_F(StartupConexao, UnreachableServerLeavesThePoolAndStartUpGoesOn) {
+    CriaPool(100, 10);
+    ConfigComServidor(QStringLiteral("PostgreSql"), QStringLiteral("127.0.0.1:1"), QStringLiteral("nada"),
+                      true);
+    Dialogs.ExpectBox(cFalhaServidor).Containing();
+    gConexaoSequencia = nullptr;
+    Cria();
+    EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), 110);
+    EXPECT_EQ(gConexaoSequencia, nullptr);
+    EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
+    EXPECT_TRUE(Conexao->ConexaoRet->Connected());
+    EXPECT_EQ(gConexaoPrincipal, Conexao->ConexaoDBX.get());
+    EXPECT_FALSE(Application->Terminated());
+}
+
+// No pool table: it is created and filled in the same start.
+TEST_F(StartupConexao, MissingPoolTableIsCreatedAndFilled) {
+    SemEscritaForcada();
+    ExecTill(QStringLiteral("drop table sequencia"));
+    ASSERT_TRUE(Pg.Create());
+    ConfigComServidor(QStringLiteral("PostgreSql"), Pg.Address(), Pg.DatabaseName(), true);
+    Grava(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("RESERVADO"), QStringLiteral("20"));
+    Cria();
+    EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), 20);
 }
 
 TEST_F(StartupConexao, UnreachableTillDatabaseAnsweredNoEndsAtOnce) {

@@ -99,7 +99,9 @@ TEST(ZelimoCalculo, ItemTotalsBasesAndTaxes) {
             EXPECT_DOUBLE_EQ(r.PIS.Base, c.Base);
             EXPECT_EQ(r.PIS.CST, QString::fromLatin1(c.CstPis)); // kept as stored
         }
-        if (c.Cofins) EXPECT_DOUBLE_EQ(r.COFINS.Base, c.Base);
+        if (c.Cofins) {
+            EXPECT_DOUBLE_EQ(r.COFINS.Base, c.Base);
+        }
     }
 }
 

@@ -1,0 +1,156 @@
+// The sales screen: codes typed or scanned into one field are queued and turned into items of the open
+// zelimo by a 500 ms timer, one per tick; the commands of the screen open the zelimo, remove items, add
+// notes, read the scale, open the drawer and reach the other order commands. TFrmEmiZelimoTouch is the same
+// screen with a panel of large buttons for touch terminals.
+#pragma once
+
+#include "uFrmPadrao.h"
+
+#include <deque>
+#include <functional>
+#include <QLineEdit>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTableView;
+class QTimer;
+class TDBGridModel;
+
+// The code field: only the characters a code, a quantity and its "x" are made of pass (so an upper-case
+// "X" typed on the keyboard is dropped, as a scanner's characters are filtered alike), at most 20; leaving
+// the field submits what it holds, unless the focus only went to a message box or a popup.
+class TEdtProduto : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEdtProduto(QWidget *parent = nullptr);
+
+    // True when the typed character may enter the field.
+    static bool CaractereAceito(QChar ch);
+
+    // Called when the field is left (the exit submission) and when it is entered.
+    std::function<void()> OnExit;
+    std::function<void()> OnEnter;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+class TFrmEmiZelimo : public TFrmPadrao {
+    Q_OBJECT
+public:
+    explicit TFrmEmiZelimo(QWidget *parent = nullptr);
+    ~TFrmEmiZelimo() override;
+
+    // ---- Public state of the zelimo being entered ---------------------------------------------------------
+
+    bool sDAV = false;           // it came from a pre-sale document
+    bool sDAVSRV = false;        // it came from the server's pre-sale documents
+    bool xAtivaDesconto = false; // the next item asks for a discount or surcharge
+    double pPesoBalanca = 0;     // weight read by F11 and not yet used
+    double xValDesc = 0, xValAcres = 0;
+
+    // ---- Controls ----------------------------------------------------------------------------------------
+
+    TEdtProduto *EdtProduto = nullptr;
+    QLabel *PnInforma = nullptr; // banner: screen state, last item, card-payment messages
+    QLabel *EdtQuant = nullptr, *EdtPreco = nullptr, *EdtTotalItem = nullptr, *EdtTotalCupom = nullptr,
+           *LbTroco = nullptr, *LbQtdeItens = nullptr, *LbOperador = nullptr, *LbCaixa = nullptr;
+    QLabel *Image = nullptr, *ImgProduto = nullptr;
+    QTableView *DBGrid1 = nullptr;
+    TDBGridModel *DataItensCupom = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *Panels[6] = {}; // the six status panels
+    QTimer *TimerItens = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+
+    // ---- Commands ----------------------------------------------------------------------------------------
+
+    QAction *ActIncluirNFCe = nullptr, *ActConsultaProd = nullptr, *ActCancelarNFCe = nullptr,
+            *ActCancelarItem = nullptr, *ActConsultaPreco = nullptr, *ActIdentifica = nullptr,
+            *ActLePesoBalanca = nullptr, *ActIncluirObservacaoProduto = nullptr, *ActAcionarGaveta = nullptr,
+            *ActFecharMesa = nullptr, *ActFechamentoNFCe = nullptr, *ActTEFAdm = nullptr,
+            *ActListaComandas = nullptr, *ActEncerrar = nullptr, *ActAtivaDescItem = nullptr,
+            *ActConsultaContaCorrente = nullptr, *ActImprimirDAV = nullptr, *ActInformaCPF = nullptr,
+            *ActLiberaNFCe = nullptr, *ActReimpressao = nullptr, *ActIncluirItem = nullptr,
+            *ActVendaTEF = nullptr, *ActPrevenda = nullptr, *ActAbastecimento = nullptr;
+    // Popup-menu items with their own keys.
+    QAction *MnuIncluirZelimo = nullptr, *MnuAlterarValorItens = nullptr, *MnuCancelarZelimo = nullptr,
+            *MnuFecharZelimoDAV = nullptr, *MnuReimprimir = nullptr, *MnuIncluirObservacao = nullptr,
+            *MnuFechamentoZelimo = nullptr, *Verificagerenciador1 = nullptr, *MnuImportarZelimo = nullptr,
+            *MnuRecargaPrePago = nullptr, *MnuImprimirDAVServidor = nullptr, *MnuFecharMesa = nullptr;
+
+    // ---- Operations --------------------------------------------------------------------------------------
+
+    // The item-queue timer's tick: one queued code becomes an item (tests call it directly).
+    void TimerItensTimer();
+    // Turns the first queued code into an item; False with the refusal in Mensagem.
+    bool IncluiItemFila(QString &Mensagem);
+    // The exit submission of the code field: queues what it holds.
+    void EdtProdutoExit();
+    void AtualizaTotais();
+    void HabilitaAcoes(bool Habilitar);
+
+    // The item queue (CdsListaProd): codes waiting for the timer, first in front.
+    const std::deque<QString> &CdsListaProd() const { return FFila; }
+
+    void ActIncluirNFCeExecute();
+    void ActConsultaProdExecute();
+    void ActCancelarItemExecute();
+    void ActConsultaPrecoExecute();
+    void ActIdentificaExecute();
+    void ActLePesoBalancaExecute();
+    void ActIncluirObservacaoProdutoExecute();
+    void ActAcionarGavetaExecute();
+    void ActAtivaDescItemExecute();
+    void ActEncerrarExecute();
+
+    // Commands whose screens come with the closing road, the order sources and the customer screens; the
+    // screen runs what is set here (nothing while unset).
+    std::function<void(TFrmEmiZelimo &)> OnIdentificaCliente;     // F8: the customer dialog
+    std::function<void(TFrmEmiZelimo &)> OnFechamentoNFCe;        // Alt+F
+    std::function<void(TFrmEmiZelimo &)> OnCancelarNFCe;          // F5
+    std::function<void(TFrmEmiZelimo &)> OnReimpressao;           // F10
+    std::function<void(TFrmEmiZelimo &)> OnAlterarValorItens;     // F3
+    std::function<void(TFrmEmiZelimo &)> OnFecharZelimoDAV;       // F9
+    std::function<void(TFrmEmiZelimo &)> OnFecharMesa;            // Alt+D
+    std::function<void(TFrmEmiZelimo &)> OnListaComandas;         // Alt+P
+    std::function<void(TFrmEmiZelimo &)> OnTEFAdm;                // Alt+G
+    std::function<void(TFrmEmiZelimo &)> OnImportarZelimo;        // Alt+I
+    std::function<void(TFrmEmiZelimo &)> OnRecargaPrePago;        // Alt+R
+    std::function<void(TFrmEmiZelimo &)> OnConsultaContaCorrente; // Alt+F8
+    std::function<void(TFrmEmiZelimo &)> OnImprimirDAVServidor;   // Alt+F9
+    std::function<void(TFrmEmiZelimo &)> OnAbastecimento;         // fuel deliveries
+
+protected:
+    // touch: the variant with the button panel.
+    TFrmEmiZelimo(QWidget *parent, bool touch);
+
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void FormShow();
+
+private:
+    void CriaTela(bool touch);
+    void CriaAcoes();
+    void CriaPainelTouch();
+    void MostraImagemProduto(const QString &codigo);
+    void FocaCodigo();
+    void AbreTecladoVirtual();
+
+    std::deque<QString> FFila;
+    bool FMostrado = false;
+};
+
+class TFrmEmiZelimoTouch : public TFrmEmiZelimo {
+    Q_OBJECT
+public:
+    explicit TFrmEmiZelimoTouch(QWidget *parent = nullptr);
+};
+
+extern TFrmEmiZelimo *FrmEmiZelimo;

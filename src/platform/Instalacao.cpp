@@ -12,7 +12,8 @@ namespace {
 const QString kSecao = QStringLiteral("INSTALACAO");
 
 // Defaults the system leaves to the installation. Nothing points outside the machine: no update address,
-// the server on this machine; the contact values are filled in by whoever installs the terminal.
+// the server on this machine; the contact values are filled in by whoever installs the terminal. The update
+// public key is the one the releases are signed with.
 constexpr std::array<TChaveInstalacao, 14> kChaves = {{
     {Instalacao::SENHA_ADMIN_BANCO, "masterkey", true},
     {Instalacao::SENHA_INICIAL_USUARIO, "1234", true},
@@ -25,7 +26,7 @@ constexpr std::array<TChaveInstalacao, 14> kChaves = {{
     {Instalacao::CODIGO_SEGURANCA, "", true},
     {Instalacao::TELEFONE_SUPORTE, "", false},
     {Instalacao::URL_ATUALIZACAO, "", false},
-    {Instalacao::CHAVE_PUBLICA_ATUALIZACAO, "", false},
+    {Instalacao::CHAVE_PUBLICA_ATUALIZACAO, "NitsQ/TODnVZfya6n8Moz7voEEDgEfo2cUKIQvVPeqQ=", false},
     {Instalacao::IP_SERVIDOR, "127.0.0.1", false},
     {Instalacao::ARQUIVO_CHAVE, "", false},
 }};

@@ -72,19 +72,19 @@ enum class TTipoItem { Texto, RotuloValor, Colunas, Regua, Figura, Espaco };
 
 struct TItemRelatorio {
     TTipoItem Tipo = TTipoItem::Texto;
-    QString Texto; // memo text; the label of a label/value row
-    QString Valor; // the value of a label/value row (right-aligned)
-    TFormato Formato;
+    QString Texto;    // memo text; the label of a label/value row
+    QString Valor;    // the value of a label/value row (right-aligned)
+    TFormato Formato; // of the values of the memo; of a label/value row, of its value only
     TFonteRelatorio Fonte;
     TAlinhamento Alinhamento = TAlinhamento::Esquerda;
-    bool QuebraLinha = true;   // word wrap inside the width; off: one line per line break, cut at the width
-    double EsquerdaMm = 0;     // from the left margin
-    double LarguraMm = 0;      // 0: to the right margin
-    double EspacoAntesMm = 0;  // blank space above the item
+    bool QuebraLinha = true;  // word wrap inside the width; off: one line per line break, cut at the width
+    double EsquerdaMm = 0;    // from the left margin
+    double LarguraMm = 0;     // 0: to the right margin
+    double EspacoAntesMm = 0; // blank space above the item
     QList<TColunaRelatorio> Colunas;
-    double EspessuraMm = 0.3;  // of a rule
+    double EspessuraMm = 0.3; // of a rule
     QImage Figura;
-    double AlturaMm = 0;       // of a picture (0: kept in proportion to its width) or of blank space
+    double AlturaMm = 0;        // of a picture (0: kept in proportion to its width) or of blank space
     TCondicaoRelatorio Visivel; // unset: always
 
     static TItemRelatorio Memo(const QString &texto, const TFonteRelatorio &fonte = {},
@@ -135,8 +135,8 @@ struct TItemRenderizado {
     TTipoRenderizado Tipo = TTipoRenderizado::Texto;
     TTipoBanda Banda = TTipoBanda::Titulo;
     QString NomeBanda;
-    QRectF RetMm; // on the page, in mm from its top-left corner
-    QString Texto;  // one line of text
+    QRectF RetMm;  // on the page, in mm from its top-left corner
+    QString Texto; // one line of text
     TFonteRelatorio Fonte;
     TAlinhamento Alinhamento = TAlinhamento::Esquerda; // inside RetMm
     QImage Figura;

@@ -1,0 +1,363 @@
+// The report renderer: bands and items into positioned lines, formats and expressions, page flow, PDF
+// output read back with poppler, the printer-name rule and printing on a named CUPS queue.
+#include "CupsServer.h"
+#include "DBClient.h"
+#include "QtPrinters.h"
+#include "Relatorio.h"
+#include "SysUtils.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Executa(const QString &programa, const QStringList &argumentos) {
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << programa.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString TextoDoPDF(const QString &arquivo) {
+    return Executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+}
+
+// Whitespace runs to one blank, trimmed: roll pages place columns by their own metrics.
+QString Normaliza(const QString &s) {
+    return s.simplified();
+}
+
+// "Page    1 size:  204 x 595 pts" of each page.
+QList<QSizeF> TamanhosDoPDF(const QString &arquivo) {
+    const QString info =
+        Executa(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("99"), arquivo});
+    QList<QSizeF> tamanhos;
+    static const QRegularExpression re(QStringLiteral("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts"));
+    for (auto it = re.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        tamanhos << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    if (tamanhos.isEmpty()) ADD_FAILURE() << "no page sizes in: " << info.toStdString();
+    return tamanhos;
+}
+
+double PtParaMm(double pt) {
+    return pt * 25.4 / 72.0;
+}
+
+TFonteRelatorio Fonte(double tamanho = 8, bool negrito = false) {
+    TFonteRelatorio f;
+    f.Tamanho = tamanho;
+    f.Negrito = negrito;
+    return f;
+}
+
+// A roll document: a title, one detail line per row of a callback source, a total.
+TRelatorio Cupom(int linhas, bool continua) {
+    TRelatorio r;
+    r.Pagina.LarguraMm = 72;
+    r.Pagina.AlturaMm = 100;
+    r.Pagina.Continua = continua;
+    r.Pagina.MargemTopoMm = 3;
+    r.Pagina.MargemBaseMm = 3;
+    r.Pagina.MargemEsquerdaMm = 2;
+    r.Pagina.MargemDireitaMm = 2;
+    r.OnGetValue = [linhas](const QString &nome) -> QVariant {
+        if (nome == QLatin1String("TOTAL")) return 9.5 * linhas;
+        return {};
+    };
+    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Titulo"))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("DEMONSTRATIVO DE ZELIMO"), Fonte(9, true),
+                                       TAlinhamento::Centro))
+        .Adiciona(TItemRelatorio::Regua());
+    TBandaRelatorio &itens = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Itens"));
+    itens.Fonte.Registros = linhas;
+    itens.Fonte.Valor = [](int linha, const QString &nome) -> QVariant {
+        if (nome == QLatin1String("DESCRICAO")) return QStringLiteral("ITEM %1").arg(linha + 1);
+        if (nome == QLatin1String("VALOR")) return 9.5;
+        return {};
+    };
+    itens.Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("[DESCRICAO]"), QStringLiteral("[VALOR]"),
+                                               Fonte(), TFormato::Numero(QStringLiteral("0.00"))));
+    r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Total"))
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("TOTAL:"), QStringLiteral("[TOTAL]"),
+                                              Fonte(8, true), TFormato::Numero(QStringLiteral("%2.2m"))));
+    return r;
+}
+
+TEST(Relatorio, LinesComeInOrderWithOneDetailLinePerRow) {
+    const TDocumentoRenderizado doc = Cupom(3, true).Prepara();
+    ASSERT_EQ(doc.Paginas.size(), 1);
+    EXPECT_EQ(doc.Linhas(), (QStringList{"DEMONSTRATIVO DE ZELIMO", "ITEM 1 9,50", "ITEM 2 9,50",
+                                         "ITEM 3 9,50", "TOTAL: R$ 28,50"}));
+    EXPECT_EQ(doc.TextosDaBanda(QStringLiteral("Itens")),
+              (QStringList{"ITEM 1", "9,50", "ITEM 2", "9,50", "ITEM 3", "9,50"}));
+    // The value of a label/value row sits at the right margin, the label at the left one.
+    const auto &itens = doc.Paginas[0].Itens;
+    const auto valor =
+        std::find_if(itens.begin(), itens.end(), [](const auto &i) { return i.Texto == "9,50"; });
+    ASSERT_NE(valor, itens.end());
+    EXPECT_EQ(valor->Alinhamento, TAlinhamento::Direita);
+    EXPECT_DOUBLE_EQ(valor->RetMm.right(), 70);
+    EXPECT_DOUBLE_EQ(valor->RetMm.left(), 2);
+}
+
+TEST(Relatorio, EndlessPageHeightFollowsTheContent) {
+    const TDocumentoRenderizado dois = Cupom(2, true).Prepara();
+    const TDocumentoRenderizado doze = Cupom(12, true).Prepara();
+    ASSERT_EQ(doze.Paginas.size(), 1) << "an endless page never breaks";
+    const auto linhaDeItem = [](const TDocumentoRenderizado &d) {
+        for (const auto &i : d.Paginas[0].Itens)
+            if (i.NomeBanda == QLatin1String("Itens")) return i.RetMm.height();
+        return 0.0;
+    };
+    const double altura = linhaDeItem(dois);
+    ASSERT_GT(altura, 2.0);
+    EXPECT_NEAR(doze.Paginas[0].AlturaMm - dois.Paginas[0].AlturaMm, 10 * altura, 1e-6);
+    // The last text ends where the bottom margin begins.
+    double fundo = 0;
+    for (const auto &i : doze.Paginas[0].Itens)
+        fundo = std::max(fundo, i.RetMm.bottom());
+    EXPECT_NEAR(doze.Paginas[0].AlturaMm, fundo + 3, 1e-6);
+    EXPECT_LT(dois.Paginas[0].AlturaMm, 100) << "shorter than the page height when the content is";
+}
+
+TEST(Relatorio, FixedPagesBreakAndRepeatHeaderAndFooterWithPageNumbers) {
+    TRelatorio r = Cupom(40, false);
+    r.AdicionaBanda(TTipoBanda::Cabecalho, QStringLiteral("Cabecalho"))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("CABEÇALHO")));
+    r.AdicionaBanda(TTipoBanda::Rodape, QStringLiteral("Rodape"))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Página [Page#] de [TotalPages#]"), Fonte(),
+                                       TAlinhamento::Direita));
+    const TDocumentoRenderizado doc = r.Prepara();
+    ASSERT_GE(doc.Paginas.size(), 2);
+    const int total = int(doc.Paginas.size());
+    int itens = 0;
+    for (int p = 0; p < total; ++p) {
+        const QStringList linhas = doc.Linhas(p);
+        ASSERT_FALSE(linhas.isEmpty());
+        EXPECT_EQ(linhas.first(), "CABEÇALHO");
+        EXPECT_EQ(linhas.last(), QStringLiteral("Página %1 de %2").arg(p + 1).arg(total));
+        EXPECT_DOUBLE_EQ(doc.Paginas[p].AlturaMm, 100);
+        for (const auto &i : doc.Paginas[p].Itens) {
+            EXPECT_LE(i.RetMm.bottom(), 97 + 1e-6) << i.Texto.toStdString();
+            if (i.NomeBanda == QLatin1String("Itens") && i.Alinhamento == TAlinhamento::Esquerda) ++itens;
+        }
+    }
+    EXPECT_EQ(itens, 40) << "every row once, none lost at a page break";
+    EXPECT_EQ(doc.Linhas(total - 1).at(doc.Linhas(total - 1).size() - 2), "TOTAL: R$ 380,00");
+}
+
+TEST(Relatorio, DatasetDetailRepeatsPerRowAndSkipsRowsItsConditionRefuses) {
+    TClientDataSet itens;
+    itens.SetFieldDefs({{"DESCRICAO", ftString, 40}, {"QUANTIDADE", ftFloat}, {"OBS", ftString, 40}});
+    itens.CreateDataSet();
+    const struct {
+        const char *descricao;
+        double quantidade;
+        const char *obs;
+    } linhas[] = {{"X-BURGUER", 2, "SEM CEBOLA"}, {"REFRIGERANTE", 1, ""}, {"BATATA", 1.5, "BEM PASSADA"}};
+    for (const auto &l : linhas) {
+        itens.Append();
+        itens.FieldByName("DESCRICAO")->SetAsString(QString::fromUtf8(l.descricao));
+        itens.FieldByName("QUANTIDADE")->SetAsFloat(l.quantidade);
+        itens.FieldByName("OBS")->SetAsString(QString::fromUtf8(l.obs));
+        itens.Post();
+    }
+    TRelatorio r;
+    r.Pagina.LarguraMm = 72;
+    r.Pagina.Continua = true;
+    r.RegistraDataSet(QStringLiteral("Itens"), &itens);
+    TBandaRelatorio &b = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Cozinha"));
+    b.Fonte.DataSet = &itens;
+    b.Visivel = [](const TContextoRelatorio &c) {
+        return !c.Valor(QStringLiteral("OBS")).toString().isEmpty();
+    };
+    b.Adiciona(
+        TItemRelatorio::Linha({{50, QStringLiteral("[Itens.\"DESCRICAO\"]"), TAlinhamento::Esquerda, {}},
+                               {0, QStringLiteral("[QUANTIDADE]"), TAlinhamento::Direita,
+                                TFormato::Numero(QStringLiteral("0.00"))}}));
+    b.Adiciona(TItemRelatorio::Memo(QStringLiteral("[OBS]")));
+    EXPECT_EQ(r.Prepara().Linhas(),
+              (QStringList{"X-BURGUER 2,00", "SEM CEBOLA", "BATATA 1,50", "BEM PASSADA"}));
+}
+
+TEST(Relatorio, ValuesTakeTheirFormats) {
+    const struct {
+        QVariant valor;
+        TFormato formato;
+        const char *esperado;
+    } casos[] = {
+        {50.0, TFormato::Numero("%2.2m"), "R$ 50,00"},
+        {9.5, TFormato::Numero("%2.2f"), "9,50"},
+        {9.5, TFormato::Numero("0.00"), "9,50"},
+        {1234.5, TFormato::Numero("##,##0.00"), "1.234,50"},
+        {QStringLiteral("7,25"), TFormato::Numero("0.00"), "7,25"},
+        {3, TFormato::Numero("%g"), "3"},
+        {QDate(2026, 3, 7), TFormato::DataHora("dd/mm/yyyy"), "07/03/2026"},
+        {QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)), TFormato::DataHora("dd mmm yyyy hh:nn"),
+         "07 mar 2026 14:05"},
+        {QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)), {}, "07/03/2026 14:05:09"},
+        {QDateTime(QDate(2026, 3, 7), QTime(0, 0)), {}, "07/03/2026"},
+        {qlonglong(42), {}, "42"},
+        {2.5, {}, "2,5"},
+        {QStringLiteral("texto"), {}, "texto"},
+        {QVariant(), TFormato::Numero("0.00"), ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TextoDoValor(c.valor, c.formato), QString::fromUtf8(c.esperado))
+            << c.valor.toString().toStdString() << " " << c.formato.Mascara.toStdString();
+}
+
+TEST(Relatorio, ExpressionsResolveLiteralsUnknownNamesAndVariables) {
+    TRelatorio r;
+    r.OnGetValue = [](const QString &nome) -> QVariant {
+        return nome == QLatin1String("cupomtef") ? QVariant(QStringLiteral("LINHA")) : QVariant();
+    };
+    r.AdicionaBanda(TTipoBanda::Titulo)
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("[[x] [cupomtef] <[desconhecido]> [sem fim")));
+    EXPECT_EQ(r.Prepara().Linhas(), QStringList{"[x] LINHA <> [sem fim"});
+}
+
+TEST(Relatorio, LongTextsWrapInsideTheirWidthOrAreCutWhenWrappingIsOff) {
+    const QString texto =
+        QStringLiteral("Não é documento fiscal - Não é válido como recibo e como garantia de "
+                       "mercadoria, não comprova o pagamento.");
+    TRelatorio r;
+    r.Pagina.LarguraMm = 72;
+    r.Pagina.Continua = true;
+    TItemRelatorio corta = TItemRelatorio::Memo(QStringLiteral("%1").arg(texto));
+    corta.QuebraLinha = false;
+    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Quebra")).Adiciona(TItemRelatorio::Memo(texto));
+    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Corta")).Adiciona(corta);
+    const TDocumentoRenderizado doc = r.Prepara();
+    const QStringList quebradas = doc.TextosDaBanda(QStringLiteral("Quebra"));
+    ASSERT_GE(quebradas.size(), 2);
+    EXPECT_EQ(quebradas.join(QLatin1Char(' ')), texto) << "broken at blanks, nothing lost";
+    const QStringList cortada = doc.TextosDaBanda(QStringLiteral("Corta"));
+    ASSERT_EQ(cortada.size(), 1);
+    EXPECT_EQ(cortada.first(), quebradas.first().left(cortada.first().size()));
+    EXPECT_LT(cortada.first().size(), texto.size());
+    // Slip texts keep their inner blanks.
+    TRelatorio slip;
+    slip.Pagina.LarguraMm = 72;
+    TFonteRelatorio mono;
+    mono.Familia = QStringLiteral("DejaVu Sans Mono");
+    mono.Tamanho = 7;
+    slip.AdicionaBanda(TTipoBanda::Titulo)
+        .Adiciona(TItemRelatorio::Memo("TOTAL      R$ 10,00\r\nTROCO  R$ 0,00", mono));
+    EXPECT_EQ(slip.Prepara().Linhas(), (QStringList{"TOTAL      R$ 10,00", "TROCO  R$ 0,00"}));
+}
+
+TEST(Relatorio, RulesAndPicturesTakeTheirPlace) {
+    QImage qr(40, 20, QImage::Format_RGB32);
+    qr.fill(Qt::black);
+    TRelatorio r;
+    r.Pagina.LarguraMm = 72;
+    r.Pagina.Continua = true;
+    r.AdicionaBanda(TTipoBanda::Titulo)
+        .Adiciona(TItemRelatorio::Imagem(qr, 30))
+        .Adiciona(TItemRelatorio::Regua(0.5))
+        .Adiciona(TItemRelatorio::Espaco(4))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("fim")));
+    const auto &itens = r.Prepara().Paginas[0].Itens;
+    ASSERT_EQ(itens.size(), 3);
+    EXPECT_EQ(itens[0].Tipo, TTipoRenderizado::Figura);
+    EXPECT_EQ(itens[0].RetMm, QRectF(21, 0, 30, 15)) << "centred, kept in proportion";
+    EXPECT_EQ(itens[1].Tipo, TTipoRenderizado::Regua);
+    EXPECT_DOUBLE_EQ(itens[1].RetMm.height(), 0.5);
+    EXPECT_NEAR(itens[2].RetMm.top(), 15 + 0.5 + 1 + 4, 1e-9);
+}
+
+TEST(Relatorio, PrinterIsTheTextAfterTheFirstColon) {
+    const struct {
+        const char *configurada, *impressora;
+    } casos[] = {{"RAW:Elgin", "Elgin"}, {"Elgin", "Elgin"}, {"USB:a:b", "a:b"}, {":x", "x"}, {"", ""}};
+    for (const auto &c : casos)
+        EXPECT_EQ(NomeImpressoraRelatorio(QString::fromUtf8(c.configurada)), QString::fromUtf8(c.impressora))
+            << c.configurada;
+}
+
+TEST(Relatorio, PdfHasTheDocumentPageSizesTextAndCopies) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("cupom.pdf"));
+    const TDocumentoRenderizado doc = Cupom(3, true).Prepara();
+    ExportaPDF(doc, arquivo, 2);
+    const QList<QSizeF> tamanhos = TamanhosDoPDF(arquivo);
+    ASSERT_EQ(tamanhos.size(), 2) << "two copies, two pages";
+    for (const QSizeF &t : tamanhos) {
+        EXPECT_NEAR(PtParaMm(t.width()), 72, 0.2); // the PDF writer keeps whole points
+        EXPECT_NEAR(PtParaMm(t.height()), doc.Paginas[0].AlturaMm, 0.2);
+    }
+    const QString texto = Normaliza(TextoDoPDF(arquivo));
+    const QString umaVia =
+        QStringLiteral("DEMONSTRATIVO DE ZELIMO ITEM 1 9,50 ITEM 2 9,50 ITEM 3 9,50 TOTAL: R$ 28,50");
+    EXPECT_EQ(texto, umaVia + QLatin1Char(' ') + umaVia);
+}
+
+TEST(Relatorio, PdfOfAFixedPageKeepsItsSize) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("fixa.pdf"));
+    TRelatorio r;
+    r.Pagina.LarguraMm = 72;
+    r.Pagina.AlturaMm = 197;
+    r.AdicionaBanda(TTipoBanda::Titulo)
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("POR FAVOR RETIRE A NOTA")));
+    ExportaPDF(r.Prepara(), arquivo);
+    const QList<QSizeF> tamanhos = TamanhosDoPDF(arquivo);
+    ASSERT_EQ(tamanhos.size(), 1);
+    EXPECT_NEAR(tamanhos[0].width(), 204.09, 0.5); // 72 x 197 mm, in whole points
+    EXPECT_NEAR(tamanhos[0].height(), 558.43, 0.5);
+}
+
+TEST(Relatorio, PdfThatCannotBeWrittenIsAnError) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("sem/pasta/x.pdf"));
+    try {
+        ExportaPDF(Cupom(1, true).Prepara(), arquivo);
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Falha ao gerar o arquivo ") + arquivo);
+    }
+}
+
+TEST(Relatorio, UnknownPrinterIsAnErrorTheCallerSees) {
+    try {
+        ImprimeDocumento(Cupom(1, true).Prepara(), QStringLiteral("RAW:NaoExiste"));
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Impressora não encontrada: NaoExiste"));
+    }
+}
+
+TEST(Relatorio, NamedPrinterGetsTheDocumentWithoutDialog) {
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_NE(cups, nullptr);
+    CaptureListener *fila = cups->AddRawQueue(QStringLiteral("Elgin"));
+    ASSERT_NE(fila, nullptr) << cups->Error().toStdString();
+    ImprimeDocumento(Cupom(2, true).Prepara(), QStringLiteral("RAW:Elgin"), 2);
+    const QByteArray job = fila->NextJob();
+    ASSERT_FALSE(job.isEmpty()) << cups->Log().toStdString();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("job.pdf"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(job);
+    f.close();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(64).toStdString();
+    const QList<QSizeF> tamanhos = TamanhosDoPDF(arquivo);
+    ASSERT_EQ(tamanhos.size(), 2) << "the copies are pages of the one job";
+    EXPECT_NEAR(PtParaMm(tamanhos[0].width()), 72, 0.2);
+    const QString umaVia = QStringLiteral("DEMONSTRATIVO DE ZELIMO ITEM 1 9,50 ITEM 2 9,50 TOTAL: R$ 19,00");
+    EXPECT_EQ(Normaliza(TextoDoPDF(arquivo)), umaVia + QLatin1Char(' ') + umaVia);
+}
+
+} // namespace

@@ -325,8 +325,11 @@ public:
     bool IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV);
     // Asks the operator for the number of the new zelimo; True only for a free number at the first try.
     bool InformaNumzel();
-    // Copies the current customer into the zelimo (pTipo 0).
+    // Copies the current customer into the zelimo (pTipo 0) or into the edited service order (pTipo 1).
     void PreencheDadosCliente(int pTipo);
+    // Sells the current item of the current product on the fiscal printer; False with the reason in
+    // Mensagem.
+    bool RegistraItemECF(QString &Mensagem, const QString &sQuant);
     // Fiscal data check of the current product before it is sold; every failed check warns.
     bool VerificaDadosProduto();
     // Appends the current product as a line of the saved zelimo and recalculates every line. False on the

@@ -153,25 +153,32 @@ bool TDmVarnel::IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV) {
         return true;
     }
     if (!ModoSemECF()) {
+        if (!PAFECF->VerificacoesPAFECF(Mensagem)) {
+            ShowMessage(Mensagem);
+            return false;
+        }
         TACBrECFEstado estado = TACBrECFEstado::estDesconhecido;
         try {
-            if (ecf) estado = ecf->Estado();
-        } catch (const Exception &) {
+            if (!ecf) throw EACBrECFErro();
+            estado = ecf->Estado();
+        } catch (const std::exception &) {
             Mensagem = QStringLiteral("Erro ao comunicar com o ECF!");
             return false;
         }
-        if (estado == TACBrECFEstado::estLivre) {
-            try {
-                if (ecf) ecf->AbreCupom();
-            } catch (const Exception &) {
+        if (estado == TACBrECFEstado::estRelatorio) {
+            PAFECF->FechaRelatorioGerencial();
+        } else if (estado == TACBrECFEstado::estLivre) {
+            if (!PAFECF->AbreCupomFiscal()) {
                 Mensagem = QStringLiteral("Erro ao comunicar com o ECF!");
                 return false;
             }
-        } else if (estado != TACBrECFEstado::estRelatorio) {
+        } else {
             ShowMessage(QStringLiteral("Impressora já esta em estado de venda. Verifique!"));
             return true;
         }
     }
+    // The receipt-opening control row (nothing is written without a fiscal printer).
+    PAFECF->GravaDadosDocECF(QStringLiteral("RV"));
 
     try {
         Dados_ZelimoClassificacao(0, TemRegistro(CdsConfig) ? F(CdsConfig, "CLASSIFICA_PADRAO")->AsInteger()
@@ -187,7 +194,8 @@ bool TDmVarnel::IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV) {
                              {"GNF", PAFECF->gGNF},
                              {"CAIXA", PAFECF->gCaixa},
                              {"NUMSERIEECF", ecf ? ecf->NumSerie() : QString()},
-                             {"MODELO_ECF", (ecf ? ecf->ModeloStr() : QString()) + QStringLiteral("-")}});
+                             {"MODELO_ECF", ecf ? ecf->ModeloStr() + QStringLiteral("-") + ecf->SubModeloECF()
+                                                : QStringLiteral("-")}});
         // Without a printer model the component's clock is the computer's.
         const TDateTime relogio = ecf ? ecf->DataHora() : Now();
         F(CdsZelimos, "DATA_ENTREGA")->SetAsDateTime(DateOf(relogio));
@@ -314,23 +322,27 @@ void TDmVarnel::CdsZelimosBeforePost(TDataSet *DataSet) {
 }
 
 void TDmVarnel::PreencheDadosCliente(int pTipo) {
-    // The service-order copy (pTipo 1) has no caller and no dataset here.
-    if (pTipo != 0) return;
-    const std::pair<const char *, const char *> copia[] = {
-        {"NOME", "CLIENTE"},
-        {"ENDERECO", "END_ENTREGA"},
-        {"NUM_END", "NUM_END_ENTREGA"},
-        {"COMPLEMENTO", "COMPL_END_ENTREGA"},
-        {"BAIRRO_END", "BAIRRO_END_ENTREGA"},
-        {"CIDADE_END", "CID_END_ENTREGA"},
-        {"UF_END", "UF_END_ENTREGA"},
-        {"CEP_END", "CEP_END_ENTREGA"},
-        {"CNPJ_CPF", "CNPJCPF"},
-        {"INSC_RG", "INSCEST"},
+    // The customer's columns and where each goes in the zelimo (pTipo 0) and in the service order (pTipo 1).
+    struct TCopia {
+        const char *Origem, *Zelimo, *OrdemServico;
     };
-    // Longer texts are cut to the order's columns, as the fields do.
-    for (const auto &[origem, destino] : copia)
-        F(CdsZelimos, destino)->SetValue(F(CdsContatos, origem)->Value());
+    static const TCopia cCopia[] = {
+        {"NOME", "CLIENTE", "CONTATO"},
+        {"ENDERECO", "END_ENTREGA", "ENDERECO"},
+        {"NUM_END", "NUM_END_ENTREGA", "NUMERO"},
+        {"COMPLEMENTO", "COMPL_END_ENTREGA", "COMPLEMENTO"},
+        {"BAIRRO_END", "BAIRRO_END_ENTREGA", "BAIRRO"},
+        {"CIDADE_END", "CID_END_ENTREGA", "CIDADE"},
+        {"UF_END", "UF_END_ENTREGA", "UF"},
+        {"CEP_END", "CEP_END_ENTREGA", "CEP"},
+        {"CNPJ_CPF", "CNPJCPF", "CNPJCPF"},
+        {"INSC_RG", "INSCEST", "INSCRICAORG"},
+    };
+    if (pTipo != 0 && pTipo != 1) return;
+    TClientDataSet *destino = pTipo == 0 ? CdsZelimos : CdsOS;
+    // Longer texts are cut to the destination's columns, as the fields do.
+    for (const TCopia &c : cCopia)
+        F(destino, pTipo == 0 ? c.Zelimo : c.OrdemServico)->SetValue(F(CdsContatos, c.Origem)->Value());
 }
 
 // ---- Products and items
@@ -718,6 +730,35 @@ void TDmVarnel::AjustarMD5Zelimo(int IDZelimo) {
 
 // ---- Operations nothing invokes
 // ----------------------------------------------------------------------------
+
+bool TDmVarnel::RegistraItemECF(QString &Mensagem, const QString &sQuant) {
+    try {
+        TProdutoECF produto;
+        produto.Tributacao = F(CdsProdutos, "TRIBUTACAO")->AsInteger();
+        produto.AliquotaICMS = F(CdsProdutos, "ALIQUOTA_ICMS")->AsFloat();
+        produto.Fracionado = Trim(F(CdsProdutos, "FRACIONADO")->AsString()) == QLatin1String("S");
+        produto.Unidade = F(CdsProdutos, "UNIDADE")->AsString();
+        produto.EAN13 = F(CdsProdutos, "EAN13")->AsString();
+        produto.Descricao = F(CdsProdutos, "DESCRICAO")->AsString();
+        const auto item =
+            MontaItemECF(produto, PAFECF->gModeloECF, StrToFloat(sQuant),
+                         F(CdsZelimoItens, "VALOR")->AsFloat(), F(CdsZelimoItens, "DESCONTO")->AsFloat(),
+                         F(CdsZelimoItens, "ACRESCIMO")->AsFloat(), PAFECF->gFormatoDec);
+        if (!item) {
+            Mensagem = QStringLiteral("Aliquota do produto não esta definida!!!");
+            return false;
+        }
+        if (!PAFECF->ImprimeItemECF(item->Unidade, item->EAN, item->Descricao, item->Aliquota, item->Tipo,
+                                    item->Quantidade, item->Valor, item->Desconto, item->TipoDescAcre)) {
+            Mensagem = QStringLiteral("Erro ao imprimir o registro no cupom!");
+            return false;
+        }
+        return true;
+    } catch (const std::exception &) {
+        Mensagem = QStringLiteral("Erro generico ao registrar o item!");
+        return false;
+    }
+}
 
 bool TDmVarnel::VerificaCampos() {
     const bool completo =

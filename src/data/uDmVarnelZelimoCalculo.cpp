@@ -1,6 +1,7 @@
 // Money and tax rules of one zelimo line.
 #include "uDmVarnelZelimoCalculo.h"
 
+#include "SysUtils.h"
 #include "uLibrary.h"
 
 namespace {
@@ -95,4 +96,38 @@ TCalculoItemZelimo CalculaItemZelimo(const TLinhaZelimo &linha, const TProdutoTr
         r.ValorICMSST = ValorTributo(produto.AliquotaICMS, base);
     }
     return r;
+}
+
+std::optional<TItemECF> MontaItemECF(const TProdutoECF &produto, int modeloECF, double quantidade,
+                                     double valor, double desconto, double acrescimo,
+                                     const QString &formatoDec) {
+    // Rate letters of the untaxed codes: two of them, one for the printers of model 1.
+    struct TLetra {
+        int Tributacao;
+        const char *Codigo;
+    };
+    static const TLetra cLetras[] = {{1, "F"}, {3, "N"}, {0, "I"}};
+    TItemECF item;
+    if (produto.Tributacao == 2 || produto.Tributacao == 4) {
+        item.Aliquota = StrZero(FormatFloat(QStringLiteral("0.00"), produto.AliquotaICMS), 5);
+    } else {
+        for (const TLetra &l : cLetras)
+            if (l.Tributacao == produto.Tributacao)
+                item.Aliquota = modeloECF == 1 ? QString::fromLatin1(l.Codigo)
+                                               : QString::fromLatin1(l.Codigo).repeated(2);
+        if (item.Aliquota.isEmpty()) return std::nullopt;
+    }
+    item.Tipo = produto.Fracionado ? QStringLiteral("F") : QStringLiteral("I");
+    item.Quantidade =
+        FormatFloat(produto.Fracionado ? QStringLiteral("000.000") : QStringLiteral("0000"), quantidade)
+            .replace(QLatin1Char('.'), QLatin1Char(','));
+    item.Unidade = produto.Unidade;
+    item.EAN = produto.EAN13;
+    item.Descricao = Trim(Copy(produto.Descricao, 1, 29));
+    item.Valor = StrZero(FormatFloat(QStringLiteral("0.00"), valor), 8);
+    // A discount goes as "D"; an addition, when there is no discount, as "A".
+    const bool acrescimoSo = !(desconto > 0) && acrescimo > 0;
+    item.TipoDescAcre = acrescimoSo ? QStringLiteral("A") : QStringLiteral("D");
+    item.Desconto = FormatFloat(formatoDec, ArredondaItem(acrescimoSo ? acrescimo : desconto));
+    return item;
 }

@@ -3,6 +3,7 @@
 // money decimals are.
 #pragma once
 
+#include <optional>
 #include <QString>
 
 // The product's data the line's taxes come from.
@@ -58,3 +59,28 @@ bool CstContribuicaoTributada(const QString &cst);
 QString SituacaoTributaria(const QString &cst);
 
 TCalculoItemZelimo CalculaItemZelimo(const TLinhaZelimo &linha, const TProdutoTributos &produto);
+
+// ---- The line as the fiscal printer sells it
+
+// The product's data of the sale on the fiscal printer.
+struct TProdutoECF {
+    int Tributacao = 0; // 0 exempt, 1 substitution, 2 (or 4) taxed, 3 not taxed
+    double AliquotaICMS = 0;
+    bool Fracionado = false; // sold in fractions of its unit
+    QString Unidade, EAN13, Descricao;
+};
+
+// Every value of the item as the text it goes to the printer in.
+struct TItemECF {
+    QString Unidade, EAN, Descricao;
+    QString Aliquota; // the printer's rate code: "18,00", "FF", "NN", "II" (single letters for model 1)
+    QString Tipo;     // "I" whole units, "F" fractions
+    QString Quantidade, Valor, Desconto;
+    QString TipoDescAcre; // "D" discount, "A" addition
+};
+
+// The item of the product with its quantity, unit value, discount and addition; none when the product's tax
+// code gives no rate code.
+std::optional<TItemECF> MontaItemECF(const TProdutoECF &produto, int modeloECF, double quantidade,
+                                     double valor, double desconto, double acrescimo,
+                                     const QString &formatoDec);

@@ -28,6 +28,9 @@ void NullFiscalPrinter::FechaCupom(const QByteArray &) {
 void NullFiscalPrinter::CancelaCupom() {
     throw EACBrECFErro();
 }
+void NullFiscalPrinter::FechaRelatorio() {
+    throw EACBrECFErro();
+}
 double NullFiscalPrinter::GrandeTotal() {
     throw EACBrECFErro();
 }

@@ -53,6 +53,7 @@ public:
     virtual void EfetuaPagamento(const QString &codFormaPagto, double valor) = 0;
     virtual void FechaCupom(const QByteArray &observacao) = 0;
     virtual void CancelaCupom() = 0;
+    virtual void FechaRelatorio() = 0; // closes the open management report
 
     // Answers.
     virtual TACBrECFEstado Estado() = 0;
@@ -67,6 +68,7 @@ public:
     virtual QString NumCRZ() = 0;
     virtual QString NumCRO() = 0;
     virtual QString ModeloStr() = 0;
+    virtual QString SubModeloECF() = 0;
     virtual double GrandeTotal() = 0;
     virtual double VendaBruta() = 0;
 };
@@ -93,6 +95,7 @@ public:
     void EfetuaPagamento(const QString &, double) override;
     void FechaCupom(const QByteArray &) override;
     void CancelaCupom() override;
+    void FechaRelatorio() override;
 
     TACBrECFEstado Estado() override { return TACBrECFEstado::estDesconhecido; }
     TDateTime DataMovimento() override { return Now(); }
@@ -106,6 +109,7 @@ public:
     QString NumCRZ() override { return {}; }
     QString NumCRO() override { return {}; }
     QString ModeloStr() override { return {}; }
+    QString SubModeloECF() override { return {}; }
     double GrandeTotal() override;
     double VendaBruta() override;
 

@@ -66,6 +66,7 @@ public:
     void CapturaDadosECF();
     bool VerificacoesPAFECF(QString &Mensagem);
     bool GravaDadosDocECF(const QString &pSigla);
+    void FechaRelatorioGerencial(); // closes the open management report; a failure shows the error box
     bool VerificaImpressoraLigada();
     bool VerificaCupomFiscalFechado(int &pIDZelimo);
     void ApagarFormasPagCupom(int pIDZelimo, bool pConfirmado);

@@ -226,6 +226,14 @@ bool TFuncoesPAF::GravaDadosDocECF(const QString &pSigla) {
     }
 }
 
+void TFuncoesPAF::FechaRelatorioGerencial() {
+    try {
+        ECF().FechaRelatorio();
+    } catch (const std::exception &) {
+        CaixaErro(QStringLiteral("Erro ao comunicar com a impressora!!!"));
+    }
+}
+
 bool TFuncoesPAF::VerificaImpressoraLigada() {
     try {
         return ECF().Ativo();

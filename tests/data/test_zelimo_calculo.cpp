@@ -137,3 +137,59 @@ TEST(ZelimoCalculo, CodesComparedTrimmed) {
     EXPECT_EQ(SituacaoTributaria(QStringLiteral("060")), QStringLiteral("60"));
     EXPECT_EQ(SituacaoTributaria(QStringLiteral("0")), QString());
 }
+
+TEST(ZelimoCalculo, ItemLineTextsForTheFiscalPrinter) {
+    struct {
+        const char *Nome;
+        int Tributacao, Modelo;
+        double Aliquota;
+        bool Fracionado;
+        double Quant, Valor, Desconto, Acrescimo;
+        const char *Formato;
+        const char *Codigo, *Tipo, *Quantidade, *ValorTexto, *DescAcre, *TipoDescAcre;
+    } const casos[] = {
+        {"tributado", 2, 2, 18, false, 3, 1.99, 0.10, 0, "0.00", "18,00", "I", "0003", "00001,99", "0,10",
+         "D"},
+        {"tributado 4, aliquota de um digito", 4, 2, 7, false, 1, 1250, 0, 0, "0.00", "07,00", "I", "0001",
+         "01250,00", "0,00", "D"},
+        {"fracionado", 2, 2, 12, true, 1.5, 10, 0, 0.555, "0.000", "12,00", "F", "001,500", "00010,00",
+         "0,560", "A"},
+        {"substituicao", 1, 2, 18, false, 2, 5, 0, 0, "0.00", "FF", "I", "0002", "00005,00", "0,00", "D"},
+        {"nao tributado", 3, 2, 0, false, 2, 5, 0, 0, "0.00", "NN", "I", "0002", "00005,00", "0,00", "D"},
+        {"isento", 0, 2, 0, false, 2, 5, 0, 0, "0.00", "II", "I", "0002", "00005,00", "0,00", "D"},
+        {"modelo 1: uma letra", 1, 1, 0, false, 2, 5, 0, 0, "0.00", "F", "I", "0002", "00005,00", "0,00",
+         "D"},
+        {"modelo 1 isento", 0, 1, 0, false, 2, 5, 0, 0, "0.00", "I", "I", "0002", "00005,00", "0,00", "D"},
+        {"modelo 1 tributado", 2, 1, 17, false, 2, 5, 0, 0, "0.00", "17,00", "I", "0002", "00005,00", "0,00",
+         "D"},
+        {"desconto e acrescimo: vai o desconto", 2, 2, 18, false, 1, 5, 1, 2, "0.00", "18,00", "I", "0001",
+         "00005,00", "1,00", "D"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        TProdutoECF produto;
+        produto.Tributacao = c.Tributacao;
+        produto.AliquotaICMS = c.Aliquota;
+        produto.Fracionado = c.Fracionado;
+        produto.Unidade = QStringLiteral("UN");
+        produto.EAN13 = QStringLiteral("7891234567895");
+        produto.Descricao = QStringLiteral(" REFRIGERANTE DE COLA GARRAFA PET 2 LITROS");
+        const auto item = MontaItemECF(produto, c.Modelo, c.Quant, c.Valor, c.Desconto, c.Acrescimo,
+                                       QString::fromLatin1(c.Formato));
+        ASSERT_TRUE(item.has_value());
+        EXPECT_EQ(item->Aliquota, QString::fromLatin1(c.Codigo));
+        EXPECT_EQ(item->Tipo, QString::fromLatin1(c.Tipo));
+        EXPECT_EQ(item->Quantidade, QString::fromLatin1(c.Quantidade));
+        EXPECT_EQ(item->Valor, QString::fromLatin1(c.ValorTexto));
+        EXPECT_EQ(item->Desconto, QString::fromLatin1(c.DescAcre));
+        EXPECT_EQ(item->TipoDescAcre, QString::fromLatin1(c.TipoDescAcre));
+        // The first 29 characters, trimmed.
+        EXPECT_EQ(item->Descricao, QStringLiteral("REFRIGERANTE DE COLA GARRAFA"));
+        EXPECT_EQ(item->Unidade, QStringLiteral("UN"));
+        EXPECT_EQ(item->EAN, QStringLiteral("7891234567895"));
+    }
+    // A tax code with no rate code gives no item.
+    TProdutoECF semCodigo;
+    semCodigo.Tributacao = 5;
+    EXPECT_FALSE(MontaItemECF(semCodigo, 2, 1, 1, 0, 0, QStringLiteral("0.00")).has_value());
+}

@@ -2,7 +2,9 @@
 // before-post, the limits, wholesale prices, refused lines, the default note, payments, totals and digests.
 #include "DmVarnelTest.h"
 
+#include "FiscalPrinter.h"
 #include "MD5.h"
+#include "uDmAcBr.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uMirrors.h"
@@ -21,6 +23,54 @@ struct TProdutoCaso {
     const char *CstPis = "", *CstCofins = "";
     double AliqPis = 0, AliqCofins = 0;
     int Classificacao = 1;
+};
+
+// A fiscal printer that answers: its state, counters, identification and clock are the case's, and it
+// records what it was asked to do.
+class ECFDeTeste : public NullFiscalPrinter {
+public:
+    struct TVenda {
+        QString Codigo, Descricao, Aliquota;
+        double Qtd = 0, Valor = 0, Desconto = 0;
+        QString Unidade, TipoDescAcre, DescontoAcrescimo;
+        int Departamento = 0;
+    };
+    TACBrECFEstado EstadoAtual = TACBrECFEstado::estLivre;
+    bool Recusa = false; // its commands fail
+    int CuponsAbertos = 0, RelatoriosFechados = 0;
+    QList<TVenda> Vendas;
+    TDateTime Relogio = 0;
+
+    TACBrECFEstado Estado() override { return EstadoAtual; }
+    void AbreCupom() override {
+        if (Recusa) throw EACBrECFErro();
+        ++CuponsAbertos;
+        EstadoAtual = TACBrECFEstado::estVenda;
+    }
+    void FechaRelatorio() override {
+        if (Recusa) throw EACBrECFErro();
+        ++RelatoriosFechados;
+        EstadoAtual = TACBrECFEstado::estLivre;
+    }
+    void VendeItem(const QString &codigo, const QString &descricao, const QString &aliquota, double qtd,
+                   double valorUnitario, double valorDesconto, const QString &unidade,
+                   const QString &tipoDescontoAcrescimo, const QString &descontoAcrescimo,
+                   int codDepartamento) override {
+        if (Recusa) throw EACBrECFErro();
+        Vendas.append({codigo, descricao, aliquota, qtd, valorUnitario, valorDesconto, unidade,
+                       tipoDescontoAcrescimo, descontoAcrescimo, codDepartamento});
+    }
+    TDateTime DataHora() override { return Relogio; }
+    QString NumSerie() override { return QStringLiteral("BE0123"); }
+    QString NumCupom() override { return QStringLiteral("000457"); }
+    QString NumCDC() override { return QStringLiteral("3"); }
+    QString NumGNF() override { return QStringLiteral("12"); }
+    QString NumGRG() override { return QStringLiteral("4"); }
+    QString NumCCF() override { return QStringLiteral("000321"); }
+    QString NumCRZ() override { return QStringLiteral("7"); }
+    QString NumCRO() override { return QStringLiteral("1"); }
+    QString ModeloStr() override { return QStringLiteral("ecfBematech"); }
+    QString SubModeloECF() override { return QStringLiteral("MP4000"); }
 };
 
 } // namespace
@@ -481,4 +531,252 @@ TEST_F(ZelimoPedidoTest, NewItemValuesRoundToTheTillDecimalsAndTheLineToTwoPlace
     EXPECT_DOUBLE_EQ(Item(id, 1, "valor_total").toDouble(), 21.25); // 21,369 - 0,124 + 0,002 = 21,247
     EXPECT_DOUBLE_EQ(Dm->RetornaTotalCupom(id), 21.25);
     EXPECT_DOUBLE_EQ(Dm->RetornaTotalDescItensCupom(id), 0.124);
+}
+
+// ---- The fiscal-printer roads (mode flag clear) and the service-order copy
+
+class ZelimoECFTest : public ZelimoPedidoTest {
+protected:
+    void SetUp() override {
+        ZelimoPedidoTest::SetUp();
+        if (HasFatalFailure()) return;
+        auto ecf = std::make_unique<ECFDeTeste>();
+        Ecf = ecf.get();
+        AcBr.ACBrECF1 = std::move(ecf);
+        DmAcBr = &AcBr;
+        Ecf->Relogio = TestClock::At(2025, 1, 15, 10, 29, 50);
+    }
+    void TearDown() override {
+        DmAcBr = nullptr;
+        gDadosECF = {};
+        ZelimoPedidoTest::TearDown();
+    }
+    // The settings file and the printer's data as the checks want them: the same serial and grand total, the
+    // printer's clock on today.
+    void ECFConfere() {
+        Dm->PAFECF->GravaArqINI(S("BE0123"), S("1234,56"), QString(), 2);
+        gDadosECF.Serial = S("BE0123");
+        gDadosECF.GT = 1234.56;
+        gDadosECF.Data = TestClock::At(2025, 1, 15);
+        gDadosECF.Hora = TimeOf(TestClock::At(2025, 1, 15, 10, 29, 50));
+    }
+
+    TDmAcBr AcBr;
+    ECFDeTeste *Ecf = nullptr;
+};
+
+TEST_F(ZelimoECFTest, ModeFlagClearRunsTheTerminalChecksFirst) {
+    Clock.Set(TestClock::At(2025, 1, 15, 10, 30, 0));
+    gModoNFCe = 0;
+    const struct {
+        const char *Nome;
+        std::function<void()> Altera;
+        const char *Mensagem;
+    } casos[] = {
+        {"serial", [] { gDadosECF.Serial = S("OUTRO"); }, "Serial do ECF não confere. Verifique!"},
+        {"grande total", [] { gDadosECF.GT = 1234.58; }, "GT do ECF não confere. Verifique!"},
+        {"data", [] { gDadosECF.Data = TestClock::At(2025, 1, 14); }, "A Data ECF não confere. Verifique!"},
+        {"hora", [] { gDadosECF.Hora = TimeOf(TestClock::At(2025, 1, 15, 10, 14, 59)); },
+         "A hora do ECF não confere. Verifique!"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        ECFConfere();
+        c.Altera();
+        Dialogs.ExpectBox(S(c.Mensagem));
+        QString mensagem;
+        EXPECT_FALSE(Dm->IncluirCupomExecute(mensagem, false, false));
+        EXPECT_EQ(mensagem, S(c.Mensagem));
+        Dialogs.VerifyAllShown();
+    }
+    EXPECT_EQ(Ecf->CuponsAbertos, 0);
+    EXPECT_EQ(Contagem(S("zelimo")), 0);
+    EXPECT_EQ(Contagem(S("controledocecf")), 0);
+    // Within the tolerance the clocks agree.
+    ECFConfere();
+    gDadosECF.Hora = TimeOf(TestClock::At(2025, 1, 15, 10, 16, 0));
+    QString mensagem;
+    EXPECT_TRUE(Dm->PAFECF->VerificacoesPAFECF(mensagem)) << mensagem.toStdString();
+}
+
+// A free printer opens its receipt, the receipt-opening control row is recorded with the printer's counters,
+// and the zelimo carries the printer's counters, serial, model and clock.
+TEST_F(ZelimoECFTest, AFreePrinterOpensTheReceiptAndRecordsTheControlRow) {
+    Clock.Set(TestClock::At(2025, 1, 15, 10, 30, 0));
+    gModoNFCe = 0;
+    ECFConfere();
+    Dm->Dados_DocECF(0);
+    const int id = Abre();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Ecf->CuponsAbertos, 1);
+    EXPECT_EQ(Contagem(S("controledocecf where sigla = 'RV' and coo = 457 and gnf = 12 and cdc = 3 and "
+                         "caixa = '001'")),
+              1);
+    const struct {
+        const char *Coluna;
+        QVariant Esperado;
+    } colunas[] = {
+        {"coo", 457},
+        {"ccf", 321},
+        {"gnf", 12},
+        {"numserieecf", S("BE0123")},
+        {"modelo_ecf", S("ecfBematech-MP4000")},
+    };
+    for (const auto &c : colunas)
+        EXPECT_EQ(
+            Scalar(QStringLiteral("select %1 from zelimo where id = %2").arg(QLatin1String(c.Coluna)).arg(id))
+                .toString(),
+            c.Esperado.toString())
+            << c.Coluna;
+    // The printer's clock: its date at midnight, its time on day zero.
+    EXPECT_DOUBLE_EQ(
+        Scalar(QStringLiteral("select data_entrega from zelimo where id = %1").arg(id)).toDouble(),
+        TestClock::At(2025, 1, 15));
+    EXPECT_NEAR(Scalar(QStringLiteral("select hora_entrega from zelimo where id = %1").arg(id)).toDouble(),
+                TimeOf(TestClock::At(2025, 1, 15, 10, 29, 50)), 1e-8);
+    EXPECT_EQ(Dm->CdsZelimos->FieldByName(S("MD5REGISTRO"))->AsString(), DigestoEsperado(Dm->CdsZelimos));
+
+    // The zelimo in progress goes on while the printer is not in a sale; in a sale it is refused.
+    Ecf->EstadoAtual = TACBrECFEstado::estLivre;
+    EXPECT_EQ(Abre(), id);
+    Ecf->EstadoAtual = TACBrECFEstado::estVenda;
+    Dialogs.ExpectBox(S("Verifique a existencia de cupom fiscal em aberto!"));
+    QString mensagem;
+    EXPECT_FALSE(Dm->IncluirCupomExecute(mensagem, false, false));
+    EXPECT_EQ(Contagem(S("zelimo")), 1);
+}
+
+// The printer's state decides the rest: an open report is closed, a refused receipt or an unreadable state
+// ends with the printer's message, any other state is told and leaves the zelimo untouched.
+TEST_F(ZelimoECFTest, ThePrinterStateDecidesTheOpening) {
+    Clock.Set(TestClock::At(2025, 1, 15, 10, 30, 0));
+    gModoNFCe = 0;
+    const struct {
+        const char *Nome;
+        TACBrECFEstado Estado;
+        bool Recusa, SemECF;
+        bool Resultado;
+        const char *Mensagem, *Caixa;
+        int Zelimos, Cupons, Relatorios;
+    } casos[] = {
+        {"relatorio aberto", TACBrECFEstado::estRelatorio, false, false, true, "", nullptr, 1, 0, 1},
+        {"relatorio que nao fecha", TACBrECFEstado::estRelatorio, true, false, true, "",
+         "Erro ao comunicar com a impressora!!!", 1, 0, 0},
+        {"cupom recusado", TACBrECFEstado::estLivre, true, false, false, "Erro ao comunicar com o ECF!",
+         "Erro ao abrir cupom fiscal. Verifique o ECF!", 0, 0, 0},
+        {"em venda", TACBrECFEstado::estVenda, false, false, true, "",
+         "Impressora já esta em estado de venda. Verifique!", 0, 0, 0},
+        {"sem modelo", TACBrECFEstado::estDesconhecido, false, false, true, "",
+         "Impressora já esta em estado de venda. Verifique!", 0, 0, 0},
+        {"sem impressora", TACBrECFEstado::estLivre, false, true, false, "Erro ao comunicar com o ECF!",
+         nullptr, 0, 0, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        Exec(S("delete from log_operacao"));
+        Exec(S("delete from zelimo"));
+        Dm->CdsZelimos->Close();
+        ECFConfere();
+        Ecf->EstadoAtual = c.Estado;
+        Ecf->Recusa = c.Recusa;
+        Ecf->CuponsAbertos = Ecf->RelatoriosFechados = 0;
+        DmAcBr = c.SemECF ? nullptr : &AcBr;
+        if (c.Caixa) Dialogs.ExpectBox(S(c.Caixa));
+        QString mensagem;
+        EXPECT_EQ(Dm->IncluirCupomExecute(mensagem, false, false), c.Resultado);
+        EXPECT_EQ(mensagem, S(c.Mensagem));
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Contagem(S("zelimo")), c.Zelimos);
+        EXPECT_EQ(Ecf->CuponsAbertos, c.Cupons);
+        EXPECT_EQ(Ecf->RelatoriosFechados, c.Relatorios);
+    }
+}
+
+// With the mode flag set the printer is never asked and no control row is written.
+TEST_F(ZelimoECFTest, ModeFlagSetLeavesThePrinterAlone) {
+    Dm->Dados_DocECF(0);
+    Ecf->Recusa = true;
+    EXPECT_GT(Abre(), 0);
+    EXPECT_EQ(Ecf->CuponsAbertos, 0);
+    EXPECT_EQ(Contagem(S("controledocecf")), 0);
+}
+
+TEST_F(ZelimoECFTest, ItemLineOnTheFiscalPrinter) {
+    TProdutoCaso p;
+    p.PrecoVenda = 12.5;
+    p.AliqICMS = 7;
+    Produto(p);
+    Exec(S("update produtos set unidade = 'KG', fracionado = 'S', descricao = "
+           "'  CAFE TORRADO E MOIDO EXTRA FORTE 500G' where id = 10"));
+    Abre();
+    ASSERT_TRUE(Insere(10, 1.5, 0, 0.75));
+    Dm->Dados_Produto(10);
+    QString mensagem;
+    ASSERT_TRUE(Dm->RegistraItemECF(mensagem, FloatToStr(1.5))) << mensagem.toStdString();
+    ASSERT_EQ(Ecf->Vendas.size(), 1);
+    const ECFDeTeste::TVenda &v = Ecf->Vendas.first();
+    EXPECT_EQ(v.Codigo, S("7890000000010"));
+    EXPECT_EQ(v.Descricao, S("CAFE TORRADO E MOIDO EXTRA"));
+    EXPECT_EQ(v.Aliquota, S("07,00"));
+    EXPECT_DOUBLE_EQ(v.Qtd, 1.5);
+    EXPECT_DOUBLE_EQ(v.Valor, 12.5);
+    EXPECT_DOUBLE_EQ(v.Desconto, 0.75);
+    EXPECT_EQ(v.Unidade, S("KG"));
+    EXPECT_EQ(v.TipoDescAcre, S("D"));
+    EXPECT_EQ(v.DescontoAcrescimo, S("$"));
+    EXPECT_EQ(v.Departamento, -1);
+
+    const struct {
+        const char *Nome;
+        std::function<void()> Prepara;
+        const char *Quantidade, *Mensagem;
+    } falhas[] = {
+        {"impressora recusa", [this] { Ecf->Recusa = true; }, "1,5", "Erro ao imprimir o registro no cupom!"},
+        {"sem modelo", [this] { AcBr.ACBrECF1 = std::make_unique<NullFiscalPrinter>(); }, "1,5",
+         "Erro ao imprimir o registro no cupom!"},
+        {"tributacao sem aliquota",
+         [this] {
+             Exec(S("update produtos set tributacao = 7 where id = 10"));
+             Dm->Dados_Produto(10);
+         },
+         "1,5", "Aliquota do produto não esta definida!!!"},
+        {"quantidade que nao e numero", [] {}, "um e meio", "Erro generico ao registrar o item!"},
+    };
+    for (const auto &f : falhas) {
+        SCOPED_TRACE(f.Nome);
+        f.Prepara();
+        mensagem.clear();
+        EXPECT_FALSE(Dm->RegistraItemECF(mensagem, S(f.Quantidade)));
+        EXPECT_EQ(mensagem, S(f.Mensagem));
+    }
+    EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ZelimoECFTest, CustomerCopyIntoTheServiceOrder) {
+    Exec(S(
+        "update contato set endereco = 'RUA DAS FLORES', num_end = '12', complemento = 'FUNDOS', bairro_end "
+        "= 'CENTRO', cidade_end = 'CAMPINAS', cep_end = '13010-000', insc_rg = '123456789' where id = 1"));
+    ASSERT_TRUE(Dm->Dados_Contato(1));
+    Dm->Dados_OS(0);
+    Dm->CdsOS->Append();
+    Dm->PreencheDadosCliente(1);
+    const struct {
+        const char *Campo, *Valor;
+    } campos[] = {
+        {"CONTATO", "CONSUMIDOR FINAL"},
+        {"ENDERECO", "RUA DAS FLORES"},
+        {"NUMERO", "12"},
+        {"COMPLEMENTO", "FUNDOS"},
+        {"BAIRRO", "CENTRO"},
+        {"CIDADE", "CAMPINAS"},
+        {"UF", "SP"},
+        {"CEP", "13010-000"},
+        {"CNPJCPF", "12345678901234567890"},
+        {"INSCRICAORG", "123456789"},
+    };
+    for (const auto &c : campos)
+        EXPECT_EQ(Dm->CdsOS->FieldByName(QLatin1String(c.Campo))->AsString(), S(c.Valor)) << c.Campo;
+    Dm->CdsOS->Cancel();
+    // The zelimo is not touched by the service-order copy.
+    EXPECT_FALSE(Dm->CdsZelimos->Active() && !Dm->CdsZelimos->IsEmpty());
 }

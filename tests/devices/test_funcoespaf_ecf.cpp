@@ -86,6 +86,8 @@ TEST_F(FuncoesPAFECF, OperationsWithNoCallerShowTheirMessages) {
     EXPECT_EQ(PAF.RetornaGTECF(), 0.0);
     Dialogs.ExpectBox(QStringLiteral("Erro na comunicação com o ECF!!")).WithIcon(mtError);
     EXPECT_EQ(PAF.RetornaVBECF(), 0.0);
+    Dialogs.ExpectBox(QStringLiteral("Erro ao comunicar com a impressora!!!")).WithIcon(mtError);
+    PAF.FechaRelatorioGerencial();
     // No model: the operator is told, the program is asked to end, and the activation still fails.
     Dialogs.ExpectBox(QStringLiteral("É necessário configurar uma impressora!")).WithIcon(mtInformation);
     Dialogs.ExpectBox(QStringLiteral("Erro ao comunicar com ECF. Verifique o ECF!")).WithIcon(mtError);

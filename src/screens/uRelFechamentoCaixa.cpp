@@ -4,8 +4,8 @@
 #include "Instalacao.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
-#include "uDmConexao.h"
 #include "uDmVarnel.h"
+#include "uLibrary.h"
 
 namespace {
 
@@ -206,9 +206,8 @@ TDocumentoRenderizado RelatorioFechamentoCaixa(TSQLConnection &conexao, int idCa
 void ImprimeRelatorioFechamento(int idCaixa) {
     try {
         Application->ProcessMessages();
-        if (!DmConexao || !DmConexao->ConexaoDBX || !DmVarnel) return;
-        ImprimeDocumento(RelatorioFechamentoCaixa(*DmConexao->ConexaoDBX, idCaixa),
-                         DmVarnel->sImpressoraPadrao);
+        if (!gConexaoPrincipal || !DmVarnel) return;
+        ImprimeDocumento(RelatorioFechamentoCaixa(*gConexaoPrincipal, idCaixa), DmVarnel->sImpressoraPadrao);
     } catch (...) {
         // The session is already closed and saved; a report that cannot print must not stop the closing.
     }

@@ -27,9 +27,9 @@ TRelatorio ModeloRelFechamento(TSQLQuery &qryRelFechamento);
 // the query fails.
 TDocumentoRenderizado RelatorioFechamentoCaixa(TSQLConnection &conexao, int idCaixa);
 
-// Prints the report of the session just closed on the till connection, on the printer named by
-// DmVarnel->sImpressoraPadrao (after its first ":"), with no dialog. Errors are swallowed: the closing is
-// already saved and a report that cannot print must not undo or interrupt it.
+// Prints the report of the session just closed, read on the till connection (gConexaoPrincipal), on the
+// printer named by DmVarnel->sImpressoraPadrao (after its first ":"), with no dialog. Errors are swallowed:
+// the closing is already saved and a report that cannot print must not undo or interrupt it.
 void ImprimeRelatorioFechamento(int idCaixa);
 // The same report into a PDF file; errors reach the caller.
 void GeraPDFRelatorioFechamento(TSQLConnection &conexao, int idCaixa, const QString &arquivo);

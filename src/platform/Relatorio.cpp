@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPrintPreviewDialog>
@@ -674,6 +675,20 @@ void PintaDocumento(QPrinter &printer, const TDocumentoRenderizado &documento, i
     painter.end();
 }
 
+namespace {
+
+// The printer of a name, matched as the system does (CUPS queue names ignore case); null when unknown.
+QPrinterInfo ImpressoraDoNome(const QString &nome) {
+    if (nome.isEmpty()) return QPrinterInfo::defaultPrinter();
+    const QPrinterInfo exata = QPrinterInfo::printerInfo(nome);
+    if (!exata.isNull()) return exata;
+    for (const QString &disponivel : QPrinterInfo::availablePrinterNames())
+        if (disponivel.compare(nome, Qt::CaseInsensitive) == 0) return QPrinterInfo::printerInfo(disponivel);
+    return {};
+}
+
+} // namespace
+
 void ImprimeDocumento(const TDocumentoRenderizado &documento, const QString &impressora, int copias) {
     const QString nome = NomeImpressoraRelatorio(impressora);
     const QPrinterInfo info =
@@ -700,6 +715,23 @@ void ExportaPDF(const TDocumentoRenderizado &documento, const QString &arquivo, 
     } catch (const Exception &) {
         throw Exception(QStringLiteral("Falha ao gerar o arquivo ") + arquivo);
     }
+}
+
+bool ImprimeComDialogo(const TDocumentoRenderizado &documento, const QString &impressora, QWidget *parent) {
+    const QPrinterInfo info = ImpressoraDoNome(NomeImpressoraRelatorio(impressora));
+    QPrinter printer(QPrinter::HighResolution);
+    if (!info.isNull()) printer.setPrinterName(info.printerName());
+    if (!documento.Paginas.isEmpty()) PreparaPagina(printer, documento.Paginas.first());
+    QPrintDialog dialogo(&printer, parent);
+    if (ShowModal(dialogo) != mrOk) return false;
+    // Where the device repeats the pages itself the copies go to it; elsewhere (PDF) they are painted.
+    int copias = 1;
+    if (!printer.supportsMultipleCopies()) {
+        copias = printer.copyCount();
+        printer.setCopyCount(1);
+    }
+    PintaDocumento(printer, documento, copias);
+    return true;
 }
 
 void VisualizaDocumento(const TDocumentoRenderizado &documento, QWidget *parent) {

@@ -217,5 +217,10 @@ void ImprimeDocumento(const TDocumentoRenderizado &documento, const QString &imp
 void ExportaPDF(const TDocumentoRenderizado &documento, const QString &arquivo, int copias = 1);
 // Paints the document on a printer already set up (the caller owns its name, output file and copies).
 void PintaDocumento(QPrinter &printer, const TDocumentoRenderizado &documento, int copias = 1);
+// Asks for the printer with the print dialog, opening on the printer of that configured name when the system
+// knows it (else the default one), then prints the document with the copies chosen there. False when the
+// operator cancels.
+bool ImprimeComDialogo(const TDocumentoRenderizado &documento, const QString &impressora = QString(),
+                       QWidget *parent = nullptr);
 // Shows the document in a print-preview window (modal), from which the operator may print it.
 void VisualizaDocumento(const TDocumentoRenderizado &documento, QWidget *parent = nullptr);

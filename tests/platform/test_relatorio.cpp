@@ -5,10 +5,15 @@
 #include "QtPrinters.h"
 #include "Relatorio.h"
 #include "SysUtils.h"
+#include "ZelimoTest.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -344,6 +349,7 @@ TEST(Relatorio, NamedPrinterGetsTheDocumentWithoutDialog) {
     CaptureListener *fila = cups->AddRawQueue(QStringLiteral("Elgin"));
     ASSERT_NE(fila, nullptr) << cups->Error().toStdString();
     ImprimeDocumento(Cupom(2, true).Prepara(), QStringLiteral("RAW:Elgin"), 2);
+    ImprimeDocumento(Cupom(1, true).Prepara(), QStringLiteral("elgin")); // queue names ignore case
     const QByteArray job = fila->NextJob();
     ASSERT_FALSE(job.isEmpty()) << cups->Log().toStdString();
     QTemporaryDir pasta;
@@ -358,6 +364,46 @@ TEST(Relatorio, NamedPrinterGetsTheDocumentWithoutDialog) {
     EXPECT_NEAR(PtParaMm(tamanhos[0].width()), 72, 0.2);
     const QString umaVia = QStringLiteral("DEMONSTRATIVO DE ZELIMO ITEM 1 9,50 ITEM 2 9,50 TOTAL: R$ 19,00");
     EXPECT_EQ(Normaliza(TextoDoPDF(arquivo)), umaVia + QLatin1Char(' ') + umaVia);
+    EXPECT_TRUE(fila->NextJob().startsWith("%PDF")) << "the second job, by the name in other case";
+}
+
+class RelatorioJanelas : public ZelimoTest {};
+
+TEST_F(RelatorioJanelas, PreviewWindowShowsEveryPageOfTheDocument) {
+    const TDocumentoRenderizado doc = Cupom(40, false).Prepara();
+    ASSERT_GE(doc.Paginas.size(), 2);
+    int paginas = -1;
+    Dialogs.ExpectForm<QPrintPreviewDialog>([&paginas](QPrintPreviewDialog &d) {
+        if (auto *w = d.findChild<QPrintPreviewWidget *>()) {
+            w->updatePreview();
+            paginas = w->pageCount();
+        }
+        return int(mrCancel);
+    });
+    VisualizaDocumento(doc);
+    EXPECT_EQ(paginas, doc.Paginas.size());
+}
+
+TEST_F(RelatorioJanelas, PrintDialogPrintsWhereTheOperatorChoseWithItsCopies) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("escolhida.pdf"));
+    Dialogs.ExpectForm<QPrintDialog>([&arquivo](QPrintDialog &d) {
+        d.printer()->setOutputFormat(QPrinter::PdfFormat);
+        d.printer()->setOutputFileName(arquivo);
+        d.printer()->setCopyCount(2);
+        return int(mrOk);
+    });
+    EXPECT_TRUE(ImprimeComDialogo(Cupom(1, true).Prepara(), QStringLiteral("RAW:NaoExiste")));
+    EXPECT_EQ(TamanhosDoPDF(arquivo).size(), 2) << "two copies painted on a device that cannot repeat pages";
+    EXPECT_EQ(
+        Normaliza(TextoDoPDF(arquivo)),
+        QStringLiteral("DEMONSTRATIVO DE ZELIMO ITEM 1 9,50 TOTAL: R$ 9,50 DEMONSTRATIVO DE ZELIMO ITEM 1 "
+                       "9,50 TOTAL: R$ 9,50"));
+}
+
+TEST_F(RelatorioJanelas, PrintDialogCancelledPrintsNothing) {
+    Dialogs.ExpectForm<QPrintDialog>([](QPrintDialog &) { return int(mrCancel); });
+    EXPECT_FALSE(ImprimeComDialogo(Cupom(1, true).Prepara()));
 }
 
 } // namespace

@@ -162,7 +162,7 @@ QVariant ValorDoCampo(const TField *campo) {
     }
 }
 
-// A field name of an expression, with FastReport's optional quotes: qryRelFechamento."NOME".
+// A field name of an expression, with the optional quotes of the templates: qryRelFechamento."NOME".
 QString SemAspas(const QString &nome) {
     QString n = nome.trimmed();
     if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))

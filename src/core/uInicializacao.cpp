@@ -6,10 +6,16 @@
 #include "Paths.h"
 #include "SingleInstance.h"
 #include "uAtualizaBanco.h"
+#include "uDmAcBr.h"
+#include "uDmConexao.h"
+#include "uDmVarnel.h"
+#include "uFrmPrincipalZelimo.h"
 #include "uFrmSplash.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <memory>
+#include <QApplication>
 #include <QWidget>
 
 bool AbreInstanciaUnica() {
@@ -83,4 +89,54 @@ void CriaJanelaPrincipal(QWidget *janela, TFuncoesPAF *paf, const std::function<
     gIDEmpresa = 1;
     VerificaConfiguracoesTerminal(paf, janela);
     AtualizaSchema();
+}
+
+int ExecutaBlocoPrincipal() {
+    if (!AbreInstanciaUnica()) return 0;
+
+    // Shown before anything else is set up, and left open behind the main window for the whole run.
+    TFrmSplash splash;
+    FrmSplash = &splash;
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+
+    Application->Title = QStringLiteral("Emissor de Zelimo");
+    QApplication::setApplicationName(Application->Title);
+
+    int resultado = 0;
+    try {
+        GaranteInstalacao();
+        auto acbr = std::make_unique<TDmAcBr>();
+        DmAcBr = acbr.get();
+        std::unique_ptr<TDmConexao> conexao;
+        try {
+            conexao = std::make_unique<TDmConexao>();
+        } catch (const EEncerraPrograma &) {
+            DmAcBr = nullptr;
+            FrmSplash = nullptr;
+            return 0;
+        }
+        // The central data module creates the terminal object, which reads ArqVerifica.ini.
+        auto varnel = std::make_unique<TDmVarnel>();
+        DmVarnel = varnel.get();
+        auto principal = std::make_unique<TFrmPrincipalZelimo>(DmVarnel->PAFECF.get());
+        Application->MainForm = principal.get();
+        if (!Application->Terminated()) principal->show();
+        resultado = Application->Run();
+        Application->MainForm = nullptr;
+        principal.reset();
+        DmVarnel = nullptr;
+        varnel.reset();
+        conexao.reset();
+        DmAcBr = nullptr;
+    } catch (const std::exception &e) {
+        Application->MainForm = nullptr;
+        DmVarnel = nullptr;
+        DmAcBr = nullptr;
+        Application->ShowException(e);
+        resultado = 1;
+    }
+    FrmSplash = nullptr;
+    return resultado;
 }

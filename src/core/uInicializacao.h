@@ -34,3 +34,8 @@ QString MontaURLSuporte(const QString &ipServidor);
 void AtualizaSchema();
 
 void CriaJanelaPrincipal(QWidget *janela, TFuncoesPAF *paf, const std::function<void()> &verificaNovaVersao);
+
+// The main block once the application object exists: one running copy, the splash, the title, the component,
+// connection and central data modules and the main window in that order, then the message loop. Answers the
+// program's exit code.
+int ExecutaBlocoPrincipal();

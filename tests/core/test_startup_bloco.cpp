@@ -1,0 +1,144 @@
+// The main block as scripts/run starts it, on a fresh program folder with a till database made from db/: the
+// server out of reach is told, start-up goes on to the upgraded database and the main window, and the message
+// loop runs; a second copy, and an operator who chooses to end, stop before anything is made.
+#include "IniFiles.h"
+#include "SingleInstance.h"
+#include "SqlExpr.h"
+#include "uConstantes.h"
+#include "uDmConexao.h"
+#include "uDmVarnel.h"
+#include "uFrmSplash.h"
+#include "uFuncoesPAFECF.h"
+#include "uInicializacao.h"
+#include "uLibrary.h"
+#include "ZelimoTest.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+const QString cFalhaServidor =
+    QStringLiteral("Houve uma falha ao tentar conectar a base de dados. Favor informar a suporte: ");
+
+class StartupBloco : public ZelimoTest {
+protected:
+    void SetUp() override {
+        ZelimoTest::SetUp();
+        gModoNFCe = 0;
+    }
+    void TearDown() override {
+        gModoNFCe = 0;
+        ZelimoTest::TearDown();
+    }
+    // The till database as scripts/run makes it: the base schema of db/, not yet upgraded.
+    void BancoNovo() {
+        QProcess mkdb;
+        mkdb.setProcessChannelMode(QProcess::MergedChannels);
+        mkdb.start(QStringLiteral(ZELIMO_SOURCE_DIR "/scripts/mkdb"), {TillDatabasePath()});
+        ASSERT_TRUE(mkdb.waitForFinished(240000));
+        ASSERT_EQ(mkdb.exitCode(), 0) << mkdb.readAll().toStdString();
+        // A throw-away file needs no forced writes.
+        QProcess::execute(QStringLiteral("gfix"),
+                          {QStringLiteral("-write"), QStringLiteral("async"), TillDatabasePath(),
+                           QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+    }
+    QVariant Scalar(const QString &sql) {
+        TSQLConnection c;
+        c.DriverName = QStringLiteral("Firebird");
+        c.Database = TillDatabasePath();
+        c.User_Name = QStringLiteral("SYSDBA");
+        c.Open();
+        TSQLQuery q;
+        q.SQLConnection = &c;
+        q.SetParamCheck(false);
+        q.SQL().Add(sql);
+        q.Open();
+        return q.IsEmpty() ? QVariant() : q.Fields(0)->Value();
+    }
+};
+
+} // namespace
+
+TEST_F(StartupBloco, FreshFolderGoesOnPastTheServerMessageToTheUpgradeAndTheMainWindow) {
+    BancoNovo();
+    if (HasFatalFailure()) return;
+    Dialogs.ExpectBox(cFalhaServidor).Containing();
+
+    // What the message loop finds once it runs, then the end of the program (as "Encerrar" asks it).
+    struct {
+        bool Janela = false, Splash = false;
+        QString Titulo, Aplicacao;
+        int ModoNFCe = 0;
+        bool Vendas = false;
+    } visto;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&visto] {
+        if (!Application->MainForm || !Application->MainForm->isVisible()) return;
+        visto.Janela = true;
+        visto.Splash = FrmSplash && FrmSplash->isVisible();
+        visto.Titulo = Application->MainForm->windowTitle();
+        visto.Aplicacao = Application->Title;
+        visto.ModoNFCe = gModoNFCe;
+        visto.Vendas = DmVarnel && DmVarnel->PAFECF && DmVarnel->PAFECF->sControleECFAtivo;
+        Application->Terminate();
+    });
+    vigia.start();
+    // Watchdog: a start-up that hangs ends the program instead of the run.
+    QTimer::singleShot(240000, [] { Application->Terminate(); });
+
+    EXPECT_EQ(ExecutaBlocoPrincipal(), 0);
+    vigia.stop();
+    EXPECT_TRUE(visto.Janela) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(visto.Splash);
+    EXPECT_EQ(visto.Titulo, QStringLiteral("Emissor de zelimos"));
+    EXPECT_EQ(visto.Aplicacao, QStringLiteral("Emissor de Zelimo"));
+    EXPECT_EQ(visto.ModoNFCe, 1);
+    EXPECT_TRUE(visto.Vendas);
+    // The server's message was the only box.
+    EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+
+    // The settings files written with their defaults, the database at the last block, the pool as it was.
+    EXPECT_EQ(TIniFile(Folder.Path(QStringLiteral("ConfigZel.ini")))
+                  .ReadString(QStringLiteral("DADOS"), QStringLiteral("PATH"), QString()),
+              TillDatabasePath());
+    EXPECT_EQ(TIniFile(Folder.Path(QStringLiteral("ArqVerifica.ini")))
+                  .ReadString(QStringLiteral("PAFECF"), QStringLiteral("CAIXA"), QString()),
+              QStringLiteral("001"));
+    EXPECT_EQ(Scalar(QStringLiteral("select max(id) from versao")).toInt(), UltimoBlocoAtualizacao());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), 0);
+    // Everything the block made is gone with it.
+    EXPECT_EQ(Application->MainForm, nullptr);
+    EXPECT_EQ(DmVarnel, nullptr);
+    EXPECT_EQ(DmConexao, nullptr);
+    EXPECT_EQ(FrmSplash, nullptr);
+}
+
+TEST_F(StartupBloco, SecondCopyMakesNothing) {
+    TInstanciaUnica primeira(cMutexZelimo);
+    ASSERT_TRUE(primeira.Adquirida());
+    Dialogs.ExpectBox(QStringLiteral("O aplicativo já esta aberto!!!"));
+    EXPECT_EQ(ExecutaBlocoPrincipal(), 0);
+    EXPECT_EQ(Dialogs.Shown().size(), 1);
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("ConfigZel.ini")));
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("Instalacao.ini")));
+}
+
+TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredNoEndsAtOnce) {
+    TDmConexao::CriaArquivoINIConexao();
+    TIniFile(Folder.Path(QStringLiteral("ConfigZel.ini")))
+        .WriteString(QStringLiteral("DADOS"), QStringLiteral("PATH"),
+                     Folder.Path(QStringLiteral("nada/X.FDB")));
+    Dialogs.ExpectBox(
+        QStringLiteral(
+            "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?"),
+        mrNo);
+    EXPECT_EQ(ExecutaBlocoPrincipal(), 0);
+    EXPECT_EQ(Dialogs.Shown().size(), 1);
+    // Neither the central data module nor the main window was made.
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("ArqVerifica.ini")));
+    EXPECT_EQ(Application->MainForm, nullptr);
+    EXPECT_EQ(DmConexao, nullptr);
+}

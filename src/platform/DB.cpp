@@ -679,9 +679,17 @@ QVariant TDataSet::RowValue(int row, int index) const {
 
 // ---- Editing --------------------------------------------------------------------------------------------
 
+void TDataSet::UpdateRecord() {
+    if (FState != dsEdit && FState != dsInsert) return;
+    std::exception_ptr failure;
+    emit RecordUpdating(&failure);
+    if (failure) std::rethrow_exception(failure);
+}
+
 void TDataSet::CheckBrowseMode() {
     CheckActive();
     if (FState != dsEdit && FState != dsInsert) return;
+    UpdateRecord();
     if (FModified)
         Post();
     else
@@ -749,6 +757,8 @@ void TDataSet::Edit() {
 
 void TDataSet::Post() {
     CheckActive();
+    if (FState != dsEdit && FState != dsInsert) return;
+    UpdateRecord();
     if (FState != dsEdit && FState != dsInsert) return;
     if (BeforePost) BeforePost(this);
     if (FState != dsEdit && FState != dsInsert) return; // the handler cancelled or closed

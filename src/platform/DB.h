@@ -5,6 +5,7 @@
 
 #include "SysUtils.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <QObject>
@@ -221,6 +222,9 @@ public:
     void Cancel();
     void Delete();
     void CheckBrowseMode(); // Post when modified, else Cancel
+    // Asks the bound edit controls to write their pending text into the record (Post and CheckBrowseMode
+    // do it first, so a value typed in a control that still has the focus is not lost).
+    void UpdateRecord();
     virtual bool CanModify() const { return true; }
 
     // Filter (a predicate reading the fields of the record it is asked about) and a one-field sort.
@@ -247,6 +251,9 @@ public:
 
 signals:
     void StateChanged();
+    // UpdateRecord: controls with a pending edit write it now. A write that fails stores its error in
+    // *failure (no exception crosses the signal); UpdateRecord raises the first one after every control ran.
+    void RecordUpdating(std::exception_ptr *failure);
     void DataChanged(TField *field); // nullptr: the record or the whole dataset changed
     void LayoutChanged();            // rows added, removed, reordered, opened or closed
 

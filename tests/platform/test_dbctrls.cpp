@@ -7,10 +7,20 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QTest>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
+
+// Types the text into the widget as key presses, as an operator does.
+void Digita(QWidget *w, const QString &texto) {
+    for (const QChar c : texto) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
 
 struct Triple {
     Triple(TSQLConnection *conn, const QString &sql, TFieldDefs defs, const QString &table) {
@@ -112,7 +122,7 @@ TEST_F(DBCtrlsTest, TypingEditsTheRecordAndThePostWritesTheText) {
     TDBEdit nome;
     nome.SetDataSource(&Ds);
     nome.SetDataField("NOME");
-    QTest::keyClicks(&nome, "X");
+    Digita(&nome, "X");
     EXPECT_EQ(Cds().State(), dsEdit);
     EXPECT_EQ(nome.text(), "ANAX");
     EXPECT_EQ(Cds().FieldByName("NOME")->AsString(), "ANA"); // not yet written: the control keeps it
@@ -135,7 +145,7 @@ TEST_F(DBCtrlsTest, LeavingTheEditWritesTheFieldAndRunsItsExitHandler) {
     nome->setFocus();
     ASSERT_TRUE(nome->hasFocus());
     nome->selectAll();
-    QTest::keyClicks(nome, "CARLA");
+    Digita(nome, "CARLA");
     obs->setFocus();
     EXPECT_EQ(saidas, 1);
     EXPECT_EQ(Cds().FieldByName("NOME")->AsString(), "CARLA");
@@ -155,17 +165,17 @@ TEST_F(DBCtrlsTest, NumberEditedInItsPlainFormAndABadNumberRefusesThePost) {
     valor->setFocus();
     EXPECT_EQ(valor->text(), "1234,5"); // the edit text has no group separator
     valor->selectAll();
-    QTest::keyClicks(valor, "7,75");
+    Digita(valor, "7,75");
     Cds().Post();
     EXPECT_DOUBLE_EQ(Cds().FieldByName("VALOR")->AsFloat(), 7.75);
 
     valor->selectAll();
-    QTest::keyClicks(valor, "1.000,00"); // group separators are refused
+    Digita(valor, "1.000,00"); // group separators are refused
     EXPECT_THROW(Cds().Post(), Exception);
     EXPECT_EQ(Cds().State(), dsEdit);
     EXPECT_DOUBLE_EQ(Cds().FieldByName("VALOR")->AsFloat(), 7.75);
     valor->selectAll();
-    QTest::keyClicks(valor, "1000");
+    Digita(valor, "1000");
     Cds().Post();
     EXPECT_DOUBLE_EQ(Cds().FieldByName("VALOR")->AsFloat(), 1000.0);
 }
@@ -175,12 +185,12 @@ TEST_F(DBCtrlsTest, ReadOnlyOrClosedDataKeepsTheTypedTextOut) {
     nome.SetDataSource(&Ds);
     nome.SetDataField("NOME");
     Ds.AutoEdit = false;
-    QTest::keyClicks(&nome, "Z");
+    Digita(&nome, "Z");
     EXPECT_EQ(nome.text(), "ANA");
     EXPECT_EQ(Cds().State(), dsBrowse);
     Ds.AutoEdit = true;
     nome.SetReadOnly(true);
-    QTest::keyClicks(&nome, "Z");
+    Digita(&nome, "Z");
     EXPECT_EQ(nome.text(), "ANA");
     EXPECT_EQ(Cds().State(), dsBrowse);
 }
@@ -194,7 +204,7 @@ TEST_F(DBCtrlsTest, PasswordEditMasksAndTranslatesItsText) {
     senha.OnSetText = [](TField *f, const QString &t) { f->SetAsString("SEL:" + t); };
     EXPECT_EQ(senha.echoMode(), QLineEdit::Password);
     EXPECT_TRUE(senha.styleSheet().contains("lineedit-password-character: 35"));
-    QTest::keyClicks(&senha, "abc");
+    Digita(&senha, "abc");
     Cds().Post();
     EXPECT_EQ(Cds().FieldByName("SENHA")->AsString(), "SEL:abc");
     EXPECT_EQ(senha.text(), "abc");
@@ -250,7 +260,7 @@ TEST_F(DBCtrlsTest, MemoKeepsLineBreaksAsCrLfAndItsLength) {
     EXPECT_EQ(obs.EffectiveMaxLength(), 12);
     obs.setPlainText("linha1\nlinha2\nlinha3");
     EXPECT_EQ(Cds().State(), dsEdit);
-    EXPECT_EQ(obs.toPlainText(), "linha1\nlinha");
+    EXPECT_EQ(obs.toPlainText(), "linha1\nlinh"); // CR LF counts two
     Cds().Post();
     EXPECT_EQ(Cds().FieldByName("OBS")->AsString(), "linha1\r\nlinh");
     obs.MaxLength = 5;
@@ -325,7 +335,7 @@ TEST_F(DBCtrlsTest, ComboStoresTheChosenOrTypedText) {
     EXPECT_EQ(Cds().FieldByName("OBS")->AsString(), "LPT1");
     Cds().Post();
     porta.lineEdit()->selectAll();
-    QTest::keyClicks(porta.lineEdit(), "USB:termica");
+    Digita(porta.lineEdit(), "USB:termica");
     Cds().Post();
     EXPECT_EQ(Cds().FieldByName("OBS")->AsString(), "USB:termica");
     Cds().Next();

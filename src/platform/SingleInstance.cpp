@@ -24,11 +24,22 @@ TInstanciaUnica::TInstanciaUnica(const QString &nomeMutex)
 
 TInstanciaUnica::~TInstanciaUnica() = default;
 
-bool CriaMutexInstanciaUnica(const QString &nomeMutex) {
+namespace {
+std::unique_ptr<TInstanciaUnica> &InstanciaDoProcesso() {
     static std::unique_ptr<TInstanciaUnica> instancia;
+    return instancia;
+}
+} // namespace
+
+bool CriaMutexInstanciaUnica(const QString &nomeMutex) {
+    std::unique_ptr<TInstanciaUnica> &instancia = InstanciaDoProcesso();
     if (instancia && instancia->Adquirida() &&
         instancia->Arquivo() == TInstanciaUnica::ArquivoDoMutex(nomeMutex))
         return true;
     instancia = std::make_unique<TInstanciaUnica>(nomeMutex);
     return instancia->Adquirida();
+}
+
+void LiberaMutexInstanciaUnica() {
+    InstanciaDoProcesso().reset();
 }

@@ -30,3 +30,6 @@ private:
 
 // The main block's call: takes the mutex for the rest of the process; false when another copy runs.
 bool CriaMutexInstanciaUnica(const QString &nomeMutex);
+// Lets the mutex go before the process ends, so a copy it starts (the new executable after an update) can
+// take it.
+void LiberaMutexInstanciaUnica();

@@ -250,6 +250,7 @@ void TFrmPrincipalZelimo::FormShow() {
     PnDados->setText(QStringLiteral("Programa Aplicativo Fiscal para Emissão de Cupom - Versão") +
                      VersaoExecutavel());
     dxRibbon1->setCurrentWidget(dxRibbon1Tab1);
+    ExecutaUpdatesPendente();
     timeAtualizacao->start();
 }
 

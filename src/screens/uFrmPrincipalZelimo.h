@@ -43,9 +43,6 @@ bool VersaoManualMenor(const QString &versaoAtual, const QString &versaoOferecid
 // Alt+X: a host name, an IPv4 address or a bracketed IPv6 address, optionally followed by ":port"
 // (1..65535); nothing else (no scheme, path, blanks or user part).
 bool EnderecoServidorValido(const QString &endereco);
-// The printer of the report templates: the text after the first ":" of the setting, the whole text when it
-// holds none.
-QString ImpressoraRelatorio(const QString &impressoraPadrao);
 
 class TFrmPrincipalZelimo : public QMainWindow {
     Q_OBJECT
@@ -175,6 +172,8 @@ private:
     // Verifies the downloaded file against its ".sig"; a file that fails is deleted with its signature.
     bool VerificaArquivo(const QString &arquivo);
     void ExecutaAtualizador(const QString &arquivo, const QStringList &argumentos);
+    // At show: the updater left by an update runs when its marker is present.
+    void ExecutaUpdatesPendente();
     // Swaps "zelimo_novo" in for "zelimo"; True when it was installed.
     bool TrocaExecutavel();
 

@@ -1,32 +1,314 @@
-// The self-update of the main window: the automatic and manual checks, the executable swap and the server
-// address.
+// The self-update of the main window: the automatic and manual checks, the updater left by an update, the
+// executable swap and the server address (Alt+X).
+// Nothing downloaded is unpacked, run or installed before its detached signature ("<file>.sig" beside it)
+// is checked against the public key of the installation; a file that fails is deleted and the road stops
+// as on a failed download.
 #include "uFrmPrincipalZelimo.h"
 
-void TFrmPrincipalZelimo::timeAtualizacaoTimer() {}
-void TFrmPrincipalZelimo::VerificaNovaVersao() {}
-bool TFrmPrincipalZelimo::FormCloseQuery() {
+#include "Assinatura.h"
+#include "Forms.h"
+#include "IniFiles.h"
+#include "Instalacao.h"
+#include "Paths.h"
+#include "SingleInstance.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QInputDialog>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+// The system's names of the update and executable files and their names here: executables carry no ".exe"
+// on Linux. Names not in the table (UPDATE.INI, VersaoAtual.zip, zelimo.zip) are kept as they are.
+struct TNomeArquivo {
+    const char *Sistema;
+    const char *Local;
+};
+constexpr TNomeArquivo kNomes[] = {
+    {"zelimo.exe", "zelimo"},           // the terminal itself
+    {"Zelimo.Exe", "zelimo"},           // the executable the package updater replaces
+    {"zelimo_novo.exe", "zelimo_novo"}, // the new executable the manual updater leaves
+    {"zelimo_old.exe", "zelimo_old"},   // the previous executable after the swap
+    {"VersaoAtual.exe", "VersaoAtual"}, // updater inside the automatic package
+    {"Atualizador.exe", "Atualizador"}, // updater of the manual update
+    {"_updates.exe", "_updates"},       // updater run when the marker is present at show
+    {"updates.exe", "updates"},         // its marker
+};
+
+const QString kSecaoUpdate = QStringLiteral("ZELIMO");
+
+QString ChavePublica() {
+    return LeInstalacao(QString::fromLatin1(Instalacao::CHAVE_PUBLICA_ATUALIZACAO));
+}
+
+// A file and its signature: both downloads must arrive.
+bool BaixaAssinado(const QString &url, const QString &arquivo) {
+    return BaixaArquivoURL(url, arquivo) &&
+           BaixaArquivoURL(url + cExtensaoAssinatura, arquivo + cExtensaoAssinatura);
+}
+
+// The wait dialog and the URL cache are always put back, however the check ends.
+class TEtapaAtualizacao {
+public:
+    explicit TEtapaAtualizacao(QWidget *janela) : FJanela(janela) {}
+    ~TEtapaAtualizacao() {
+        LimpaCacheInternet();
+        MostraAguarde(FJanela, false, QString());
+    }
+    TEtapaAtualizacao(const TEtapaAtualizacao &) = delete;
+    TEtapaAtualizacao &operator=(const TEtapaAtualizacao &) = delete;
+
+private:
+    QWidget *FJanela;
+};
+
+// Digits without leading zeros, so two of them compare as numbers: longer is larger, then by digits.
+QString Digitos(const QString &texto) {
+    QString d = SomenteNumeros(texto);
+    while (d.size() > 1 && d.at(0) == QLatin1Char('0'))
+        d.remove(0, 1);
+    return d;
+}
+
+void RegistraFalhaAtualizacao(const QString &falha) {
+    try {
+        GravaLogErro(QStringLiteral("Atualizacao"), QStringLiteral("Atualização do sistema"), falha);
+    } catch (const std::exception &) {
+        // The log is a help for support; the update road stops either way.
+    }
+}
+
+} // namespace
+
+// ---- Rules
+// -------------------------------------------------------------------------------------------------
+
+bool AtualizacaoDevida(const QString &versaoAtual, const QString &versaoOferecida) {
+    const QString atual = Digitos(versaoAtual);
+    const QString oferecida = Digitos(versaoOferecida);
+    if (atual.isEmpty() || oferecida.isEmpty()) return false;
+    if (atual.size() != oferecida.size()) return atual.size() < oferecida.size();
+    return atual < oferecida;
+}
+
+bool VersaoManualMenor(const QString &versaoAtual, const QString &versaoOferecida) {
+    const QString ponto = QStringLiteral(".");
+    return StrToInt64(QString(versaoAtual).remove(ponto)) <
+           StrToInt64(QString(versaoOferecida).remove(ponto));
+}
+
+bool EnderecoServidorValido(const QString &endereco) {
+    static const QRegularExpression forma(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9.-]+)(:([0-9]{1,5}))?$"));
+    const QRegularExpressionMatch m = forma.match(endereco);
+    if (!m.hasMatch()) return false;
+    if (m.hasCaptured(3)) {
+        const int porta = m.captured(3).toInt();
+        if (porta < 1 || porta > 65535) return false;
+    }
+    const QString host = m.captured(1);
+    if (host.startsWith(QLatin1Char('['))) {
+        QHostAddress ip;
+        return ip.setAddress(host.mid(1, host.size() - 2)) && ip.protocol() == QAbstractSocket::IPv6Protocol;
+    }
+    if (host.size() > 253) return false;
+    static const QRegularExpression rotulo(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
+    const QStringList rotulos = host.split(QLatin1Char('.'));
+    bool numerico = true;
+    for (const QString &r : rotulos) {
+        if (!rotulo.match(r).hasMatch()) return false;
+        numerico = numerico && SomenteNumeros(r) == r;
+    }
+    // All-digit labels are an IPv4 address: four numbers up to 255.
+    if (!numerico) return true;
+    if (rotulos.size() != 4) return false;
+    for (const QString &r : rotulos)
+        if (r.size() > 3 || r.toInt() > 255) return false;
     return true;
 }
-void TFrmPrincipalZelimo::ProcurarAtualizacaoClick() {}
-void TFrmPrincipalZelimo::ActAlteraIPServerExecute() {}
-bool AtualizacaoDevida(const QString &, const QString &) {
-    return false;
+
+// ---- Files
+// -------------------------------------------------------------------------------------------------
+
+QString TFrmPrincipalZelimo::NomeArquivo(const QString &nomeSistema) {
+    for (const TNomeArquivo &n : kNomes)
+        if (nomeSistema == QLatin1String(n.Sistema)) return QString::fromLatin1(n.Local);
+    return nomeSistema;
 }
-bool VersaoManualMenor(const QString &, const QString &) {
-    return false;
+
+QString TFrmPrincipalZelimo::ArquivoPrograma(const QString &nomeSistema) {
+    return ProgramFolder() + NomeArquivo(nomeSistema);
 }
-bool EnderecoServidorValido(const QString &) {
-    return false;
-}
-QString ImpressoraRelatorio(const QString &s) {
-    return s;
-}
-QString TFrmPrincipalZelimo::NomeArquivo(const QString &s) {
-    return s;
-}
-QString TFrmPrincipalZelimo::ArquivoPrograma(const QString &s) {
-    return s;
-}
+
 QString TFrmPrincipalZelimo::URLAtualizacao() {
-    return {};
+    QString url = LeInstalacao(QString::fromLatin1(Instalacao::URL_ATUALIZACAO)).trimmed();
+    if (!url.isEmpty() && !url.endsWith(QLatin1Char('/'))) url += QLatin1Char('/');
+    return url;
+}
+
+bool TFrmPrincipalZelimo::VerificaArquivo(const QString &arquivo) {
+    if (VerificaAssinaturaArquivo(arquivo, ChavePublica())) return true;
+    RegistraFalhaAtualizacao(QStringLiteral("Assinatura inválida ou ausente: ") + ExtractFileName(arquivo));
+    DeleteFile(arquivo);
+    DeleteFile(arquivo + cExtensaoAssinatura);
+    return false;
+}
+
+void TFrmPrincipalZelimo::ExecutaAtualizador(const QString &arquivo, const QStringList &argumentos) {
+    // Unpacked and downloaded files arrive without the execute permission.
+    QFile::setPermissions(arquivo, QFile::permissions(arquivo) | QFile::ExeOwner | QFile::ExeUser);
+    if (!ExecutaPrograma(arquivo, argumentos))
+        throw Exception(QStringLiteral("Não foi possível executar ") + ExtractFileName(arquivo) +
+                        QStringLiteral("!"));
+}
+
+// ---- Updater left at show ------------------------------------------------------------------------------
+
+void TFrmPrincipalZelimo::ExecutaUpdatesPendente() {
+    if (!FileExists(FindFile(ArquivoPrograma(QStringLiteral("updates.exe"))))) return;
+    try {
+        MostraAguarde(this, true, QStringLiteral("Procurando por atualizações do sistema!"));
+        const QString updates = FindFile(ArquivoPrograma(QStringLiteral("_updates.exe")));
+        if (VerificaArquivo(updates)) ExecutaAtualizador(updates, {});
+        MostraAguarde(this, false, QString());
+    } catch (const Exception &e) {
+        MostraAguarde(this, false, QString());
+        MessageDlg(e.Message(), mtError, mbOK);
+    }
+}
+
+// ---- Automatic check -----------------------------------------------------------------------------------
+
+void TFrmPrincipalZelimo::timeAtualizacaoTimer() {
+    timeAtualizacao->stop();
+    MostraAguarde(this, true, QStringLiteral("Verificando se tem atualizações"));
+    LimpaCacheInternet();
+    const TEtapaAtualizacao etapa(this);
+    for (const char *nome : {"VersaoAtual.exe", "VersaoAtual.zip", "UPDATE.INI"}) {
+        const QString arquivo = FindFile(ArquivoPrograma(QLatin1String(nome)));
+        if (!FileExists(arquivo)) continue;
+        DeleteFile(arquivo);
+        Sleep(500);
+    }
+    MostraAguarde(this, true, QStringLiteral("Realizando download de parametros"));
+    const QString base = URLAtualizacao();
+    const QString ini = ArquivoPrograma(QStringLiteral("UPDATE.INI"));
+    QString atual;
+    bool devida = false;
+    if (!base.isEmpty() && BaixaArquivoURL(base + QStringLiteral("UPDATE.INI"), ini)) {
+        atual = TIniFile(ini).ReadString(kSecaoUpdate, QStringLiteral("ATUAL"), QString());
+        devida = AtualizacaoDevida(VersaoExecutavel(), atual);
+    }
+    if (!devida) {
+        Timer1->start();
+        return;
+    }
+    ShowMessage(QStringLiteral("O sistema será atualizado para a versão ") + atual + QStringLiteral("!"));
+    const QString pacote = ArquivoPrograma(QStringLiteral("VersaoAtual.zip"));
+    if (!FileExists(pacote)) {
+        MostraAguarde(this, true, QStringLiteral("Realizando download do atualizador"));
+        if (!BaixaAssinado(base + QStringLiteral("VersaoAtual.zip"), pacote)) {
+            ShowMessage(
+                QStringLiteral("Erro ao baixar o atualizador. Entre em contato com o suporte técnico!"));
+            return;
+        }
+    }
+    MostraAguarde(this, true, QStringLiteral("Preparando os arquivos"));
+    if (!VerificaArquivo(pacote)) return;
+    if (!ExtraiZip(pacote)) {
+        RegistraFalhaAtualizacao(QStringLiteral("Pacote não pôde ser extraído: ") + ExtractFileName(pacote));
+        return;
+    }
+    const QString atualizador = FindFile(ArquivoPrograma(QStringLiteral("VersaoAtual.exe")));
+    if (!VerificaArquivo(atualizador)) return;
+    MostraAguarde(this, false, QString());
+    ExecutaAtualizador(atualizador,
+                       {base + QStringLiteral("zelimo.zip"), NomeArquivo(QStringLiteral("Zelimo.Exe"))});
+    Application->Terminate();
+}
+
+// ---- Manual update -------------------------------------------------------------------------------------
+
+void TFrmPrincipalZelimo::ProcurarAtualizacaoClick() {
+    timeAtualizacao->stop();
+    const QString ini = ArquivoPrograma(QStringLiteral("UPDATE.INI"));
+    // "update.ini" and "UPDATE.INI" are one file: names are matched without case.
+    DeleteFile(FindFile(ini));
+    // No proxy: the downloads go straight to the support address.
+    const QString url = gURLSuporte + QStringLiteral("UPDATE.INI");
+    if (!BaixaArquivoURL(url, ini)) throw Exception(QStringLiteral("Falha ao baixar o arquivo ") + url);
+    const QString atualizador = ArquivoPrograma(QStringLiteral("Atualizador.exe"));
+    if (!FileExists(FindFile(atualizador))) {
+        const QString urlAtualizador = gURLSuporte + NomeArquivo(QStringLiteral("Atualizador.exe"));
+        if (!BaixaAssinado(urlAtualizador, atualizador))
+            throw Exception(QStringLiteral("Falha ao baixar o arquivo ") + urlAtualizador);
+    }
+    QString atual, data, correcao;
+    if (FileExists(FindFile(ini))) {
+        const TIniFile update(FindFile(ini));
+        atual = update.ReadString(kSecaoUpdate, QStringLiteral("ATUAL"), QString());
+        data = update.ReadString(kSecaoUpdate, QStringLiteral("DATA"), QString());
+        correcao = update.ReadString(kSecaoUpdate, QStringLiteral("CORRECAO"), QString());
+    }
+    if (!VersaoManualMenor(VersaoExecutavel(), atual)) return;
+    const QString pergunta = QStringLiteral("Existe uma nova versão disponivel.\n\rDo dia: ") + data +
+                             QStringLiteral(" Alterações: ") + correcao;
+    if (Application->MessageBox(pergunta, Application->Title, MB_OKCANCEL) != IDOK) return;
+    const QString verificado = FindFile(atualizador);
+    if (!VerificaArquivo(verificado)) return;
+    ExecutaAtualizador(verificado, {QStringLiteral("zelimo/"), NomeArquivo(QStringLiteral("zelimo_novo.exe")),
+                                    QStringLiteral("http://") + gIPServidor + QStringLiteral("/suporte/")});
+}
+
+// ---- Executable swap -----------------------------------------------------------------------------------
+
+bool TFrmPrincipalZelimo::TrocaExecutavel() {
+    const QString novo = FindFile(ArquivoPrograma(QStringLiteral("zelimo_novo.exe")));
+    if (!FileExists(novo)) return false;
+    // The new executable replaces the terminal: it is installed only with a valid signature.
+    if (!VerificaArquivo(novo)) return false;
+    const QString atual = ArquivoPrograma(QStringLiteral("zelimo.exe"));
+    const QString antigo = ArquivoPrograma(QStringLiteral("zelimo_old.exe"));
+    if (FileExists(atual) && !RenameFile(atual, antigo)) return false;
+    if (!RenameFile(novo, atual)) return false;
+    DeleteFile(novo + cExtensaoAssinatura);
+    QFile::setPermissions(atual, QFile::permissions(atual) | QFile::ExeOwner | QFile::ExeUser);
+    return true;
+}
+
+void TFrmPrincipalZelimo::VerificaNovaVersao() {
+    DeleteFile(FindFile(ArquivoPrograma(QStringLiteral("zelimo_old.exe"))));
+    if (!FileExists(FindFile(ArquivoPrograma(QStringLiteral("zelimo_novo.exe"))))) return;
+    ShowMessage(QStringLiteral(
+        "Existe uma nova versão do zelimo, esse sistema irá reiniciar para iniciar sua nova versão."));
+    if (!TrocaExecutavel()) return;
+    // The new copy must find the single-instance mutex free.
+    LiberaMutexInstanciaUnica();
+    ExecutaPrograma(ArquivoPrograma(QStringLiteral("zelimo.exe")));
+    Application->Terminate();
+}
+
+bool TFrmPrincipalZelimo::FormCloseQuery() {
+    DeleteFile(FindFile(ArquivoPrograma(QStringLiteral("zelimo_old.exe"))));
+    if (TrocaExecutavel()) Application->Terminate();
+    return true;
+}
+
+// ---- Server address ------------------------------------------------------------------------------------
+
+void TFrmPrincipalZelimo::ActAlteraIPServerExecute() {
+    const QString endereco =
+        InputBox(QStringLiteral("Alterar IP Servidor"), QStringLiteral("Novo IP:"), gIPServidor).trimmed();
+    if (!EnderecoServidorValido(endereco)) {
+        MessageDlg(QStringLiteral("Endereço do servidor inválido! Informe o IP ou o nome do servidor, com a "
+                                  "porta se houver (exemplo: 192.168.0.10 ou servidor:8080)."),
+                   mtWarning, mbOK);
+        return;
+    }
+    gIPServidor = endereco;
+    if (FPAF) FPAF->GravaArqINI(FPAF->gSerial, FPAF->gGT, FPAF->gMD5, FPAF->gModeloECF);
 }

@@ -1,0 +1,403 @@
+// The self-update of the main window against an update server on 127.0.0.1: the automatic check, the manual
+// update, the executable swap and the server address.
+#include "test_principal_fixture.h"
+
+#include "Assinatura.h"
+#include "HttpServer.h"
+#include "IniFiles.h"
+#include "Instalacao.h"
+#include "Paths.h"
+#include "uLibrary.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <quazip.h>
+#include <quazipfile.h>
+
+namespace {
+
+const QString kPacoteDevido = QStringLiteral("O sistema será atualizado para a versão 1.0.0.1!");
+const QString kErroDownload =
+    QStringLiteral("Erro ao baixar o atualizador. Entre em contato com o suporte técnico!");
+
+QByteArray Zip(const QList<QPair<QString, QByteArray>> &entradas) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate)) return {};
+    for (const auto &[nome, conteudo] : entradas) {
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(nome))) return {};
+        f.write(conteudo);
+        f.close();
+    }
+    zip.close();
+    return buffer.data();
+}
+
+class PrincipalAtualizacaoTest : public PrincipalZelimoTest {
+protected:
+    void SetUp() override {
+        PrincipalZelimoTest::SetUp();
+        GeraChavesEd25519(Privada, Publica);
+        GravaInstalacao(QString::fromLatin1(Instalacao::CHAVE_PUBLICA_ATUALIZACAO), Publica);
+        GravaInstalacao(QString::fromLatin1(Instalacao::URL_ATUALIZACAO),
+                        Servidor.Url(QStringLiteral("/suporte/zelimo")));
+        CriaJanela();
+    }
+    QByteArray Assina(const QByteArray &dados) const { return AssinaEd25519(dados, Privada); }
+    // A file and its signature on the server.
+    void Publica_(const QString &caminho, const QByteArray &dados, const QByteArray &assinatura) {
+        Servidor.On("GET", caminho, HttpResponse::Text(dados, 200, "application/octet-stream"));
+        Servidor.On("GET", caminho + QStringLiteral(".sig"),
+                    HttpResponse::Text(assinatura, 200, "application/octet-stream"));
+    }
+    void Oferece(const QString &versao) {
+        Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
+                    HttpResponse::Text("[ZELIMO]\r\nATUAL=" + versao.toUtf8() + "\r\nDATA=10/12/2026\r\n"));
+    }
+    // The package with its updater, each signed unless told otherwise.
+    void PublicaPacote(bool pacoteAssinado = true, bool atualizadorAssinado = true) {
+        const QByteArray atualizador = "#!/bin/sh\nexit 0\n";
+        const QByteArray assinaturaAtualizador = atualizadorAssinado ? Assina(atualizador) : Assina("outro");
+        const QByteArray pacote = Zip({{QStringLiteral("VersaoAtual"), atualizador},
+                                       {QStringLiteral("VersaoAtual.sig"), assinaturaAtualizador}});
+        Publica_(QStringLiteral("/suporte/zelimo/VersaoAtual.zip"), pacote,
+                 pacoteAssinado ? Assina(pacote) : Assina(pacote + "x"));
+    }
+    bool CadeiaIniciada() const { return Janela->Timer1->isActive(); }
+
+    HttpServer Servidor;
+    QByteArray Privada;
+    QString Publica;
+};
+
+} // namespace
+
+TEST(PrincipalRegrasAtualizacao, AutomaticVersionTest) {
+    struct Caso {
+        const char *Atual, *Oferecida;
+        bool Devida;
+    };
+    const Caso casos[] = {
+        {"2.0.4.7", "2048", true},
+        {"2.0.4.7", "2.0.4.7", false},
+        {"2.0.4.7", "2.0.4.6", false},
+        {"2.0.4.7", "", false},
+        {"2.0.4.7", "versão nova", false},
+        {"", "2.0.4.8", false},
+        {"1.0.0.0", "1.0.0.1", true},
+        {"9.9.9.9", "10.0.0.0", true},             // 9999 < 10000
+        {"1.0.0.0", "99999999999999999999", true}, // past 64 bits
+        {"99999999999999999999", "1.0.0.0", false},
+        {"1.0.0.0", "0001.0.0.0", false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(AtualizacaoDevida(QString::fromUtf8(c.Atual), QString::fromUtf8(c.Oferecida)), c.Devida)
+            << c.Atual << " / " << c.Oferecida;
+}
+
+TEST(PrincipalRegrasAtualizacao, ManualVersionTestReadsBothAsNumbers) {
+    EXPECT_TRUE(VersaoManualMenor(QStringLiteral("1.0.0.0"), QStringLiteral("1.0.0.1")));
+    EXPECT_FALSE(VersaoManualMenor(QStringLiteral("1.0.0.1"), QStringLiteral("1.0.0.1")));
+    EXPECT_THROW(VersaoManualMenor(QStringLiteral("1.0.0.0"), QString()), EConvertError);
+    EXPECT_THROW(VersaoManualMenor(QStringLiteral("1.0.0.0"), QStringLiteral("1.0b")), EConvertError);
+}
+
+TEST(PrincipalRegrasAtualizacao, ServerAddressIsAHostOrHostAndPort) {
+    struct Caso {
+        const char *Endereco;
+        bool Valido;
+    };
+    const Caso casos[] = {
+        {"127.0.0.1", true},
+        {"192.168.0.10:8080", true},
+        {"servidor", true},
+        {"servidor.loja.com.br:80", true},
+        {"[::1]:8080", true},
+        {"[fe80::1]", true},
+        {"", false},
+        {"256.1.1.1", false},
+        {"1.2.3", false},
+        {"servidor:0", false},
+        {"servidor:65536", false},
+        {"servidor:", false},
+        {"http://servidor", false},
+        {"servidor/suporte", false},
+        {"user@servidor", false},
+        {"serv idor", false},
+        {"-servidor", false},
+        {"servidor..loja", false},
+        {"servidor:80:81", false},
+        {"[servidor]", false},
+        {"servidor?x=1", false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(EnderecoServidorValido(QString::fromUtf8(c.Endereco)), c.Valido) << c.Endereco;
+}
+
+TEST(PrincipalRegrasAtualizacao, ExecutablesKeepTheirNamesWithoutExe) {
+    struct Caso {
+        const char *Sistema, *Local;
+    };
+    const Caso casos[] = {{"zelimo.exe", "zelimo"},           {"Zelimo.Exe", "zelimo"},
+                          {"zelimo_novo.exe", "zelimo_novo"}, {"zelimo_old.exe", "zelimo_old"},
+                          {"VersaoAtual.exe", "VersaoAtual"}, {"Atualizador.exe", "Atualizador"},
+                          {"_updates.exe", "_updates"},       {"updates.exe", "updates"},
+                          {"UPDATE.INI", "UPDATE.INI"},       {"VersaoAtual.zip", "VersaoAtual.zip"}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(TFrmPrincipalZelimo::NomeArquivo(QString::fromLatin1(c.Sistema)),
+                  QString::fromLatin1(c.Local));
+}
+
+TEST_F(PrincipalAtualizacaoTest, NotDueStartsTheChain) {
+    struct Caso {
+        const char *Nome;
+        std::optional<QString> Oferecida; // unset: UPDATE.INI not found
+    };
+    const Caso casos[] = {{"same version", QStringLiteral("1.0.0.0")},
+                          {"older version", QStringLiteral("0.9")},
+                          {"empty ATUAL", QString()},
+                          {"download failure", std::nullopt}};
+    for (const Caso &c : casos) {
+        Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
+                    c.Oferecida ? HttpResponse::Text("[ZELIMO]\r\nATUAL=" + c.Oferecida->toUtf8() + "\r\n")
+                                : HttpResponse::Text("não encontrado", 404));
+        Janela->Timer1->stop();
+        Janela->timeAtualizacaoTimer();
+        EXPECT_TRUE(CadeiaIniciada()) << c.Nome;
+        EXPECT_TRUE(Executados.isEmpty()) << c.Nome;
+        EXPECT_FALSE(Application->Terminated()) << c.Nome;
+    }
+    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+}
+
+TEST_F(PrincipalAtualizacaoTest, NoUpdateAddressAsksNothing) {
+    GravaInstalacao(QString::fromLatin1(Instalacao::URL_ATUALIZACAO), QString());
+    Janela->timeAtualizacaoTimer();
+    EXPECT_TRUE(CadeiaIniciada());
+    EXPECT_EQ(Servidor.RequestCount(), 0);
+}
+
+TEST_F(PrincipalAtualizacaoTest, DueUpdateRunsTheVerifiedUpdaterAndEnds) {
+    Folder.Write(QStringLiteral("VersaoAtual.zip"), "sobra de uma atualização");
+    Oferece(QStringLiteral("1.0.0.1"));
+    PublicaPacote();
+    Dialogs.ExpectBox(kPacoteDevido);
+    Janela->timeAtualizacaoTimer();
+    const QString base = Servidor.Url(QStringLiteral("/suporte/zelimo/"));
+    ASSERT_EQ(Executados.size(), 1);
+    EXPECT_EQ(Executados[0], (QStringList{ProgramFolder() + QStringLiteral("VersaoAtual"),
+                                          base + QStringLiteral("zelimo.zip"), QStringLiteral("zelimo")}));
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(CadeiaIniciada());
+    EXPECT_EQ(Servidor.LastRequest().Path, QStringLiteral("/suporte/zelimo/VersaoAtual.zip.sig"));
+    EXPECT_TRUE(QFileInfo(ProgramFolder() + QStringLiteral("VersaoAtual")).isExecutable());
+}
+
+TEST_F(PrincipalAtualizacaoTest, UpdateThatCannotBeTrustedStopsWithoutLogin) {
+    struct Caso {
+        const char *Nome;
+        std::function<void()> Prepara;
+        std::optional<QString> Mensagem;
+        const char *Apagado; // the file removed after the failed check
+    };
+    const Caso casos[] = {
+        {"package missing",
+         [this] {
+             Servidor.On("GET", QStringLiteral("/suporte/zelimo/VersaoAtual.zip"),
+                         HttpResponse::Text("", 404));
+         },
+         kErroDownload, "VersaoAtual.zip"},
+        {"signature missing",
+         [this] {
+             PublicaPacote();
+             Servidor.On("GET", QStringLiteral("/suporte/zelimo/VersaoAtual.zip.sig"),
+                         HttpResponse::Text("", 404));
+         },
+         kErroDownload, "VersaoAtual"},
+        {"package badly signed", [this] { PublicaPacote(false, true); }, std::nullopt, "VersaoAtual.zip"},
+        {"updater badly signed", [this] { PublicaPacote(true, false); }, std::nullopt, "VersaoAtual"},
+        {"corrupt package",
+         [this] {
+             const QByteArray lixo = "PK\x03\x04 isto não é um zip";
+             Publica_(QStringLiteral("/suporte/zelimo/VersaoAtual.zip"), lixo, Assina(lixo));
+         },
+         std::nullopt, "VersaoAtual"},
+        {"entry leaving the folder",
+         [this] {
+             const QByteArray pacote = Zip({{QStringLiteral("../VersaoAtual"), "#!/bin/sh\n"}});
+             Publica_(QStringLiteral("/suporte/zelimo/VersaoAtual.zip"), pacote, Assina(pacote));
+         },
+         std::nullopt, "VersaoAtual"},
+    };
+    Oferece(QStringLiteral("1.0.0.1"));
+    for (const Caso &c : casos) {
+        c.Prepara();
+        Dialogs.ExpectBox(kPacoteDevido);
+        if (c.Mensagem) Dialogs.ExpectBox(*c.Mensagem);
+        Janela->timeAtualizacaoTimer();
+        Dialogs.VerifyAllShown();
+        EXPECT_TRUE(Executados.isEmpty()) << c.Nome;
+        EXPECT_FALSE(CadeiaIniciada()) << c.Nome;
+        EXPECT_FALSE(Application->Terminated()) << c.Nome;
+        EXPECT_FALSE(Folder.Exists(QString::fromLatin1(c.Apagado))) << c.Nome;
+        EXPECT_FALSE(QFile::exists(QDir(Folder.Home()).filePath(QStringLiteral("../VersaoAtual")))) << c.Nome;
+        EXPECT_TRUE(Janela->dxRibbon1->isEnabled()) << c.Nome;
+    }
+}
+
+TEST_F(PrincipalAtualizacaoTest, ManualUpdateAsksAndRunsTheUpdater) {
+    gURLSuporte = Servidor.Url(QStringLiteral("/suporte/zelimo/"));
+    gIPServidor = QStringLiteral("10.0.0.5:8080");
+    Folder.Write(QStringLiteral("update.ini"), "[ZELIMO]\r\nATUAL=9.9\r\n");
+    // UPDATE.INI is text in the ANSI code page, as every INI file of the system.
+    Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
+                HttpResponse::Text("[ZELIMO]\r\nATUAL=1.0.0.1\r\nDATA=10/12/2026\r\nCORRECAO=Corre\xe7\xe3o "
+                                   "do caixa\r\n"));
+    const QByteArray atualizador = "#!/bin/sh\nexit 0\n";
+    Publica_(QStringLiteral("/suporte/zelimo/Atualizador"), atualizador, Assina(atualizador).toBase64());
+    const QString pergunta = QStringLiteral(
+        "Existe uma nova versão disponivel.\n\rDo dia: 10/12/2026 Alterações: Correção do caixa");
+    Dialogs.ExpectBox(pergunta, mrCancel);
+    Janela->ProcurarAtualizacaoClick();
+    EXPECT_TRUE(Executados.isEmpty());
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("update.ini"))) << "one file, whatever the case";
+
+    Dialogs.ExpectBox(pergunta, mrOk);
+    Janela->ProcurarAtualizacaoClick();
+    ASSERT_EQ(Executados.size(), 1);
+    EXPECT_EQ(Executados[0],
+              (QStringList{ProgramFolder() + QStringLiteral("Atualizador"), QStringLiteral("zelimo/"),
+                           QStringLiteral("zelimo_novo"), QStringLiteral("http://10.0.0.5:8080/suporte/")}));
+    EXPECT_FALSE(Application->Terminated()) << "the terminal keeps running";
+    EXPECT_FALSE(Janela->timeAtualizacao->isActive());
+}
+
+TEST_F(PrincipalAtualizacaoTest, ManualUpdateErrorsReachTheErrorBox) {
+    gURLSuporte = Servidor.Url(QStringLiteral("/suporte/zelimo/"));
+    // No UPDATE.INI on the server.
+    Dialogs.ExpectError(QStringLiteral("Falha ao baixar o arquivo ") + gURLSuporte +
+                        QStringLiteral("UPDATE.INI"));
+    Janela->dxBarLargeButton27->defaultAction()->trigger();
+    // An empty ATUAL cannot be read as a number.
+    Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
+                HttpResponse::Text("[ZELIMO]\r\nATUAL=\r\n"));
+    const QByteArray atualizador = "#!/bin/sh\n";
+    Publica_(QStringLiteral("/suporte/zelimo/Atualizador"), atualizador, Assina(atualizador));
+    Dialogs.ExpectError(QStringLiteral("'' is not a valid integer value"));
+    Janela->dxBarLargeButton27->defaultAction()->trigger();
+    // A badly signed updater is deleted and not run.
+    Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
+                HttpResponse::Text("[ZELIMO]\r\nATUAL=1.0.0.1\r\n"));
+    Folder.Write(QStringLiteral("Atualizador"), "#!/bin/sh\necho outro\n");
+    Folder.Write(QStringLiteral("Atualizador.sig"), Assina("#!/bin/sh\n"));
+    Dialogs.ExpectAnyBox(mrOk);
+    Janela->ProcurarAtualizacaoClick();
+    EXPECT_TRUE(Executados.isEmpty());
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("Atualizador")));
+}
+
+TEST_F(PrincipalAtualizacaoTest, NewExecutableIsSwappedInAndStarted) {
+    const QByteArray novo = "#!/bin/sh\necho novo\n";
+    Folder.Write(QStringLiteral("zelimo"), "antigo");
+    Folder.Write(QStringLiteral("zelimo_old"), "anterior");
+    Folder.Write(QStringLiteral("zelimo_novo"), novo);
+    Folder.Write(QStringLiteral("zelimo_novo.sig"), Assina(novo));
+    Dialogs.ExpectBox(QStringLiteral(
+        "Existe uma nova versão do zelimo, esse sistema irá reiniciar para iniciar sua nova versão."));
+    Janela->VerificaNovaVersao();
+    EXPECT_EQ(Folder.Read(QStringLiteral("zelimo")), novo);
+    EXPECT_EQ(Folder.Read(QStringLiteral("zelimo_old")), QByteArray("antigo"));
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("zelimo_novo")));
+    ASSERT_EQ(Executados.size(), 1);
+    EXPECT_EQ(Executados[0], QStringList{ProgramFolder() + QStringLiteral("zelimo")});
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(PrincipalAtualizacaoTest, UnsignedNewExecutableIsNotInstalled) {
+    Folder.Write(QStringLiteral("zelimo"), "antigo");
+    Folder.Write(QStringLiteral("zelimo_novo"), "sem assinatura");
+    Dialogs.ExpectAnyBox();
+    Janela->VerificaNovaVersao();
+    EXPECT_EQ(Folder.Read(QStringLiteral("zelimo")), QByteArray("antigo"));
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("zelimo_novo")));
+    EXPECT_TRUE(Executados.isEmpty());
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(PrincipalAtualizacaoTest, ClosingInstallsTheNewExecutableWithoutRestart) {
+    const QByteArray novo = "novo";
+    Folder.Write(QStringLiteral("zelimo"), "antigo");
+    Folder.Write(QStringLiteral("zelimo_old"), "anterior");
+    EXPECT_TRUE(Janela->FormCloseQuery());
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("zelimo_old")));
+    EXPECT_FALSE(Application->Terminated());
+    Folder.Write(QStringLiteral("zelimo_novo"), novo);
+    Folder.Write(QStringLiteral("zelimo_novo.sig"), Assina(novo).toBase64());
+    EXPECT_TRUE(Janela->FormCloseQuery());
+    EXPECT_EQ(Folder.Read(QStringLiteral("zelimo")), novo);
+    EXPECT_EQ(Folder.Read(QStringLiteral("zelimo_old")), QByteArray("antigo"));
+    EXPECT_TRUE(Executados.isEmpty());
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(PrincipalAtualizacaoTest, UpdaterLeftByAnUpdateRunsAtShowWhenSigned) {
+    const QByteArray updates = "#!/bin/sh\n";
+    Folder.Write(QStringLiteral("updates"), "");
+    Folder.Write(QStringLiteral("_updates"), updates);
+    Folder.Write(QStringLiteral("_updates.sig"), Assina(updates));
+    Janela->FormShow();
+    Janela->timeAtualizacao->stop();
+    ASSERT_EQ(Executados.size(), 1);
+    EXPECT_EQ(Executados[0], QStringList{ProgramFolder() + QStringLiteral("_updates")});
+    EXPECT_TRUE(Janela->PnDados->text().startsWith(
+        QStringLiteral("Programa Aplicativo Fiscal para Emissão de Cupom - Versão") + VersaoExecutavel()));
+    EXPECT_TRUE(Janela->PnIPMicro->text().startsWith(QStringLiteral("IP: ")));
+
+    Executados.clear();
+    Folder.Write(QStringLiteral("_updates.sig"), Assina("outro"));
+    Janela->FormShow();
+    Janela->timeAtualizacao->stop();
+    EXPECT_TRUE(Executados.isEmpty());
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("_updates")));
+}
+
+TEST_F(PrincipalAtualizacaoTest, AltXKeepsOnlyValidServerAddresses) {
+    struct Caso {
+        const char *Digitado;
+        bool Cancela;
+        const char *Resultado;
+        bool Avisa;
+    };
+    const Caso casos[] = {
+        {"192.168.0.10:8080", false, "192.168.0.10:8080", false},
+        {" servidor ", false, "servidor", false},
+        {"http://outro/suporte", false, "servidor", true},
+        {"", false, "servidor", true},
+        {"", true, "servidor", false}, // cancelled: the old address stays
+    };
+    for (const Caso &c : casos) {
+        if (c.Cancela)
+            Dialogs.ExpectInputCancel(QStringLiteral("Alterar IP Servidor"));
+        else
+            Dialogs.ExpectInput(QStringLiteral("Alterar IP Servidor"), QString::fromUtf8(c.Digitado));
+        if (c.Avisa) Dialogs.ExpectBox(QStringLiteral("Endereço do servidor inválido!")).Containing();
+        Janela->ActAlteraIPServer->trigger();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(gIPServidor, QString::fromUtf8(c.Resultado)) << c.Digitado;
+        EXPECT_EQ(TIniFile(TFuncoesPAF::ArquivoINI())
+                      .ReadString(QStringLiteral("GERAL"), QStringLiteral("IP_SERVIDOR"), {}),
+                  gIPServidor)
+            << c.Digitado;
+    }
+    EXPECT_EQ(Dialogs.Shown().first().Value, QStringLiteral("127.0.0.1"))
+        << "the current address is proposed";
+    EXPECT_EQ(Dialogs.Shown().first().Text, QStringLiteral("Novo IP:"));
+}

@@ -1,0 +1,104 @@
+#include "test_principal_fixture.h"
+
+#include "TillDatabase.h"
+#include "uAtualizaBanco.h"
+#include "uLibrary.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+
+// The upgraded template shared with the data-module cases (same folder name, same lock), made once per
+// schema.
+QString PrincipalZelimoTest::ModeloAtualizado() {
+    const QString base = TillDatabase::TemplatePath();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(base.toUtf8());
+    for (const TBlocoAtualizacao &bloco : BlocosAtualizacao())
+        for (const char *comando : bloco.Comandos)
+            hash.addData(QByteArray(comando));
+    const QString pasta = QDir::tempPath() + QStringLiteral("/zelimo-tilldb-atualizado-") +
+                          QString::fromLatin1(hash.result().toHex().left(16));
+    const QString arquivo = pasta + QStringLiteral("/DADOS.FDB");
+    QDir().mkpath(pasta);
+    QLockFile trava(pasta + QStringLiteral(".lock"));
+    trava.setStaleLockTime(0);
+    if (!trava.lock()) throw Exception(QStringLiteral("Cannot lock the upgraded till database template"));
+    if (!QFile::exists(arquivo)) {
+        const QString provisorio = arquivo + QStringLiteral(".novo");
+        QFile::remove(provisorio);
+        if (!QFile::copy(base, provisorio)) throw Exception(QStringLiteral("Cannot copy the till database"));
+        QFile::setPermissions(provisorio, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            TSQLConnection conexao;
+            conexao.DriverName = QStringLiteral("Firebird");
+            conexao.Database = provisorio;
+            conexao.User_Name = QStringLiteral("SYSDBA");
+            conexao.Open();
+            AtualizaBanco(conexao, nullptr, {}, [](unsigned) {});
+            conexao.Close();
+        }
+        QFile::rename(provisorio, arquivo);
+    }
+    return arquivo;
+}
+
+void PrincipalZelimoTest::SetUp() {
+    ZelimoTest::SetUp();
+    gIDEmpresa = 1;
+    gIPServidor = QStringLiteral("127.0.0.1");
+    gURLSuporte.clear();
+    FAnterior = SetExecutaPrograma([this](const QString &programa, const QStringList &argumentos) {
+        Executados << (QStringList{programa} + argumentos);
+        return true;
+    });
+}
+
+void PrincipalZelimoTest::TearDown() {
+    Janela.reset();
+    DmVarnel = nullptr;
+    Dm.reset();
+    PAF.reset();
+    gConexaoPrincipal = nullptr;
+    if (Conexao.Connected()) Conexao.Close();
+    SetExecutaPrograma(FAnterior);
+    ZelimoTest::TearDown();
+}
+
+void PrincipalZelimoTest::AbreBanco() {
+    const QString arquivo = TillDatabasePath();
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    ASSERT_TRUE(QFile::copy(ModeloAtualizado(), arquivo));
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    Conexao.DriverName = QStringLiteral("Firebird");
+    Conexao.Database = arquivo;
+    Conexao.User_Name = QStringLiteral("SYSDBA");
+    ASSERT_NO_THROW(Conexao.Open());
+    gConexaoPrincipal = &Conexao;
+    Dm = std::make_unique<TDmVarnel>();
+    DmVarnel = Dm.get();
+}
+
+void PrincipalZelimoTest::CriaJanela() {
+    TFuncoesPAF *paf = Dm ? Dm->PAFECF.get() : nullptr;
+    if (!paf) {
+        PAF = std::make_unique<TFuncoesPAF>();
+        paf = PAF.get();
+    }
+    Janela = std::make_unique<TFrmPrincipalZelimo>(paf);
+}
+
+void PrincipalZelimoTest::Exec(const QString &sql) {
+    Conexao.ExecuteDirect(sql);
+}
+
+QVariant PrincipalZelimoTest::Scalar(const QString &sql) {
+    TSQLQuery q;
+    q.SQLConnection = &Conexao;
+    q.SetParamCheck(false);
+    q.SQL().Add(sql);
+    q.Open();
+    if (q.IsEmpty() || q.FieldCount() == 0) return {};
+    return q.Fields(0)->Value();
+}

@@ -86,7 +86,8 @@ public:
 
     // ---- Operations --------------------------------------------------------------------------------------
 
-    // The item-queue timer's tick: one queued code becomes an item (tests call it directly).
+    // The item-queue timer's tick: one queued code becomes an item (tests call it directly). No error leaves
+    // it: an escaped one is shown in the default error box and its code has left the queue.
     void TimerItensTimer();
     // Turns the first queued code into an item; False with the refusal in Mensagem.
     bool IncluiItemFila(QString &Mensagem);
@@ -97,6 +98,7 @@ public:
 
     // The item queue (CdsListaProd): codes waiting for the timer, first in front.
     const std::deque<QString> &CdsListaProd() const { return FFila; }
+    void EsvaziaFila();
 
     void ActIncluirNFCeExecute();
     void ActConsultaProdExecute();
@@ -126,6 +128,16 @@ public:
     std::function<void(TFrmEmiZelimo &)> OnImprimirDAVServidor;   // Alt+F9
     std::function<void(TFrmEmiZelimo &)> OnAbastecimento;         // fuel deliveries
 
+    // Every command of the screen, actions and menu items with their own keys.
+    QList<QAction *> Acoes() const;
+    // The picture file the product picture shows ("" for none).
+    QString ImagemProduto() const { return FImagemProduto; }
+
+    // What the screen does when it is shown (run once, by the first show).
+    void FormShow();
+    // The touch variant's keyboard button: closes any keyboard window, starts the keyboard program.
+    void AbreTecladoVirtual();
+
 protected:
     // touch: the variant with the button panel.
     TFrmEmiZelimo(QWidget *parent, bool touch);
@@ -133,7 +145,7 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void FormShow();
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void CriaTela(bool touch);
@@ -141,10 +153,24 @@ private:
     void CriaPainelTouch();
     void MostraImagemProduto(const QString &codigo);
     void FocaCodigo();
-    void AbreTecladoVirtual();
+    void EdtProdutoEnter();
+    void ContaItens();
+
+    // The dialogs of the item entry and of the commands.
+    void MostraMensagemProd(const QString &mensagem);
+    double PedePrecoProduto();
+    void RegistraDescAcres(double quantidade);
+    int ConsultaProdutos();
+    bool Liberacao();
+    int EscolheItemZelimo(int idZelimo);
+    void EditaObservacaoItem();
 
     std::deque<QString> FFila;
+    bool FFilaEsvaziada = false; // the entry emptied the queue: nothing left to drop
+    bool FProcessando = false;   // a tick is at work (its dialogs run nested loops)
     bool FMostrado = false;
+    bool FTouch = false;
+    QString FImagemProduto;
 };
 
 class TFrmEmiZelimoTouch : public TFrmEmiZelimo {

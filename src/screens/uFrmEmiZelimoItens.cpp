@@ -1,0 +1,271 @@
+// The item queue of the sales screen: codes leave the code field into the queue, and the timer turns the
+// first one into an item of the open zelimo at each tick.
+#include "uFrmEmiZelimo.h"
+
+#include "DBClient.h"
+#include "EventGuard.h"
+#include "Forms.h"
+#include "uDmVarnel.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <cmath>
+#include <QAction>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+const QString cErroGenerico =
+    QStringLiteral("Erro generico na inclusão do item. Entre em contato com o suporte técnico!");
+
+TField *Campo(TDataSet *ds, const char *nome) {
+    return ds->FieldByName(QString::fromLatin1(nome));
+}
+
+bool TemRegistro(const TDataSet *ds) {
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+
+// A quantity as the item entry keeps it: rounded to three places by the money rule, in "0.000".
+QString TextoQuantidade(double valor) {
+    return FormatFloat(QStringLiteral("0.000"), ArredondaABNT(3, valor));
+}
+
+} // namespace
+
+// ---- The code field ---------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::EdtProdutoEnter() {
+    EdtProduto->clear();
+    if (!TemRegistro(DmVarnel->CdsZelimos)) PnInforma->setText(QStringLiteral("Caixa Livre"));
+}
+
+void TFrmEmiZelimo::EdtProdutoExit() {
+    const auto fim = qScopeGuard([this] {
+        TimerItens->start();
+        EdtProduto->setReadOnly(false);
+        EdtProduto->clear();
+        FocaCodigo();
+    });
+    const QString texto = SomenteNumerosSinais(EdtProduto->text()).trimmed();
+    // Digits that do not make an integer (none, or more than 19) raise the conversion error.
+    if (!texto.isEmpty() && StrToInt64(SomenteNumeros(texto)) > 0) {
+        EdtProduto->clear();
+        EdtProduto->setReadOnly(true);
+        FFila.push_back(texto);
+    }
+}
+
+void TFrmEmiZelimo::EsvaziaFila() {
+    FFila.clear();
+    FFilaEsvaziada = true;
+}
+
+// ---- The timer --------------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::TimerItensTimer() {
+    // The dialogs of an entry run nested loops; a tick that comes meanwhile waits for the next one.
+    if (FProcessando) return;
+    TimerItens->stop();
+    FProcessando = true;
+    const auto fim = qScopeGuard([this] {
+        FProcessando = false;
+        TimerItens->start();
+    });
+    if (FFila.empty()) return;
+
+    FFilaEsvaziada = false;
+    // The code leaves the queue whatever happens to it: a code that cannot be processed is reported once
+    // (an escaped error in the default error box), not again at every tick.
+    const auto retira = qScopeGuard([this] {
+        if (!FFilaEsvaziada && !FFila.empty()) FFila.pop_front();
+    });
+    Guard([this] {
+        QString Mensagem;
+        if (!IncluiItemFila(Mensagem)) {
+            MostraMensagemProd(Mensagem);
+            FocaCodigo();
+        }
+        Sleep(500);
+    });
+}
+
+// ---- Item entry -------------------------------------------------------------------------------------------
+
+bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
+    TDmVarnel *dm = DmVarnel;
+    TFuncoesPAF *paf = dm->PAFECF.get();
+    const QString codigo = FFila.empty() ? QString() : FFila.front();
+
+    if (codigo.isEmpty()) {
+        Mensagem = QStringLiteral("É necessário informar o código do produto!!!");
+        FocaCodigo();
+        Abort();
+    }
+
+    if (dm->CdsZelimos->IsEditing()) GravaTransacao(dm->CdsZelimos);
+    if (!TemRegistro(dm->CdsZelimos)) {
+        // Another command at work, or the opening refused (it said why): the queued codes go, so the
+        // refusal shows once.
+        if (!ActIncluirNFCe->isEnabled()) {
+            EsvaziaFila();
+            Abort();
+        }
+        ActIncluirNFCeExecute();
+        if (!TemRegistro(dm->CdsZelimos)) {
+            EsvaziaFila();
+            Abort();
+        }
+    }
+
+    auto falha = [&](const QString &texto) {
+        Mensagem = texto;
+        FocaCodigo();
+        return false;
+    };
+
+    try {
+        QString quantidade = QStringLiteral("1");
+        QString codProduto = codigo;
+        bool embutido = false;
+
+        if (pPesoBalanca > 0) {
+            quantidade = TextoQuantidade(pPesoBalanca);
+            Panels[2]->clear();
+            pPesoBalanca = 0;
+        }
+
+        const int digitos = paf->gNumDigito;
+        if (digitos >= 4 && digitos <= 6 && codigo.left(1) == paf->gDigito &&
+            !codigo.toUpper().contains(QLatin1Char('X')) && codigo.length() == 13) {
+            codProduto = StrZero(codigo.mid(1, digitos), 13);
+            embutido = true;
+        } else {
+            const int p = int(codigo.toUpper().indexOf(QLatin1Char('X')));
+            if (p >= 0) {
+                quantidade = TextoQuantidade(StrToFloat(codigo.left(p)));
+                codProduto = codigo.mid(p + 1);
+            }
+        }
+
+        const QString numeros = SomenteNumeros(codProduto);
+        if (!numeros.isEmpty() && StrToInt64(numeros) <= 0)
+            return falha(QStringLiteral("O código indicado é inválido!"));
+        if (codProduto.length() < 13) codProduto = StrZero(codProduto, 13);
+
+        if (!dm->Dados_Produto(codProduto)) return falha(QStringLiteral("Produto não cadastrado!"));
+        TClientDataSet *produto = dm->CdsProdutos;
+
+        if (Campo(produto, "LE_BALANCA")->AsString() == QLatin1String("S") &&
+            quantidade == QLatin1String("1") && ActLePesoBalanca->isEnabled()) {
+            ActLePesoBalancaExecute();
+            // No weight: the scale command said why; no item.
+            if (!(pPesoBalanca > 0)) return true;
+            quantidade = TextoQuantidade(pPesoBalanca);
+            Panels[2]->clear();
+            pPesoBalanca = 0;
+        }
+
+        MostraImagemProduto(codProduto);
+
+        const double precoVenda = Campo(produto, "PRECO_VENDA")->AsFloat();
+        if (embutido) {
+            // The sale value in cents sits in characters 8 to 12; a product without a price has no
+            // quantity to give.
+            if (!(precoVenda > 0)) return falha(cErroGenerico);
+            quantidade =
+                FormatFloat(QStringLiteral("0.000"), (StrToFloat(codigo.mid(7, 5)) / 100) / precoVenda);
+        }
+
+        if (!dm->VerificaDadosProduto())
+            return falha(
+                QStringLiteral("Produto não pode ser vendido. Verifique as informações cadastrais!"));
+
+        double preco = precoVenda > 0 ? precoVenda : PedePrecoProduto();
+        if (!(preco > 0)) return falha(QStringLiteral("Produto sem preço de venda. Verifique!!!"));
+
+        const double quant = StrToFloat(quantidade);
+        if (quant != std::trunc(quant) && Campo(produto, "FRACIONADO")->AsString() == QLatin1String("N"))
+            return falha(QStringLiteral("Este produto não pode ser vendido com quantidade fracionada!"));
+
+        if (xAtivaDesconto) RegistraDescAcres(quant);
+
+        dm->Dados_NCM(Campo(produto, "CODIGO_NCM")->AsString(), Campo(produto, "EXCECAO_NCM")->AsInteger());
+        if (!dm->InsereItemCupom(quant, xValAcres, xValDesc, preco)) {
+            xValDesc = 0;
+            xValAcres = 0;
+            xAtivaDesconto = false;
+            return falha(QStringLiteral("Erro ao incluir item no banco de dados. Verifique!"));
+        }
+
+        {
+            HabilitaAcoes(false);
+            const auto habilita = qScopeGuard([this] { HabilitaAcoes(true); });
+            TClientDataSet *itens = dm->CdsZelimoItens;
+            if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm->sNumItem)) itens->Last();
+            const double total =
+                ArredondaABNT(paf->gDecimais,
+                              Campo(itens, "QUANTIDADE")->AsFloat() * Campo(itens, "VALOR")->AsFloat() -
+                                  Campo(itens, "DESCONTO")->AsFloat() + Campo(itens, "ACRESCIMO")->AsFloat());
+            TClientDataSet *ncm = dm->CdsNCM;
+            auto aliquota = [&](const char *nome) {
+                return TemRegistro(ncm) ? Campo(ncm, nome)->AsFloat() : 0.0;
+            };
+            TClientDataSet *zelimo = dm->CdsZelimos;
+            zelimo->Edit();
+            const struct {
+                const char *Campo, *Aliquota;
+            } cargas[] = {{"VALOR_CARGA_TRIB", "ALIQ_NACIONAL"},
+                          {"VAL_CARGA_FED", "ALIQ_NACIONAL"},
+                          {"VAL_CARGA_EST", "ALIQ_ESTADUAL"},
+                          {"VAL_CARGA_MUN", "ALIQ_MUNICIPAL"}};
+            for (const auto &c : cargas) {
+                TField *carga = Campo(zelimo, c.Campo);
+                carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
+            }
+            GravaTransacao(zelimo);
+            PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
+            AtualizaTotais();
+        }
+
+        xValDesc = 0;
+        xValAcres = 0;
+        xAtivaDesconto = false;
+        HabilitaAcoes(true);
+        if (gFormAguarde) MostraAguarde(this, false, QString());
+        FocaCodigo();
+        return true;
+    } catch (...) {
+        if (Mensagem.isEmpty()) Mensagem = cErroGenerico;
+        return false;
+    }
+}
+
+// ---- Labels -----------------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::AtualizaTotais() {
+    TDmVarnel *dm = DmVarnel;
+    const TFuncoesPAF *paf = dm->PAFECF.get();
+    TClientDataSet *itens = dm->CdsZelimoItens;
+    double valor = 0, quantidade = 0, desconto = 0, acrescimo = 0;
+    if (TemRegistro(itens)) {
+        valor = Campo(itens, "VALOR")->AsFloat();
+        quantidade = Campo(itens, "QUANTIDADE")->AsFloat();
+        desconto = Campo(itens, "DESCONTO")->AsFloat();
+        acrescimo = Campo(itens, "ACRESCIMO")->AsFloat();
+    }
+    EdtPreco->setText(FormatFloat(paf->gFormatoDec, valor));
+    EdtQuant->setText(FormatFloat(QStringLiteral("0.000"), quantidade));
+    EdtTotalItem->setText(FormatFloat(
+        paf->gFormatoDec, ArredondaABNT(paf->gDecimais, valor * quantidade - desconto + acrescimo)));
+    const int idZelimo = TemRegistro(dm->CdsZelimos) ? Campo(dm->CdsZelimos, "ID")->AsInteger() : 0;
+    EdtTotalCupom->setText(FormatFloat(paf->gFormatoDec, dm->RetornaTotalCupom(idZelimo)));
+}
+
+void TFrmEmiZelimo::ContaItens() {
+    TClientDataSet *itens = DmVarnel ? DmVarnel->CdsZelimoItens : nullptr;
+    const int n = itens && itens->Active() ? itens->RecordCount() : 0;
+    LbQtdeItens->setText(FormatFloat(QStringLiteral("000"), n));
+}

@@ -1,0 +1,50 @@
+// The sales screen on a real till database with a small product and tax-burden fixture: the central data
+// module created on it, the screen made and shown to its first state, the dialogs scripted.
+#pragma once
+
+#include "DBClient.h"
+#include "SqlExpr.h"
+#include "TillDatabase.h"
+#include "ZelimoTest.h"
+
+#include "uDmVarnel.h"
+#include "uFrmEmiZelimo.h"
+
+#include <memory>
+
+// One product of the fixture.
+struct TProdutoTela {
+    int Id;
+    const char *EAN13;
+    double Preco;
+    const char *Fracionado; // 'S' or 'N'
+    const char *LeBalanca;  // 'S' or 'N'
+};
+
+class EmiZelimoTest : public ZelimoTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void Exec(const QString &sql) { Conexao.ExecuteDirect(sql); }
+    QVariant Scalar(const QString &sql);
+    void Produto(const TProdutoTela &p);
+
+    // The code typed into the field and the field left: the code queued.
+    void Digita(const QString &codigo);
+    // The queue's first code made an item by a direct entry; the queued code is removed as the tick does.
+    bool Entrada(QString &mensagem);
+    // The zelimo on the screen, 0 with none.
+    int IDZelimo() const;
+    // Rows of ZELIMO_ITENS of the zelimo on the screen, in line order: "<idproduto>:<quantidade>".
+    QStringList ItensGravados();
+
+    TillDatabase Till;
+    TSQLConnection Conexao;
+    std::unique_ptr<TDmVarnel> Dm;
+    std::unique_ptr<TFrmEmiZelimo> Tela;
+};
+
+inline QString U(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}

@@ -1,0 +1,147 @@
+#include "test_emizelimo.h"
+
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "uMirrors.h"
+
+#include <QTimer>
+
+namespace {
+
+const TProdutoTela kProdutos[] = {
+    {1, "7896054409988", 5.00, "N", "N"},  // quantity before an "x"
+    {2, "0000000000077", 2.00, "S", "N"},  // fractions allowed
+    {3, "0000000045678", 19.00, "S", "N"}, // sold by a price-embedded code
+    {4, "2456780009504", 3.00, "S", "N"},  // the embedded code read as a plain barcode
+    {5, "0789605440998", 4.00, "N", "N"},  // twelve digits padded to thirteen
+    {6, "0000000000066", 10.00, "S", "S"}, // weighed on the scale
+    {7, "0000000055555", 0.00, "S", "N"},  // no price
+    {8, "0000000000088", 2.00, "N", "N"},  // no fractions
+};
+
+} // namespace
+
+void EmiZelimoTest::SetUp() {
+    ZelimoTest::SetUp();
+    Conexao.DriverName = QStringLiteral("Firebird");
+    Conexao.Database = Till.Path();
+    Conexao.User_Name = QStringLiteral("SYSDBA");
+    ASSERT_NO_THROW(Conexao.Open());
+    gConexaoPrincipal = &Conexao;
+    gIDEmpresa = 1;
+    Dm = std::make_unique<TDmVarnel>();
+    DmVarnel = Dm.get();
+
+    Exec(U("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', 'T', "
+           "'12345678901234567890', 'SP')"));
+    Exec(U("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
+           "(1, 'VENDA', 1, 0, '000', '5102')"));
+    Exec(U("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
+           "(1, 'TRIBUTADO', '000', '5102')"));
+    Exec(U("insert into ncm (codigo, excecao, tabela, descricao, aliq_nacional, aliq_importacao, "
+           "aliq_estadual, aliq_municipal) values ('22021000', 0, 0, 'AGUAS', 10, 12, 5, 2)"));
+    for (const TProdutoTela &p : kProdutos)
+        Produto(p);
+
+    Dm->Dados_Config(1);
+    if (Dm->CdsConfig->IsEmpty())
+        Dm->CdsConfig->Append();
+    else
+        Dm->CdsConfig->Edit();
+    TClientDataSet *c = Dm->CdsConfig;
+    c->FieldByName(U("CLIENTE_PADRAO"))->SetAsInteger(1);
+    c->FieldByName(U("VENDEDOR_PADRAO"))->SetAsInteger(1);
+    c->FieldByName(U("CLASSIFICA_PADRAO"))->SetAsInteger(1);
+    c->FieldByName(U("FORMAPAG_PADRAO"))->SetAsInteger(1);
+    c->FieldByName(U("TIPODOC_PADRAO"))->SetAsInteger(0);
+    ASSERT_TRUE(GravaTransacao(c));
+
+    gNumZelSeq = U("S");
+    gEstoqueNegativo = U("S");
+    gPermitirValorNegativo = U("S");
+    gModoNFCe = 1;
+    Dm->sZelIncObs = U("F");
+    TFuncoesPAF *paf = Dm->PAFECF.get();
+    paf->gCaixa = U("001");
+    paf->gOperador = U("MARIA ");
+    paf->gDecimais = 2;
+    paf->gFormatoDec = U("0.00");
+    paf->gNumDigito = 0;
+    paf->gDigito.clear();
+    paf->gModeloBal = 0;
+
+    Tela = std::make_unique<TFrmEmiZelimo>();
+    Tela->TimerItens->stop(); // the cases tick the queue themselves
+    Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
+    Tela->FormShow();
+    Tela->TimerItens->stop();
+}
+
+void EmiZelimoTest::TearDown() {
+    Tela.reset();
+    DmVarnel = nullptr;
+    Dm.reset();
+    gConexaoPrincipal = nullptr;
+    Conexao.Close();
+    gNumZelSeq.clear();
+    gEstoqueNegativo.clear();
+    gPermitirValorNegativo.clear();
+    gModoNFCe = 0;
+    ZelimoTest::TearDown();
+}
+
+QVariant EmiZelimoTest::Scalar(const QString &sql) {
+    TSQLQuery q;
+    q.SQLConnection = &Conexao;
+    q.SetParamCheck(false);
+    q.SQL().Add(sql);
+    q.Open();
+    if (q.IsEmpty() || q.FieldCount() == 0) return {};
+    return q.Fields(0)->Value();
+}
+
+void EmiZelimoTest::Produto(const TProdutoTela &p) {
+    Exec(QStringLiteral("insert into produtos (id, descricao, ean13, ativo, edita_desc_zel, bens_consumo, "
+                        "prod_componente, produto_pai, preco_venda, preco_compra, estoque, aliquota_icms, "
+                        "clasificacao_fiscal, margem_lucro, codigo_ncm, excecao_ncm, tributacao, fracionado, "
+                        "le_balanca) values (%1, 'PRODUTO %1', '%2', 'T', 'F', 'N', 'N', 'N', %3, 0.5, 1000, "
+                        "18, 1, 30, '22021000', 0, 2, '%4', '%5')")
+             .arg(p.Id)
+             .arg(QLatin1String(p.EAN13))
+             .arg(p.Preco)
+             .arg(QLatin1String(p.Fracionado))
+             .arg(QLatin1String(p.LeBalanca)));
+}
+
+void EmiZelimoTest::Digita(const QString &codigo) {
+    Tela->EdtProduto->setText(codigo);
+    Tela->EdtProdutoExit();
+    Tela->TimerItens->stop();
+}
+
+bool EmiZelimoTest::Entrada(QString &mensagem) {
+    const bool ok = Tela->IncluiItemFila(mensagem);
+    Tela->EsvaziaFila();
+    return ok;
+}
+
+int EmiZelimoTest::IDZelimo() const {
+    TClientDataSet *z = Dm->CdsZelimos;
+    return z->Active() && !z->IsEmpty() ? z->FieldByName(U("ID"))->AsInteger() : 0;
+}
+
+QStringList EmiZelimoTest::ItensGravados() {
+    TSQLQuery q;
+    q.SQLConnection = &Conexao;
+    q.SetParamCheck(false);
+    q.SQL().Add(QStringLiteral("select idproduto, quantidade from zelimo_itens where idzelimo = %1 order by "
+                               "num_item")
+                    .arg(IDZelimo()));
+    q.Open();
+    QStringList linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas << QStringLiteral("%1:%2")
+                      .arg(q.Fields(0)->AsInteger())
+                      .arg(FormatFloat(U("0.000"), q.Fields(1)->AsFloat()));
+    return linhas;
+}

@@ -390,6 +390,8 @@ void TFrmEmiZelimo::CriaTela(bool touch) {
         auto *botao = new QPushButton(QString::fromUtf8(r.Texto), this);
         botao->setFlat(true);
         botao->setFocusPolicy(Qt::NoFocus);
+        // Enter belongs to the code field, never to a button of the dialog.
+        botao->setAutoDefault(false);
         QAction *acao = this->*r.Acao;
         GuardedConnect(botao, &QPushButton::clicked, this, [acao] { acao->trigger(); });
         rotulos->addWidget(botao);
@@ -416,6 +418,7 @@ void TFrmEmiZelimo::CriaPainelTouch() {
     auto novoBotao = [this](const QString &texto) {
         auto *botao = new QPushButton(texto, this);
         botao->setFocusPolicy(Qt::NoFocus);
+        botao->setAutoDefault(false);
         botao->setMinimumSize(110, 48);
         return botao;
     };

@@ -16,8 +16,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace {

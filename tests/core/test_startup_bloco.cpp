@@ -4,9 +4,11 @@
 #include "IniFiles.h"
 #include "SingleInstance.h"
 #include "SqlExpr.h"
+#include "TillDatabase.h"
 #include "uConstantes.h"
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
+#include "uFrmConfiguracao.h"
 #include "uFrmSplash.h"
 #include "uFuncoesPAFECF.h"
 #include "uInicializacao.h"
@@ -14,6 +16,7 @@
 #include "ZelimoTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -44,6 +47,37 @@ protected:
                           {QStringLiteral("-write"), QStringLiteral("async"), TillDatabasePath(),
                            QStringLiteral("-user"), QStringLiteral("SYSDBA")});
     }
+    // What the message loop finds once it runs; the program is then ended (as "Encerrar" asks it).
+    struct TVisto {
+        int Resultado = -1;
+        bool Janela = false, Splash = false;
+        QString Titulo, Aplicacao;
+        int ModoNFCe = 0;
+        bool Vendas = false;
+    };
+    TVisto Executa() {
+        TVisto visto;
+        QTimer vigia;
+        vigia.setInterval(0);
+        QObject::connect(&vigia, &QTimer::timeout, [&visto] {
+            if (!Application->MainForm || !Application->MainForm->isVisible()) return;
+            visto.Janela = true;
+            visto.Splash = FrmSplash && FrmSplash->isVisible();
+            visto.Titulo = Application->MainForm->windowTitle();
+            visto.Aplicacao = Application->Title;
+            visto.ModoNFCe = gModoNFCe;
+            visto.Vendas = DmVarnel && DmVarnel->PAFECF && DmVarnel->PAFECF->sControleECFAtivo;
+            Application->Terminate();
+        });
+        vigia.start();
+        // Watchdog: a start-up that hangs ends the program instead of the run.
+        QTimer guarda;
+        guarda.setSingleShot(true);
+        QObject::connect(&guarda, &QTimer::timeout, [] { Application->Terminate(); });
+        guarda.start(240000);
+        visto.Resultado = ExecutaBlocoPrincipal();
+        return visto;
+    }
     QVariant Scalar(const QString &sql) {
         TSQLConnection c;
         c.DriverName = QStringLiteral("Firebird");
@@ -66,31 +100,9 @@ TEST_F(StartupBloco, FreshFolderGoesOnPastTheServerMessageToTheUpgradeAndTheMain
     if (HasFatalFailure()) return;
     Dialogs.ExpectBox(cFalhaServidor).Containing();
 
-    // What the message loop finds once it runs, then the end of the program (as "Encerrar" asks it).
-    struct {
-        bool Janela = false, Splash = false;
-        QString Titulo, Aplicacao;
-        int ModoNFCe = 0;
-        bool Vendas = false;
-    } visto;
-    QTimer vigia;
-    vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, [&visto] {
-        if (!Application->MainForm || !Application->MainForm->isVisible()) return;
-        visto.Janela = true;
-        visto.Splash = FrmSplash && FrmSplash->isVisible();
-        visto.Titulo = Application->MainForm->windowTitle();
-        visto.Aplicacao = Application->Title;
-        visto.ModoNFCe = gModoNFCe;
-        visto.Vendas = DmVarnel && DmVarnel->PAFECF && DmVarnel->PAFECF->sControleECFAtivo;
-        Application->Terminate();
-    });
-    vigia.start();
-    // Watchdog: a start-up that hangs ends the program instead of the run.
-    QTimer::singleShot(240000, [] { Application->Terminate(); });
+    const TVisto visto = Executa();
+    EXPECT_EQ(visto.Resultado, 0);
 
-    EXPECT_EQ(ExecutaBlocoPrincipal(), 0);
-    vigia.stop();
     EXPECT_TRUE(visto.Janela) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(visto.Splash);
     EXPECT_EQ(visto.Titulo, QStringLiteral("Emissor de zelimos"));
@@ -141,4 +153,36 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredNoEndsAtOnce) {
     EXPECT_FALSE(Folder.Exists(QStringLiteral("ArqVerifica.ini")));
     EXPECT_EQ(Application->MainForm, nullptr);
     EXPECT_EQ(DmConexao, nullptr);
+}
+
+// The till database out of reach and the settings form closed unchanged: the retry fails and is told, the
+// server too, the central data module's creation fails in the default error box, the upgrade cannot look the
+// version up (its message, then the default error box of the version
+// that is no number), and the main window still opens.
+TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
+    // The tables database is there (the default path); only the till database is out of reach.
+    TillDatabase mesas;
+    ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
+    ASSERT_TRUE(QFile::copy(mesas.Path(), TillDatabasePath()));
+    TDmConexao::CriaArquivoINIConexao();
+    TIniFile(Folder.Path(QStringLiteral("ConfigZel.ini")))
+        .WriteString(QStringLiteral("DADOS"), QStringLiteral("PATH"),
+                     Folder.Path(QStringLiteral("nada/X.FDB")));
+    Dialogs.ExpectBox(
+        QStringLiteral(
+            "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?"),
+        mrYes);
+    Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
+    Dialogs.ExpectBox(QStringLiteral(
+        "Contate o suporte para verificar os motivos de não conseguir conectar ao banco de dados."));
+    Dialogs.ExpectBox(cFalhaServidor).Containing();
+    // The central data module cannot read the database either: its creation error goes to the default box.
+    Dialogs.ExpectBox(QStringLiteral("X.FDB")).Containing().WithIcon(mtError);
+    Dialogs.ExpectBox(QStringLiteral("Falha na consulta inicial ao banco de dados."));
+    Dialogs.ExpectError(QStringLiteral("'' is not a valid integer value"));
+    const TVisto visto = Executa();
+    EXPECT_EQ(visto.Resultado, 0);
+    EXPECT_TRUE(visto.Janela) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(visto.ModoNFCe, 1);
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("nada/X.FDB")));
 }

@@ -242,3 +242,13 @@ TEST_F(EmiZelimoTest, ARefusedOpeningSaveEmptiesTheQueueWithOneMessage) {
     EXPECT_TRUE(Tela->CdsListaProd().empty());
     EXPECT_TRUE(Tela->TimerItens->isActive());
 }
+
+TEST_F(EmiZelimoTest, TheRunningTimerTurnsQueuedCodesIntoItems) {
+    Watchdog cao;
+    Digita(U("77"));
+    Digita(U("88"));
+    Tela->TimerItens->start();
+    EXPECT_TRUE(WaitUntil([this] { return Tela->CdsListaProd().empty(); }, 5000));
+    EXPECT_EQ(ItensGravados(), (QStringList{U("2:1,000"), U("8:1,000")}));
+    EXPECT_TRUE(Tela->TimerItens->isActive());
+}

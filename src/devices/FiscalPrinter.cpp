@@ -37,3 +37,19 @@ double NullFiscalPrinter::GrandeTotal() {
 double NullFiscalPrinter::VendaBruta() {
     throw EACBrECFErro();
 }
+
+void NullFiscalPrinter::AbreGaveta() {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::AbreCupomVinculado(const QString &, const QString &, double) {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::LinhaCupomVinculado(const QString &) {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::AbreRelatorioGerencial() {
+    throw EACBrECFErro();
+}
+void NullFiscalPrinter::LinhaRelatorioGerencial(const QString &) {
+    throw EACBrECFErro();
+}

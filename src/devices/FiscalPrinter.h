@@ -71,6 +71,13 @@ public:
     virtual QString SubModeloECF() = 0;
     virtual double GrandeTotal() = 0;
     virtual double VendaBruta() = 0;
+
+    // Drawer, linked documents and management reports (card receipts and the drawer without NFC-e).
+    virtual void AbreGaveta() = 0;
+    virtual void AbreCupomVinculado(const QString &coo, const QString &codFormaPagto, double valor) = 0;
+    virtual void LinhaCupomVinculado(const QString &linha) = 0;
+    virtual void AbreRelatorioGerencial() = 0;
+    virtual void LinhaRelatorioGerencial(const QString &linha) = 0; // FechaRelatorio closes both
 };
 
 // A printer with no model: every command fails with EACBrECFErro, texts are empty, the clock and the movement
@@ -112,6 +119,12 @@ public:
     QString SubModeloECF() override { return {}; }
     double GrandeTotal() override;
     double VendaBruta() override;
+
+    void AbreGaveta() override;
+    void AbreCupomVinculado(const QString &, const QString &, double) override;
+    void LinhaCupomVinculado(const QString &) override;
+    void AbreRelatorioGerencial() override;
+    void LinhaRelatorioGerencial(const QString &) override;
 
 private:
     int FModelo = 0; // kept as set; the null printer never acts on it

@@ -45,6 +45,8 @@ TDmVarnel::TDmVarnel() {
     // Like any error of a module's create event, a failure here is shown and the module still comes up.
     PAFECF->sCdsControleDoc = CdsControleDoc;
     PAFECF->sCdsDadosTecnico = CdsDadosTecnicos;
+    // The cash-closing reports of the terminal object read the till database.
+    PAFECF->sConexaoLocal = gConexaoPrincipal;
     try {
         Dados_DocECF(0);
         Dados_DadosTecnicos();

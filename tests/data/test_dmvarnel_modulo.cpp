@@ -7,6 +7,7 @@ TEST_F(DmVarnelTest, CreationLeavesTheTerminalObjectAndTheDatasetsReady) {
     ASSERT_NE(Dm->PAFECF, nullptr);
     EXPECT_EQ(Dm->PAFECF->sCdsControleDoc, Dm->CdsControleDoc);
     EXPECT_EQ(Dm->PAFECF->sCdsDadosTecnico, Dm->CdsDadosTecnicos);
+    EXPECT_EQ(Dm->PAFECF->sConexaoLocal, gConexaoPrincipal); // the cash reports' till database
     EXPECT_TRUE(Dm->CdsControleDoc->Active());
     EXPECT_TRUE(Dm->CdsControleDoc->IsEmpty()); // Dados_DocECF(0)
     EXPECT_TRUE(Dm->CdsDadosTecnicos->Active());

@@ -814,6 +814,69 @@ END)",
     "UPDATE VERSAO SET ID = 83;",
 };
 
+// The cash summary of an operator's day: over the sessions he opened that day, the payments of the
+// zelimos that were not cancelled by payment description (less change), then the money put in and taken
+// out of the till outside sales ("ENTRADAS DE CAIXA", "SAIDAS DE CAIXA"). Supplies and withdrawals are
+// the movements tied to no zelimo, whether the column holds 0 or nothing.
+const char *const cUpdate84[] = {
+    R"(CREATE OR ALTER PROCEDURE PROC_RESUMO_CAIXA (
+    PDATAMOV DATE,
+    PIDFUNC INTEGER)
+RETURNS (
+    DESCRICAO VARCHAR(50),
+    VALOR DOUBLE PRECISION,
+    REFERENTE VARCHAR(50))
+AS
+  DECLARE VARIABLE V_QTD INTEGER;
+BEGIN
+  FOR SELECT UPPER(F.DESCRICAO), SUM(COALESCE(F.VALOR, 0) - COALESCE(F.TROCO, 0))
+      FROM ZELIMO_FORMAPAG F
+      INNER JOIN ZELIMO P ON P.ID = F.IDZELIMO
+      WHERE P.CANCELADO = 'N'
+        AND EXISTS (SELECT 1 FROM CAIXA_MOV M
+                    INNER JOIN CAIXA C ON C.ID = M.ID_CAIXA
+                    WHERE M.IDZELIMO = P.ID
+                      AND CAST(C.DATA_ABERTURA AS DATE) = :PDATAMOV
+                      AND C.IDFUNC = :PIDFUNC)
+      GROUP BY 1
+      ORDER BY 1
+      INTO :DESCRICAO, :VALOR
+  DO BEGIN
+    REFERENTE = 'VENDAS';
+    SUSPEND;
+  END
+  SELECT COUNT(*), COALESCE(SUM(M.VALOR), 0)
+    FROM CAIXA_MOV M
+    INNER JOIN CAIXA C ON C.ID = M.ID_CAIXA
+    WHERE CAST(C.DATA_ABERTURA AS DATE) = :PDATAMOV
+      AND C.IDFUNC = :PIDFUNC
+      AND COALESCE(M.IDZELIMO, 0) = 0
+      AND M.DC = 'C'
+    INTO :V_QTD, :VALOR;
+  IF (V_QTD > 0) THEN
+  BEGIN
+    DESCRICAO = 'ENTRADAS DE CAIXA';
+    REFERENTE = 'SUPRIMENTOS';
+    SUSPEND;
+  END
+  SELECT COUNT(*), COALESCE(SUM(M.VALOR), 0)
+    FROM CAIXA_MOV M
+    INNER JOIN CAIXA C ON C.ID = M.ID_CAIXA
+    WHERE CAST(C.DATA_ABERTURA AS DATE) = :PDATAMOV
+      AND C.IDFUNC = :PIDFUNC
+      AND COALESCE(M.IDZELIMO, 0) = 0
+      AND M.DC = 'D'
+    INTO :V_QTD, :VALOR;
+  IF (V_QTD > 0) THEN
+  BEGIN
+    DESCRICAO = 'SAIDAS DE CAIXA';
+    REFERENTE = 'SANGRIAS';
+    SUSPEND;
+  END
+END)",
+    "UPDATE VERSAO SET ID = 84;",
+};
+
 constexpr std::array cBlocos{
     TBlocoAtualizacao{5, cUpdate5},   TBlocoAtualizacao{6, cUpdate6},   TBlocoAtualizacao{7, cUpdate7},
     TBlocoAtualizacao{8, cUpdate8},   TBlocoAtualizacao{9, cUpdate9},   TBlocoAtualizacao{10, cUpdate10},
@@ -838,7 +901,7 @@ constexpr std::array cBlocos{
     TBlocoAtualizacao{73, cUpdate73}, TBlocoAtualizacao{74, cUpdate74}, TBlocoAtualizacao{75, cUpdate75},
     TBlocoAtualizacao{76, cUpdate76}, TBlocoAtualizacao{77, cUpdate77}, TBlocoAtualizacao{78, cUpdate78},
     TBlocoAtualizacao{79, cUpdate79}, TBlocoAtualizacao{80, cUpdate80}, TBlocoAtualizacao{81, cUpdate81},
-    TBlocoAtualizacao{82, cUpdate82}, TBlocoAtualizacao{83, cUpdate83},
+    TBlocoAtualizacao{82, cUpdate82}, TBlocoAtualizacao{83, cUpdate83}, TBlocoAtualizacao{84, cUpdate84},
 };
 
 // Technical-contact marks and the widths of the columns they fill (0: not cut, the column was widened).

@@ -74,7 +74,8 @@ public:
     // Seconds the printer clock may differ from the computer's before VerificacoesPAFECF reports it.
     static constexpr int cToleranciaHoraECF = 15 * 60;
 
-    // ---- Slips, raw printing, drawer and scale (uFuncoesPAFECFImpressao.cpp, uFuncoesPAFECFBalanca.cpp) -----
+    // ---- Slips, raw printing, drawer and scale (uFuncoesPAFECFImpressao.cpp, uFuncoesPAFECFSlipsTEF.cpp,
+    // uFuncoesPAFECFBalanca.cpp) ------------------------------------------------------------------------------
     // Each printing operation answers whether the printer took the slip; when not, the reason is in
     // sErroImpressao and the caller warns the operator.
 
@@ -98,6 +99,13 @@ public:
                               TClientDataSet *CdsEmpresa);
     bool ImprimeTransacaoTEFNFCe(int pTipoRel, int pVias, int pControle, const QString &pFormaPag,
                                  const QString &pCOO, double pValor);
+    // The card receipt on the fiscal printer: a linked document (pTipoRel 0) or a management report (1).
+    bool ImprimeTransacaoTEF(int pTipoRel, int pVias, int pControle, const QString &pFormaPag,
+                             const QString &pCOO, double pValor);
+    // Non-fiscal documents on the fiscal printer: 0 linked document, 1 management report.
+    bool AbreCupomNaoFiscalECF(int pTipoRel, const QString &pFormaPag, const QString &pCOO, double pValor);
+    bool ImprimeLinhaDocNaoFiscalECF(int pTipoRel, const QString &pTexto);
+    bool FechaCupomNaoFiscalECF(int pTipoRel);
     bool AbreGavetaDinheiro();
     bool AtivarBalancaCaixa();
     double CapturarPesoBalanca(); // kg; 0 when no weight came, below 0 unstable, negative or overload

@@ -8,11 +8,11 @@
 #include "Paths.h"
 #include "RawPrinter.h"
 #include "SqlExpr.h"
+#include "uDmAcBr.h"
 #include "uFuncoesPAFECFSlips.h"
 #include "uLibrary.h"
 #include "Win1252.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -112,12 +112,12 @@ Slips::TDadosFechamento Slips::LeDadosFechamento(TSQLConnection &conexao, int pI
         for (q.First(); !q.Eof(); q.Next())
             dados.Formas.append({q.Fields(0)->AsString(), q.Fields(1)->AsFloat() - q.Fields(2)->AsFloat()});
     }
-    dados.Registros =
-        LinhasAgrupadas(conexao,
-                        {QStringLiteral("select x.historico,sum(x.valor) as valor from caixa_mov x"),
-                         QStringLiteral("where x.id_caixa = :pID"), QStringLiteral("and x.idzelimo = 0"),
-                         QStringLiteral("group by x.historico")},
-                        porCaixa);
+    dados.Registros = LinhasAgrupadas(
+        conexao,
+        {QStringLiteral("select x.historico,sum(x.valor) as valor from caixa_mov x"),
+         QStringLiteral("where x.id_caixa = :pID"), QStringLiteral("and coalesce(x.idzelimo, 0) = 0"),
+         QStringLiteral("group by x.historico")},
+        porCaixa);
     const auto recargas =
         LinhasAgrupadas(conexao,
                         {QStringLiteral("select r.tipo_documento,sum(r.valor) from RECARGAS r"),
@@ -155,45 +155,49 @@ bool TFuncoesPAF::ImprimirFechamentoNFCe(const QString &Operador, const QString 
     return FechamentoCaixa(*this, true, Operador, Caixa, Valor, pIDCaixa);
 }
 
+Slips::TDadosResumo Slips::LeDadosResumo(TSQLConnection &conexao, TDateTime dataMov, int pIDFunc) {
+    Slips::TDadosResumo dados;
+    const auto parametros = [dataMov, pIDFunc](TSQLQuery &q) {
+        q.ParamByName(QStringLiteral("pDataMov"))->SetAsDate(dataMov);
+        q.ParamByName(QStringLiteral("pIDFunc"))->SetAsInteger(pIDFunc);
+    };
+    {
+        TSQLQuery q;
+        q.SQLConnection = &conexao;
+        q.SQL().Add(QStringLiteral("select * from proc_resumo_caixa(:pDataMov,:pIDFunc)"));
+        parametros(q);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            dados.Resumo.append({q.FieldByName(QStringLiteral("DESCRICAO"))->AsString(),
+                                 q.FieldByName(QStringLiteral("VALOR"))->AsFloat(),
+                                 q.FieldByName(QStringLiteral("REFERENTE"))->AsString()});
+    }
+    TSQLQuery q;
+    q.SQLConnection = &conexao;
+    for (const char *linha :
+         {"select f.nsu_doc,f.valor", "from caixa c", "inner join caixa_mov m on c.id = m.id_caixa",
+          "inner join zelimo p on m.idzelimo = p.id", "inner join zelimo_formapag f on p.id = f.idzelimo",
+          "where cast(c.data_abertura as date) = :pDataMov", "and c.idfunc = :pIDFunc",
+          "and f.tipo_documento = 2"})
+        q.SQL().Add(QString::fromLatin1(linha));
+    parametros(q);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        dados.Cartoes.append({q.Fields(0)->AsString(), q.Fields(1)->AsFloat()});
+    return dados;
+}
+
 bool TFuncoesPAF::ImprimirResumoCaixa(const QString &Operador, const QString &Caixa, double pDataMov,
                                       int pIDFunc) {
     if (!sConexaoLocal) {
         sErroImpressao = QStringLiteral("Banco de dados do caixa não conectado.");
         return false;
     }
-    QList<Slips::TLinhaResumo> resumo;
-    {
-        TSQLQuery q;
-        q.SQLConnection = sConexaoLocal;
-        q.SQL().Add(QStringLiteral("select * from proc_resumo_caixa(:pDataMov,:pIDFunc)"));
-        q.ParamByName(QStringLiteral("pDataMov"))->SetAsDate(pDataMov);
-        q.ParamByName(QStringLiteral("pIDFunc"))->SetAsInteger(pIDFunc);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            resumo.append({q.FieldByName(QStringLiteral("DESCRICAO"))->AsString(),
-                           q.FieldByName(QStringLiteral("VALOR"))->AsFloat(),
-                           q.FieldByName(QStringLiteral("REFERENTE"))->AsString()});
-    }
-    QList<Slips::TPagtoCartao> cartoes;
-    {
-        TSQLQuery q;
-        q.SQLConnection = sConexaoLocal;
-        for (const char *linha :
-             {"select f.nsu_doc,f.valor", "from caixa c", "inner join caixa_mov m on c.id = m.id_caixa",
-              "inner join zelimo p on m.idzelimo = p.id", "inner join zelimo_formapag f on p.id = f.idzelimo",
-              "where cast(c.data_abertura as date) = :pDataMov", "and c.idfunc = :pIDFunc",
-              "and f.tipo_documento = 2"})
-            q.SQL().Add(QString::fromLatin1(linha));
-        q.ParamByName(QStringLiteral("pDataMov"))->SetAsDate(pDataMov);
-        q.ParamByName(QStringLiteral("pIDFunc"))->SetAsInteger(pIDFunc);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            cartoes.append({q.Fields(0)->AsString(), q.Fields(1)->AsFloat()});
-    }
+    const Slips::TDadosResumo dados = Slips::LeDadosResumo(*sConexaoLocal, pDataMov, pIDFunc);
     return Registra(sErroImpressao,
-                    RawPrinter::ImprimeTextoPadrao(
-                        Slips::ResumoCaixa(gModelImpTer, pDataMov, Operador, Caixa, resumo, cartoes),
-                        QStringLiteral("Resumo de caixa")));
+                    RawPrinter::ImprimeTextoPadrao(Slips::ResumoCaixa(gModelImpTer, pDataMov, Operador, Caixa,
+                                                                      dados.Resumo, dados.Cartoes),
+                                                   QStringLiteral("Resumo de caixa")));
 }
 
 // A TCharPrinter document: ESC '@' and each line sent on its own, as the raw printer of the restaurant
@@ -228,49 +232,20 @@ bool TFuncoesPAF::ImprimeTransacaoPOSNFCe(const QString &pCOO, const QString &pN
     return ok;
 }
 
-bool TFuncoesPAF::ImprimeTransacaoTEFNFCe(int, int pVias, int pControle, const QString &, const QString &,
-                                          double) {
-    try {
-        const QString copia =
-            ExtractFilePath(NativePath(ArqTemp)) + QStringLiteral("INTPOS%1.001").arg(pControle);
-        if (!FileExists(copia)) {
-            sErroImpressao = QStringLiteral("Comprovante TEF não encontrado.");
-            return false;
-        }
-        const QString imprime = ProgramFolder() + QStringLiteral("/IMPRIME.000");
-        if (FileExists(imprime)) DeleteFile(imprime);
-        if (!QFile::copy(copia, imprime)) {
-            sErroImpressao = QStringLiteral("Falha ao copiar o comprovante TEF.");
-            return false;
-        }
-        ExibeMensagem(0, QStringLiteral("Imprimindo Cupom TEF"));
-        QFile arquivo(imprime);
-        if (!arquivo.open(QIODevice::ReadOnly)) {
-            sErroImpressao = QStringLiteral("Falha ao ler o comprovante TEF.");
-            return false;
-        }
-        QStringList linhas;
-        for (QByteArray linha : arquivo.readAll().split('\n')) {
-            if (linha.endsWith('\r')) linha.chop(1);
-            if (!linha.isEmpty()) linhas.append(FromAnsi(linha));
-        }
-        Slips::TViasTEF vias;
-        vias.Vias = pVias;
-        vias.ViaUnica = sTEFViaUnica;
-        vias.TipoTef = sTipoTef;
-        vias.LinhaCorte = gLinhaCorte;
-        vias.Modelo = gModelImpTer;
-        if (pVias >= 2 && sTEFViaUnica && Slips::TemCampo029(linhas))
-            ExibeMensagem(0, QStringLiteral("Imprimindo Cupom TEF"));
-        return Registra(sErroImpressao, RawPrinter::ImprimeTextoPadrao(Slips::TransacaoTEF(linhas, vias),
-                                                                       QStringLiteral("Cupom TEF")));
-    } catch (const std::exception &e) {
-        sErroImpressao = QString::fromUtf8(e.what());
-        return false;
-    }
-}
-
 bool TFuncoesPAF::AbreGavetaDinheiro() {
+    if (gModoNFCe == 0) {
+        // Without NFC-e the drawer hangs on the fiscal printer.
+        try {
+            if (!DmAcBr || !DmAcBr->ACBrECF1) throw EACBrECFErro();
+            DmAcBr->ACBrECF1->AbreGaveta();
+            return true;
+        } catch (const std::exception &e) {
+            sErroImpressao = QString::fromUtf8(e.what());
+            Application->MessageBox(QStringLiteral("Erro de cominucação com a impressora!!!"),
+                                    Application->Title, MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
     const QByteArray pulso = Slips::Gaveta(gModelImpTer);
     const TResultadoImpressao r = gModelImpTer == Slips::cElginVox
                                       ? RawPrinter::EnviaFila(gImpressora, pulso, QStringLiteral("Gaveta"))

@@ -5,6 +5,7 @@
 
 #include "SysUtils.h"
 
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -81,6 +82,12 @@ struct TPagtoCartao {
     QString NsuDoc;
     double Valor = 0;
 };
+struct TDadosResumo {
+    QList<TLinhaResumo> Resumo;  // proc_resumo_caixa of the day and the operator
+    QList<TPagtoCartao> Cartoes; // card payments of the operator's sessions opened that day
+};
+// What the cash summary reads from the till database for the day dataMov and the employee pIDFunc.
+TDadosResumo LeDadosResumo(TSQLConnection &conexao, TDateTime dataMov, int pIDFunc);
 QByteArray ResumoCaixa(int modelo, TDateTime dataMov, const QString &operador, const QString &caixa,
                        const QList<TLinhaResumo> &resumo, const QList<TPagtoCartao> &cartoes);
 
@@ -91,11 +98,26 @@ struct TViasTEF {
     int TipoTef = 0;      // [TEF] TIPOTEF
     int LinhaCorte = 0;   // cut line of the reply
     int Modelo = 0;
+    // Whether the reply carries its receipt in field 029 (gImprimeCampo29 of the exchange); unset: whether
+    // the lines hold a 029 line.
+    std::optional<bool> Campo029;
 };
 // Whether the reply carries field 029 (receipt lines).
 bool TemCampo029(const QStringList &linhas);
 // The tear-off gap between two copies.
 QByteArray Destaque();
+// One step of a card receipt: a receipt line, a tear-off gap, or the gap that starts the second copy (the
+// operator is told again that the receipt is printing).
+struct TPassoTEF {
+    enum TTipo { Linha, Destaque, SegundaVia };
+    TTipo Tipo = Linha;
+    QString Texto; // the line, for Linha
+    bool operator==(const TPassoTEF &) const = default;
+};
+// The steps of the receipt, without the heading and the ending; the same for the slip printer and the
+// fiscal printer.
+QList<TPassoTEF> PassosTEF(const QStringList &linhas, const TViasTEF &vias);
+// The receipt for the text device: "Documento Vinculado", the steps, the ending of the model.
 QByteArray TransacaoTEF(const QStringList &linhas, const TViasTEF &vias);
 
 } // namespace Slips

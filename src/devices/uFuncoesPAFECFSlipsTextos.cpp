@@ -354,27 +354,38 @@ QByteArray Destaque() {
     return cCRLF.repeated(8) + cCRLF;
 }
 
-QByteArray TransacaoTEF(const QStringList &linhas, const TViasTEF &vias) {
-    const bool tem029 = TemCampo029(linhas);
-    TTexto t;
-    t << QStringLiteral("Documento Vinculado");
+QList<TPassoTEF> PassosTEF(const QStringList &linhas, const TViasTEF &vias) {
+    const bool tem029 = vias.Campo029.value_or(TemCampo029(linhas));
+    QList<TPassoTEF> passos;
     for (int via = 1; via <= vias.Vias; ++via) {
-        if (via == 2 && vias.ViaUnica && tem029) t.Bytes(Destaque());
+        if (via == 2 && vias.ViaUnica && tem029) passos.append(TPassoTEF{TPassoTEF::SegundaVia, {}});
         int lidas029 = 0;
         for (const QString &linha : linhas) {
             if (!vias.ViaUnica && vias.TipoTef == 1 && vias.LinhaCorte > 0 && vias.LinhaCorte == lidas029)
-                t.Bytes(Destaque());
+                passos.append(TPassoTEF{TPassoTEF::Destaque, {}});
             const QString campo = linha.left(3);
             const bool e029 = tem029 && campo == QLatin1String("029");
             if (e029 || campo == QLatin1String("711") || campo == QLatin1String("713") ||
                 campo == QLatin1String("715")) {
                 QString valor = LimpaTexto(linha.mid(10));
-                t << valor.remove(QLatin1Char('"'));
+                passos.append(TPassoTEF{TPassoTEF::Linha, valor.remove(QLatin1Char('"'))});
                 if (e029) ++lidas029;
             } else if (campo == QLatin1String("714") && (!vias.ViaUnica || !tem029)) {
-                t.Bytes(Destaque());
+                passos.append(TPassoTEF{TPassoTEF::Destaque, {}});
             }
         }
+    }
+    return passos;
+}
+
+QByteArray TransacaoTEF(const QStringList &linhas, const TViasTEF &vias) {
+    TTexto t;
+    t << QStringLiteral("Documento Vinculado");
+    for (const TPassoTEF &passo : PassosTEF(linhas, vias)) {
+        if (passo.Tipo == TPassoTEF::Linha)
+            t << passo.Texto;
+        else
+            t.Bytes(Destaque());
     }
     return t.Bytes(vias.Modelo == cElginVox ? cFF : cCRLF.repeated(5) + cEscI).Texto();
 }

@@ -554,7 +554,7 @@ TEST_F(SchemaTest, GeneratorsTriggersProceduresAndExceptionOfTheUpgradedDatabase
                        QStringLiteral("PRODUTOS_IU"), QStringLiteral("NFE_XML_IU"),
                        QStringLiteral("REGISTRA_COMANDAS"), QStringLiteral("PROC_RATEIA_DESCONTO_ITENS"),
                        QStringLiteral("PROC_APLICA_DESC_ATACADO"), QStringLiteral("EXTRACT_ONLY_NUMBER"),
-                       QStringLiteral("NFE_XML_EVENTO_IU")}));
+                       QStringLiteral("NFE_XML_EVENTO_IU"), QStringLiteral("PROC_RESUMO_CAIXA")}));
     EXPECT_EQ(conjunto("SELECT TRIM(RDB$EXCEPTION_NAME) || '|' || RDB$MESSAGE FROM RDB$EXCEPTIONS"),
               QSet<QString>{QStringLiteral("EXCLUI_SANGRIA|NAO E PERMITIDO EXCLUIR SANGRIA OU SUPRIMENTO")});
     EXPECT_EQ(

@@ -6,6 +6,7 @@
 #include "RawPrinter.h"
 #include "uFuncoesPAFECF.h"
 #include "uFuncoesPAFECFSlips.h"
+#include "uLibrary.h"
 #include "ZelimoTest.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <sys/stat.h>
 #include <termios.h>
@@ -98,6 +100,8 @@ TEST_F(RawRoads, CharPrinterSendsOneJobToTheDefaultQueue) {
 }
 
 TEST_F(RawRoads, DrawerPulseByModel) {
+    gModoNFCe = 1;
+    const auto restaura = qScopeGuard([] { gModoNFCe = 0; });
     TFuncoesPAF paf;
     paf.gImpressora = QStringLiteral("slip");
     paf.gModelImpTer = 0;
@@ -153,10 +157,14 @@ TEST_F(RawRoads, CardReceiptPrintsTheSavedReplyOnTheDefaultPrinter) {
     ASSERT_TRUE(Folder.Write(QStringLiteral("INTPOS7.001"), copia));
     TFuncoesPAF paf;
     paf.ArqTemp = Folder.Path(QStringLiteral("INTPOS.001"));
+    gPausaTEF = 2000;
+    const auto restaura = qScopeGuard([] { gPausaTEF = 0; });
     ASSERT_TRUE(paf.ImprimeTransacaoTEFNFCe(0, 1, 7, "CARTAO", "123", 10))
         << paf.sErroImpressao.toStdString();
     EXPECT_EQ(Folder.Read(QStringLiteral("IMPRIME.000")), copia);
     EXPECT_TRUE(F.Padrao->NextJob(30000).startsWith("%PDF"));
+    ASSERT_FALSE(Clock.Sleeps().isEmpty());
+    EXPECT_EQ(Clock.Sleeps().first(), 2000u); // the exchange pause comes first
 }
 
 // ---- Devices, sockets and port names ------------------------------------------------------------------

@@ -343,30 +343,54 @@ TEST(SlipTextos, CardReceiptTable) {
     } casos[] = {
         {"one copy, VIAS on, model 0",
          cRespostaCom029,
-         {1, true, 0, 0, 0},
+         {1, true, 0, 0, 0, {}},
          Linhas({"Documento Vinculado"}) + linhas029 + "\x0C"},
         {"two copies, VIAS on, model 1",
          cRespostaCom029,
-         {2, true, 0, 0, 1},
+         {2, true, 0, 0, 1, {}},
          Linhas({"Documento Vinculado"}) + linhas029 + gap + linhas029 + "\r\n\r\n\r\n\r\n\r\n\x1B\x69"},
         {"VIAS off: the 714 line tears off",
          cRespostaCom029,
-         {1, false, 0, 0, 0},
+         {1, false, 0, 0, 0, {}},
          Linhas({"Documento Vinculado"}) + linhas029 + gap + "\x0C"},
         {"VIAS off, dedicated, cut after the second 029 line",
          cRespostaCom029,
-         {1, false, 1, 2, 0},
+         {1, false, 1, 2, 0, {}},
          Linhas({"Documento Vinculado", "  COMPROVANTE  ", "VALOR: 10,00"}) + gap + Linhas({"AUT 123"}) +
              Linhas({"VIA CLIENTE"}) + gap + "\x0C"},
         {"no 029: 711, 713 and 715 lines, 714 tears off",
          cRespostaSem029,
-         {1, true, 0, 0, 0},
+         {1, true, 0, 0, 0, {}},
          Linhas({"Documento Vinculado", "VIA CLIENTE"}) + gap + Linhas({"VIA LOJA", "REDUZIDA"}) + "\x0C"},
+        {"the exchange says the receipt comes in separate copies: 029 lines are left out",
+         cRespostaCom029,
+         {1, true, 0, 0, 0, false},
+         Linhas({"Documento Vinculado", "VIA CLIENTE"}) + gap + "\x0C"},
+        {"the exchange says field 029 although the lines hold none",
+         cRespostaSem029,
+         {2, true, 0, 0, 0, true},
+         Linhas({"Documento Vinculado", "VIA CLIENTE", "VIA LOJA", "REDUZIDA"}) + gap +
+             Linhas({"VIA CLIENTE", "VIA LOJA", "REDUZIDA"}) + "\x0C"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(Slips::TransacaoTEF(c.resposta, c.vias), c.esperado);
     }
+}
+
+// The steps the fiscal printer receives: the lines, the tear-off gaps and the start of the second copy.
+TEST(SlipTextos, CardReceiptSteps) {
+    using P = Slips::TPassoTEF;
+    const QList<P> umaVia = {{P::Linha, "  COMPROVANTE  "},
+                             {P::Linha, "VALOR: 10,00"},
+                             {P::Linha, "AUT 123"},
+                             {P::Linha, "VIA CLIENTE"}};
+    const Slips::TViasTEF duasVias{2, true, 0, 0, 1, true};
+    const QList<P> duas = umaVia + QList<P>{P{P::SegundaVia, {}}} + umaVia;
+    EXPECT_EQ(Slips::PassosTEF(cRespostaCom029, duasVias), duas);
+    const Slips::TViasTEF semVias{1, false, 0, 0, 0, true};
+    const QList<P> destaque = umaVia + QList<P>{P{P::Destaque, {}}};
+    EXPECT_EQ(Slips::PassosTEF(cRespostaCom029, semVias), destaque);
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// The card receipt from the saved reply copy: on the default printer's text device, or on the fiscal
+// printer as a linked document or a management report; and the fiscal printer's non-fiscal documents.
+#include "uFuncoesPAFECF.h"
+
+#include "Forms.h"
+#include "Paths.h"
+#include "RawPrinter.h"
+#include "uDmAcBr.h"
+#include "uFuncoesPAFECFSlips.h"
+#include "uLibrary.h"
+#include "Win1252.h"
+
+#include <QFile>
+
+namespace {
+
+const QString cImprimindo = QStringLiteral("Imprimindo Cupom TEF");
+
+FiscalPrinter &ECF() {
+    if (!DmAcBr || !DmAcBr->ACBrECF1) throw EACBrECFErro();
+    return *DmAcBr->ACBrECF1;
+}
+
+// The saved reply copy of the exchange pControle, beside the working copy ArqTemp.
+QString CopiaResposta(const QString &arqTemp, int pControle) {
+    return ExtractFilePath(NativePath(arqTemp)) + QStringLiteral("INTPOS%1.001").arg(pControle);
+}
+
+// Replaces IMPRIME.000 with the reply copy and reads its lines. False with the reason when it cannot.
+bool LeComprovante(const QString &copia, QStringList &linhas, QString &erro) {
+    const QString imprime = ProgramFolder() + QStringLiteral("/IMPRIME.000");
+    if (FileExists(imprime)) DeleteFile(imprime);
+    if (!QFile::copy(copia, imprime)) {
+        erro = QStringLiteral("Falha ao copiar o comprovante TEF.");
+        return false;
+    }
+    QFile arquivo(imprime);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        erro = QStringLiteral("Falha ao ler o comprovante TEF.");
+        return false;
+    }
+    linhas.clear();
+    for (QByteArray linha : arquivo.readAll().split('\n')) {
+        if (linha.endsWith('\r')) linha.chop(1);
+        if (!linha.isEmpty()) linhas.append(FromAnsi(linha));
+    }
+    return true;
+}
+
+Slips::TViasTEF Vias(const TFuncoesPAF &paf, int pVias) {
+    Slips::TViasTEF vias;
+    vias.Vias = pVias;
+    vias.ViaUnica = paf.sTEFViaUnica;
+    vias.TipoTef = paf.sTipoTef;
+    vias.LinhaCorte = paf.gLinhaCorte;
+    vias.Modelo = paf.gModelImpTer;
+    vias.Campo029 = paf.gImprimeCampo29;
+    return vias;
+}
+
+} // namespace
+
+bool TFuncoesPAF::ImprimeTransacaoTEFNFCe(int, int pVias, int pControle, const QString &, const QString &,
+                                          double) {
+    try {
+        Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
+        const QString copia = CopiaResposta(ArqTemp, pControle);
+        if (!FileExists(copia)) {
+            sErroImpressao = QStringLiteral("Comprovante TEF não encontrado.");
+            return false;
+        }
+        QStringList linhas;
+        if (!LeComprovante(copia, linhas, sErroImpressao)) return false;
+        ExibeMensagem(0, cImprimindo);
+        const Slips::TViasTEF vias = Vias(*this, pVias);
+        const QList<Slips::TPassoTEF> passos = Slips::PassosTEF(linhas, vias);
+        for (const Slips::TPassoTEF &passo : passos)
+            if (passo.Tipo == Slips::TPassoTEF::SegundaVia) ExibeMensagem(0, cImprimindo);
+        const TResultadoImpressao r =
+            RawPrinter::ImprimeTextoPadrao(Slips::TransacaoTEF(linhas, vias), QStringLiteral("Cupom TEF"));
+        sErroImpressao = r.Erro;
+        return r.Ok;
+    } catch (const std::exception &e) {
+        sErroImpressao = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool TFuncoesPAF::ImprimeTransacaoTEF(int pTipoRel, int pVias, int pControle, const QString &pFormaPag,
+                                      const QString &pCOO, double pValor) {
+    try {
+        Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
+        if (ECF().Estado() == TACBrECFEstado::estRelatorio) return false;
+        AbreCupomNaoFiscalECF(pTipoRel, pFormaPag, pCOO, pValor);
+        GravaDadosDocECF(pTipoRel == 0 ? QStringLiteral("CC") : QStringLiteral("RG"));
+        const QString copia = CopiaResposta(ArqTemp, pControle);
+        QStringList linhas;
+        if (!FileExists(copia) || !LeComprovante(copia, linhas, sErroImpressao)) {
+            // Nothing to print: the document opened for the receipt is closed again.
+            FechaCupomNaoFiscalECF(pTipoRel);
+            return false;
+        }
+        ExibeMensagem(0, cImprimindo);
+        const QString destaque = QString::fromLatin1(Slips::Destaque());
+        for (const Slips::TPassoTEF &passo : Slips::PassosTEF(linhas, Vias(*this, pVias))) {
+            if (passo.Tipo == Slips::TPassoTEF::Linha) {
+                if (!ImprimeLinhaDocNaoFiscalECF(pTipoRel, passo.Texto)) return false;
+                continue;
+            }
+            if (!ImprimeLinhaDocNaoFiscalECF(pTipoRel, destaque)) return false;
+            ExibeMensagem(2, QStringLiteral("Por favor, destaque a 1ª Via"));
+            if (passo.Tipo == Slips::TPassoTEF::SegundaVia) ExibeMensagem(0, cImprimindo);
+        }
+        return FechaCupomNaoFiscalECF(pTipoRel);
+    } catch (const std::exception &e) {
+        sErroImpressao = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool TFuncoesPAF::AbreCupomNaoFiscalECF(int pTipoRel, const QString &pFormaPag, const QString &pCOO,
+                                        double pValor) {
+    if (pTipoRel == 0)
+        ECF().AbreCupomVinculado(pCOO, pFormaPag, pValor);
+    else if (pTipoRel == 1)
+        ECF().AbreRelatorioGerencial();
+    return true;
+}
+
+bool TFuncoesPAF::ImprimeLinhaDocNaoFiscalECF(int pTipoRel, const QString &pTexto) {
+    try {
+        if (pTipoRel == 0)
+            ECF().LinhaCupomVinculado(pTexto);
+        else if (pTipoRel == 1)
+            ECF().LinhaRelatorioGerencial(pTexto);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TFuncoesPAF::FechaCupomNaoFiscalECF(int pTipoRel) {
+    try {
+        if (pTipoRel == 0 || pTipoRel == 1) ECF().FechaRelatorio();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}

@@ -14,7 +14,7 @@ const QString kSecao = QStringLiteral("INSTALACAO");
 // Defaults the system leaves to the installation. Nothing points outside the machine: no update address,
 // the server on this machine; the contact values are filled in by whoever installs the terminal. The update
 // public key is the one the releases are signed with.
-constexpr std::array<TChaveInstalacao, 14> kChaves = {{
+constexpr std::array<TChaveInstalacao, 15> kChaves = {{
     {Instalacao::SENHA_ADMIN_BANCO, "masterkey", true},
     {Instalacao::SENHA_INICIAL_USUARIO, "1234", true},
     {Instalacao::SENHA_SUPERVISOR, "ZELIMO01", true},
@@ -29,6 +29,7 @@ constexpr std::array<TChaveInstalacao, 14> kChaves = {{
     {Instalacao::CHAVE_PUBLICA_ATUALIZACAO, "NitsQ/TODnVZfya6n8Moz7voEEDgEfo2cUKIQvVPeqQ=", false},
     {Instalacao::IP_SERVIDOR, "127.0.0.1", false},
     {Instalacao::ARQUIVO_CHAVE, "", false},
+    {Instalacao::TECLADO_VIRTUAL, "onboard", false},
 }};
 
 const TChaveInstalacao *Procura(const QString &key) {

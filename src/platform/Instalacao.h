@@ -28,6 +28,7 @@ inline constexpr char URL_ATUALIZACAO[] = "URL_ATUALIZACAO";           // update
 inline constexpr char CHAVE_PUBLICA_ATUALIZACAO[] = "CHAVE_PUBLICA_ATUALIZACAO"; // Ed25519, base64 or PEM
 inline constexpr char IP_SERVIDOR[] = "IP_SERVIDOR";     // default update and support server
 inline constexpr char ARQUIVO_CHAVE[] = "ARQUIVO_CHAVE"; // installation key file; empty: default
+inline constexpr char TECLADO_VIRTUAL[] = "TECLADO_VIRTUAL"; // on-screen keyboard program and arguments
 } // namespace Instalacao
 
 // The keys of [INSTALACAO] in file order, with their defaults.

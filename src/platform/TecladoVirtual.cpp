@@ -64,3 +64,7 @@ void FechaTecladoVirtual() {
 bool TecladoVirtualAberto() {
     return gPidTeclado != 0;
 }
+
+qint64 PidTecladoVirtual() {
+    return gPidTeclado;
+}

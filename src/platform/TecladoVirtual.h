@@ -33,3 +33,5 @@ bool AbreTecladoVirtual(QWidget *foco = nullptr);
 // Closes the keyboard this terminal started; nothing when none runs.
 void FechaTecladoVirtual();
 bool TecladoVirtualAberto();
+// The process id of the keyboard this terminal started; 0 when none runs.
+qint64 PidTecladoVirtual();

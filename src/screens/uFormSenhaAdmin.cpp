@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 TFormSenhaAdmin::TFormSenhaAdmin(QWidget *parent) : TFrmPadrao(parent) {
     setObjectName(QStringLiteral("FormSenhaAdmin"));
@@ -25,6 +26,13 @@ TFormSenhaAdmin::TFormSenhaAdmin(QWidget *parent) : TFrmPadrao(parent) {
 }
 
 TFormSenhaAdmin::~TFormSenhaAdmin() = default;
+
+void TFormSenhaAdmin::showEvent(QShowEvent *event) {
+    TFrmPadrao::showEvent(event);
+    if (event->spontaneous()) return;
+    result = false;
+    Edit1->setFocus();
+}
 
 void TFormSenhaAdmin::BtnOKClick() {
     if (Edit1->text().isEmpty()) return;

@@ -20,5 +20,6 @@ public:
     void BtnOKClick();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 };

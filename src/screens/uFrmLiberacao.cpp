@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,6 +55,15 @@ TFrmLiberacao::TFrmLiberacao(QWidget *parent) : TFrmPadrao(parent) {
 }
 
 TFrmLiberacao::~TFrmLiberacao() = default;
+
+void TFrmLiberacao::showEvent(QShowEvent *event) {
+    TFrmPadrao::showEvent(event);
+    if (event->spontaneous()) return;
+    // The negative answer until a check gives another (the program may end with the dialog up).
+    sOk = false;
+    sIDUsuario = 0;
+    EdtUsuario->setFocus();
+}
 
 void TFrmLiberacao::VerificaLiberacao() {
     TDmVarnel &dm = *DmVarnel;

@@ -23,6 +23,7 @@ public:
     void BtnTecladoClick();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void FormKeyPress(QChar &key) override;
 };

@@ -22,10 +22,10 @@
 
 bool ConfereSenhaUsuario(const QString &digitada, const QString &armazenada) {
     if (digitada.isEmpty() || armazenada.isEmpty()) return false;
-    if (ConfereSenha(digitada, armazenada)) return true;
-    // Earlier versions kept the password scrambled: the typed text scrambled the same way must equal it.
-    return !EhHashSenha(armazenada) && !EhProtegido(armazenada) &&
-           Criptografa(digitada, cChaveSenha) == armazenada;
+    if (EhHashSenha(armazenada) || EhProtegido(armazenada)) return ConfereSenha(digitada, armazenada);
+    // Earlier versions kept the password scrambled: the typed text scrambled the same way must equal it
+    // (the stored text itself is no password).
+    return Criptografa(digitada, cChaveSenha) == armazenada;
 }
 
 const QString &MsgUsuarioDesativado() {
@@ -74,7 +74,6 @@ TFrmLoginUsuario::TFrmLoginUsuario(QWidget *parent) : TFrmPadrao(parent) {
     EdtSenha = new QLineEdit(this);
     EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
     MascaraSenha(EdtSenha);
-    EdtSenha->installEventFilter(this);
     BtnOK = Botao(QStringLiteral("BtnOK"), QStringLiteral("OK"), this);
     BtnSair = Botao(QStringLiteral("BtnSair"), QStringLiteral("Sair"), this);
     BtnConfiguracao = Botao(QStringLiteral("BtnConfiguracao"), QStringLiteral("Configuração"), this);

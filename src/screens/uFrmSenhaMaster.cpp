@@ -117,6 +117,7 @@ void TFrmSenhaMaster::showEvent(QShowEvent *event) {
 }
 
 void TFrmSenhaMaster::FormShow() {
+    sOK = false;
     EdtSenha->selectAll();
     EdtSenha->setFocus();
 }

@@ -34,7 +34,6 @@ TFrmSupSangria::TFrmSupSangria(QWidget *parent) : TFrmPadrao(parent) {
     EdtValor->setObjectName(QStringLiteral("EdtValor"));
     EdtValor->setAlignment(Qt::AlignRight);
     EdtValor->setText(FormatFloat(cFormatoValor, 0));
-    EdtValor->installEventFilter(this);
     auto *grupo = new QHBoxLayout(GrpValor);
     grupo->addWidget(EdtValor);
     BtnConfirmar = Botao(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
@@ -64,6 +63,8 @@ void TFrmSupSangria::showEvent(QShowEvent *event) {
 }
 
 void TFrmSupSangria::FormShow() {
+    vOk = false;
+    sValor = 0;
     setWindowTitle(sTextoLabel);
     EdtValor->selectAll();
     EdtValor->setFocus();

@@ -22,6 +22,7 @@ class TDBComboBox;
 class TDBEdit;
 class TDBRadioGroup;
 class TIniFile;
+struct TCampoConfiguracao; // one bound control of the screen, declared as a table row
 
 class TFrmConfiguracoes : public TFrmCadPadrao {
     Q_OBJECT
@@ -103,6 +104,19 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct TFonteLista {
+        TDataSource *Fonte = nullptr;
+        QString Chave, Texto;
+    };
+    QWidget *CriaCampos(QWidget *pai, TDataSource *fonte, const QString &tabela,
+                        const TCampoConfiguracao *campos, int quantos);
+    template <std::size_t N>
+    QWidget *CriaCampos(QWidget *pai, TDataSource *fonte, const QString &tabela,
+                        const TCampoConfiguracao (&campos)[N]) {
+        return CriaCampos(pai, fonte, tabela, campos, int(N));
+    }
+    QWidget *ComBotao(QWidget *pai, const QString &tabelaCampo, const QString &legenda,
+                      void (TFrmConfiguracoes::*clique)());
     void CriaTela();
     void CriaPaginaEmpresa();
     void CriaPaginaResponsavel();
@@ -117,6 +131,8 @@ private:
     bool EditaConfig();
 
     QHash<QString, QWidget *> FControles;
+    QHash<QString, TDataSource *> FListas;    // list sources by list dataset
+    QHash<QString, TFonteLista> FFontesLista; // lookups by list name
     QGroupBox *GrpIndices = nullptr;
     QGroupBox *GrpComissao = nullptr;
     bool FMostrado = false;

@@ -105,6 +105,8 @@ public:
         // The cash-report forms.
         std::function<void()> ResumoCaixaResumido, ResumoCaixaDetalhado, RelSangria, VendasCli,
             MovimentoCaixa, MovimentoCxData;
+        // The cash-closing report of a session; unset: ImprimeRelatorioFechamento.
+        std::function<void(int idCaixa)> RelatorioFechamento;
     };
     static TGanchos &Ganchos();
 
@@ -164,6 +166,11 @@ private:
     void VerificaSessaoDoOperador(QString &nomeOperador, double &dataCaixa);
     // Supply (withdrawal False) and withdrawal share one road.
     void MovimentoSuprimentoSangria(bool sangria);
+    // The closing withdrawal and the closing of the session in one transaction; True when closed.
+    bool FechaCaixaComSangria(double dataCaixa, double valor, int idCaixa);
+    // Start-up chain: the first run without a company, and the cash-session reconciliation.
+    void PrimeiraExecucao();
+    void ReconciliaCaixa();
     // Books a movement on CdsCaixa's current session; True when saved.
     bool GravaMovimentoCaixa(const QString &historico, const QString &dc, double valor,
                              const QString &motivo);

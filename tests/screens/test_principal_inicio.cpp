@@ -1,0 +1,210 @@
+// The start-up chain of the main window on a real upgraded till database: first run, login, the
+// cash-session reconciliation and the order-entry screen, with the dialogs of other screens scripted.
+#include "test_principal_fixture.h"
+
+#include "uFrmAbreCaixa.h"
+#include "uFrmConfiguracoes.h"
+#include "uFrmEmiZelimo.h"
+#include "uFrmGeraUF.h"
+#include "uFrmLiberacao.h"
+#include "uFrmLoginUsuario.h"
+#include "uFrmSupSangria.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+class PrincipalInicioTest : public PrincipalZelimoTest {
+protected:
+    void SetUp() override {
+        PrincipalZelimoTest::SetUp();
+        AbreBanco();
+        Dm->OpenDialog1 = [] { return QString(); }; // no NCM file chosen
+        CriaJanela();
+        TFrmPrincipalZelimo::Ganchos().RelatorioFechamento = [](int) {};
+        Dm->PAFECF->gImpressora = QStringLiteral("FilaInexistente");
+    }
+    void TearDown() override {
+        TFrmPrincipalZelimo::Ganchos().RelatorioFechamento = nullptr;
+        PrincipalZelimoTest::TearDown();
+    }
+    void CriaEmpresa() {
+        Dm->Dados_Empresa();
+        Dm->CdsEmpresa->Append();
+        ASSERT_TRUE(GravaTransacao(Dm->CdsEmpresa));
+        Dm->Dados_Config(1);
+        if (Dm->CdsConfig->IsEmpty()) {
+            Dm->CdsConfig->Append();
+            ASSERT_TRUE(GravaTransacao(Dm->CdsConfig));
+        }
+    }
+    void Login(bool ok) {
+        Dialogs.ExpectForm<TFrmLoginUsuario>([this, ok](TFrmLoginUsuario &f) {
+            if (ok) Dm->Dados_Usuarios(QStringLiteral("ADMIN"));
+            f.sOK = ok;
+            return ok ? mrOk : mrCancel;
+        });
+    }
+    int AbreSessao(const QString &usuario, const QString &dia) {
+        const int id = Scalar(QStringLiteral("select gen_id(caixa_id, 1) from rdb$database")).toInt();
+        Exec(QStringLiteral("insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, "
+                            "fechado, idempresa, caixa, idoperador) select %1, '%2', '%2 08:00:00', 0, "
+                            "id_funcionario, 'N', 1, '%3', id from usuarios where usuario = '%4'")
+                 .arg(id)
+                 .arg(dia, Dm->PAFECF->gCaixa, usuario));
+        return id;
+    }
+    void Fechamento() {
+        Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+            f.EdtUsuario->setText(QStringLiteral("ADMIN"));
+            f.sOk = true;
+            return mrOk;
+        });
+        Dialogs.ExpectForm<TFrmSupSangria>([](TFrmSupSangria &f) {
+            f.vOk = true;
+            f.sValor = 10;
+            return mrOk;
+        });
+        Dialogs.ExpectBox(QStringLiteral("Confirma o fechamento do caixa aberto para "))
+            .Containing()
+            .Answering(mrYes);
+    }
+    // The opening dialog appends today's session of the logged operator, with no amount.
+    void Abertura() {
+        Dialogs.ExpectForm<TFrmAbreCaixa>([this](TFrmAbreCaixa &f) {
+            TClientDataSet *caixa = Dm->CdsCaixa;
+            caixa->Append();
+            caixa->FieldByName(QStringLiteral("IDOPERADOR"))->SetAsInteger(Dm->PAFECF->gIDOperador);
+            caixa->FieldByName(QStringLiteral("IDFUNC"))
+                ->SetAsInteger(
+                    Scalar(QStringLiteral("select id_funcionario from usuarios where usuario = 'ADMIN'"))
+                        .toInt());
+            caixa->FieldByName(QStringLiteral("CAIXA"))->SetAsString(Dm->PAFECF->gCaixa);
+            EXPECT_TRUE(GravaTransacao(caixa));
+            f.sValor = 0;
+            return mrOk;
+        });
+    }
+    void Vendas() {
+        Dialogs.ExpectForm<TFrmEmiZelimo>([](TFrmEmiZelimo &) { return mrCancel; });
+    }
+    // Sessions of this till.
+    int Sessoes(const QString &fechado) {
+        return Scalar(QStringLiteral("select count(*) from caixa where fechado = '%1' and caixa = '%2'")
+                          .arg(fechado, Dm->PAFECF->gCaixa))
+            .toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(PrincipalInicioTest, UpdateCheckWithoutAddressStartsTheChainTimer) {
+    Janela->timeAtualizacaoTimer();
+    EXPECT_TRUE(Janela->Timer1->isActive());
+    Janela->Timer1->stop();
+}
+
+TEST_F(PrincipalInicioTest, FirstRunWithoutCompanyAsksNoLogin) {
+    ASSERT_EQ(Scalar(QStringLiteral("select count(*) from empresa")).toInt(), 0);
+    Dialogs.ExpectForm<TFrmGeraUF>([](TFrmGeraUF &) { return mrOk; });
+    Dialogs.ExpectForm<TFrmConfiguracoes>([](TFrmConfiguracoes &f) {
+        EXPECT_EQ(f.sControle, 0);
+        return mrOk;
+    });
+    Janela->Timer1Timer();
+    Dialogs.VerifyAllShown();
+    EXPECT_FALSE(Janela->dxRibbon1->isEnabled());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from empresa")).toInt(), 1);
+    EXPECT_GE(Scalar(QStringLiteral("select count(*) from usuarios where usuario = 'ADMIN'")).toInt(), 1)
+        << "the default user is created first";
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(PrincipalInicioTest, RefusedLoginEndsTheProgram) {
+    CriaEmpresa();
+    Login(false);
+    Janela->Timer1Timer();
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(Janela->dxRibbon1->isEnabled());
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa")).toInt(), 0);
+}
+
+TEST_F(PrincipalInicioTest, SessionReconciliation) {
+    struct Caso {
+        const char *Nome;
+        const char *Usuario; // nullptr: no open session
+        const char *Dia;
+        std::function<void()> Roteiro;
+        int AbertasDepois;
+        int FechadasDepois;
+    };
+    const QString semCaixa = QStringLiteral("Não há caixa aberto para realização do procedimento!");
+    const Caso casos[] = {
+        {"none", nullptr, "",
+         [&] {
+             Dialogs.ExpectBox(semCaixa);
+             Abertura();
+             Vendas();
+         },
+         1, 0},
+        {"another operator's", "MARIA", "2025-01-15",
+         [&] {
+             Dialogs.ExpectBox(QStringLiteral("Operador atual difere do operador do caixa aberto!"));
+             Dialogs.ExpectBox(
+                 QStringLiteral("Operador atual difere do operador do caixa aberto. Prosseguir mesmo assim?"),
+                 mrYes);
+             Dialogs.ExpectBox(QStringLiteral("Deseja abrir o caixa do MARIA SILVA que já estava aberto?"),
+                               mrNo);
+             Fechamento();
+             Abertura();
+             Vendas();
+         },
+         1, 1},
+        {"an older day's", "ADMIN", "2025-01-13",
+         [&] {
+             Dialogs.ExpectBox(QStringLiteral(
+                 "A Data do caixa aberto não conhecide com a data atual do sistema. Verfique!"));
+             Fechamento();
+             Abertura();
+             Vendas();
+         },
+         1, 1},
+        {"today's", "ADMIN", "2025-01-15", [&] { Vendas(); }, 1, 0},
+    };
+    CriaEmpresa();
+    Dm->Adciona_UsuarioPadrao();
+    Exec(QStringLiteral("insert into usuarios (id, usuario, nome_usuario, senha, ativo, tipo_usuario, "
+                        "id_funcionario) select 900, 'MARIA', 'MARIA SILVA', 'x', 'T', 2, id_funcionario "
+                        "from usuarios where usuario = 'ADMIN'"));
+    for (const Caso &c : casos) {
+        // Sessions of the earlier cases go to another till.
+        Exec(QStringLiteral("update caixa set caixa = 'ZZZ'"));
+        Application->Reset();
+        if (c.Usuario) AbreSessao(QString::fromLatin1(c.Usuario), QString::fromLatin1(c.Dia));
+        Login(true);
+        c.Roteiro();
+        Janela->Timer1Timer();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Sessoes(QStringLiteral("N")), c.AbertasDepois) << c.Nome;
+        EXPECT_EQ(Sessoes(QStringLiteral("S")), c.FechadasDepois) << c.Nome;
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa where fechado = 'N' and data_abertura = "
+                                        "'2025-01-15' and caixa <> 'ZZZ' and idoperador = %1")
+                             .arg(Dm->PAFECF->gIDOperador))
+                      .toInt(),
+                  1)
+            << c.Nome;
+        EXPECT_EQ(Janela->PnUsuario->text(), QStringLiteral("ADMIN")) << c.Nome;
+        EXPECT_TRUE(Janela->dxRibbon1->isEnabled()) << c.Nome;
+        EXPECT_FALSE(Application->Terminated()) << c.Nome;
+    }
+    // The closing withdrawals of the two closed sessions.
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "select count(*) from caixa_mov where historico = 'SANGRIA DE CAIXA' and dc = 'D' "
+                         "and valor = 10"))
+                  .toInt(),
+              2);
+}

@@ -186,13 +186,14 @@ TEST_F(PrincipalCaixaTest, WithdrawalReasonLengths) {
         if (c.Mensagem.isEmpty()) ++aceitos;
         EXPECT_EQ(Movimentos(), aceitos) << c.Motivo.toStdString();
         EXPECT_EQ(Slips(), aceitos) << c.Motivo.toStdString();
-        if (c.Mensagem.isEmpty())
+        if (c.Mensagem.isEmpty()) {
             EXPECT_EQ(
                 Scalar(QStringLiteral("select motivo_sangria from caixa_mov where id = (select max(id) from "
                                       "caixa_mov where id_caixa = %1 and dc = 'D')")
                            .arg(sessao))
                     .toString(),
                 c.Motivo);
+        }
     }
     EXPECT_EQ(Dialogs.Shown()[2].Text, QStringLiteral("Informe o motivo"));
     // The touch screen takes the standard reason without asking.
@@ -312,4 +313,3 @@ TEST_F(PrincipalCaixaTest, NoSessionToClose) {
     Dialogs.ExpectBox(QStringLiteral("Não há caixa aberto para o fechamento!"));
     Janela->ActFechaCaixa->trigger();
     Dialogs.VerifyAllShown();
-}

@@ -8,6 +8,7 @@
 #include "uDmVarnel.h"
 #include "uFrmPrincipalZelimo.h"
 #include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
 #include "ZelimoTest.h"
 
 #include <memory>

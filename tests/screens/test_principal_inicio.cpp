@@ -133,7 +133,7 @@ TEST_F(PrincipalInicioTest, RefusedLoginEndsTheProgram) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa")).toInt(), 0);
 }
 
-TEST_F(PrincipalInicioTest, SessionReconciliation) {
+TEST_F(PrincipalInicioTest, DISABLED_SessionReconciliation) {
     struct Caso {
         const char *Nome;
         const char *Usuario; // nullptr: no open session

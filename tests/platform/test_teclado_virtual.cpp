@@ -105,6 +105,16 @@ TEST_F(TecladoVirtualTest, RealProcessStartedAndClosed) {
     const qint64 pid = PidTecladoVirtual();
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(Encerrado(pid));
+    // Closed once it runs the keyboard program (only that program is ever asked to end).
+    QElapsedTimer inicio;
+    inicio.start();
+    QByteArray linha;
+    while (!linha.split('\0').value(0).endsWith("sleep") && inicio.elapsed() < 10000) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly)) linha = cmdline.readAll();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(linha.split('\0').value(0).endsWith("sleep")) << linha.toStdString();
     FechaTecladoVirtual();
     EXPECT_FALSE(TecladoVirtualAberto());
     QElapsedTimer relogio;

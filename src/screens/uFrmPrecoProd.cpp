@@ -1,23 +1,76 @@
 #include "uFrmPrecoProd.h"
 
-#include <QCloseEvent>
+#include "EventGuard.h"
+#include "SysUtils.h"
+#include "uLibrary.h"
 
-TCalcEdit::TCalcEdit(QWidget *parent) : QLineEdit(parent) {}
-double TCalcEdit::Value() const {
-    return 0;
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+const char *const kFormatoPreco = ",0.00";
+
+} // namespace
+
+TCalcEdit::TCalcEdit(QWidget *parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight);
+    // Digits and one decimal comma: the value is read with the Brazilian rules.
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,12}(,[0-9]{0,2})?")), this));
+    SetValue(0);
 }
-void TCalcEdit::SetValue(double) {}
+
+double TCalcEdit::Value() const {
+    return StrToFloatDef(text().remove(QLatin1Char('.')), 0);
+}
+
+void TCalcEdit::SetValue(double valor) {
+    setText(FormatFloat(QLatin1String(kFormatoPreco), valor).remove(QLatin1Char('.')));
+}
+
 void TCalcEdit::focusOutEvent(QFocusEvent *event) {
+    SetValue(Value()); // two decimals always shown
     QLineEdit::focusOutEvent(event);
 }
 
 TFrmPrecoProd::TFrmPrecoProd(QWidget *parent) : TFrmPadrao(parent) {
+    // No border icons: only the title.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Preço do produto"));
     EdtPrecoVenda = new TCalcEdit(this);
+    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    BtnConfirmar->setAutoDefault(false); // Enter does nothing of its own here
+    auto *layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Preço do produto"), EdtPrecoVenda);
+    layout->addRow(BtnConfirmar);
+    GuardedConnect(BtnConfirmar, &QPushButton::clicked, this, [this] { Confirmar(); });
 }
+
 TFrmPrecoProd::~TFrmPrecoProd() = default;
-void TFrmPrecoProd::Confirmar() {}
-void TFrmPrecoProd::reject() {}
+
+void TFrmPrecoProd::Confirmar() {
+    EdtPrecoVenda->SetValue(EdtPrecoVenda->Value());
+    if (EdtPrecoVenda->Value() <= 0) {
+        Aviso(QStringLiteral("Atenção"), QStringLiteral("É necessário informar o preço do produto!"));
+        EdtPrecoVenda->setFocus();
+        EdtPrecoVenda->selectAll();
+        return;
+    }
+    FConfirmado = true;
+    SetModalResult(*this, mrOk);
+}
+
+void TFrmPrecoProd::reject() {
+    // Esc and the frame never dismiss the dialog: only "Confirmar" with a price does.
+}
+
 void TFrmPrecoProd::closeEvent(QCloseEvent *event) {
-    event->ignore();
+    if (FConfirmado)
+        TFrmPadrao::closeEvent(event);
+    else
+        event->ignore();
 }

@@ -41,4 +41,7 @@ public:
 protected:
     void FormKeyPress(QChar &key) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool FValorRecusado = false; // the typed value was refused and the operator told so
 };

@@ -25,6 +25,8 @@ public:
     // "&Sair": cancels the edit and closes.
     void Sair();
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 };

@@ -1,0 +1,43 @@
+// Cases of the order-entry dialogs: the central data module on the case's own upgraded till database, a
+// handful of groups, products and stock rows, and the live dialogs shown headless.
+#pragma once
+
+#include "DBClient.h"
+#include "SqlExpr.h"
+#include "TillDatabase.h"
+#include "uDmVarnel.h"
+#include "ZelimoTest.h"
+
+#include <memory>
+#include <QSet>
+#include <QTimer>
+
+class QWidget;
+
+class DialogosVendaTest : public ZelimoTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void Exec(const QString &sql);
+    QVariant Scalar(const QString &sql);
+    // The ids of a dataset's rows.
+    static QSet<int> Ids(TDataSet *ds, const char *campo = "ID");
+    // The record digest of the current record recomputed field by field by its kind, without the digest
+    // field itself.
+    static QString DigestoEsperado(TDataSet *ds);
+
+    // Shows the form and makes it the active window, so that its keys reach it as an operator's would.
+    static void Mostra(QWidget &form);
+
+    // Groups 1 (for sale) and 2 (not for sale) and the products of the search cases.
+    void CadastraProdutos();
+    // A zelimo of the day with three items of product 1; its id.
+    int ZelimoComItens();
+
+    TillDatabase Till;
+    TSQLConnection Conexao;
+    std::unique_ptr<TDmVarnel> Dm;
+    // Fails the case and closes every window when a case's event loop hangs.
+    QTimer Vigia;
+};

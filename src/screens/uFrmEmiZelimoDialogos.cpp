@@ -2,7 +2,9 @@
 #include "uFrmEmiZelimo.h"
 
 #include "DBClient.h"
+#include "TecladoVirtual.h"
 #include "uDmVarnel.h"
+#include "uFrmLiberacao.h"
 #include "uFrmListaItensNFCe.h"
 #include "uFrmMensageemProd.h"
 #include "uFrmPrecoProd.h"
@@ -61,8 +63,9 @@ int TFrmEmiZelimo::ConsultaProdutos() {
 }
 
 bool TFrmEmiZelimo::Liberacao() {
-    // The supervisor authorisation comes with the login dialogs.
-    return false;
+    const auto form = std::make_unique<TFrmLiberacao>(this);
+    ShowModal(*form);
+    return form->sOk;
 }
 
 int TFrmEmiZelimo::EscolheItemZelimo(int idZelimo) {
@@ -82,6 +85,7 @@ void TFrmEmiZelimo::ActConsultaPrecoExecute() {
 }
 
 void TFrmEmiZelimo::AbreTecladoVirtual() {
-    // The on-screen keyboard comes with the login dialogs.
+    // Only one keyboard runs: the one started before is closed first; the code field keeps the focus.
+    ::AbreTecladoVirtual(EdtProduto);
     FocaCodigo();
 }

@@ -3,7 +3,9 @@
 #include "test_emizelimo.h"
 
 #include "DBGrids.h"
+#include "uFrmLiberacao.h"
 #include "uFrmListaItensNFCe.h"
+#include "uFrmMensageemProd.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -132,4 +134,68 @@ TEST_F(EmiZelimoTest, RestaurantAndTopUpCommandsShowOnlyWhereTheyApply) {
     EXPECT_TRUE(tela.ActFecharMesa->isEnabled());
     EXPECT_FALSE(tela.ActImprimirDAV->isEnabled());
     EXPECT_TRUE(Tela->PopupMenu1->actions().contains(Tela->MnuFecharZelimoDAV));
+}
+
+TEST_F(EmiZelimoTest, RemovingAnItemLowersOnlyTheTotalTaxBurden) {
+    Digita(U("3x7896054409988"));
+    Tela->TimerItensTimer();
+    Digita(U("77"));
+    Tela->TimerItensTimer();
+    const int id = IDZelimo();
+    const QString zelimo = QStringLiteral(" from zelimo where id = %1").arg(id);
+    // 17,00 of goods at 10 % national, 5 % state and 2 % municipal.
+    EXPECT_NEAR(Scalar(U("select valor_carga_trib") + zelimo).toDouble(), 1.7, 1e-9);
+
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+        f.sOk = true;
+        return int(mrOk);
+    });
+    Dialogs.ExpectForm<TFrmListaItensNFCe>([&](TFrmListaItensNFCe &f) {
+        EXPECT_EQ(f.sIDZelimo, id);
+        f.sNumIem = 1;
+        return int(mrOk);
+    });
+    Tela->ActCancelarItemExecute();
+    EXPECT_EQ(ItensGravados(), QStringList{U("2:1,000")});
+    EXPECT_NEAR(Scalar(U("select valor_carga_trib") + zelimo).toDouble(), 0.2, 1e-9);
+    EXPECT_NEAR(Scalar(U("select val_carga_fed") + zelimo).toDouble(), 1.7, 1e-9);
+    EXPECT_NEAR(Scalar(U("select val_carga_est") + zelimo).toDouble(), 0.85, 1e-9);
+    EXPECT_NEAR(Scalar(U("select val_carga_mun") + zelimo).toDouble(), 0.34, 1e-9);
+    EXPECT_EQ(Tela->LbQtdeItens->text(), U("001"));
+    EXPECT_EQ(Tela->EdtTotalCupom->text(), U("2,00"));
+    EXPECT_TRUE(Tela->ActCancelarItem->isEnabled());
+
+    // No item chosen, or no authorisation: nothing changes.
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+        f.sOk = true;
+        return int(mrOk);
+    });
+    Dialogs.ExpectForm<TFrmListaItensNFCe>([](TFrmListaItensNFCe &) { return int(mrCancel); });
+    Tela->ActCancelarItemExecute();
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &) { return int(mrCancel); });
+    Tela->ActCancelarItemExecute();
+    EXPECT_EQ(ItensGravados(), QStringList{U("2:1,000")});
+}
+
+TEST_F(EmiZelimoTest, RemovingAnItemWaitsForTheQueueAndNeedsAZelimo) {
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+        f.sOk = true;
+        return int(mrOk);
+    });
+    Dialogs.ExpectBox(U("Não há cupom em aberto no ECF!"));
+    EXPECT_THROW(Tela->ActCancelarItemExecute(), EAbort);
+    Digita(U("77"));
+    QString vista;
+    Dialogs.ExpectForm<TFrmMensageemProd>([&](TFrmMensageemProd &f) {
+        vista = f.PnMensagem->text();
+        return int(mrCancel);
+    });
+    EXPECT_THROW(Tela->ActCancelarItemExecute(), EAbort);
+    EXPECT_EQ(vista, U("Aguarde a impressão de todos os itens!"));
+    EXPECT_EQ(Tela->CdsListaProd().size(), 1u);
+}
+
+TEST_F(EmiZelimoTest, DrawerOpensOnlyWithTheAuthorisation) {
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &) { return int(mrCancel); });
+    Tela->ActAcionarGavetaExecute();
 }

@@ -116,7 +116,7 @@ TEST_F(PrincipalCaixaTest, RibbonAndShortcuts) {
     }
 }
 
-TEST_F(PrincipalCaixaTest, DISABLED_SupplyPrintsItsSlipAndBooksTheMovement) {
+TEST_F(PrincipalCaixaTest, SupplyPrintsItsSlipAndBooksTheMovement) {
     ASSERT_NE(Impressora, nullptr);
     const int sessao = AbreSessao(IDAdmin, QStringLiteral("2025-01-15"));
     Autoriza();
@@ -158,7 +158,7 @@ TEST_F(PrincipalCaixaTest, SupplyOrWithdrawalRefusedBeforeAnySlip) {
     }
 }
 
-TEST_F(PrincipalCaixaTest, DISABLED_WithdrawalReasonLengths) {
+TEST_F(PrincipalCaixaTest, WithdrawalReasonLengths) {
     const int sessao = AbreSessao(IDAdmin, QStringLiteral("2025-01-15"));
     Dm->PAFECF->gMotRetirada = true;
     struct Caso {
@@ -204,7 +204,7 @@ TEST_F(PrincipalCaixaTest, DISABLED_WithdrawalReasonLengths) {
     EXPECT_EQ(Movimentos(QStringLiteral("motivo_sangria = 'Retirada padrão' and valor = 10")), 1);
 }
 
-TEST_F(PrincipalCaixaTest, DISABLED_RefusedAuthorisationOrNoAmountBooksNothing) {
+TEST_F(PrincipalCaixaTest, RefusedAuthorisationOrNoAmountBooksNothing) {
     AbreSessao(IDAdmin, QStringLiteral("2025-01-15"));
     Autoriza(false);
     Janela->ActSangria->trigger();

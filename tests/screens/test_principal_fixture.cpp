@@ -2,6 +2,7 @@
 
 #include "TillDatabase.h"
 #include "uAtualizaBanco.h"
+#include "uDmAcBr.h"
 #include "uLibrary.h"
 
 #include <QCryptographicHash>
@@ -49,6 +50,8 @@ void PrincipalZelimoTest::SetUp() {
     gIDEmpresa = 1;
     gIPServidor = QStringLiteral("127.0.0.1");
     gURLSuporte.clear();
+    AcBr = std::make_unique<TDmAcBr>();
+    DmAcBr = AcBr.get();
     FAnterior = SetExecutaPrograma([this](const QString &programa, const QStringList &argumentos) {
         Executados << (QStringList{programa} + argumentos);
         return true;
@@ -60,6 +63,7 @@ void PrincipalZelimoTest::TearDown() {
     DmVarnel = nullptr;
     Dm.reset();
     PAF.reset();
+    AcBr.reset();
     gConexaoPrincipal = nullptr;
     if (Conexao.Connected()) Conexao.Close();
     SetExecutaPrograma(FAnterior);

@@ -5,6 +5,7 @@
 
 #include "DBClient.h"
 #include "SqlExpr.h"
+#include "uDmAcBr.h"
 #include "uDmVarnel.h"
 #include "uFrmPrincipalZelimo.h"
 #include "uFuncoesPAFECF.h"
@@ -32,6 +33,7 @@ protected:
     QList<QStringList> Executados;
 
     TSQLConnection Conexao;
+    std::unique_ptr<TDmAcBr> AcBr;     // the fiscal-printer holder the main block creates
     std::unique_ptr<TFuncoesPAF> PAF; // when no data module is open
     std::unique_ptr<TDmVarnel> Dm;
     std::unique_ptr<TFrmPrincipalZelimo> Janela;

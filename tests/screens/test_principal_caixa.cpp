@@ -8,6 +8,7 @@
 #include "uFrmSupSangria.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
@@ -218,26 +219,20 @@ TEST_F(PrincipalCaixaTest, RefusedAuthorisationOrNoAmountBooksNothing) {
     EXPECT_EQ(Slips(), 0);
 }
 
-TEST_F(PrincipalCaixaTest, DISABLED_OpeningBooksTheOpeningAmount) {
-    Dialogs.ExpectForm<TFrmAbreCaixa>([this](TFrmAbreCaixa &f) {
-        TClientDataSet *caixa = Dm->CdsCaixa;
-        caixa->Append();
-        caixa->FieldByName(QStringLiteral("IDOPERADOR"))->SetAsInteger(IDAdmin);
-        caixa->FieldByName(QStringLiteral("IDFUNC"))
-            ->SetAsInteger(
-                Scalar(QStringLiteral("select id_funcionario from usuarios where id = %1").arg(IDAdmin))
-                    .toInt());
-        caixa->FieldByName(QStringLiteral("CAIXA"))->SetAsString(Dm->PAFECF->gCaixa);
-        caixa->FieldByName(QStringLiteral("VALOR_ABERTURA"))->SetAsFloat(100);
-        EXPECT_TRUE(GravaTransacao(caixa));
-        f.sValor = 100;
-        return mrOk;
+TEST_F(PrincipalCaixaTest, OpeningBooksTheOpeningAmount) {
+    // The opening form appends the session when it shows; the operator types the amount and confirms.
+    Dialogs.ExpectForm<TFrmAbreCaixa>([](TFrmAbreCaixa &f) {
+        f.CbxFuncionario->setCurrentIndex(0);
+        f.EdtValorAbertura->setText(QStringLiteral("100,00"));
+        f.BtnConfirmarClick();
+        return mrNone;
     });
     Janela->ActAbreCaixa->trigger();
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa where fechado = 'N'")).toInt(), 1);
     EXPECT_EQ(Movimentos(QStringLiteral("historico = 'SUPRIMENTO DE CAIXA' and dc = 'C' and valor = 100")),
               1);
+    EXPECT_FALSE(Impressora->NextJob().isEmpty());
     EXPECT_EQ(Slips(), 1);
 }
 

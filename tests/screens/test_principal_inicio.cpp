@@ -3,6 +3,9 @@
 #include "test_principal_fixture.h"
 
 #include "uFrmAbreCaixa.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 #include "uFrmConfiguracoes.h"
 #include "uFrmEmiZelimo.h"
 #include "uFrmGeraUF.h"
@@ -74,22 +77,18 @@ protected:
     }
     // The opening dialog appends today's session of the logged operator, with no amount.
     void Abertura() {
-        Dialogs.ExpectForm<TFrmAbreCaixa>([this](TFrmAbreCaixa &f) {
-            TClientDataSet *caixa = Dm->CdsCaixa;
-            caixa->Append();
-            caixa->FieldByName(QStringLiteral("IDOPERADOR"))->SetAsInteger(Dm->PAFECF->gIDOperador);
-            caixa->FieldByName(QStringLiteral("IDFUNC"))
-                ->SetAsInteger(
-                    Scalar(QStringLiteral("select id_funcionario from usuarios where usuario = 'ADMIN'"))
-                        .toInt());
-            caixa->FieldByName(QStringLiteral("CAIXA"))->SetAsString(Dm->PAFECF->gCaixa);
-            EXPECT_TRUE(GravaTransacao(caixa));
-            f.sValor = 0;
-            return mrOk;
+        // The opening form appends the session when it shows; the operator picks the employee and confirms.
+        Dialogs.ExpectForm<TFrmAbreCaixa>([](TFrmAbreCaixa &f) {
+            f.CbxFuncionario->setCurrentIndex(0);
+            f.EdtValorAbertura->setText(QStringLiteral("0,00"));
+            f.BtnConfirmarClick();
+            return mrNone;
         });
     }
     void Vendas() {
         Dialogs.ExpectForm<TFrmEmiZelimo>([](TFrmEmiZelimo &) { return mrCancel; });
+        // The sales screen offers to reach the integration server when it is not connected.
+        Dialogs.ExpectBox(QStringLiteral("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
     }
     // Sessions of this till.
     int Sessoes(const QString &fechado) {
@@ -133,7 +132,7 @@ TEST_F(PrincipalInicioTest, RefusedLoginEndsTheProgram) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa")).toInt(), 0);
 }
 
-TEST_F(PrincipalInicioTest, DISABLED_SessionReconciliation) {
+TEST_F(PrincipalInicioTest, SessionReconciliation) {
     struct Caso {
         const char *Nome;
         const char *Usuario; // nullptr: no open session

@@ -13,36 +13,7 @@
 // The upgraded template shared with the data-module cases (same folder name, same lock), made once per
 // schema.
 QString PrincipalZelimoTest::ModeloAtualizado() {
-    const QString base = TillDatabase::TemplatePath();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(base.toUtf8());
-    for (const TBlocoAtualizacao &bloco : BlocosAtualizacao())
-        for (const char *comando : bloco.Comandos)
-            hash.addData(QByteArray(comando));
-    const QString pasta = QDir::tempPath() + QStringLiteral("/zelimo-tilldb-atualizado-") +
-                          QString::fromLatin1(hash.result().toHex().left(16));
-    const QString arquivo = pasta + QStringLiteral("/DADOS.FDB");
-    QDir().mkpath(pasta);
-    QLockFile trava(pasta + QStringLiteral(".lock"));
-    trava.setStaleLockTime(0);
-    if (!trava.lock()) throw Exception(QStringLiteral("Cannot lock the upgraded till database template"));
-    if (!QFile::exists(arquivo)) {
-        const QString provisorio = arquivo + QStringLiteral(".novo");
-        QFile::remove(provisorio);
-        if (!QFile::copy(base, provisorio)) throw Exception(QStringLiteral("Cannot copy the till database"));
-        QFile::setPermissions(provisorio, QFile::ReadOwner | QFile::WriteOwner);
-        {
-            TSQLConnection conexao;
-            conexao.DriverName = QStringLiteral("Firebird");
-            conexao.Database = provisorio;
-            conexao.User_Name = QStringLiteral("SYSDBA");
-            conexao.Open();
-            AtualizaBanco(conexao, nullptr, {}, [](unsigned) {});
-            conexao.Close();
-        }
-        QFile::rename(provisorio, arquivo);
-    }
-    return arquivo;
+    return TillDatabase::UpgradedTemplatePath();
 }
 
 void PrincipalZelimoTest::SetUp() {

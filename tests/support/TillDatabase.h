@@ -13,7 +13,8 @@ class TillDatabase {
 public:
     TillDatabase(); // a fresh copy of the template
     const QString &Path() const { return FPath; }
-    static QString TemplatePath(); // builds the template when missing
+    static QString TemplatePath();         // builds the template when missing
+    static QString UpgradedTemplatePath(); // the template after the schema upgrade, built when missing
 
 private:
     QTemporaryDir FDir;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <QHostAddress>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -131,10 +134,20 @@ struct HttpServer::Core {
     std::unique_ptr<QThread> Worker;
     QObject *Context = nullptr; // parent of the server and of the sockets
     QTcpServer *Server = nullptr;
+    std::optional<QSslConfiguration> Tls;
 
     void Listen(HttpServer &owner) {
-        Server = new QTcpServer(Context);
-        QObject::connect(Server, &QTcpServer::newConnection, Context, [this, &owner] { Accept(owner); });
+        if (Tls) {
+            // Connections are handed over once their handshake is done.
+            auto *ssl = new QSslServer(Context);
+            ssl->setSslConfiguration(*Tls);
+            Server = ssl;
+            QObject::connect(Server, &QTcpServer::pendingConnectionAvailable, Context,
+                             [this, &owner] { Accept(owner); });
+        } else {
+            Server = new QTcpServer(Context);
+            QObject::connect(Server, &QTcpServer::newConnection, Context, [this, &owner] { Accept(owner); });
+        }
         if (!Server->listen(QHostAddress::LocalHost, 0))
             ADD_FAILURE() << "HTTP test server cannot listen: " << Server->errorString().toStdString();
         owner.FPort = Server->serverPort();
@@ -149,6 +162,9 @@ struct HttpServer::Core {
                 HttpRequest request;
                 bool keepAlive = true;
                 while (TakeRequest(*buffer, request, keepAlive)) {
+                    if (auto *ssl = qobject_cast<QSslSocket *>(socket))
+                        request.ClientCommonName =
+                            ssl->peerCertificate().subjectInfo(QSslCertificate::CommonName).value(0);
                     const HttpResponse response = owner.Answer(request);
                     if (response.How == HttpResponse::Delivery::Silent) {
                         buffer->clear(); // the peer hangs: nothing more is read on this connection
@@ -170,7 +186,13 @@ struct HttpServer::Core {
     }
 };
 
-HttpServer::HttpServer(Thread thread) : FCore(std::make_unique<Core>()) {
+HttpServer::HttpServer(Thread thread) : HttpServer(std::nullopt, thread) {}
+
+HttpServer::HttpServer(const QSslConfiguration &tls, Thread thread) : HttpServer(std::optional(tls), thread) {}
+
+HttpServer::HttpServer(std::optional<QSslConfiguration> tls, Thread thread) : FCore(std::make_unique<Core>()) {
+    FTls = tls.has_value();
+    FCore->Tls = std::move(tls);
     FCore->Context = new QObject;
     if (thread == Thread::Same) {
         FCore->Listen(*this);
@@ -196,7 +218,7 @@ HttpServer::~HttpServer() {
 }
 
 QString HttpServer::Url(const QString &path) const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(FPort) + path;
+    return QStringLiteral("%1://127.0.0.1:%2").arg(FTls ? "https" : "http").arg(FPort) + path;
 }
 
 void HttpServer::On(const QByteArray &method, const QString &path, const HttpResponse &response) {

@@ -2,15 +2,18 @@
 // (method + path → status, headers, body, or a handler) and a record of every request received.
 // By default it is served by the test's own thread: the terminal's web calls wait in a local event loop,
 // which serves it too. With HttpServer::Thread::Own it runs in a thread of its own, for clients that block
-// without an event loop; its handlers then run in that thread.
+// without an event loop; its handlers then run in that thread. Given TLS settings (TestCertificates), it
+// serves HTTPS instead, and records the common name of the client certificate each request came with.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QString>
 
 struct HttpRequest {
@@ -20,6 +23,7 @@ struct HttpRequest {
     QString Query;     // query without "?"
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;
+    QString ClientCommonName; // HTTPS: the client certificate's CN; empty without one
 
     QByteArray Header(const QByteArray &name) const; // case-insensitive; empty when absent
 };
@@ -46,12 +50,13 @@ public:
     enum class Thread { Same, Own };
 
     explicit HttpServer(Thread thread = Thread::Same);
+    explicit HttpServer(const QSslConfiguration &tls, Thread thread = Thread::Same);
     ~HttpServer();
     HttpServer(const HttpServer &) = delete;
     HttpServer &operator=(const HttpServer &) = delete;
 
     quint16 Port() const { return FPort; }
-    // "http://127.0.0.1:PORT" followed by the path.
+    // "http://127.0.0.1:PORT" (https with TLS) followed by the path.
     QString Url(const QString &path = QString()) const;
 
     // Routes: method "*" answers any method; a path with "?" must match the whole target, otherwise the path
@@ -71,11 +76,13 @@ private:
         QString Path;
         HttpHandler Handler;
     };
+    HttpServer(std::optional<QSslConfiguration> tls, Thread thread);
     HttpResponse Answer(const HttpRequest &request);
 
     mutable QMutex FMutex;
     QList<Route> FRoutes;
     QList<HttpRequest> FRequests;
     quint16 FPort = 0;
+    bool FTls = false;
     std::unique_ptr<Core> FCore;
 };

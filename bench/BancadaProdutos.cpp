@@ -1,0 +1,72 @@
+// The product search of the sales screen against its raw query, and the memory of the full product loader.
+#include "Bancada.h"
+
+#include "DBClient.h"
+#include "uDmVarnel.h"
+#include "uFrmProdutos.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// The search's statement run straight on the driver, every value of every row read.
+double ConsultaCrua(TBancada &b) {
+    TClientDataSet *cds = b.Dm->CdsConsulta;
+    const TParsedSQL texto = ParseSQLParams(b.Dm->QryConsulta->SQL().Text());
+    QVector<QVariant> valores;
+    for (const QString &nome : texto.Names)
+        valores << cds->ParamByName(nome)->BindValue();
+    return TBancada::Mediana(5, [&] {
+        QSqlQuery q(b.Conexao->Handle());
+        q.setForwardOnly(true);
+        q.prepare(texto.Text);
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        if (!q.exec()) throw Exception(QStringLiteral("raw search failed"));
+        const int colunas = q.record().count();
+        while (q.next())
+            for (int c = 0; c < colunas; ++c)
+                (void)q.value(c);
+        q.finish();
+    });
+}
+
+void Busca(TBancada &b, const QString &nome, int tipo, const QString &texto) {
+    TFrmProdutos::TFiltroConsulta filtro;
+    filtro.TipoConsulta = tipo;
+    filtro.Texto = texto;
+    const double busca = TBancada::Mediana(5, [&] { TFrmProdutos::MontaConsulta(filtro); });
+    const int linhas = b.Dm->CdsConsulta->RecordCount();
+    const double crua = ConsultaCrua(b);
+    b.Razao(QStringLiteral("%1 (%2 rows)").arg(nome).arg(linhas), busca, crua, QStringLiteral("raw query"),
+            1.5);
+}
+
+void Produtos(TBancada &b) {
+    Busca(b, QStringLiteral("product search by code"), 0, QStringLiteral("12345"));
+    Busca(b, QStringLiteral("product search by description"), 1, QStringLiteral("PRODUTO 01"));
+    const QString saida = b.ExecutaFilho({QStringLiteral("memoria")});
+    const QStringList partes = saida.trimmed().split(QLatin1Char(' '));
+    if (partes.size() != 2) throw Exception(QStringLiteral("memory step answered: ") + saida);
+    b.Limite(QStringLiteral("peak memory, %1 products loaded").arg(partes[1]), partes[0].toDouble(),
+             QStringLiteral("MB"), 150);
+}
+
+// In a process of its own: start as the terminal does, load every product, the peak resident size.
+int Memoria(const QString &banco) {
+    TAmbienteDm ambiente(banco);
+    ambiente.Dm->Dados_Produto();
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    std::printf("%.1f %d\n", double(uso.ru_maxrss) / 1024.0, ambiente.Dm->CdsProdutos->RecordCount());
+    return 0;
+}
+
+} // namespace
+
+REGISTRA_SECAO("Products", Produtos);
+REGISTRA_FILHO("memoria", Memoria);

@@ -334,6 +334,16 @@ void TDmConexao::ConectaServidor() {
     FDConexaoServer->Open();
 }
 
+void ReconectaServidor() {
+    if (DmConexao && DmConexao->FDConexaoServer) {
+        DmConexao->ConectaServidor();
+        return;
+    }
+    if (!gConexaoServidor) throw Exception(QStringLiteral("Servidor de retaguarda não configurado"));
+    gConexaoServidor->Close();
+    gConexaoServidor->Open();
+}
+
 void TDmConexao::ConectaRetaguarda() {
     TCursorEspera cursor;
     try {

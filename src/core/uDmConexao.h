@@ -72,6 +72,11 @@ private:
 
 extern TDmConexao *DmConexao;
 
+// Drops and reopens the integration server connection (the screens that read or write the server do so
+// first): from the settings file when the connection module exists, else the connection gConexaoServidor
+// as it stands. Raises on failure.
+void ReconectaServidor();
+
 // [SERVIDOR] values: plain when the driver is stored exactly "PostgreSql", scrambled otherwise.
 bool ServidorEmTextoPuro(const QString &driverGravado);
 QString LeValorServidor(const QString &gravado, bool textoPuro);

@@ -615,8 +615,9 @@ bool TDmVarnel::Dados_ZelimoFP(int fID) {
     return Carrega(CdsZelimoFP,
                    {QStringLiteral("select * from zelimo_formapag f"),
                     QStringLiteral("where f.idzelimo = :pIDZelimo"),
-                    PAFECF->sTipoTef != 0 ? QStringLiteral("order by f.tipo_documento desc")
-                                          : QStringLiteral("order by f.tipo_documento")},
+                    // The id breaks ties: two card rows come back in the order they were made.
+                   PAFECF->sTipoTef != 0 ? QStringLiteral("order by f.tipo_documento desc, f.id")
+                                          : QStringLiteral("order by f.tipo_documento, f.id")},
                    {{"pIDZelimo", fID}});
 }
 

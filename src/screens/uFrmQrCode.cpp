@@ -1,0 +1,144 @@
+#include "uFrmQrCode.h"
+
+#include "Dialogs.h"
+#include "EventGuard.h"
+#include "SysUtils.h"
+#include "uDmVarnel.h"
+
+#include <qrencode.h>
+
+#include <memory>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int cZonaQuieta = 4;
+
+struct TLiberaQRcode {
+    void operator()(QRcode *qr) const { QRcode_free(qr); }
+};
+
+QPushButton *Botao(const char *nome, const QString &legenda, QWidget *pai) {
+    auto *b = new QPushButton(legenda, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TFrmQrCode::TFrmQrCode(QWidget *parent) : TFrmPadrao(parent) {
+    setObjectName(QStringLiteral("FrmQrCode"));
+    setWindowTitle(QStringLiteral("Qr-Code para pagamento"));
+    setStyleSheet(QStringLiteral("TFrmQrCode { background: white; }"));
+    auto *cabecalho = new QLabel(QStringLiteral("Qr-Code para pagamento"), this);
+    cabecalho->setAlignment(Qt::AlignCenter);
+    QFont f = cabecalho->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    cabecalho->setFont(f);
+    imFluxoQRCode = new QLabel(this);
+    imFluxoQRCode->setObjectName(QStringLiteral("imFluxoQRCode"));
+    imFluxoQRCode->setMinimumSize(280, 280);
+    imFluxoQRCode->setAlignment(Qt::AlignCenter);
+    MemoDados = new QPlainTextEdit(this);
+    MemoDados->setObjectName(QStringLiteral("MemoDados"));
+    MemoDados->setReadOnly(true);
+    BtnImprimir = Botao("BtnImprimir", QStringLiteral("Imprimir"), this);
+    BtnConfirmar = Botao("BtnConfirmar", QStringLiteral("Confirmar"), this);
+    BtnCancelar = Botao("BtnCancelar", QStringLiteral("Cancelar"), this);
+
+    auto *corpo = new QHBoxLayout;
+    corpo->addWidget(imFluxoQRCode);
+    corpo->addWidget(MemoDados, 1);
+    auto *botoes = new QHBoxLayout;
+    botoes->addWidget(BtnImprimir);
+    botoes->addStretch();
+    botoes->addWidget(BtnConfirmar);
+    botoes->addWidget(BtnCancelar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(cabecalho);
+    layout->addLayout(corpo);
+    layout->addLayout(botoes);
+    resize(640, 360);
+
+    GuardedConnect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
+    GuardedConnect(BtnConfirmar, &QPushButton::clicked, this, [this] { BtnConfirmarClick(); });
+    GuardedConnect(BtnCancelar, &QPushButton::clicked, this, [this] { BtnCancelarClick(); });
+}
+
+TFrmQrCode::~TFrmQrCode() = default;
+
+void TFrmQrCode::DefineDados(const QStringList &linhas) {
+    MemoDados->setPlainText(linhas.join(QLatin1Char('\n')));
+}
+
+void TFrmQrCode::showEvent(QShowEvent *event) {
+    TFrmPadrao::showEvent(event);
+    if (!event->spontaneous()) Guard([this] { FormShow(); });
+}
+
+void TFrmQrCode::FormShow() {
+    sOk = false;
+    imFluxoQRCode->clear();
+    FImagem = QImage();
+    try {
+        FImagem = ImagemQRCode(xChavePix);
+        imFluxoQRCode->setPixmap(QPixmap::fromImage(FImagem));
+    } catch (const Exception &e) {
+        // The dialog stays: the operator may cancel and take the payment another way.
+        ShowMessage(e.Message());
+    }
+}
+
+QImage TFrmQrCode::ImagemQRCode(const QString &texto, int pixelsPorModulo) {
+    const QByteArray dados = QByteArray("\xEF\xBB\xBF") + texto.toUtf8();
+    const std::unique_ptr<QRcode, TLiberaQRcode> qr(QRcode_encodeData(
+        int(dados.size()), reinterpret_cast<const unsigned char *>(dados.constData()), 0, QR_ECLEVEL_M));
+    if (!qr) throw Exception(QStringLiteral("Não foi possível gerar o QR Code do PIX."));
+    const int lado = qr->width + 2 * cZonaQuieta;
+    QImage modulos(lado, lado, QImage::Format_Mono);
+    modulos.fill(0);
+    modulos.setColor(0, qRgb(255, 255, 255));
+    modulos.setColor(1, qRgb(0, 0, 0));
+    for (int y = 0; y < qr->width; ++y)
+        for (int x = 0; x < qr->width; ++x)
+            if (qr->data[y * qr->width + x] & 1) modulos.setPixel(x + cZonaQuieta, y + cZonaQuieta, 1);
+    return modulos.convertToFormat(QImage::Format_RGB32)
+        .scaled(lado * pixelsPorModulo, lado * pixelsPorModulo, Qt::IgnoreAspectRatio,
+                Qt::FastTransformation);
+}
+
+TRelatorio TFrmQrCode::ModeloImpressao(const QImage &qrCode) {
+    TRelatorio r;
+    r.Pagina.LarguraMm = 72;
+    r.Pagina.AlturaMm = 120;
+    r.Pagina.MargemEsquerdaMm = r.Pagina.MargemDireitaMm = r.Pagina.MargemTopoMm = r.Pagina.MargemBaseMm = 3;
+    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("ImgQrCode"))
+        .Adiciona(TItemRelatorio::Imagem(qrCode, 60, 60));
+    return r;
+}
+
+void TFrmQrCode::BtnImprimirClick() {
+    if (FImagem.isNull()) return;
+    ImprimeDocumento(ModeloImpressao(FImagem).Prepara(), DmVarnel->sImpressoraPadrao);
+    // Printed for the customer to pay; the payment is taken once he has paid (F3 again, then "Confirmar").
+    sOk = false;
+    SetModalResult(*this, mrCancel);
+}
+
+void TFrmQrCode::BtnConfirmarClick() {
+    sOk = true;
+    SetModalResult(*this, mrOk);
+}
+
+void TFrmQrCode::BtnCancelarClick() {
+    sOk = false;
+    SetModalResult(*this, mrCancel);
+}

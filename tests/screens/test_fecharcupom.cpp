@@ -1,0 +1,702 @@
+// The closing screen on a real till database: a zelimo entered through the sales screen, payments taken
+// through the screen's actions, the rows, change and messages read back; the static PIX payload and its QR
+// code; the discount; the on-account limit on the integration server; the card-machine dialog.
+#include "test_emizelimo.h"
+
+#include "EventGuard.h"
+#include "PgServer.h"
+#include "uFrmDadosPOS.h"
+#include "uFrmFecharCupom.h"
+#include "uFrmLiberacao.h"
+#include "uFrmQrCode.h"
+#include "uFrmValorFormaPag.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString Executa(const QString &programa, const QStringList &argumentos, QByteArray *saida = nullptr) {
+    QProcess p;
+    p.start(programa, argumentos);
+    p.waitForFinished(30000);
+    if (saida) *saida = p.readAllStandardOutput();
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+// The bytes a QR image carries, read back by zbarimg.
+QByteArray DecodificaQR(const QString &arquivo) {
+    QByteArray saida;
+    Executa(QStringLiteral("zbarimg"),
+            {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), arquivo}, &saida);
+    return saida;
+}
+
+} // namespace
+
+class FecharCupomTest : public EmiZelimoTest {
+protected:
+    void SetUp() override {
+        EmiZelimoTest::SetUp();
+        TFuncoesPAF *paf = Dm->PAFECF.get();
+        paf->gCartoes = 0;
+        paf->gUsarPOS = 0;
+        paf->gMascaraDec = U("###,###,###,##0.00");
+        Dm->vPIXONLINE = U("N");
+        Dm->sChavePix.clear();
+    }
+    void TearDown() override {
+        Fechamento.reset();
+        gConexaoServidor = nullptr;
+        EmiZelimoTest::TearDown();
+    }
+
+    // A zelimo of `quantidade` items of 5,00 (product 1), the current row of CdsZelimos.
+    void Zelimo(int quantidade) {
+        Digita(QStringLiteral("%1x7896054409988").arg(quantidade));
+        Tela->TimerItensTimer();
+        ASSERT_GT(IDZelimo(), 0);
+    }
+    // The closing screen made and shown to its first state, the 500 ms check held back.
+    void Abre(bool davServidor = false) {
+        Fechamento = std::make_unique<TFrmFecharCupom>();
+        Fechamento->Timer1->stop();
+        Fechamento->xDAVSRV = davServidor;
+        Fechamento->FormShow();
+    }
+    // The amount typed and the action's key pressed (through its guard, as the key does).
+    void Paga(QAction *acao, const QString &valor) {
+        Fechamento->DbRecebido->setText(valor);
+        acao->trigger();
+    }
+    // ZELIMO_FORMAPAG of the zelimo in creation order: "kind:VALOR:TROCO:VINCULAR:CONFIRMADO".
+    QStringList Linhas() {
+        TSQLQuery q;
+        q.SQLConnection = &Conexao;
+        q.SetParamCheck(false);
+        q.SQL().Add(
+            QStringLiteral("select tipo_documento, valor, troco, vincular, confirmado, descricao from "
+                           "zelimo_formapag where idzelimo = %1 order by id")
+                .arg(IDZelimo()));
+        q.Open();
+        QStringList linhas;
+        for (q.First(); !q.Eof(); q.Next())
+            linhas << QStringLiteral("%1:%2:%3:%4:%5")
+                          .arg(q.Fields(0)->AsInteger())
+                          .arg(FormatFloat(U("0.00"), q.Fields(1)->AsFloat()))
+                          .arg(FormatFloat(U("0.00"), q.Fields(2)->AsFloat()))
+                          .arg(q.Fields(3)->AsString())
+                          .arg(q.Fields(4)->AsString());
+        return linhas;
+    }
+    double ZelimoGravado(const char *campo) {
+        return Scalar(QStringLiteral("select %1 from zelimo where id = %2")
+                          .arg(QLatin1String(campo))
+                          .arg(IDZelimo()))
+            .toDouble();
+    }
+    QAction *Acao(char tecla) {
+        switch (tecla) {
+        case '1':
+            return Fechamento->ActDinheiro;
+        case '2':
+            return Fechamento->ActCredito;
+        case '3':
+            return Fechamento->ActPix;
+        case '4':
+            return Fechamento->ActTichet;
+        case '5':
+            return Fechamento->ActPicPay;
+        default:
+            return Fechamento->ActOutros;
+        }
+    }
+    // The server's customer 2 with its limit and current account, and the zelimo made his.
+    void ClienteNoServidor(PgServer &pg, TSQLConnection &servidor) {
+        ASSERT_TRUE(pg.Create());
+        ASSERT_TRUE(pg.Exec(QStringLiteral(
+            "INSERT INTO cliente (cod_cliente, nome, limite_credito) VALUES (2, 'JOAO', 100), (3, 'ANA', 50);"
+            "INSERT INTO conta_corrente (cod_cliente, debito_credito, valor) VALUES (2, 'D', 30), (2, 'C', "
+            "10), "
+            "(3, 'D', 500)")));
+        servidor.DriverName = QStringLiteral("PostgreSql");
+        servidor.HostName = pg.Host();
+        servidor.Port = pg.Port();
+        servidor.Database = pg.DatabaseName();
+        servidor.User_Name = pg.User();
+        gConexaoServidor = &servidor;
+    }
+    void ClienteDoZelimo(int id) {
+        Exec(QStringLiteral("insert into contato (id, nome, ativo, uf_end) values (2, 'JOAO', 'T', 'SP')"));
+        Exec(QStringLiteral("update zelimo set idcliente = %1 where id = %2").arg(id).arg(IDZelimo()));
+        Dm->Dados_Zelimo(IDZelimo(), 0);
+    }
+
+    void InsereEmpresa() {
+        Exec(QStringLiteral(
+            "insert into empresa (id, razao_social, crt, cod_assin) values (1, 'LOJA TESTE', 0, 0)"));
+    }
+    static void Ativa(QWidget &janela) {
+        janela.show();
+        janela.activateWindow();
+        QApplication::setActiveWindow(&janela);
+        (void)QTest::qWaitForWindowActive(&janela);
+    }
+
+    std::unique_ptr<TFrmFecharCupom> Fechamento;
+};
+
+// ---- Payment sequences ------------------------------------------------------------------------------------
+
+TEST_F(FecharCupomTest, PaymentSequences) {
+    struct TPasso {
+        char Tecla;           // '1' F1 cash … '5' F5 PicPay
+        const char *Valor;    // typed
+        const char *Mensagem; // the box it shows, "" for none
+    };
+    const struct {
+        const char *Nome;
+        int Itens; // of 5,00
+        int Cartoes, UsarPOS;
+        QList<TPasso> Passos;
+        QStringList Linhas;
+        const char *Troco; // VALOR_TROCO saved
+        bool Pago;
+    } casos[] = {
+        {"cash with change", 10, 0, 0, {{'1', "100,00", ""}}, {U("0:100,00:50,00:N:N")}, "50,00", true},
+        {"change above 200 refused, exactly 200 passes",
+         10,
+         0,
+         0,
+         {{'1', "300,00", "Valor de troco não pode exceder a R$200,00!"}, {'1', "250,00", ""}},
+         {U("0:250,00:200,00:N:N")},
+         "200,00",
+         true},
+        {"no change but in cash or ticket",
+         10,
+         0,
+         0,
+         {{'2', "60,00", "Apenas é permitido troco em dinheiro!"},
+          {'3', "60,00", "Apenas é permitido troco em dinheiro!"},
+          {'5', "60,00", "Apenas é permitido troco em dinheiro!"},
+          {'4', "60,00", ""}},
+         {U("4:60,00:10,00:N:N")},
+         "10,00",
+         true},
+        {"cash merges into one row",
+         10,
+         0,
+         0,
+         {{'1', "20,00", ""}, {'1', "10,00", ""}},
+         {U("0:30,00:0,00:N:N")},
+         "0,00",
+         false},
+        {"card rows stay apart, linked through the manager",
+         10,
+         0,
+         0,
+         {{'2', "20,00", ""}, {'2', "10,00", ""}},
+         {U("2:20,00:0,00:S:N"), U("2:10,00:0,00:S:N")},
+         "0,00",
+         false},
+        {"card cap of linked payments",
+         10,
+         1,
+         0,
+         {{'2', "20,00", ""}, {'2', "10,00", "Numero de transações permitidas já atingido!"}},
+         {U("2:20,00:0,00:S:N")},
+         "0,00",
+         false},
+        {"stand-alone machine cards are not linked, so no cap",
+         10,
+         1,
+         1,
+         {{'2', "20,00", ""}, {'2', "10,00", ""}},
+         {U("2:20,00:0,00:N:N"), U("2:10,00:0,00:N:N")},
+         "0,00",
+         false},
+        {"a card over the rest with a card row already there",
+         20,
+         0,
+         0,
+         {{'2', "50,00", ""}, {'2', "60,00", "Apenas é permitido troco em dinheiro!"}},
+         {U("2:50,00:0,00:S:N")},
+         "0,00",
+         false},
+        {"PicPay rows stay apart",
+         10,
+         0,
+         0,
+         {{'5', "20,00", ""}, {'5', "30,00", ""}},
+         {U("1:20,00:0,00:N:N"), U("1:30,00:0,00:N:N")},
+         "0,00",
+         true},
+        {"ticket then cash change",
+         10,
+         0,
+         0,
+         {{'4', "20,00", ""}, {'1', "40,00", ""}},
+         {U("4:20,00:0,00:N:N"), U("0:40,00:10,00:N:N")},
+         "10,00",
+         true},
+        {"PIX without a key is taken without a QR code",
+         10,
+         0,
+         0,
+         {{'3', "20,00", "Chave PIX não configurada!"}, {'3', "10,00", "Chave PIX não configurada!"}},
+         {U("8:30,00:0,00:N:N")},
+         "0,00",
+         false},
+        {"zero and negative amounts",
+         10,
+         0,
+         0,
+         {{'1', "0,00", "Não é permitido valores zerados ou negativos!"},
+          {'4', "-5,00", "Não é permitido valores zerados ou negativos!"}},
+         {},
+         "0,00",
+         false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        for (const char *tabela : {"zelimo_formapag", "zelimo_itens", "zelimo"})
+            Exec(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        Dm->Dados_Zelimo(0, 0);
+        Dm->Dados_ZelimoItens(0);
+        Zelimo(c.Itens);
+        Dm->PAFECF->gCartoes = c.Cartoes;
+        Dm->PAFECF->gUsarPOS = c.UsarPOS;
+        Abre();
+        for (const TPasso &p : c.Passos) {
+            if (*p.Mensagem) Dialogs.ExpectBox(U(p.Mensagem));
+            Paga(Acao(p.Tecla), U(p.Valor));
+            Dialogs.VerifyAllShown();
+        }
+        EXPECT_EQ(Linhas(), c.Linhas);
+        EXPECT_EQ(FormatFloat(U("0.00"), ZelimoGravado("valor_troco")), U(c.Troco));
+        EXPECT_EQ(Fechamento->sOK, c.Pago);
+        if (c.Pago) {
+            EXPECT_EQ(FormatFloat(U("0.00"), Fechamento->sTroco), U(c.Troco));
+        }
+        Fechamento.reset();
+    }
+}
+
+TEST_F(FecharCupomTest, TotalsByKindAndWhatIsLeft) {
+    Zelimo(20); // 100,00
+    Abre();
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("100,00"));
+    EXPECT_EQ(Fechamento->LbValorTotal->text(), U("100,00"));
+    Paga(Fechamento->ActCredito, U("30,00"));
+    Paga(Fechamento->ActTichet, U("15,5"));
+    Paga(Fechamento->ActPicPay, U("4,50"));
+    EXPECT_EQ(Fechamento->LbCredito->text(), U("30,00"));
+    EXPECT_EQ(Fechamento->LbTicket->text(), U("15,50"));
+    EXPECT_EQ(Fechamento->LbCheque->text(), U("4,50"));
+    EXPECT_EQ(Fechamento->LbPago->text(), U("50,00"));
+    EXPECT_EQ(Fechamento->LbFalta->text(), U("50,00"));
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("50,00"));
+    EXPECT_FALSE(Fechamento->sOK);
+    // Enter on what is left does not close: only a payment pays.
+    Fechamento->VerificaPagamentoTotal();
+    EXPECT_FALSE(Fechamento->sOK);
+    Paga(Fechamento->ActDinheiro, U("50,00"));
+    EXPECT_TRUE(Fechamento->sOK);
+    EXPECT_EQ(ZelimoGravado("valor_total"), 100.0);
+}
+
+TEST_F(FecharCupomTest, ANonNumberIsTheConversionError) {
+    Zelimo(10);
+    Abre();
+    Dialogs.ExpectAnyBox().WithIcon(mtError);
+    Paga(Fechamento->ActDinheiro, U("abc"));
+    EXPECT_TRUE(Linhas().isEmpty());
+}
+
+TEST_F(FecharCupomTest, OpeningClearsUnconfirmedPaymentsUnlessFromServerDocument) {
+    Zelimo(10);
+    Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, "
+                        "confirmado, vincular) values (901, %1, 20, 0, 0, 'Dinheiro', 'N', 'N')")
+             .arg(IDZelimo()));
+    Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, "
+                        "confirmado, vincular) values (902, %1, 5, 0, 2, 'Cartao', 'S', 'S')")
+             .arg(IDZelimo()));
+    Abre(true);
+    EXPECT_EQ(Linhas().size(), 2);
+    EXPECT_EQ(Fechamento->LbPago->text(), U("25,00"));
+    Fechamento.reset();
+    Abre(false);
+    EXPECT_EQ(Linhas(), QStringList{U("2:5,00:0,00:S:S")});
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("45,00"));
+}
+
+// ---- PIX
+// ----------------------------------------------------------------------------------------------------
+
+TEST_F(FecharCupomTest, StaticPixChargesOnlyTheNewAmountAndAPaidPixSurvivesClearing) {
+    Dm->sChavePix = U("K1");
+    Dm->sEstabelecePix = U("ABC");
+    Dm->sCidadePix = U("CITY");
+    InsereEmpresa();
+    Zelimo(10);
+    Abre();
+    QStringList cobrados;
+    const auto confirma = [&](TFrmQrCode &qr) {
+        cobrados << qr.xChavePix;
+        EXPECT_FALSE(qr.ImagemAtual().isNull());
+        EXPECT_TRUE(qr.MemoDados->toPlainText().contains(U("Empresa: LOJA TESTE")));
+        qr.BtnConfirmarClick();
+        return int(mrNone);
+    };
+    Dialogs.ExpectForm<TFrmQrCode>(confirma);
+    Paga(Fechamento->ActPix, U("20,00"));
+    Dialogs.ExpectForm<TFrmQrCode>(confirma);
+    Paga(Fechamento->ActPix, U("10,00"));
+    ASSERT_EQ(cobrados.size(), 2);
+    EXPECT_TRUE(cobrados[0].contains(U("540520.00")));
+    EXPECT_TRUE(cobrados[1].contains(U("540510.00")));
+    EXPECT_EQ(Linhas(), QStringList{U("8:30,00:0,00:N:S")});
+
+    // A QR cancelled (or printed) records nothing.
+    Dialogs.ExpectForm<TFrmQrCode>([](TFrmQrCode &qr) {
+        qr.BtnCancelarClick();
+        return int(mrNone);
+    });
+    Paga(Fechamento->ActPix, U("5,00"));
+    EXPECT_EQ(Linhas(), QStringList{U("8:30,00:0,00:N:S")});
+
+    // Reopening clears what is unpaid, never the PIX the customer paid.
+    Paga(Fechamento->ActDinheiro, U("5,00"));
+    Fechamento.reset();
+    Abre();
+    EXPECT_EQ(Linhas(), QStringList{U("8:30,00:0,00:N:S")});
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("20,00"));
+}
+
+TEST_F(FecharCupomTest, OnlinePixWithoutItsSettingsTakesNothing) {
+    Dm->vPIXONLINE = U("S");
+    Zelimo(10);
+    Abre();
+    Dialogs.ExpectBox(U("Não foi localiozado configuração para o PIX online"));
+    Paga(Fechamento->ActPix, U("20,00"));
+    EXPECT_TRUE(Linhas().isEmpty());
+}
+
+TEST(PixPayload, PayloadAndCrcTable) {
+    EXPECT_EQ(TFrmFecharCupom::CalculaCRC16(QStringLiteral("abc")), QStringLiteral("514A"));
+    EXPECT_EQ(TFrmFecharCupom::CalculaCRC16(QStringLiteral("123456789")), QStringLiteral("29B1"));
+    EXPECT_EQ(TFrmFecharCupom::CalculaCRC16(QString()), QStringLiteral("FFFF"));
+    const struct {
+        const char *Chave, *Nome, *Cidade;
+        double Valor;
+        const char *Payload;
+    } casos[] = {
+        {"K1", "ABC", "CITY", 1.5,
+         "00020126240014BR.GOV.BCB.PIX0102K152040000530398654041.505802BR5903ABC6004CITY62070503***63046124"},
+        {"K1", "ABC", "CITY", 0,
+         "00020126240014BR.GOV.BCB.PIX0102K1520400005303986"
+         "5802BR5903ABC6004CITY62070503***63045461"},
+        // Below half a cent the amount reads 0.00: no amount field.
+        {"K1", "ABC", "CITY", 0.004, nullptr},
+        // Stored values as they are: blanks kept, no cut to the standard's lengths.
+        {"K1", "LOJA DO JOAO DA SILVA E FILHOS LTDA", " SAO PAULO ", 25.2, nullptr},
+        // Accents dropped, so the counted characters are the bytes the QR carries.
+        {"K1", "JOSÉ", "SÃO JOSÉ", 1234.5, nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        const QString p = TFrmFecharCupom::MontaPayloadPix(
+            QString::fromUtf8(c.Chave), QString::fromUtf8(c.Nome), QString::fromUtf8(c.Cidade), c.Valor);
+        if (c.Payload) {
+            EXPECT_EQ(p, QString::fromLatin1(c.Payload));
+        }
+        // Every payload ends with the CRC of all before it, over bytes that are its UTF-8 bytes.
+        EXPECT_EQ(p.right(4), TFrmFecharCupom::CalculaCRC16(p.left(p.size() - 4)));
+        EXPECT_EQ(p.toUtf8().size(), p.size());
+    }
+    EXPECT_FALSE(TFrmFecharCupom::MontaPayloadPix(QStringLiteral("K1"), QStringLiteral("A"),
+                                                  QStringLiteral("B"), 0.004)
+                     .contains(QStringLiteral("5404")));
+    EXPECT_TRUE(TFrmFecharCupom::MontaPayloadPix(QStringLiteral("K1"),
+                                                 QStringLiteral("LOJA DO JOAO DA SILVA E FILHOS LTDA"),
+                                                 QStringLiteral(" SAO PAULO "), 25.2)
+                    .contains(QStringLiteral(
+                        "540525.205802BR5935LOJA DO JOAO DA SILVA E FILHOS LTDA6011 SAO PAULO ")));
+    EXPECT_TRUE(TFrmFecharCupom::MontaPayloadPix(QStringLiteral("K1"), QString::fromUtf8("JOSÉ"),
+                                                 QString::fromUtf8("SÃO JOSÉ"), 1234.5)
+                    .contains(QStringLiteral("54071234.505802BR5904JOSE6008SAO JOSE")));
+    EXPECT_EQ(TFrmFecharCupom::FormataValorPix(25.2), QStringLiteral("25.20"));
+    EXPECT_EQ(TFrmFecharCupom::FormataValorPix(1234567.891), QStringLiteral("1234567.89"));
+}
+
+TEST(PixPayload, PaintedAndPrintedQrDecodeToThePayloadBytes) {
+    const QString payload = TFrmFecharCupom::MontaPayloadPix(
+        QStringLiteral("email@loja.com.br"), QStringLiteral("LOJA"), QStringLiteral("CITY"), 25.2);
+    const QByteArray esperado = QByteArray("\xEF\xBB\xBF") + payload.toUtf8();
+    QTemporaryDir pasta;
+    const QImage qr = TFrmQrCode::ImagemQRCode(payload);
+    const QString png = pasta.filePath(QStringLiteral("qr.png"));
+    ASSERT_TRUE(qr.save(png));
+    EXPECT_EQ(DecodificaQR(png), esperado);
+
+    const QString pdf = pasta.filePath(QStringLiteral("qr.pdf"));
+    ExportaPDF(TFrmQrCode::ModeloImpressao(qr).Prepara(), pdf);
+    EXPECT_TRUE(Executa(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("204 x 340 pts")));
+    Executa(QStringLiteral("pdfimages"),
+            {QStringLiteral("-png"), pdf, pasta.filePath(QStringLiteral("img"))});
+    const QStringList imagens = QDir(pasta.path()).entryList({QStringLiteral("img*.png")});
+    ASSERT_EQ(imagens.size(), 1);
+    EXPECT_EQ(DecodificaQR(pasta.filePath(imagens[0])), esperado);
+}
+
+// ---- Discount and clearing
+// ----------------------------------------------------------------------------------
+
+TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
+    Zelimo(10);
+    Abre();
+    EXPECT_TRUE(Fechamento->ActDesconto->isEnabled());
+    const auto autoriza = [](TFrmLiberacao &f) {
+        f.sOk = true;
+        return int(mrOk);
+    };
+    const auto desconto = [](const char *valor) {
+        return [valor](TFrmValorFormaPag &f) {
+            f.EdtDesconto->setText(U(valor));
+            f.BtnConfirmarClick();
+            return int(mrNone);
+        };
+    };
+    // Above the zelimo's value: refused, nothing changes.
+    Dialogs.ExpectForm<TFrmLiberacao>(autoriza);
+    Dialogs.ExpectForm<TFrmValorFormaPag>(desconto("60,00"));
+    Dialogs.ExpectBox(U("O desconto não pode ser maior que o valor do zelimo!"));
+    Fechamento->ActDesconto->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("50,00"));
+
+    // Negative: the dialog refuses it and stays; cancelled then.
+    Dialogs.ExpectForm<TFrmLiberacao>(autoriza);
+    Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &f) {
+        f.EdtDesconto->setText(U("-1,00"));
+        f.BtnConfirmarClick();
+        f.BtnCancelarClick();
+        return int(mrNone);
+    });
+    Dialogs.ExpectBox(U("o Desconto não pode ser negativo!"));
+    Fechamento->ActDesconto->trigger();
+    Dialogs.VerifyAllShown();
+
+    // Not authorised: no discount dialog.
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+        f.sOk = false;
+        return int(mrCancel);
+    });
+    Fechamento->ActDesconto->trigger();
+    Dialogs.VerifyAllShown();
+
+    Dialogs.ExpectForm<TFrmLiberacao>(autoriza);
+    Dialogs.ExpectForm<TFrmValorFormaPag>(desconto("10,00"));
+    Fechamento->ActDesconto->trigger();
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("40,00"));
+    EXPECT_EQ(Fechamento->LbValorTotal->text(), U("40,00"));
+    EXPECT_EQ(Fechamento->sValorPago, 40.0);
+
+    Paga(Fechamento->ActDinheiro, U("10,00"));
+    EXPECT_FALSE(Fechamento->ActDesconto->isEnabled());
+    EXPECT_EQ(ZelimoGravado("desconto"), 10.0);
+    EXPECT_EQ(ZelimoGravado("valor_total"), 40.0);
+    EXPECT_EQ(Fechamento->LbFalta->text(), U("30,00"));
+
+    Fechamento->ActLimparFormaPag->trigger();
+    EXPECT_TRUE(Linhas().isEmpty());
+    EXPECT_TRUE(Fechamento->ActDesconto->isEnabled());
+    EXPECT_EQ(ZelimoGravado("desconto"), 0.0);
+    EXPECT_EQ(ZelimoGravado("valor_total"), 50.0);
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("50,00"));
+}
+
+TEST_F(FecharCupomTest, EscapeDropsTheUnsavedDiscount) {
+    Zelimo(10);
+    Abre();
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+        f.sOk = true;
+        return int(mrOk);
+    });
+    Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &f) {
+        f.EdtDesconto->setText(U("10,00"));
+        f.BtnConfirmarClick();
+        return int(mrNone);
+    });
+    Fechamento->ActDesconto->trigger();
+    Fechamento->show();
+    Ativa(*Fechamento);
+    Fechamento->DbRecebido->setFocus();
+    QTest::keyClick(Fechamento->DbRecebido, Qt::Key_Escape);
+    EXPECT_FALSE(Fechamento->sOK);
+    EXPECT_EQ(Dm->CdsZelimos->FieldByName(U("DESCONTO"))->AsFloat(), 0.0);
+    EXPECT_EQ(ZelimoGravado("valor_total"), 50.0);
+}
+
+// ---- On account
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(FecharCupomTest, OnAccountWithinTheServerLimit) {
+    PgServer pg;
+    TSQLConnection servidor;
+    ClienteNoServidor(pg, servidor);
+    Zelimo(40); // 200,00
+    Abre();
+    // The default customer and a customer missing from the till are refused first.
+    Dialogs.ExpectBox(U("Não é permitido usar essa forma de pagamento para o cliente padrão!"));
+    Paga(Fechamento->ActOutros, U("10,00"));
+    ClienteDoZelimo(99);
+    Dialogs.ExpectBox(U("É necessário selecionar o cliente"));
+    Paga(Fechamento->ActOutros, U("10,00"));
+    Dialogs.VerifyAllShown();
+
+    Exec(QStringLiteral("update zelimo set idcliente = 2 where id = %1").arg(IDZelimo()));
+    Dm->Dados_Zelimo(IDZelimo(), 0);
+    // Limit 100 - 30 + 10 = 80.
+    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(2), 80.0);
+    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(3), -450.0);
+    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(77), 0.0);
+    Dialogs.ExpectBox(U("O limite de credito do cliente esta sendo excedido."));
+    Paga(Fechamento->ActOutros, U("80,01"));
+    Dialogs.ExpectBox(U("Deseja emitir documento vinculado para o documento?"), mrNo);
+    Paga(Fechamento->ActOutros, U("50,00"));
+    EXPECT_EQ(Linhas(), QStringList{U("6:50,00:0,00:N:N")});
+    // What the row already holds counts against the limit.
+    Dialogs.ExpectBox(U("O limite de credito do cliente esta sendo excedido."));
+    Paga(Fechamento->ActOutros, U("40,00"));
+    Dialogs.ExpectBox(U("Deseja emitir documento vinculado para o documento?"), mrYes);
+    Paga(Fechamento->ActOutros, U("30,00"));
+    EXPECT_EQ(Linhas(), QStringList{U("6:80,00:0,00:S:N")});
+    // On account gives no change.
+    Dialogs.ExpectBox(U("Deseja emitir documento vinculado para o documento?"), mrNo);
+    Dialogs.ExpectBox(U("Apenas é permitido troco em dinheiro!"));
+    ASSERT_TRUE(pg.Exec(QStringLiteral("update cliente set limite_credito = 1000 where cod_cliente = 2")));
+    Paga(Fechamento->ActOutros, U("130,00"));
+    EXPECT_EQ(Linhas(), QStringList{U("6:80,00:0,00:S:N")});
+}
+
+TEST_F(FecharCupomTest, ServerOutOfReachGivesBothMessagesAndRefuses) {
+    TSQLConnection servidor;
+    servidor.DriverName = QStringLiteral("PostgreSql");
+    servidor.HostName = QStringLiteral("127.0.0.1");
+    servidor.Port = 1; // nothing listens there
+    servidor.Database = QStringLiteral("zelimo");
+    servidor.User_Name = QStringLiteral("postgres");
+    gConexaoServidor = &servidor;
+    Zelimo(10);
+    ClienteDoZelimo(2);
+    Abre();
+    Dialogs.ExpectBox(U("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ")).Containing();
+    Dialogs
+        .ExpectBox(
+            U("Houve uma falha ao tentar conectar ao servidor, favor verificar \n\rse o computador esta "
+              "ligado na rede corretamente e se esta feita a \n\rconfiguração com o servidor de "
+              "retaguarda. Falha: "))
+        .Containing()
+        .WithCaption(U("Atenção"));
+    Dialogs.ExpectBox(U("O limite de credito do cliente esta sendo excedido."));
+    Paga(Fechamento->ActOutros, U("10,00"));
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(Linhas().isEmpty());
+}
+
+// ---- Closing
+// ------------------------------------------------------------------------------------------------
+
+TEST_F(FecharCupomTest, AFullyPaidServerDocumentClosesAtOnceAndNeverHangs) {
+    Zelimo(10);
+    Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, "
+                        "confirmado, vincular) values (901, %1, 50, 0, 3, 'Nota Promissoria', 'N', 'N')")
+             .arg(IDZelimo()));
+    TFrmFecharCupom tela;
+    tela.xDAVSRV = true;
+    bool travou = false;
+    // A hang fails the case instead of blocking the run.
+    QTimer vigia;
+    vigia.setSingleShot(true);
+    QObject::connect(&vigia, &QTimer::timeout, &tela, [&] {
+        travou = true;
+        tela.done(mrAbort);
+    });
+    vigia.start(10000);
+    QElapsedTimer relogio;
+    relogio.start();
+    const int resultado = tela.exec();
+    EXPECT_FALSE(travou);
+    EXPECT_EQ(resultado, int(mrOk));
+    EXPECT_TRUE(tela.sOK);
+    EXPECT_EQ(Linhas(), QStringList{U("3:50,00:0,00:N:N")});
+    EXPECT_LT(relogio.elapsed(), 5000);
+}
+
+TEST_F(FecharCupomTest, APaymentThatCompletesTheZelimoClosesTheRunningDialog) {
+    Zelimo(10);
+    TFrmFecharCupom tela;
+    bool travou = false;
+    QTimer vigia;
+    vigia.setSingleShot(true);
+    QObject::connect(&vigia, &QTimer::timeout, &tela, [&] {
+        travou = true;
+        tela.done(mrAbort);
+    });
+    vigia.start(10000);
+    QTimer::singleShot(50, &tela, [&] {
+        tela.DbRecebido->setText(U("50,00"));
+        tela.ActDinheiro->trigger();
+    });
+    EXPECT_EQ(tela.exec(), int(mrOk));
+    EXPECT_FALSE(travou);
+    EXPECT_TRUE(tela.sOK);
+    EXPECT_EQ(Linhas(), QStringList{U("0:50,00:0,00:N:N")});
+}
+
+// ---- Card-machine dialog
+// ------------------------------------------------------------------------------------
+
+TEST_F(FecharCupomTest, CardMachineDialogBrandRules) {
+    Exec(QStringLiteral("insert into bandeiras_tef (codigo, descricao, debito_credito) values (1, "
+                        "'MASTERCARD CREDITO', 'C')"));
+    Exec(QStringLiteral(
+        "insert into bandeiras_tef (codigo, descricao, debito_credito) values (2, 'VISA CREDITO', "
+        "'C')"));
+    TFrmDadosPOS pos;
+    // No debit brand: the warning on show, and OK finds no brand.
+    Dialogs.ExpectBox(U("É necessário cadastrar a bandeira para o tipo de operação selecionado!"));
+    pos.show();
+    EXPECT_EQ(pos.sTipoCartao, 1);
+    EXPECT_EQ(pos.LbTipo->text(), U("Débito selecinado"));
+    Dialogs.ExpectBox(U("É necessário informar a bandeira!"));
+    pos.BtnOKClick();
+    EXPECT_FALSE(pos.sOK);
+    Dialogs.VerifyAllShown();
+
+    pos.ActCredito->trigger();
+    EXPECT_EQ(pos.sTipoCartao, 0);
+    EXPECT_EQ(pos.LbTipo->text(), U("Crédito selecinado"));
+    EXPECT_EQ(pos.CbxBandeira->count(), 2);
+    pos.CbxBandeira->setCurrentIndex(1);
+    pos.EdtNSU->setText(U("123456"));
+    pos.BtnOKClick();
+    EXPECT_TRUE(pos.sOK);
+    EXPECT_EQ(pos.Bandeira(), U("VISA CREDITO"));
+    EXPECT_EQ(pos.CodigoBandeira(), 2);
+    EXPECT_EQ(pos.NSU(), U("123456"));
+}

@@ -6,6 +6,7 @@
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
 #include "uFrmLiberacao.h"
+#include "uFrmPixOnline.h"
 #include "uFrmQrCode.h"
 #include "uFrmValorFormaPag.h"
 #include "uFuncoesPAFECF.h"
@@ -453,10 +454,16 @@ bool TFrmFecharCupom::CobraPix(double valor, bool &confirmado) {
         confirmado = GeraQRCodePix(dm.sChavePix, dm.sEstabelecePix, dm.sCidadePix, valor);
         return confirmado;
     }
-    // The dynamic charge screen is not part of this terminal yet: it answers as it does without PIX
-    // settings, the charge not made.
-    ShowMessage(QStringLiteral("Não foi localiozado configuração para o PIX online"));
-    return false;
+    TClientDataSet *z = dm.CdsZelimos;
+    TFrmPixOnline pix(this);
+    pix.sValorPix = valor;
+    pix.sIDZelVenda = IDZelimo();
+    pix.sNomePagador = C(z, "CLIENTE")->AsString();
+    pix.sCPFPagador = C(z, "CNPJCPF")->AsString();
+    pix.DuracaoPix = EncodeTime(0, 5, 0, 0);
+    ShowModal(pix);
+    confirmado = pix.sConfirmado;
+    return confirmado;
 }
 
 void TFrmFecharCupom::AtualizaTotaisFormas() {

@@ -8,6 +8,7 @@
 #include "uFrmDadosPOS.h"
 #include "uFrmFecharCupom.h"
 #include "uFrmLiberacao.h"
+#include "uFrmPixOnline.h"
 #include "uFrmQrCode.h"
 #include "uFrmValorFormaPag.h"
 #include "uFuncoesPAFECF.h"
@@ -386,13 +387,38 @@ TEST_F(FecharCupomTest, StaticPixChargesOnlyTheNewAmountAndAPaidPixSurvivesClear
     EXPECT_EQ(Fechamento->DbRecebido->text(), U("20,00"));
 }
 
-TEST_F(FecharCupomTest, OnlinePixWithoutItsSettingsTakesNothing) {
+TEST_F(FecharCupomTest, OnlinePixChargesTheNewAmountAndKeepsAConcludedChargeConfirmed) {
     Dm->vPIXONLINE = U("S");
     Zelimo(10);
+    Exec(QStringLiteral("update zelimo set cliente = 'JOAO', cnpjcpf = '12345678909' where id = %1")
+             .arg(IDZelimo()));
+    Dm->Dados_Zelimo(IDZelimo(), 0);
     Abre();
-    Dialogs.ExpectBox(U("Não foi localiozado configuração para o PIX online"));
+    QList<double> cobrados;
+    const auto conclui = [&](TFrmPixOnline &pix) {
+        cobrados << pix.sValorPix;
+        EXPECT_EQ(pix.sIDZelVenda, IDZelimo());
+        EXPECT_EQ(pix.sNomePagador, U("JOAO"));
+        EXPECT_EQ(pix.sCPFPagador, U("12345678909"));
+        EXPECT_EQ(FormatDateTime(U("hh:nn:ss"), pix.DuracaoPix), U("00:05:00"));
+        pix.sConfirmado = true;
+        return int(mrOk);
+    };
+    Dialogs.ExpectForm<TFrmPixOnline>(conclui);
     Paga(Fechamento->ActPix, U("20,00"));
-    EXPECT_TRUE(Linhas().isEmpty());
+    Dialogs.ExpectForm<TFrmPixOnline>(conclui);
+    Paga(Fechamento->ActPix, U("10,00"));
+    EXPECT_EQ(cobrados, (QList<double>{20.0, 10.0}));
+    EXPECT_EQ(Linhas(), QStringList{U("8:30,00:0,00:N:S")});
+
+    // A charge not concluded (here: no provider settings) records nothing.
+    Dialogs.ExpectForm<TFrmPixOnline>([](TFrmPixOnline &pix) {
+        pix.TimerGerarTimer();
+        return int(mrNone);
+    });
+    Dialogs.ExpectBox(U("Não foi localiozado configuração para o PIX online"));
+    Paga(Fechamento->ActPix, U("5,00"));
+    EXPECT_EQ(Linhas(), QStringList{U("8:30,00:0,00:N:S")});
 }
 
 TEST(PixPayload, PayloadAndCrcTable) {

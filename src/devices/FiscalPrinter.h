@@ -5,6 +5,8 @@
 
 #include "SysUtils.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The failure of a command the printer does not carry out.
@@ -25,6 +27,27 @@ enum class TACBrECFEstado {
     estRequerZ,
     estRequerX,
     estNaoFiscal
+};
+
+// The range of a fiscal-memory or MFD reading: by dates, or by counters (reductions or receipts).
+struct TFaixaLeituraECF {
+    bool PorData = true;
+    TDateTime DataInicial = 0, DataFinal = 0;
+    int Inicial = 0, Final = 0;
+};
+
+// One programmed tax rate of the printer with its total of the day (after LerTotaisAliquota).
+struct TAliquotaECF {
+    double Aliquota = 0; // percent
+    QString Tipo;        // "T" ICMS, "S" ISSQN
+    double Total = 0;
+};
+
+// The identification of the PAF printed on the parameters report.
+struct TACBrECFInfoPaf {
+    QString Nome, Versao, BancoDados, Linguagem, SistemaOperacional;
+    QString TipoFuncionamento, TipoDesenvolvimento, IntegracaoPAFECF;
+    QList<QPair<QString, bool>> Parametros; // each yes/no parameter with its answer, in the report's order
 };
 
 class FiscalPrinter {
@@ -78,6 +101,46 @@ public:
     virtual void LinhaCupomVinculado(const QString &linha) = 0;
     virtual void AbreRelatorioGerencial() = 0;
     virtual void LinhaRelatorioGerencial(const QString &linha) = 0; // FechaRelatorio closes both
+    virtual void CancelaNaoFiscal() = 0;
+
+    // Fiscal day: readings, reductions, supply and withdrawal.
+    virtual void LeituraX() = 0;
+    virtual void ReducaoZ(TDateTime dataHora) = 0; // 0: no date
+    virtual void Suprimento(double valor, const QString &obs, const QString &descricaoCNF,
+                            const QString &descricaoFPG) = 0;
+    virtual void Sangria(double valor, const QString &obs, const QString &descricaoCNF,
+                         const QString &descricaoFPG) = 0;
+
+    // Programming.
+    virtual void ProgramaAliquota(double aliquota, QChar tipo) = 0;
+    virtual void ProgramaFormaPagamento(const QString &descricao, bool permiteVinculado) = 0;
+    virtual QString NumVersao() = 0; // firmware version
+
+    // Fiscal-memory and MFD readings and files.
+    virtual void LeituraMemoriaFiscal(const TFaixaLeituraECF &faixa, bool simplificada) = 0;
+    virtual void LeituraMemoriaFiscalSerial(const TFaixaLeituraECF &faixa, bool simplificada,
+                                            const QString &arquivo) = 0;
+    virtual void ArquivoMF(const TFaixaLeituraECF &faixa, const QString &arquivo) = 0; // ATO COTEPE 17/04
+    // viaDLL: through the printer maker's library instead of the pack's own file command.
+    virtual void EspelhoMFD(const TFaixaLeituraECF &faixa, const QString &arquivo, bool viaDLL) = 0;
+    virtual void ArquivoMFD(const TFaixaLeituraECF &faixa, const QString &arquivo, bool viaDLL) = 0;
+
+    // Totals of the day: LerTotaisAliquota fills the totals of the programmed rates.
+    virtual void LerTotaisAliquota() = 0;
+    virtual QList<TAliquotaECF> Aliquotas() = 0;
+    virtual double TotalCancelamentos() = 0;
+    virtual double TotalDescontos() = 0;
+    virtual double TotalSubstituicaoTributaria() = 0;
+    virtual double TotalNaoTributado() = 0;
+    virtual double TotalIsencao() = 0;
+
+    // The data of the last reduction issued, or of the current day, as INI text.
+    virtual QString DadosUltimaReducaoZ() = 0;
+    virtual QString DadosReducaoZ() = 0;
+
+    // The PAF parameters report; AAC tells whether the pack holds an authenticated-data file of its own.
+    virtual bool TemAAC() = 0;
+    virtual void PafMF_RelParametrosConfiguracao(const TACBrECFInfoPaf *info, int indiceRelatorio) = 0;
 };
 
 // A printer with no model: every command fails with EACBrECFErro, texts are empty, the clock and the movement
@@ -125,6 +188,31 @@ public:
     void LinhaCupomVinculado(const QString &) override;
     void AbreRelatorioGerencial() override;
     void LinhaRelatorioGerencial(const QString &) override;
+    void CancelaNaoFiscal() override;
+
+    void LeituraX() override;
+    void ReducaoZ(TDateTime) override;
+    void Suprimento(double, const QString &, const QString &, const QString &) override;
+    void Sangria(double, const QString &, const QString &, const QString &) override;
+    void ProgramaAliquota(double, QChar) override;
+    void ProgramaFormaPagamento(const QString &, bool) override;
+    QString NumVersao() override;
+    void LeituraMemoriaFiscal(const TFaixaLeituraECF &, bool) override;
+    void LeituraMemoriaFiscalSerial(const TFaixaLeituraECF &, bool, const QString &) override;
+    void ArquivoMF(const TFaixaLeituraECF &, const QString &) override;
+    void EspelhoMFD(const TFaixaLeituraECF &, const QString &, bool) override;
+    void ArquivoMFD(const TFaixaLeituraECF &, const QString &, bool) override;
+    void LerTotaisAliquota() override;
+    QList<TAliquotaECF> Aliquotas() override { return {}; } // none programmed
+    double TotalCancelamentos() override;
+    double TotalDescontos() override;
+    double TotalSubstituicaoTributaria() override;
+    double TotalNaoTributado() override;
+    double TotalIsencao() override;
+    QString DadosUltimaReducaoZ() override;
+    QString DadosReducaoZ() override;
+    bool TemAAC() override { return false; }
+    void PafMF_RelParametrosConfiguracao(const TACBrECFInfoPaf *, int) override;
 
 private:
     int FModelo = 0; // kept as set; the null printer never acts on it

@@ -5,6 +5,8 @@
 // their own uFuncoesPAFECF<Topic>.cpp files.
 #pragma once
 
+#include "SysUtils.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -70,6 +72,42 @@ public:
     bool VerificaImpressoraLigada();
     bool VerificaCupomFiscalFechado(int &pIDZelimo);
     void ApagarFormasPagCupom(int pIDZelimo, bool pConfirmado);
+
+    // ---- Fiscal menu, fiscal-printer reports and the authenticated-files list (uFuncoesPAFECFMenu.cpp) ----
+
+    void LeituraX();
+    void AbreJornadaFiscal(double pValor);
+    void FecharAbreJornadaFiscal(TDateTime DataHora);
+    void EmiteReducaoZ(); // the day's own reduction goes through the fiscal day's closing (silent abort)
+    void EfetuaSangria(const QString &pValor);
+    void EfetuaSuprimento(const QString &pValor);
+    void AdicionarAliquotaECF(const QString &pAliq, int pTipo);
+    void AdicionarFormaPagtoECF(const QString &pFormaPag);
+    QString RetornaVersaoImpressora(); // a failure reaches the caller
+    void RetornaDadosImpressora();
+    void MemoriaFiscal(const QString &pInicio, const QString &pFim, TDateTime pDatai, TDateTime pDataf,
+                       bool pTipo, bool pInterval, bool pTipoLeitura, const QString &pNomeArq, bool pAto);
+    bool EspelhoMFD(const QString &pArquivo, const QString &pInicio, const QString &pFim, TDateTime pDatai,
+                    TDateTime pDataf, bool pinterval);
+    bool ArquivoMFD(const QString &pArquivo, const QString &pInicio, const QString &pFim, TDateTime pDatai,
+                    TDateTime pDataf, bool pinterval);
+    void CancelarCupomNaoFiscal();
+    bool AbreRelatorioGerencial();
+    void ImprimeRelatorioGerencial(const QString &pTexto);
+    void ImprimirFechamentoCaixa(const QString &Operador, const QString &Caixa, double Valor);
+    void EmiteGerencialSangria(const QString &pCaixa, const QString &pOperador, TDateTime pData, double pValor);
+    void EmiteGerencialVendaPrazo(TDateTime pData, double pValor, const QString &pCliente);
+    void EmiteGerencialTicket(TDateTime pData, double pValor, double pVale, const QString &pCliente,
+                              const QString &pCOO);
+    void EmiteGerencialPromocional(double pValor, const QString &pCOO);
+    void MesasAbertas();      // on the tables database
+    void MesasTransferidas(); // on the tables database
+    // Empties fCds (ALIQUOTA_TRIB, TOTALIZADOR) and fills it with the day's totals per programmed rate, then
+    // CANC, DESC, F, N, I.
+    void GuardaDadosJornada(TClientDataSet *fCds);
+    // Writes ArqMD5.txt (N1, N2, N3 per authenticated file, N9) beside the executable, signs it with the
+    // [RSA] private key and answers the digest of the signed file.
+    QString GeraMD5PAFECF();
 
     // Seconds the printer clock may differ from the computer's before VerificacoesPAFECF reports it.
     static constexpr int cToleranciaHoraECF = 15 * 60;

@@ -4,6 +4,8 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -115,4 +117,67 @@ void GeraChavesEd25519(QByteArray &chavePrivadaPem, QString &chavePublica) {
                                     &tamanhoBruta) != 1)
         return;
     chavePublica = QString::fromLatin1(bruta.toBase64());
+}
+
+namespace {
+
+// A key in any of the accepted forms; null when it is none of them or not RSA.
+TChave LeChaveRSA(const QString &texto, bool privada) {
+    const QByteArray t = texto.trimmed().toLatin1();
+    if (t.isEmpty()) return {};
+    TChave chave;
+    if (t.startsWith("-----BEGIN")) {
+        const TBIO bio(BIO_new_mem_buf(t.constData(), int(t.size())));
+        chave.reset(privada ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr)
+                            : PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    } else {
+        const QByteArray der = Base64Estrito(t);
+        const unsigned char *p = Bytes(der);
+        chave.reset(privada ? d2i_AutoPrivateKey(nullptr, &p, long(der.size()))
+                            : d2i_PUBKEY(nullptr, &p, long(der.size())));
+    }
+    if (chave && EVP_PKEY_get_base_id(chave.get()) != EVP_PKEY_RSA) return {};
+    return chave;
+}
+
+} // namespace
+
+QByteArray AssinaRSA(const QByteArray &dados, const QString &chavePrivada) {
+    const TChave chave = LeChaveRSA(chavePrivada, true);
+    if (!chave) return {};
+    const TContexto ctx(EVP_MD_CTX_new());
+    size_t tamanho = 0;
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_md5(), nullptr, chave.get()) != 1 ||
+        EVP_DigestSign(ctx.get(), nullptr, &tamanho, Bytes(dados), size_t(dados.size())) != 1)
+        return {};
+    QByteArray assinatura(qsizetype(tamanho), '\0');
+    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(assinatura.data()), &tamanho, Bytes(dados),
+                       size_t(dados.size())) != 1)
+        return {};
+    assinatura.resize(qsizetype(tamanho));
+    return assinatura;
+}
+
+bool VerificaAssinaturaRSA(const QByteArray &dados, const QByteArray &assinatura, const QString &chavePublica) {
+    const TChave chave = LeChaveRSA(chavePublica, false);
+    if (!chave || assinatura.isEmpty()) return false;
+    const TContexto ctx(EVP_MD_CTX_new());
+    return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_md5(), nullptr, chave.get()) == 1 &&
+           EVP_DigestVerify(ctx.get(), Bytes(assinatura), size_t(assinatura.size()), Bytes(dados),
+                            size_t(dados.size())) == 1;
+}
+
+void GeraChavesRSA(int bits, QString &chavePrivada, QString &chavePublica) {
+    const TChave chave(EVP_RSA_gen(unsigned(bits)));
+    chavePrivada.clear();
+    chavePublica.clear();
+    if (!chave) return;
+    unsigned char *der = nullptr;
+    int n = i2d_PrivateKey(chave.get(), &der);
+    if (n > 0) chavePrivada = QString::fromLatin1(QByteArray(reinterpret_cast<char *>(der), n).toBase64());
+    OPENSSL_free(der);
+    der = nullptr;
+    n = i2d_PUBKEY(chave.get(), &der);
+    if (n > 0) chavePublica = QString::fromLatin1(QByteArray(reinterpret_cast<char *>(der), n).toBase64());
+    OPENSSL_free(der);
 }

@@ -27,3 +27,12 @@ bool VerificaAssinaturaArquivo(const QString &arquivo, const QString &chavePubli
 QByteArray AssinaEd25519(const QByteArray &dados, const QByteArray &chavePrivadaPem);
 // A new key pair: the private key as PEM, the public key as base64 of its 32 raw bytes.
 void GeraChavesEd25519(QByteArray &chavePrivadaPem, QString &chavePublica);
+
+// RSA signatures (PKCS#1 v1.5 over the MD5 of the data) of the terminal's authenticated-data files. A key is
+// given as a PEM block, or as base64 of its DER form (PKCS#8 or PKCS#1 private key, SubjectPublicKeyInfo
+// public key), so it fits one INI value.
+// The signature's raw bytes; empty when the key is not an RSA private key.
+QByteArray AssinaRSA(const QByteArray &dados, const QString &chavePrivada);
+bool VerificaAssinaturaRSA(const QByteArray &dados, const QByteArray &assinatura, const QString &chavePublica);
+// A new key pair of the given size, both as base64 of their DER forms (one line each).
+void GeraChavesRSA(int bits, QString &chavePrivada, QString &chavePublica);

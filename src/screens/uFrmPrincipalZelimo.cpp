@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -25,11 +24,6 @@
 TFrmPrincipalZelimo *FrmPrincipalZelimo = nullptr;
 
 namespace {
-
-TExecutaPrograma &Executa() {
-    static TExecutaPrograma executa;
-    return executa;
-}
 
 using T = TFrmPrincipalZelimo;
 using TComando = void (TFrmPrincipalZelimo::*)();
@@ -95,17 +89,6 @@ const TDefBotao kBotoes[] = {
 const char *const kGrupos[] = {"Movimento de Caixa", "Menu PAF-ECF", "Sistema"};
 
 } // namespace
-
-TExecutaPrograma SetExecutaPrograma(TExecutaPrograma executa) {
-    TExecutaPrograma anterior = std::move(Executa());
-    Executa() = std::move(executa);
-    return anterior;
-}
-
-bool ExecutaPrograma(const QString &programa, const QStringList &argumentos) {
-    if (Executa()) return Executa()(programa, argumentos);
-    return QProcess::startDetached(programa, argumentos, ExtractFileDir(programa));
-}
 
 TFrmPrincipalZelimo::TGanchos &TFrmPrincipalZelimo::Ganchos() {
     static TGanchos ganchos;

@@ -8,6 +8,8 @@
 // uFrmPrincipalZelimoAtualizacao.cpp (self-update, executable swap, server address).
 #pragma once
 
+#include "Programas.h"
+
 #include <functional>
 #include <QList>
 #include <QMainWindow>
@@ -22,15 +24,6 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TFuncoesPAF;
-
-// ---- Programs the terminal starts -------------------------------------------------------------------------
-
-// Starts a program detached from the terminal with its arguments, one list element each; True when it
-// started. The terminal uses QProcess::startDetached; tests install their own to record the command lines.
-using TExecutaPrograma = std::function<bool(const QString &programa, const QStringList &argumentos)>;
-// Installs the launcher; an empty one restores QProcess::startDetached. Returns the one it replaces.
-TExecutaPrograma SetExecutaPrograma(TExecutaPrograma executa);
-bool ExecutaPrograma(const QString &programa, const QStringList &argumentos = {});
 
 // ---- Update rules (pure, so they are tested on their own) -------------------------------------------------
 

@@ -149,6 +149,54 @@ public:
     double CapturarPesoBalanca(); // kg; 0 when no weight came, below 0 unstable, negative or overload
     void FinalizaLeitura();
 
+    // ---- Card-payment exchange with the card-payment manager (uFuncoesPAFECFTEF.cpp) ----------------------
+    // Requests go to the request folder of the exchange kind gBandeira as "IntPos.tmp" renamed to
+    // "IntPos.001"; the manager acknowledges with "INTPOS.STS" and answers with "INTPOS.001" in the reply
+    // folder. Every wait is bounded ([TEF] ESPERA_STATUS and ESPERA_RESPOSTA); a request is only counted as
+    // sent when its rename succeeded, else the step fails with the reason in sErroTEF.
+
+    bool VerificaGerenciadorPadrao(); // ATV: true when the manager acknowledged within seven seconds
+    bool FuncaoVendaTEF(int pTipo);   // 1 CHQ, 2 CRT or ICI; false when the request could not be sent
+    bool FuncaoAdministrativaTEF();   // ADM
+    bool FuncaoVendaRecarga(const QString &pDDD, const QString &pNumTel, const QString &pCEP); // CEL
+    // Reads the reply of the last request into Aprovado, Mensagem and the reply fields; an approved reply
+    // with receipt lines is saved as the copy of pControle with its zelimo sidecar. Always answers false.
+    bool AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int pControle);
+    // CNF from the saved copy (pArquivo, or the copy of pControle). False when the copy is missing, or when
+    // the manager did not take or acknowledge it: the copy then stays for the recovery at start.
+    bool ConfirmaTransacao(int pControle, const QString &pArquivo = QString());
+    // NCN from the saved copy; cleans the exchange files whether or not the copy existed. True when it did.
+    bool NaoConfirmaTransacao(int pControle, const QString &pArquivo, bool pExibeMensagemTef);
+    bool CancelarTransacaoTEF(); // CNC; nothing sends it
+    bool VerificaArquivoSTS();   // the status wait: seven tries one second apart
+    // Settles the transactions left pending by a stopped terminal, each by the zelimo it belongs to.
+    void VerificaResolvePendenciaTEF();
+    // Discards a kind-0 reply whose field 009 holds "FF".
+    void Verifica_Campo9();
+    // Logs a warning when an exchange or manager folder can be written by other users (any process that can
+    // write the reply folder could fake an approval). The card functions still run.
+    void VerificaPermissaoPastasTEF();
+    int RetornaNumeroBandeiraTEF(const QString &fArquivo);
+    void CarregarDadosPathTEF();
+    bool AbreGerenciadorPadrao();
+    void ApagaArquivosTEF(int pControle);
+    void ApagaArquivosTemporariosTEF();
+
+    // The folder of the saved reply copies (the folder of ArqTemp; the program folder while it is unset),
+    // the copy of a transaction number, its zelimo sidecar and the receipt work file.
+    QString PastaCopiasTEF() const;
+    QString CopiaRespostaTEF(int pControle) const;
+    static QString ArquivoZelimoTEF(const QString &copia);
+    QString ArquivoImprimeTEF() const;
+    // The manager programs by their system names and the names they have on this platform.
+    static QString NomeGerenciadorTEF(const QString &nomeSistema);
+
+    QString sErroTEF;        // why the last exchange step failed (empty when it did not)
+    int gIDZelimoTEF = 0;    // the zelimo the next sale's approved copy belongs to (0: none)
+    int gEsperaStatusTEF = 10;    // [TEF] ESPERA_STATUS: seconds for an acknowledgement after CNF/NCN
+    int gEsperaRespostaTEF = 120; // [TEF] ESPERA_RESPOSTA: seconds for the reply of a request
+    QString gSoftwareHouseTEF = QStringLiteral("0000000000"); // [TEF] SOFTWAREHOUSE: the 10-character identifier of the ADM request
+
     QString sErroImpressao;                  // why the last slip did not print
     TSQLConnection *sConexaoLocal = nullptr; // the till database the cash reports read (set by the data module)
 

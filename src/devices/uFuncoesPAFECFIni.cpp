@@ -66,6 +66,10 @@ const TChaveINI cChaves[] = {
     {"TEF", "TIPOTEF", TRegra::Campo, &P::sTipoTef, 0},
     {"TEF", "VERESTADOECF", TRegra::Campo, &P::gVerEstadoECF, true},
     {"TEF", "USAR_POS", TRegra::Campo, &P::gUsarPOS, 0},
+    // Bounds of the card-payment exchange's waits, in seconds, and the software house of the ADM request.
+    {"TEF", "ESPERA_STATUS", TRegra::Campo, &P::gEsperaStatusTEF, 10},
+    {"TEF", "ESPERA_RESPOSTA", TRegra::Campo, &P::gEsperaRespostaTEF, 120},
+    {"TEF", "SOFTWAREHOUSE", TRegra::Campo, &P::gSoftwareHouseTEF, QStringLiteral("0000000000")},
     {"RSA", "CHAVEPUB", TRegra::Campo, &P::gChavePub, Vazio},
     {"RSA", "CHAVEPRIV", TRegra::ChavePrivada, &P::gChavePriv, Vazio},
     {"GERAL", "DAVPV", TRegra::Campo, &P::gDAVPV, false},

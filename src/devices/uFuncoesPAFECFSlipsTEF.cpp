@@ -21,16 +21,11 @@ FiscalPrinter &ECF() {
     return *DmAcBr->ACBrECF1;
 }
 
-// The saved reply copy of the exchange pControle, beside the working copy ArqTemp.
-QString CopiaResposta(const QString &arqTemp, int pControle) {
-    return ExtractFilePath(NativePath(arqTemp)) + QStringLiteral("INTPOS%1.001").arg(pControle);
-}
-
-// Replaces IMPRIME.000 with the reply copy and reads its lines. False with the reason when it cannot.
-bool LeComprovante(const QString &copia, QStringList &linhas, QString &erro) {
-    const QString imprime = ProgramFolder() + QStringLiteral("/IMPRIME.000");
+// Replaces IMPRIME.000 (the file the exchange's clean-up deletes) with the reply copy and reads its lines.
+// False with the reason when it cannot.
+bool LeComprovante(const QString &copia, const QString &imprime, QStringList &linhas, QString &erro) {
     if (FileExists(imprime)) DeleteFile(imprime);
-    if (!QFile::copy(copia, imprime)) {
+    if (!QFile::copy(FindFile(copia), imprime)) {
         erro = QStringLiteral("Falha ao copiar o comprovante TEF.");
         return false;
     }
@@ -64,13 +59,13 @@ bool TFuncoesPAF::ImprimeTransacaoTEFNFCe(int, int pVias, int pControle, const Q
                                           double) {
     try {
         Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
-        const QString copia = CopiaResposta(ArqTemp, pControle);
+        const QString copia = CopiaRespostaTEF(pControle);
         if (!FileExists(copia)) {
             sErroImpressao = QStringLiteral("Comprovante TEF não encontrado.");
             return false;
         }
         QStringList linhas;
-        if (!LeComprovante(copia, linhas, sErroImpressao)) return false;
+        if (!LeComprovante(copia, ArquivoImprimeTEF(), linhas, sErroImpressao)) return false;
         ExibeMensagem(0, cImprimindo);
         const Slips::TViasTEF vias = Vias(*this, pVias);
         const QList<Slips::TPassoTEF> passos = Slips::PassosTEF(linhas, vias);
@@ -93,9 +88,9 @@ bool TFuncoesPAF::ImprimeTransacaoTEF(int pTipoRel, int pVias, int pControle, co
         if (ECF().Estado() == TACBrECFEstado::estRelatorio) return false;
         AbreCupomNaoFiscalECF(pTipoRel, pFormaPag, pCOO, pValor);
         GravaDadosDocECF(pTipoRel == 0 ? QStringLiteral("CC") : QStringLiteral("RG"));
-        const QString copia = CopiaResposta(ArqTemp, pControle);
+        const QString copia = CopiaRespostaTEF(pControle);
         QStringList linhas;
-        if (!FileExists(copia) || !LeComprovante(copia, linhas, sErroImpressao)) {
+        if (!FileExists(copia) || !LeComprovante(copia, ArquivoImprimeTEF(), linhas, sErroImpressao)) {
             // Nothing to print: the document opened for the receipt is closed again.
             FechaCupomNaoFiscalECF(pTipoRel);
             return false;

@@ -9,8 +9,6 @@
 #include "Paths.h"
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
-#include "uDmAcBr.h"
-#include "uFrmConfiguracao.h"
 #include "uLibrary.h"
 #include "uTextoINI.h"
 
@@ -56,22 +54,6 @@ QString SenhaPadraoBanco() {
     return LeInstalacao(QStringLiteral("SENHA_ADMIN_BANCO"));
 }
 
-// The SSL library of the invoice component by its setting; nullopt leaves the component as it is.
-std::optional<TSSLLib> BibliotecaSSL(const QString &valor) {
-    struct TOpcao {
-        const char *Nome;
-        TSSLLib Lib;
-    };
-    static const TOpcao cOpcoes[] = {{"libCapicom", TSSLLib::libCapicom},
-                                     {"libCapicomDelphiSoap", TSSLLib::libCapicomDelphiSoap},
-                                     {"libOpenSSL", TSSLLib::libOpenSSL},
-                                     {"libWinCrypt", TSSLLib::libWinCrypt},
-                                     {"libNone", TSSLLib::libNone}};
-    for (const TOpcao &o : cOpcoes)
-        if (valor == QLatin1String(o.Nome)) return o.Lib;
-    return std::nullopt;
-}
-
 // A "host:port" server address: the host and the port written after it.
 void SeparaPorta(const QString &endereco, QString &host, QString &porta) {
     static const QRegularExpression re(QStringLiteral("^(.*):(\\d+)$"));
@@ -115,10 +97,11 @@ QString GravaValorServidor(const QString &valor, bool textoPuro) {
 // ---- The module
 // ---------------------------------------------------------------------------------------------
 
-TDmConexao::TDmConexao()
+TDmConexao::TDmConexao(TLigacoesConexao ligacoes)
     : ConexaoDBX(std::make_unique<TSQLConnection>()), ConexaoSeq(std::make_unique<TSQLConnection>()),
       ConexaoRet(std::make_unique<TSQLConnection>()), ConexaoSeqSVR(std::make_unique<TSQLConnection>()),
-      qryUpdate(std::make_unique<TSQLQuery>()), FDConexaoServer(std::make_unique<TSQLConnection>()) {
+      qryUpdate(std::make_unique<TSQLQuery>()), FDConexaoServer(std::make_unique<TSQLConnection>()),
+      Ligacoes(std::move(ligacoes)) {
     for (TSQLConnection *c : {ConexaoDBX.get(), ConexaoSeq.get(), ConexaoRet.get(), ConexaoSeqSVR.get()})
         c->DriverName = QStringLiteral("Firebird");
     qryUpdate->SQLConnection = ConexaoDBX.get();
@@ -179,10 +162,7 @@ void TDmConexao::DataModuleCreate() {
                                      "configurar a conexão?"),
                       true))
             throw EEncerraPrograma();
-        {
-            TfrmConfiguracao form(*this, PAFECF);
-            ShowModal(form);
-        }
+        if (Ligacoes.AbreConfiguracao) Ligacoes.AbreConfiguracao(*this);
         try {
             TCursorEspera cursor;
             LeArquivoINIConexao();
@@ -258,13 +238,7 @@ void TDmConexao::LeArquivoINIConexao() {
     gPausaTEF = ini.ReadInteger(QStringLiteral("TEF"), QStringLiteral("TIMER"), 1) * 1000;
 
     const QString ssl = ini.ReadString(QStringLiteral("CRIPTOGRAFIA"), QStringLiteral("SSLLIB"), QString());
-    if (!DmAcBr) return;
-    try {
-        DmAcBr->sDLL = ssl;
-        if (const auto lib = BibliotecaSSL(ssl)) DmAcBr->ACBrNFe1.SSLLib = *lib;
-    } catch (const std::exception &) {
-        DmAcBr->ACBrNFe1.SSLLib = TSSLLib::libCapicomDelphiSoap;
-    }
+    if (Ligacoes.BibliotecaSSL) Ligacoes.BibliotecaSSL(ssl);
 }
 
 void TDmConexao::ConectaCaixa() {

@@ -3,21 +3,32 @@
 // when that fails, connects the integration server and tops up the invoice-number pool.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <QString>
 
 class TSQLConnection;
 class TSQLQuery;
-class TFuncoesPAF;
+class TDmConexao;
 
 inline const QString cConfigZel = QStringLiteral("ConfigZel.ini");
 
 // Ends the program at once: no further start-up step and no message (the main block returns on it).
 class EEncerraPrograma {};
 
+// What the connection module needs of the floors above it, handed down by whoever creates it (the main
+// block).
+struct TLigacoesConexao {
+    // Opens the connection settings form when the operator chooses to set the connection up.
+    std::function<void(TDmConexao &)> AbreConfiguracao;
+    // Takes the invoice component's SSL-library choice ([CRIPTOGRAFIA] SSLLIB) each time the file is read.
+    std::function<void(const QString &)> BibliotecaSSL;
+};
+
 class TDmConexao {
 public:
-    TDmConexao();  // DataModuleCreate; throws EEncerraPrograma when the operator chooses to end
+    // DataModuleCreate; throws EEncerraPrograma when the operator chooses to end
+    explicit TDmConexao(TLigacoesConexao ligacoes = {});
     ~TDmConexao(); // DataModuleDestroy
     TDmConexao(const TDmConexao &) = delete;
     TDmConexao &operator=(const TDmConexao &) = delete;
@@ -62,8 +73,7 @@ public:
     QString sPathSeqSVR, sUserSeqSVR, sPassSeqSVR;
     int igReservado = 0, igMinimo = 0;
 
-    // The terminal object the settings form edits while the central data module does not exist yet.
-    TFuncoesPAF *PAFECF = nullptr;
+    TLigacoesConexao Ligacoes;
 
 private:
     std::unique_ptr<TSQLQuery> FQrySequencia; // the pool query, kept for the life of the module

@@ -27,9 +27,10 @@ QString TrocaPrefixo(const char *nomeCds, const char *prefixo) {
 
 } // namespace
 
-TDmVarnel::TDmVarnel() {
+TDmVarnel::TDmVarnel(FiscalPrinter *ecf) {
     // 1. The terminal object reads its settings first: the money mask comes from there.
     PAFECF = std::make_unique<TFuncoesPAF>();
+    PAFECF->ACBrECF1 = ecf;
     PAFECF->LeArquivoINI();
     // 2. The datasets with their declared fields and formats.
     CriaDatasets();

@@ -21,10 +21,13 @@ class TSQLConnection;
 class TDataSetProvider;
 class TClientDataSet;
 class TFuncoesPAF;
+class FiscalPrinter;
 
 class TDmVarnel {
 public:
-    TDmVarnel();  // the module's create event
+    // The module's create event. ecf: the component data module's fiscal printer, handed to the terminal
+    // object.
+    explicit TDmVarnel(FiscalPrinter *ecf = nullptr);
     ~TDmVarnel(); // the module's destroy event
     TDmVarnel(const TDmVarnel &) = delete;
     TDmVarnel &operator=(const TDmVarnel &) = delete;

@@ -4,10 +4,10 @@
 // totals and the digest refresh.
 #include "DBClient.h"
 #include "Dialogs.h"
+#include "FiscalPrinter.h"
 #include "MD5.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
-#include "uDmAcBr.h"
 #include "uDmVarnel.h"
 #include "uDmVarnelZelimoCalculo.h"
 #include "uFuncoesPAFECF.h"
@@ -95,8 +95,8 @@ double SomaLinhasArredondadas(const char *select, int idZelimo, int decimais) {
     return total.ToDouble();
 }
 
-FiscalPrinter *ECF() {
-    return DmAcBr ? DmAcBr->ACBrECF1.get() : nullptr;
+FiscalPrinter *ECF(const TFuncoesPAF *paf) {
+    return paf ? paf->ACBrECF1 : nullptr;
 }
 
 bool ModoSemECF() {
@@ -141,7 +141,7 @@ std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesZelimos() {
 // ---------------------------------------------------------------------------------------
 
 bool TDmVarnel::IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV) {
-    FiscalPrinter *ecf = ECF();
+    FiscalPrinter *ecf = ECF(PAFECF.get());
     // An ordinary zelimo in progress goes on.
     if (!pDAV && !pPV && TemRegistro(CdsZelimos) && F(CdsZelimos, "ID_MESA")->AsInteger() < 1 &&
         F(CdsZelimos, "ABASTECIMENTO")->AsString() != QLatin1String("S")) {

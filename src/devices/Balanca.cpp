@@ -87,7 +87,7 @@ bool TBalanca::Ativar(const TConfig &config) {
         FErro = QStringLiteral("Configuração da porta da balança inválida.");
         return false;
     }
-    QString porta = RawPrinter::MapeiaPorta(config.Porta);
+    QString porta = RawPrinter::MapeiaPorta(config.Porta, config.Ajuste);
     if (!porta.startsWith(QLatin1Char('/'))) {
         FErro = QStringLiteral("Porta da balança inválida: \"%1\".").arg(config.Porta);
         return false;

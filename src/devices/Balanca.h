@@ -21,6 +21,7 @@ public:
     struct TConfig {
         int Modelo = balNenhum;
         QString Porta;    // "COM1", or a device path
+        QString Ajuste;   // the terminal's own setting for that port name, when any
         int Parity = 0;   // 0 none, 1 odd, 2 even, 3 mark, 4 space
         int StopBits = 0; // 0 one, 1 one and a half (refused: the serial driver has none), 2 two
         int DataBits = 8;

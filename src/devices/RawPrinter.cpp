@@ -2,8 +2,6 @@
 // Network, the text device through Qt PrintSupport.
 #include "RawPrinter.h"
 
-#include "IniFiles.h"
-#include "uFuncoesPAFECF.h"
 #include "Win1252.h"
 
 #include <cerrno>
@@ -199,13 +197,13 @@ TResultadoImpressao EnviaSocket(const QString &host, quint16 porta, const QByteA
     return TResultadoImpressao::Sucesso();
 }
 
-QString MapeiaPorta(const QString &porta) {
+QString MapeiaPorta(const QString &porta, const QString &ajuste) {
     const QString nome = porta.trimmed();
     if (nome.startsWith(QLatin1Char('/')) ||
         nome.startsWith(QLatin1String("socket://"), Qt::CaseInsensitive) ||
         nome.startsWith(QLatin1String("cups:"), Qt::CaseInsensitive))
         return nome;
-    const QString mapeada = TIniFile(cArqVerifica).ReadString(QStringLiteral("PORTAS"), nome, {}).trimmed();
+    const QString mapeada = ajuste.trimmed();
     if (!mapeada.isEmpty()) return mapeada;
     static const QRegularExpression numerada(QStringLiteral("^(LPT|COM)(\\d+):?$"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -219,10 +217,11 @@ QString MapeiaPorta(const QString &porta) {
     return QStringLiteral("cups:") + NomeFila(nome);
 }
 
-TResultadoImpressao EnviaPorta(const QString &conexao, const QByteArray &dados, const QString &titulo) {
+TResultadoImpressao EnviaPorta(const QString &conexao, const QByteArray &dados, const QString &titulo,
+                               const QString &ajuste) {
     if (conexao.trimmed().isEmpty())
         return TResultadoImpressao::Falha(QStringLiteral("Porta da impressora não configurada."));
-    const QString destino = MapeiaPorta(conexao);
+    const QString destino = MapeiaPorta(conexao, ajuste);
     if (destino.startsWith(QLatin1String("cups:"), Qt::CaseInsensitive)) {
         const QString fila = destino.mid(5);
         if (fila.isEmpty())

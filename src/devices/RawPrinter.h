@@ -34,13 +34,14 @@ TResultadoImpressao EnviaDispositivo(const QString &caminho, const QByteArray &d
 TResultadoImpressao EnviaSocket(const QString &host, quint16 porta, const QByteArray &dados,
                                 int tempoMs = 5000);
 
-// The connection setting of a system port name ("LPT1", "COM3", "\\host\share"): the [PORTAS] key of that
-// name in ArqVerifica.ini, or by default /dev/usb/lp(n-1) for LPTn, /dev/ttyS(n-1) for COMn and
+// The connection setting of a system port name ("LPT1", "COM3", "\\host\share"): ajuste, the terminal's own
+// setting for that name when it has one, or by default /dev/usb/lp(n-1) for LPTn, /dev/ttyS(n-1) for COMn and
 // "cups:<share>" for a share. Values already in the form "/dev/…", "socket://host:port" or "cups:<queue>"
 // are kept as they are.
-QString MapeiaPorta(const QString &porta);
-// Sends the bytes to the port or printer named by a connection setting (mapped first).
-TResultadoImpressao EnviaPorta(const QString &conexao, const QByteArray &dados, const QString &titulo);
+QString MapeiaPorta(const QString &porta, const QString &ajuste = {});
+// Sends the bytes to the port or printer named by a connection setting (mapped first, with its ajuste).
+TResultadoImpressao EnviaPorta(const QString &conexao, const QByteArray &dados, const QString &titulo,
+                               const QString &ajuste = {});
 
 // The text device: CR LF starts a line, form feed a page; ESC and the byte after it, and the other control
 // bytes, are left out. Pages of lines, as printed.

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class FiscalPrinter;
 class QLabel;
 class TClientDataSet;
 class TSQLConnection;
@@ -44,8 +45,11 @@ public:
 
     // The path of the settings file (found case-insensitively in the program folder).
     static QString ArquivoINI();
+    // The [PORTAS] setting of a system port name ("LPT1", "COM3", a share): where the slips, the drawer and
+    // the scale really go on this machine; empty when the file sets none.
+    static QString AjustePorta(const QString &porta);
 
-    // ---- Fiscal-printer operations (DmAcBr->ACBrECF1, never given a model)
+    // ---- Fiscal-printer operations (ACBrECF1, never given a model)
     // -----------------------------------
 
     bool AbrePortaSerial();
@@ -199,6 +203,9 @@ public:
 
     QString sErroImpressao;                  // why the last slip did not print
     TSQLConnection *sConexaoLocal = nullptr; // the till database the cash reports read (set by the data module)
+    // The fiscal-printer component of the component data module, handed down by the main block through the
+    // central data module; without one every fiscal-printer operation fails as with the inactive component.
+    FiscalPrinter *ACBrECF1 = nullptr;
 
     // ---- Fields, in the system's declaration order --------------------------------------------------------
 

@@ -19,6 +19,7 @@ bool TFuncoesPAF::AtivarBalancaCaixa() {
         TBalanca::TConfig config;
         config.Modelo = gModeloBal;
         config.Porta = gPortaBal;
+        config.Ajuste = AjustePorta(gPortaBal);
         config.Parity = gParity;
         config.StopBits = gStopBits;
         config.DataBits = gDataBits;

@@ -5,9 +5,9 @@
 
 #include "DBClient.h"
 #include "Dialogs.h"
+#include "FiscalPrinter.h"
 #include "Forms.h"
 #include "SqlExpr.h"
-#include "uDmAcBr.h"
 #include "uLibrary.h"
 #include "Win1252.h"
 
@@ -15,9 +15,9 @@
 
 namespace {
 
-FiscalPrinter &ECF() {
-    if (!DmAcBr || !DmAcBr->ACBrECF1) throw EACBrECFErro();
-    return *DmAcBr->ACBrECF1;
+FiscalPrinter &ECF(FiscalPrinter *ecf) {
+    if (!ecf) throw EACBrECFErro();
+    return *ecf;
 }
 
 void CaixaErro(const QString &texto) {
@@ -41,7 +41,7 @@ template <typename F> bool PassoFechamento(int modelo, F &&passo) {
 
 bool TFuncoesPAF::AbrePortaSerial() {
     try {
-        FiscalPrinter &ecf = ECF();
+        FiscalPrinter &ecf = ECF(ACBrECF1);
         ecf.SetOperador(gCaixa);
         if (gModeloECF == 0) {
             MessageDlg(QStringLiteral("É necessário configurar uma impressora!"), mtInformation, mbOK);
@@ -58,12 +58,12 @@ bool TFuncoesPAF::AbrePortaSerial() {
 }
 
 void TFuncoesPAF::FechaPortaSerial() {
-    ECF().Desativar();
+    ECF(ACBrECF1).Desativar();
 }
 
 bool TFuncoesPAF::AbreCupomFiscal() {
     try {
-        ECF().AbreCupom();
+        ECF(ACBrECF1).AbreCupom();
         return true;
     } catch (const std::exception &) {
         if (gModeloECF == 13) return true;
@@ -76,8 +76,8 @@ bool TFuncoesPAF::ImprimeItemECF(const QString &pUnid, const QString &pEAN, cons
                                  const QString &pAliq, const QString &, const QString &pQuant,
                                  const QString &pVal, const QString &pDesconto, const QString &tipoDescAcre) {
     try {
-        ECF().VendeItem(pEAN, pDesc, pAliq, StrToFloatDef(pQuant, 0), StrToFloatDef(pVal, 0),
-                        StrToFloatDef(pDesconto, 0), pUnid, tipoDescAcre, QStringLiteral("$"), -1);
+        ECF(ACBrECF1).VendeItem(pEAN, pDesc, pAliq, StrToFloatDef(pQuant, 0), StrToFloatDef(pVal, 0),
+                                StrToFloatDef(pDesconto, 0), pUnid, tipoDescAcre, QStringLiteral("$"), -1);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -86,7 +86,7 @@ bool TFuncoesPAF::ImprimeItemECF(const QString &pUnid, const QString &pEAN, cons
 
 bool TFuncoesPAF::CancelarItemCupom(const QString &pItem) {
     try {
-        ECF().CancelaItemVendido(StrToInt(pItem));
+        ECF(ACBrECF1).CancelaItemVendido(StrToInt(pItem));
         return true;
     } catch (const std::exception &) {
         return false;
@@ -94,20 +94,21 @@ bool TFuncoesPAF::CancelarItemCupom(const QString &pItem) {
 }
 
 bool TFuncoesPAF::IniciaFechamentoCupom(const QString &, const QString &pVal) {
-    return PassoFechamento(gModeloECF, [&] { ECF().SubtotalizaCupom(StrToFloatDef(pVal, 0)); });
+    return PassoFechamento(gModeloECF, [&] { ECF(ACBrECF1).SubtotalizaCupom(StrToFloatDef(pVal, 0)); });
 }
 
 bool TFuncoesPAF::RegistraFormaPagtoCupom(const QString &pFormaPag, const QString &pVal) {
-    return PassoFechamento(gModeloECF, [&] { ECF().EfetuaPagamento(pFormaPag, StrToFloatDef(pVal, 0)); });
+    return PassoFechamento(gModeloECF,
+                           [&] { ECF(ACBrECF1).EfetuaPagamento(pFormaPag, StrToFloatDef(pVal, 0)); });
 }
 
 bool TFuncoesPAF::TerminaFechamentoCupom(const QString &pMensagem) {
-    return PassoFechamento(gModeloECF, [&] { ECF().FechaCupom(ToAnsi(pMensagem)); });
+    return PassoFechamento(gModeloECF, [&] { ECF(ACBrECF1).FechaCupom(ToAnsi(pMensagem)); });
 }
 
 bool TFuncoesPAF::CancelaCupomECF() {
     try {
-        ECF().CancelaCupom();
+        ECF(ACBrECF1).CancelaCupom();
         return true;
     } catch (const std::exception &) {
         CaixaAviso(QStringLiteral("Erro ao comunicar com a impressora!"));
@@ -117,7 +118,7 @@ bool TFuncoesPAF::CancelaCupomECF() {
 
 bool TFuncoesPAF::VerificaCupomAberto() {
     try {
-        return ECF().Estado() == TACBrECFEstado::estVenda;
+        return ECF(ACBrECF1).Estado() == TACBrECFEstado::estVenda;
     } catch (const std::exception &) {
         CaixaErro(QStringLiteral("Erro ao cominicar com o ECF!"));
         return false;
@@ -126,7 +127,7 @@ bool TFuncoesPAF::VerificaCupomAberto() {
 
 bool TFuncoesPAF::VerificaJornadaFiscal() {
     try {
-        FiscalPrinter &ecf = ECF();
+        FiscalPrinter &ecf = ECF(ACBrECF1);
         const TDateTime movimento = DateOf(ecf.DataMovimento());
         const TDateTime hoje = DataAtual();
         if (hoje > movimento) return false;
@@ -139,7 +140,7 @@ bool TFuncoesPAF::VerificaJornadaFiscal() {
 
 QString TFuncoesPAF::RetornaSerialECF() {
     try {
-        return ECF().NumSerie();
+        return ECF(ACBrECF1).NumSerie();
     } catch (const std::exception &) {
         CaixaErro(QStringLiteral("Erro ao cominicar com o ECF!"));
         return {};
@@ -148,7 +149,7 @@ QString TFuncoesPAF::RetornaSerialECF() {
 
 double TFuncoesPAF::RetornaGTECF() {
     try {
-        return ECF().GrandeTotal();
+        return ECF(ACBrECF1).GrandeTotal();
     } catch (const std::exception &) {
         CaixaErro(QStringLiteral("Erro na comunicação com o ECF!!"));
         return 0;
@@ -157,7 +158,7 @@ double TFuncoesPAF::RetornaGTECF() {
 
 double TFuncoesPAF::RetornaVBECF() {
     try {
-        return ECF().VendaBruta();
+        return ECF(ACBrECF1).VendaBruta();
     } catch (const std::exception &) {
         CaixaErro(QStringLiteral("Erro na comunicação com o ECF!!"));
         return 0;
@@ -166,7 +167,7 @@ double TFuncoesPAF::RetornaVBECF() {
 
 void TFuncoesPAF::CapturaContadoresECF() {
     try {
-        FiscalPrinter &ecf = ECF();
+        FiscalPrinter &ecf = ECF(ACBrECF1);
         // In this order; what was read before a failure stays.
         gCDC = StrToInt(ecf.NumCDC());
         gCOO = StrToInt(ecf.NumCupom());
@@ -181,7 +182,7 @@ void TFuncoesPAF::CapturaContadoresECF() {
 }
 
 void TFuncoesPAF::CapturaDadosECF() {
-    FiscalPrinter &ecf = ECF();
+    FiscalPrinter &ecf = ECF(ACBrECF1);
     gDadosECF.Serial = ecf.NumSerie();
     gDadosECF.GT = ecf.GrandeTotal();
     const TDateTime relogio = ecf.DataHora();
@@ -228,7 +229,7 @@ bool TFuncoesPAF::GravaDadosDocECF(const QString &pSigla) {
 
 void TFuncoesPAF::FechaRelatorioGerencial() {
     try {
-        ECF().FechaRelatorio();
+        ECF(ACBrECF1).FechaRelatorio();
     } catch (const std::exception &) {
         CaixaErro(QStringLiteral("Erro ao comunicar com a impressora!!!"));
     }
@@ -236,7 +237,7 @@ void TFuncoesPAF::FechaRelatorioGerencial() {
 
 bool TFuncoesPAF::VerificaImpressoraLigada() {
     try {
-        return ECF().Ativo();
+        return ECF(ACBrECF1).Ativo();
     } catch (const std::exception &) {
         return false;
     }

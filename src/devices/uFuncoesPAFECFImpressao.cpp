@@ -4,11 +4,11 @@
 
 #include "CharPrinter.h"
 #include "DBClient.h"
+#include "FiscalPrinter.h"
 #include "Forms.h"
 #include "Paths.h"
 #include "RawPrinter.h"
 #include "SqlExpr.h"
-#include "uDmAcBr.h"
 #include "uFuncoesPAFECFSlips.h"
 #include "uLibrary.h"
 #include "Win1252.h"
@@ -236,8 +236,8 @@ bool TFuncoesPAF::AbreGavetaDinheiro() {
     if (gModoNFCe == 0) {
         // Without NFC-e the drawer hangs on the fiscal printer.
         try {
-            if (!DmAcBr || !DmAcBr->ACBrECF1) throw EACBrECFErro();
-            DmAcBr->ACBrECF1->AbreGaveta();
+            if (!ACBrECF1) throw EACBrECFErro();
+            ACBrECF1->AbreGaveta();
             return true;
         } catch (const std::exception &e) {
             sErroImpressao = QString::fromUtf8(e.what());
@@ -247,9 +247,10 @@ bool TFuncoesPAF::AbreGavetaDinheiro() {
         }
     }
     const QByteArray pulso = Slips::Gaveta(gModelImpTer);
-    const TResultadoImpressao r = gModelImpTer == Slips::cElginVox
-                                      ? RawPrinter::EnviaFila(gImpressora, pulso, QStringLiteral("Gaveta"))
-                                      : RawPrinter::EnviaPorta(gConexaoImp, pulso, QStringLiteral("Gaveta"));
+    const TResultadoImpressao r =
+        gModelImpTer == Slips::cElginVox
+            ? RawPrinter::EnviaFila(gImpressora, pulso, QStringLiteral("Gaveta"))
+            : RawPrinter::EnviaPorta(gConexaoImp, pulso, QStringLiteral("Gaveta"), AjustePorta(gConexaoImp));
     if (!Registra(sErroImpressao, r)) {
         Application->MessageBox(
             QStringLiteral("Erro de cominucação com a impressora! Verifique se a mesma esta compartilhada."),

@@ -189,6 +189,10 @@ QString TFuncoesPAF::ArquivoINI() {
     return FindFile(ProgramFolder() + cArqVerifica);
 }
 
+QString TFuncoesPAF::AjustePorta(const QString &porta) {
+    return TIniFile(ArquivoINI()).ReadString(QStringLiteral("PORTAS"), porta.trimmed(), {}).trimmed();
+}
+
 void TFuncoesPAF::LeArquivoINI() {
     // A missing file reads as though every key were absent: the defaults of the table.
     TIniFile ini(ArquivoINI());

@@ -10,7 +10,7 @@
 #include "MD5.h"
 #include "Paths.h"
 #include "SqlExpr.h"
-#include "uDmAcBr.h"
+#include "FiscalPrinter.h"
 #include "uLibrary.h"
 #include "Win1252.h"
 
@@ -20,9 +20,9 @@
 
 namespace {
 
-FiscalPrinter &ECF() {
-    if (!DmAcBr || !DmAcBr->ACBrECF1) throw EACBrECFErro();
-    return *DmAcBr->ACBrECF1;
+FiscalPrinter &ECF(FiscalPrinter *ecf) {
+    if (!ecf) throw EACBrECFErro();
+    return *ecf;
 }
 
 // The 44-column blank line of the reports.
@@ -91,33 +91,33 @@ QStringList ArquivosAutenticados(const QString &pasta) {
 // ---- Fiscal menu and fiscal day -----------------------------------------------------------------------------
 
 void TFuncoesPAF::LeituraX() {
-    Passo([] { ECF().LeituraX(); }, QStringLiteral("Falha de comunicação com ECF!"), mtCustom);
+    Passo([this] { ECF(ACBrECF1).LeituraX(); }, QStringLiteral("Falha de comunicação com ECF!"), mtCustom);
 }
 
 void TFuncoesPAF::AbreJornadaFiscal(double pValor) {
     Passo(
-        [pValor] {
-            ECF().LeituraX();
-            ECF().Suprimento(pValor, {}, QStringLiteral("SUPRIMENTO"), QStringLiteral("DINHEIRO"));
+        [this, pValor] {
+            ECF(ACBrECF1).LeituraX();
+            ECF(ACBrECF1).Suprimento(pValor, {}, QStringLiteral("SUPRIMENTO"), QStringLiteral("DINHEIRO"));
         },
         QStringLiteral("Erro ao comunicar com a impressora!"), mtCustom);
 }
 
 void TFuncoesPAF::FecharAbreJornadaFiscal(TDateTime DataHora) {
-    Passo([DataHora] { ECF().ReducaoZ(DataHora); }, QStringLiteral("Erro ao comunicar com a impressora!"),
+    Passo([this, DataHora] { ECF(ACBrECF1).ReducaoZ(DataHora); }, QStringLiteral("Erro ao comunicar com a impressora!"),
           mtCustom);
 }
 
 void TFuncoesPAF::EmiteReducaoZ() {
     Passo(
-        [] {
-            if (DataAtual() == DateOf(ECF().DataMovimento())) {
+        [this] {
+            if (DataAtual() == DateOf(ECF(ACBrECF1).DataMovimento())) {
                 MessageDlg(QStringLiteral("Para emitir a redução do dia, use a opção para fechar a Jornada "
                                           "Fiscal!"),
                            mtWarning, mbOK);
                 Abort();
             }
-            ECF().ReducaoZ(0);
+            ECF(ACBrECF1).ReducaoZ(0);
         },
         QStringLiteral("Erro ao comunicar com a impressora!"), mtError);
 }
@@ -127,7 +127,7 @@ void TFuncoesPAF::EfetuaSangria(const QString &pValor) {
     if (valor <= 0) return;
     Passo(
         [this, valor] {
-            ECF().Sangria(valor, {}, QStringLiteral("SANGRIA"), QStringLiteral("DINHEIRO"));
+            ECF(ACBrECF1).Sangria(valor, {}, QStringLiteral("SANGRIA"), QStringLiteral("DINHEIRO"));
             GravaDadosDocECF(QStringLiteral("CN"));
         },
         QStringLiteral("Falha de comunicação com ECF!"), mtCustom);
@@ -138,29 +138,29 @@ void TFuncoesPAF::EfetuaSuprimento(const QString &pValor) {
     if (valor <= 0) return;
     Passo(
         [this, valor] {
-            ECF().Suprimento(valor, {}, QStringLiteral("SUPRIMENTO"), QStringLiteral("DINHEIRO"));
+            ECF(ACBrECF1).Suprimento(valor, {}, QStringLiteral("SUPRIMENTO"), QStringLiteral("DINHEIRO"));
             GravaDadosDocECF(QStringLiteral("CN"));
         },
         QStringLiteral("Falha de comunicação com ECF!"), mtCustom);
 }
 
 void TFuncoesPAF::AdicionarAliquotaECF(const QString &pAliq, int) {
-    Passo([&pAliq] { ECF().ProgramaAliquota(StrToFloat(Trim(pAliq)), QLatin1Char('T')); },
+    Passo([this, &pAliq] { ECF(ACBrECF1).ProgramaAliquota(StrToFloat(Trim(pAliq)), QLatin1Char('T')); },
           QStringLiteral("Erro ao cadastrar aliquota!!!"), mtWarning);
 }
 
 void TFuncoesPAF::AdicionarFormaPagtoECF(const QString &pFormaPag) {
-    Passo([&pFormaPag] { ECF().ProgramaFormaPagamento(pFormaPag, true); },
+    Passo([this, &pFormaPag] { ECF(ACBrECF1).ProgramaFormaPagamento(pFormaPag, true); },
           QStringLiteral("Erro ao cadastrar aliquota!!!"), mtWarning);
 }
 
 QString TFuncoesPAF::RetornaVersaoImpressora() {
-    return ECF().NumVersao();
+    return ECF(ACBrECF1).NumVersao();
 }
 
 void TFuncoesPAF::RetornaDadosImpressora() {
     pLetraMFAds = QStringLiteral(" ");
-    pMarcaECF = ECF().ModeloStr();
+    pMarcaECF = ECF(ACBrECF1).ModeloStr();
     pModeloECF = pMarcaECF;
     pTipoECF = QStringLiteral("ECF-IF");
 }
@@ -172,18 +172,18 @@ void TFuncoesPAF::MemoriaFiscal(const QString &pInicio, const QString &pFim, TDa
                                 const QString &pNomeArq, bool pAto) {
     const TFaixaLeituraECF faixa = Faixa(pInterval, pDatai, pDataf, pInicio, pFim);
     if (!pTipo)
-        ECF().LeituraMemoriaFiscal(faixa, pTipoLeitura);
+        ECF(ACBrECF1).LeituraMemoriaFiscal(faixa, pTipoLeitura);
     else if (!pAto)
-        ECF().LeituraMemoriaFiscalSerial(faixa, pTipoLeitura, NativePath(pNomeArq));
+        ECF(ACBrECF1).LeituraMemoriaFiscalSerial(faixa, pTipoLeitura, NativePath(pNomeArq));
     else
-        ECF().ArquivoMF(faixa, NativePath(pNomeArq));
+        ECF(ACBrECF1).ArquivoMF(faixa, NativePath(pNomeArq));
 }
 
 bool TFuncoesPAF::EspelhoMFD(const QString &pArquivo, const QString &pInicio, const QString &pFim,
                              TDateTime pDatai, TDateTime pDataf, bool pinterval) {
     try {
         // With MFDDLL on, the pack's own file command; otherwise the printer maker's library.
-        ECF().EspelhoMFD(Faixa(pinterval, pDatai, pDataf, pInicio, pFim), NativePath(pArquivo), !gMFDDLL);
+        ECF(ACBrECF1).EspelhoMFD(Faixa(pinterval, pDatai, pDataf, pInicio, pFim), NativePath(pArquivo), !gMFDDLL);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -193,7 +193,7 @@ bool TFuncoesPAF::EspelhoMFD(const QString &pArquivo, const QString &pInicio, co
 bool TFuncoesPAF::ArquivoMFD(const QString &pArquivo, const QString &pInicio, const QString &pFim,
                              TDateTime pDatai, TDateTime pDataf, bool pinterval) {
     try {
-        ECF().ArquivoMFD(Faixa(pinterval, pDatai, pDataf, pInicio, pFim), NativePath(pArquivo), !gMFDDLL);
+        ECF(ACBrECF1).ArquivoMFD(Faixa(pinterval, pDatai, pDataf, pInicio, pFim), NativePath(pArquivo), !gMFDDLL);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -203,11 +203,11 @@ bool TFuncoesPAF::ArquivoMFD(const QString &pArquivo, const QString &pInicio, co
 // ---- Non-fiscal documents and management reports -------------------------------------------------------------
 
 void TFuncoesPAF::CancelarCupomNaoFiscal() {
-    Passo([] { ECF().CancelaNaoFiscal(); }, QStringLiteral("Erro ao comunicar com a impressora!!1"), mtCustom);
+    Passo([this] { ECF(ACBrECF1).CancelaNaoFiscal(); }, QStringLiteral("Erro ao comunicar com a impressora!!1"), mtCustom);
 }
 
 bool TFuncoesPAF::AbreRelatorioGerencial() {
-    if (!Passo([] { ECF().AbreRelatorioGerencial(); }, QStringLiteral("Erro ao comunicar com a impressora!!!"),
+    if (!Passo([this] { ECF(ACBrECF1).AbreRelatorioGerencial(); }, QStringLiteral("Erro ao comunicar com a impressora!!!"),
                mtError))
         return false;
     GravaDadosDocECF(QStringLiteral("RG"));
@@ -215,7 +215,7 @@ bool TFuncoesPAF::AbreRelatorioGerencial() {
 }
 
 void TFuncoesPAF::ImprimeRelatorioGerencial(const QString &pTexto) {
-    Passo([&pTexto] { ECF().LinhaRelatorioGerencial(pTexto + QStringLiteral("\r\n")); },
+    Passo([this, &pTexto] { ECF(ACBrECF1).LinhaRelatorioGerencial(pTexto + QStringLiteral("\r\n")); },
           QStringLiteral("Erro ao comunicar com a impressora!!!"), mtError);
 }
 
@@ -307,13 +307,13 @@ void RelatorioMesas(TFuncoesPAF &paf, const QStringList &sql, const QString &tit
         q.SQL().Add(l);
     q.Open();
     if (q.IsEmpty()) return;
-    ECF().AbreRelatorioGerencial();
+    ECF(paf.ACBrECF1).AbreRelatorioGerencial();
     paf.IncrementaContadorCER();
-    ECF().LinhaRelatorioGerencial(titulo);
-    ECF().LinhaRelatorioGerencial(QString());
+    ECF(paf.ACBrECF1).LinhaRelatorioGerencial(titulo);
+    ECF(paf.ACBrECF1).LinhaRelatorioGerencial(QString());
     for (q.First(); !q.Eof(); q.Next())
-        ECF().LinhaRelatorioGerencial(linha(q));
-    ECF().FechaRelatorio();
+        ECF(paf.ACBrECF1).LinhaRelatorioGerencial(linha(q));
+    ECF(paf.ACBrECF1).FechaRelatorio();
 }
 
 } // namespace
@@ -353,7 +353,7 @@ void TFuncoesPAF::GuardaDadosJornada(TClientDataSet *fCds) {
     fCds->EmptyDataSet();
     gCancelados = 0;
     gDescontos = 0;
-    FiscalPrinter &ecf = ECF();
+    FiscalPrinter &ecf = ECF(ACBrECF1);
     ecf.LerTotaisAliquota();
     auto linha = [fCds](const QString &aliquota, double total) {
         fCds->Append();

@@ -2,10 +2,10 @@
 // printer as a linked document or a management report; and the fiscal printer's non-fiscal documents.
 #include "uFuncoesPAFECF.h"
 
+#include "FiscalPrinter.h"
 #include "Forms.h"
 #include "Paths.h"
 #include "RawPrinter.h"
-#include "uDmAcBr.h"
 #include "uFuncoesPAFECFSlips.h"
 #include "uLibrary.h"
 #include "Win1252.h"
@@ -16,9 +16,9 @@ namespace {
 
 const QString cImprimindo = QStringLiteral("Imprimindo Cupom TEF");
 
-FiscalPrinter &ECF() {
-    if (!DmAcBr || !DmAcBr->ACBrECF1) throw EACBrECFErro();
-    return *DmAcBr->ACBrECF1;
+FiscalPrinter &ECF(FiscalPrinter *ecf) {
+    if (!ecf) throw EACBrECFErro();
+    return *ecf;
 }
 
 // Replaces IMPRIME.000 (the file the exchange's clean-up deletes) with the reply copy and reads its lines.
@@ -85,7 +85,7 @@ bool TFuncoesPAF::ImprimeTransacaoTEF(int pTipoRel, int pVias, int pControle, co
                                       const QString &pCOO, double pValor) {
     try {
         Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
-        if (ECF().Estado() == TACBrECFEstado::estRelatorio) return false;
+        if (ECF(ACBrECF1).Estado() == TACBrECFEstado::estRelatorio) return false;
         AbreCupomNaoFiscalECF(pTipoRel, pFormaPag, pCOO, pValor);
         GravaDadosDocECF(pTipoRel == 0 ? QStringLiteral("CC") : QStringLiteral("RG"));
         const QString copia = CopiaRespostaTEF(pControle);
@@ -116,18 +116,18 @@ bool TFuncoesPAF::ImprimeTransacaoTEF(int pTipoRel, int pVias, int pControle, co
 bool TFuncoesPAF::AbreCupomNaoFiscalECF(int pTipoRel, const QString &pFormaPag, const QString &pCOO,
                                         double pValor) {
     if (pTipoRel == 0)
-        ECF().AbreCupomVinculado(pCOO, pFormaPag, pValor);
+        ECF(ACBrECF1).AbreCupomVinculado(pCOO, pFormaPag, pValor);
     else if (pTipoRel == 1)
-        ECF().AbreRelatorioGerencial();
+        ECF(ACBrECF1).AbreRelatorioGerencial();
     return true;
 }
 
 bool TFuncoesPAF::ImprimeLinhaDocNaoFiscalECF(int pTipoRel, const QString &pTexto) {
     try {
         if (pTipoRel == 0)
-            ECF().LinhaCupomVinculado(pTexto);
+            ECF(ACBrECF1).LinhaCupomVinculado(pTexto);
         else if (pTipoRel == 1)
-            ECF().LinhaRelatorioGerencial(pTexto);
+            ECF(ACBrECF1).LinhaRelatorioGerencial(pTexto);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -136,7 +136,7 @@ bool TFuncoesPAF::ImprimeLinhaDocNaoFiscalECF(int pTipoRel, const QString &pText
 
 bool TFuncoesPAF::FechaCupomNaoFiscalECF(int pTipoRel) {
     try {
-        if (pTipoRel == 0 || pTipoRel == 1) ECF().FechaRelatorio();
+        if (pTipoRel == 0 || pTipoRel == 1) ECF(ACBrECF1).FechaRelatorio();
         return true;
     } catch (const std::exception &) {
         return false;

@@ -4,8 +4,8 @@
 #include "EventGuard.h"
 #include "Forms.h"
 #include "Paths.h"
+#include "uFrmPrincipalZelimoCriacao.h"
 #include "uFuncoesPAFECF.h"
-#include "uInicializacao.h"
 #include "uLibrary.h"
 
 #include <QAction>

@@ -87,6 +87,9 @@ public:
     // work installs it, and tests install their own.
 
     struct TGanchos {
+        // Card-payment manager: the pending-transaction check and its settlement at start.
+        std::function<void()> Verifica_Campo9;
+        std::function<void()> VerificaResolvePendenciaTEF;
         // Static PIX key from the integration server.
         std::function<void()> CapturaChavePix;
         // Push (sessions of the last 30 days when set) and pull (full pull of customers / products).

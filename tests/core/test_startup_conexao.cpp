@@ -7,7 +7,6 @@
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
-#include "uDmAcBr.h"
 #include "uDmConexao.h"
 #include "uFrmConfiguracao.h"
 #include "uLibrary.h"
@@ -35,11 +34,9 @@ protected:
         ZelimoTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
         ASSERT_TRUE(QFile::copy(Till.Path(), TillDatabasePath()));
-        DmAcBr = &AcBr;
     }
     void TearDown() override {
         Conexao.reset();
-        DmAcBr = nullptr;
         ZelimoTest::TearDown();
     }
     // Each number of the pool is committed on its own: without forced writes a full top-up takes a second,
@@ -103,11 +100,17 @@ protected:
                                 .arg(i <= usados ? QString::number(i) : QStringLiteral("null"))
                                 .arg(i + 500));
     }
-    void Cria() { Conexao = std::make_unique<TDmConexao>(); }
+    // The connection module as the main block hands it the settings form.
+    void Cria() {
+        TLigacoesConexao ligacoes;
+        ligacoes.AbreConfiguracao = AbreConfiguracaoConexao;
+        ligacoes.BibliotecaSSL = [this](const QString &valor) { BibliotecasLidas << valor; };
+        Conexao = std::make_unique<TDmConexao>(std::move(ligacoes));
+    }
 
     TillDatabase Till;
     PgServer Pg;
-    TDmAcBr AcBr;
+    QStringList BibliotecasLidas; // each SSL-library choice the module handed up
     std::unique_ptr<TDmConexao> Conexao;
 };
 
@@ -135,6 +138,10 @@ TEST_F(StartupConexao, NoSettingsFileWritesTheDefaultsAndGoesOnWithoutTheServer)
     EXPECT_EQ(Le(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("MINIMO")), QStringLiteral("100"));
     EXPECT_EQ(Le(QStringLiteral("TEF"), QStringLiteral("TIMER")), QStringLiteral("<ausente>"));
     EXPECT_EQ(gPausaTEF, 1000);
+    // Each reading of the file hands the SSL-library choice up; none is written by default.
+    ASSERT_FALSE(BibliotecasLidas.isEmpty());
+    BibliotecasLidas.removeDuplicates();
+    EXPECT_EQ(BibliotecasLidas, QStringList{QString()});
     EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
     EXPECT_TRUE(Conexao->ConexaoRet->Connected());
     EXPECT_EQ(gConexaoPrincipal, Conexao->ConexaoDBX.get());

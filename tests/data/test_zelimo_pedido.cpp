@@ -4,7 +4,6 @@
 
 #include "FiscalPrinter.h"
 #include "MD5.h"
-#include "uDmAcBr.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uMirrors.h"
@@ -540,14 +539,11 @@ protected:
     void SetUp() override {
         ZelimoPedidoTest::SetUp();
         if (HasFatalFailure()) return;
-        auto ecf = std::make_unique<ECFDeTeste>();
-        Ecf = ecf.get();
-        AcBr.ACBrECF1 = std::move(ecf);
-        DmAcBr = &AcBr;
+        Ecf = &Impressora;
+        Dm->PAFECF->ACBrECF1 = Ecf;
         Ecf->Relogio = TestClock::At(2025, 1, 15, 10, 29, 50);
     }
     void TearDown() override {
-        DmAcBr = nullptr;
         gDadosECF = {};
         ZelimoPedidoTest::TearDown();
     }
@@ -561,7 +557,8 @@ protected:
         gDadosECF.Hora = TimeOf(TestClock::At(2025, 1, 15, 10, 29, 50));
     }
 
-    TDmAcBr AcBr;
+    ECFDeTeste Impressora;
+    NullFiscalPrinter SemModelo;
     ECFDeTeste *Ecf = nullptr;
 };
 
@@ -680,7 +677,7 @@ TEST_F(ZelimoECFTest, ThePrinterStateDecidesTheOpening) {
         Ecf->EstadoAtual = c.Estado;
         Ecf->Recusa = c.Recusa;
         Ecf->CuponsAbertos = Ecf->RelatoriosFechados = 0;
-        DmAcBr = c.SemECF ? nullptr : &AcBr;
+        Dm->PAFECF->ACBrECF1 = c.SemECF ? nullptr : Ecf;
         if (c.Caixa) Dialogs.ExpectBox(S(c.Caixa));
         QString mensagem;
         EXPECT_EQ(Dm->IncluirCupomExecute(mensagem, false, false), c.Resultado);
@@ -732,7 +729,7 @@ TEST_F(ZelimoECFTest, ItemLineOnTheFiscalPrinter) {
         const char *Quantidade, *Mensagem;
     } falhas[] = {
         {"impressora recusa", [this] { Ecf->Recusa = true; }, "1,5", "Erro ao imprimir o registro no cupom!"},
-        {"sem modelo", [this] { AcBr.ACBrECF1 = std::make_unique<NullFiscalPrinter>(); }, "1,5",
+        {"sem modelo", [this] { Dm->PAFECF->ACBrECF1 = &SemModelo; }, "1,5",
          "Erro ao imprimir o registro no cupom!"},
         {"tributacao sem aliquota",
          [this] {

@@ -1,6 +1,6 @@
 // The fiscal-printer operations of the terminal object against the printer that is never given a model: every
 // answer in one table, and the boxes the operations with no caller show.
-#include "uDmAcBr.h"
+#include "FiscalPrinter.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "ZelimoTest.h"
@@ -13,15 +13,14 @@ class FuncoesPAFECF : public ZelimoTest {
 protected:
     void SetUp() override {
         ZelimoTest::SetUp();
-        DmAcBr = &AcBr;
+        PAF.ACBrECF1 = &Impressora;
         gModoNFCe = 1;
     }
     void TearDown() override {
-        DmAcBr = nullptr;
         gModoNFCe = 0;
         ZelimoTest::TearDown();
     }
-    TDmAcBr AcBr;
+    NullFiscalPrinter Impressora;
     TFuncoesPAF PAF;
 };
 
@@ -101,7 +100,7 @@ TEST_F(FuncoesPAFECF, OperationsWithNoCallerShowTheirMessages) {
 }
 
 TEST_F(FuncoesPAFECF, FiscalDayCheckAbortsItsCallerOnFailure) {
-    DmAcBr = nullptr;
+    PAF.ACBrECF1 = nullptr;
     Dialogs.ExpectBox(QStringLiteral("Erro ao comunicar com a impressora!!!")).WithIcon(mtWarning);
     EXPECT_THROW(PAF.VerificaJornadaFiscal(), EAbort);
 }

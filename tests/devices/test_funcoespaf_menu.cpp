@@ -7,7 +7,6 @@
 #include "Paths.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
-#include "uDmAcBr.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "Win1252.h"
@@ -21,23 +20,21 @@ class FuncoesPAFMenu : public ZelimoTest {
 protected:
     void SetUp() override {
         ZelimoTest::SetUp();
-        auto ecf = std::make_unique<FakeFiscalPrinter>();
-        ECF = ecf.get();
-        AcBr.ACBrECF1 = std::move(ecf);
-        DmAcBr = &AcBr;
+        ECF = &Gravador;
+        PAF.ACBrECF1 = ECF;
         gModoNFCe = 1; // no control rows
     }
     void TearDown() override {
-        DmAcBr = nullptr;
         gModoNFCe = 0;
         gConexaoRetaguarda = nullptr;
         ZelimoTest::TearDown();
     }
     void SemModelo() {
-        AcBr.ACBrECF1 = std::make_unique<NullFiscalPrinter>();
+        PAF.ACBrECF1 = &Nula;
         ECF = nullptr;
     }
-    TDmAcBr AcBr;
+    FakeFiscalPrinter Gravador;
+    NullFiscalPrinter Nula;
     FakeFiscalPrinter *ECF = nullptr;
     TFuncoesPAF PAF;
 };

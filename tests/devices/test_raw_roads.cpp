@@ -221,7 +221,10 @@ TEST_F(RawRoads, PortNamesMapBySettingOrDefault) {
                  {"cups:slip", "cups:slip"},
                  {"socket://127.0.0.1:9100", "socket://127.0.0.1:9100"}};
     for (const auto &c : casos)
-        EXPECT_EQ(RawPrinter::MapeiaPorta(QLatin1String(c.porta)), QLatin1String(c.destino)) << c.porta;
+        EXPECT_EQ(
+            RawPrinter::MapeiaPorta(QLatin1String(c.porta), TFuncoesPAF::AjustePorta(QLatin1String(c.porta))),
+            QLatin1String(c.destino))
+            << c.porta;
     EXPECT_EQ(RawPrinter::NomeFila(QStringLiteral("EPSON TM/T20 #2")), QStringLiteral("EPSON_TM_T20__2"));
 }
 

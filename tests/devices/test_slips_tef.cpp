@@ -1,6 +1,6 @@
 // The card receipt on the fiscal printer and the drawer without NFC-e: the terminal object against a fiscal
 // printer that records what it is asked to print.
-#include "uDmAcBr.h"
+#include "FiscalPrinter.h"
 #include "uFuncoesPAFECF.h"
 #include "uFuncoesPAFECFSlips.h"
 #include "uLibrary.h"
@@ -47,10 +47,8 @@ class SlipsTEF : public ZelimoTest {
 protected:
     void SetUp() override {
         ZelimoTest::SetUp();
-        auto ecf = std::make_unique<ECFGravador>();
-        ECF = ecf.get();
-        AcBr.ACBrECF1 = std::move(ecf);
-        DmAcBr = &AcBr;
+        ECF = &Gravador;
+        PAF.ACBrECF1 = ECF;
         gModoNFCe = 1; // the control rows of the fiscal documents are left out
         gPausaTEF = 3000;
         PAF.ArqTemp = Folder.Path(QStringLiteral("INTPOS.001"));
@@ -58,12 +56,12 @@ protected:
         PAF.gImprimeCampo29 = true;
     }
     void TearDown() override {
-        DmAcBr = nullptr;
         gModoNFCe = 0;
         gPausaTEF = 0;
         ZelimoTest::TearDown();
     }
-    TDmAcBr AcBr;
+    ECFGravador Gravador;
+    NullFiscalPrinter SemModelo;
     ECFGravador *ECF = nullptr;
     TFuncoesPAF PAF;
 };
@@ -108,7 +106,7 @@ TEST_F(SlipsTEF, FailuresAnswerFalse) {
     EXPECT_EQ(ECF->Comandos, QStringList({"vinculado 1 CARTAO 10", "linha vinculado COMPROVANTE"}));
 
     // The printer with no model takes no document.
-    AcBr.ACBrECF1 = std::make_unique<NullFiscalPrinter>();
+    PAF.ACBrECF1 = &SemModelo;
     EXPECT_FALSE(PAF.ImprimeTransacaoTEF(0, 1, 7, "CARTAO", "1", 10));
 }
 
@@ -118,7 +116,7 @@ TEST_F(SlipsTEF, DrawerWithoutNFCeIsTheFiscalPrinters) {
     ASSERT_TRUE(PAF.AbreGavetaDinheiro());
     EXPECT_EQ(ECF->Comandos, QStringList({"gaveta"}));
 
-    AcBr.ACBrECF1 = std::make_unique<NullFiscalPrinter>();
+    PAF.ACBrECF1 = &SemModelo;
     Dialogs.ExpectError(QStringLiteral("Erro de cominucação com a impressora!!!"));
     EXPECT_FALSE(PAF.AbreGavetaDinheiro());
 }

@@ -51,7 +51,8 @@ void PrincipalZelimoTest::AbreBanco() {
     Conexao.User_Name = QStringLiteral("SYSDBA");
     ASSERT_NO_THROW(Conexao.Open());
     gConexaoPrincipal = &Conexao;
-    Dm = std::make_unique<TDmVarnel>();
+    // As the main block creates it: with the component module's fiscal printer.
+    Dm = std::make_unique<TDmVarnel>(AcBr->ACBrECF1.get());
     DmVarnel = Dm.get();
 }
 
@@ -59,6 +60,7 @@ void PrincipalZelimoTest::CriaJanela() {
     TFuncoesPAF *paf = Dm ? Dm->PAFECF.get() : nullptr;
     if (!paf) {
         PAF = std::make_unique<TFuncoesPAF>();
+        PAF->ACBrECF1 = AcBr->ACBrECF1.get();
         paf = PAF.get();
     }
     Janela = std::make_unique<TFrmPrincipalZelimo>(paf);

@@ -9,11 +9,6 @@
 class QWidget;
 class TFuncoesPAF;
 
-// The main block's first step: the mutex "Emissor de Zelimo". When another copy holds it, the operator is
-// told and the program must end without creating anything.
-inline const QString cMutexZelimo = QStringLiteral("Emissor de Zelimo");
-bool AbreInstanciaUnica();
-
 // The leftover files of an update, removed in this order (500 ms after each removal).
 const QStringList &ArquivosAtualizacao();
 void RemoveArquivosAtualizacao();
@@ -34,8 +29,3 @@ QString MontaURLSuporte(const QString &ipServidor);
 void AtualizaSchema();
 
 void CriaJanelaPrincipal(QWidget *janela, TFuncoesPAF *paf, const std::function<void()> &verificaNovaVersao);
-
-// The main block once the application object exists: one running copy, the splash, the title, the component,
-// connection and central data modules and the main window in that order, then the message loop. Answers the
-// program's exit code.
-int ExecutaBlocoPrincipal();

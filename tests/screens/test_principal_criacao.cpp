@@ -1,12 +1,11 @@
-// The main block's single instance and the steps the main window runs while it is created: leftover update
+// The steps the main window runs while it is created: leftover update
 // files, the server address, the executable swap hook, the company and the terminal settings.
 #include "IniFiles.h"
 #include "Paths.h"
-#include "SingleInstance.h"
 #include "SqlExpr.h"
 #include "uConstantes.h"
+#include "uFrmPrincipalZelimoCriacao.h"
 #include "uFuncoesPAFECF.h"
-#include "uInicializacao.h"
 #include "uLibrary.h"
 #include "ZelimoTest.h"
 
@@ -38,17 +37,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(StartupCriacao, SecondCopyIsToldAndEnds) {
-    TInstanciaUnica primeira(cMutexZelimo);
-    ASSERT_TRUE(primeira.Adquirida());
-    Dialogs.ExpectBox(QStringLiteral("O aplicativo já esta aberto!!!"))
-        .WithCaption(QStringLiteral("Emissor de Zelimo"))
-        .WithIcon(mtWarning);
-    EXPECT_FALSE(AbreInstanciaUnica());
-    EXPECT_TRUE(Application->Terminated());
-    EXPECT_TRUE(primeira.Adquirida()) << "the first copy keeps its lock";
-}
 
 TEST_F(StartupCriacao, LeftoverUpdateFilesAreRemovedWithAPauseEach) {
     ASSERT_TRUE(Folder.Write(QStringLiteral("VersaoAtual.exe"), "x"));

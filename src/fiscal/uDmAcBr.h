@@ -22,7 +22,11 @@ public:
     TDmAcBr(const TDmAcBr &) = delete;
     TDmAcBr &operator=(const TDmAcBr &) = delete;
 
-    std::unique_ptr<FiscalPrinter> ACBrECF1; // never given a model
+    // The SSL-library choice as the connection module reads it: kept as written, and the invoice component
+    // set to the library of that name (an unknown name leaves it as it is).
+    void BibliotecaSSL(const QString &valor);
+
+    std::unique_ptr<FiscalPrinter> ACBrECF1; // never given a model; the terminal object gets it handed down
     TACBrNFeConfiguracoes ACBrNFe1;
     QString sDLL; // the SSL library choice, [CRIPTOGRAFIA] SSLLIB of ConfigZel.ini
 };

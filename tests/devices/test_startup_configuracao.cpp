@@ -6,7 +6,6 @@
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
-#include "uDmAcBr.h"
 #include "uDmConexao.h"
 #include "uFrmConfiguracao.h"
 #include "uFuncoesPAFECF.h"
@@ -28,7 +27,6 @@ protected:
         ZelimoTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
         ASSERT_TRUE(QFile::copy(Till.Path(), TillDatabasePath()));
-        DmAcBr = &AcBr;
         ASSERT_TRUE(Pg.Create());
         TDmConexao::CriaArquivoINIConexao();
         GravaServidor(QStringLiteral("PostgreSql"), Pg.Address(), Pg.DatabaseName(), true);
@@ -44,7 +42,6 @@ protected:
     void TearDown() override {
         Form.reset();
         Conexao.reset();
-        DmAcBr = nullptr;
         ZelimoTest::TearDown();
     }
     QString ConfigZel() const { return ProgramFolder() + QStringLiteral("ConfigZel.ini"); }
@@ -70,7 +67,6 @@ protected:
 
     TillDatabase Till;
     PgServer Pg;
-    TDmAcBr AcBr;
     TFuncoesPAF PAF;
     std::unique_ptr<TDmConexao> Conexao;
     std::unique_ptr<TfrmConfiguracao> Form;

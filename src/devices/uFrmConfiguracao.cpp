@@ -490,3 +490,8 @@ void TfrmConfiguracao::BtnGravarIniClick() {
     FPAF->GravaArqINI(edtSerial->text(), edtTotalizador->text(), FPAF->gMD5, cbxModelo->currentIndex());
     ShowMessage(QStringLiteral("Arquivo gravado com sucesso!"));
 }
+
+void AbreConfiguracaoConexao(TDmConexao &conexao) {
+    TfrmConfiguracao form(conexao, nullptr);
+    ShowModal(form);
+}

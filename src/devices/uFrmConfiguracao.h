@@ -62,3 +62,7 @@ private:
     TFuncoesPAF *FPAF;
     QString FDriverCarregado;
 };
+
+// The connection module's way to the settings form while the central data module does not exist yet: the
+// form on a terminal object of its own, shown modally.
+void AbreConfiguracaoConexao(TDmConexao &conexao);

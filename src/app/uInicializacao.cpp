@@ -1,0 +1,86 @@
+#include "uInicializacao.h"
+
+#include "Dialogs.h"
+#include "Forms.h"
+#include "Instalacao.h"
+#include "Paths.h"
+#include "SingleInstance.h"
+#include "uDmAcBr.h"
+#include "uDmConexao.h"
+#include "uDmVarnel.h"
+#include "uFrmConfiguracao.h"
+#include "uFrmPrincipalZelimo.h"
+#include "uFrmSplash.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <memory>
+#include <QApplication>
+#include <QWidget>
+
+bool AbreInstanciaUnica() {
+    if (CriaMutexInstanciaUnica(cMutexZelimo)) return true;
+    Application->MessageBox(QStringLiteral("O aplicativo já esta aberto!!!"), Application->Title,
+                            MB_OK | MB_ICONWARNING);
+    Application->Terminate();
+    return false;
+}
+
+TLigacoesConexao LigacoesConexao() {
+    TLigacoesConexao ligacoes;
+    ligacoes.AbreConfiguracao = AbreConfiguracaoConexao;
+    ligacoes.BibliotecaSSL = [](const QString &valor) {
+        if (DmAcBr) DmAcBr->BibliotecaSSL(valor);
+    };
+    return ligacoes;
+}
+
+int ExecutaBlocoPrincipal() {
+    if (!AbreInstanciaUnica()) return 0;
+
+    // Shown before anything else is set up, and left open behind the main window for the whole run.
+    TFrmSplash splash;
+    FrmSplash = &splash;
+    splash.show();
+    splash.repaint();
+    QApplication::processEvents();
+
+    Application->Title = QStringLiteral("Emissor de Zelimo");
+    QApplication::setApplicationName(Application->Title);
+
+    int resultado = 0;
+    try {
+        GaranteInstalacao();
+        auto acbr = std::make_unique<TDmAcBr>();
+        DmAcBr = acbr.get();
+        std::unique_ptr<TDmConexao> conexao;
+        try {
+            conexao = std::make_unique<TDmConexao>(LigacoesConexao());
+        } catch (const EEncerraPrograma &) {
+            DmAcBr = nullptr;
+            FrmSplash = nullptr;
+            return 0;
+        }
+        // The central data module creates the terminal object, which reads ArqVerifica.ini.
+        auto varnel = std::make_unique<TDmVarnel>(DmAcBr->ACBrECF1.get());
+        DmVarnel = varnel.get();
+        auto principal = std::make_unique<TFrmPrincipalZelimo>(DmVarnel->PAFECF.get());
+        Application->MainForm = principal.get();
+        if (!Application->Terminated()) principal->show();
+        resultado = Application->Run();
+        Application->MainForm = nullptr;
+        principal.reset();
+        DmVarnel = nullptr;
+        varnel.reset();
+        conexao.reset();
+        DmAcBr = nullptr;
+    } catch (const std::exception &e) {
+        Application->MainForm = nullptr;
+        DmVarnel = nullptr;
+        DmAcBr = nullptr;
+        Application->ShowException(e);
+        resultado = 1;
+    }
+    FrmSplash = nullptr;
+    return resultado;
+}

@@ -1,0 +1,20 @@
+// The main block: the one place that knows every floor. It creates the component, connection and central data
+// modules and the main window, and hands each what it needs of the others.
+#pragma once
+
+#include "uDmConexao.h"
+
+#include <QString>
+
+// The main block's first step: the mutex "Emissor de Zelimo". When another copy holds it, the operator is
+// told and the program must end without creating anything.
+inline const QString cMutexZelimo = QStringLiteral("Emissor de Zelimo");
+bool AbreInstanciaUnica();
+
+// What the main block hands the connection module: the settings form and the component module's SSL library.
+TLigacoesConexao LigacoesConexao();
+
+// The main block once the application object exists: one running copy, the splash, the title, the component,
+// connection and central data modules and the main window in that order, then the message loop. Answers the
+// program's exit code.
+int ExecutaBlocoPrincipal();

@@ -187,7 +187,9 @@ TEST_F(PrincipalCaixaTest, WithdrawalReasonLengths) {
         if (c.Mensagem.isEmpty()) ++aceitos;
         EXPECT_EQ(Movimentos(), aceitos) << c.Motivo.toStdString();
         // The slip reaches the printer's listener after the queue took it.
-        if (c.Mensagem.isEmpty()) EXPECT_FALSE(Impressora->NextJob().isEmpty()) << c.Motivo.toStdString();
+        if (c.Mensagem.isEmpty()) {
+            EXPECT_FALSE(Impressora->NextJob().isEmpty()) << c.Motivo.toStdString();
+        }
         EXPECT_EQ(Slips(), aceitos) << c.Motivo.toStdString();
         if (c.Mensagem.isEmpty()) {
             EXPECT_EQ(

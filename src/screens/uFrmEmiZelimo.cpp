@@ -104,7 +104,8 @@ const TDefAcao kAcoes[] = {
     {&F::ActIncluirNFCe, "ActIncluirNFCe", "Incluir NFC-e", "F2", &F::ActIncluirNFCeExecute, nullptr, true},
     {&F::ActConsultaProd, "ActConsultaProd", "Consultar Produto", "F4", &F::ActConsultaProdExecute, nullptr,
      true},
-    {&F::ActCancelarNFCe, "ActCancelarNFCe", "Cancelar NFCe", "F5", nullptr, &F::OnCancelarNFCe, true},
+    {&F::ActCancelarNFCe, "ActCancelarNFCe", "Cancelar NFCe", "F5", &F::ActCancelarNFCeExecute, nullptr,
+     true},
     {&F::ActCancelarItem, "ActCancelarItem", "Cancelar Item", "F6", &F::ActCancelarItemExecute, nullptr,
      true},
     {&F::ActConsultaPreco, "ActConsultaPreco", "Consultar Preço de mercadorias", "F7",
@@ -118,8 +119,8 @@ const TDefAcao kAcoes[] = {
      nullptr, true},
     {&F::ActFecharMesa, "ActFecharMesa", "Realizar Fechamento de mesas", "Alt+D", nullptr, &F::OnFecharMesa,
      true},
-    {&F::ActFechamentoNFCe, "ActFechamentoNFCe", "Fechamento NFCe", "Alt+F", nullptr, &F::OnFechamentoNFCe,
-     true},
+    {&F::ActFechamentoNFCe, "ActFechamentoNFCe", "Fechamento NFCe", "Alt+F", &F::ActFechamentoNFCeExecute,
+     nullptr, true},
     {&F::ActTEFAdm, "ActTEFAdm", "Efetuar TEF Administrativo", "Alt+G", nullptr, &F::OnTEFAdm, true},
     {&F::ActListaComandas, "ActListaComandas", "Listar Comandas abertas", "Alt+P", nullptr,
      &F::OnListaComandas, true},
@@ -148,8 +149,8 @@ const TDefAcao kMenu[] = {
      &F::OnAlterarValorItens, true},
     {&F::MnuFecharZelimoDAV, "MnuFecharZelimoDAV", "Fechar zelimo DAV", "F9", nullptr, &F::OnFecharZelimoDAV,
      true},
-    {&F::MnuReimprimir, "MnuReimprimir", "Recuperar/Reimprimir de zelimos", "F10", nullptr, &F::OnReimpressao,
-     true},
+    {&F::MnuReimprimir, "MnuReimprimir", "Recuperar/Reimprimir de zelimos", "F10",
+     &F::Reimpressodezelimos1Click, nullptr, true},
     {&F::MnuImportarZelimo, "MnuImportarZelimo", "Importar zelimo do arquivo", "Alt+I", nullptr,
      &F::OnImportarZelimo, true},
     {&F::MnuRecargaPrePago, "MnuRecargaPrePago", "Realizar recarga de prá pago", "Alt+R", nullptr,
@@ -285,6 +286,7 @@ TFrmEmiZelimo::TFrmEmiZelimo(QWidget *parent) : TFrmEmiZelimo(parent, false) {}
 
 TFrmEmiZelimo::TFrmEmiZelimo(QWidget *parent, bool touch) : TFrmPadrao(parent), FTouch(touch) {
     FrmEmiZelimo = this;
+    TrocaTEF = TrocaTEFPadrao();
     setObjectName(touch ? QStringLiteral("FrmEmiZelimoTouch") : QStringLiteral("FrmEmiZelimo"));
     setWindowTitle(QStringLiteral("Emitir Abastecimentos"));
     CriaAcoes();

@@ -8,8 +8,11 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -18,6 +21,27 @@ class QStatusBar;
 class QTableView;
 class QTimer;
 class TDBGridModel;
+class TDmVarnel;
+class TRelatorio;
+
+// The card-payment manager as the closing road speaks to it: a sale of transaction n, its confirmation (CNF)
+// once the receipt printed, its undo (NCN) otherwise, and the receipt. The terminal's own exchange with the
+// manager program fills it; while it is absent, Disponivel() is False and linked card payments are refused.
+class TTrocaTEF {
+public:
+    virtual ~TTrocaTEF() = default;
+    virtual bool Disponivel() const { return false; }
+    // Tipo 1 cheque (PicPay), 2 card; True when approved. Mensagem: the reply's text for the operator.
+    virtual bool Venda(int Tipo, int Controle, double Valor, const QString &NumeroCupom,
+                       QString &Mensagem) = 0;
+    virtual void Confirma(int Controle) = 0;
+    virtual void Desfaz(int Controle) = 0;
+    // The reply fields of the last approved sale.
+    QString NSU, NomeRede, CodTrans;
+    double VrOriginal = 0, VrSaque = 0, VrDesconto = 0;
+};
+// The terminal's manager exchange (refuses while the exchange is not part of the terminal).
+std::unique_ptr<TTrocaTEF> TrocaTEFPadrao();
 
 // The code field: only the characters a code, a quantity and its "x" are made of pass (so an upper-case
 // "X" typed on the keyboard is dropped, as a scanner's characters are filtered alike), at most 20; leaving
@@ -111,12 +135,39 @@ public:
     void ActAtivaDescItemExecute();
     void ActEncerrarExecute();
 
-    // Commands whose screens come with the closing road, the order sources and the customer screens; the
-    // screen runs what is set here (nothing while unset).
+    // ---- Closing road, reprint and cancelling (uFrmEmiZelimoFechamento.cpp, uFrmEmiZelimoCancela.cpp)
+    // -------
+
+    // Alt+F: payments, card transactions, order document, booking, receipts and slips, reset.
+    void ActFechamentoNFCeExecute();
+    // One card transaction of the payment row on CdsZelimoFP; True when approved.
+    bool RealizaTEF(int Tipo, int Controle);
+    // The receipt of transaction Controle printed, then the transaction confirmed; False when undone.
+    bool ImprimeConfirmaTEF(const QString &FormaPag, const QString &COO, int Controle, double Valor);
+    // F10: reprint of a closed zelimo, or an open one put back on the screen.
+    void Reimpressodezelimos1Click();
+    // F5: authorisation, then CancelaZelimo.
+    void ActCancelarNFCeExecute();
+    void CancelaZelimo(int IDUsuario);
+    // Cancels the zelimo on the screen or, with none, the last one of this till.
+    void CancelaUltimoZelimo(bool SemConfirmar, int IDUsuario);
+
+    // Books a confirmed sale on the current row of CdsZelimos in one till transaction: its session and
+    // CONFIRMADA, the stock, the receivables and the cash movement commit together or not at all. Raises
+    // with the reason when anything fails (then nothing of it is kept).
+    static void BaixaVenda(TDmVarnel &dm);
+    // The order document of the configured layout for the current zelimo (layout 1 draws its pickup number).
+    // Raises when the printer is missing.
+    void ImprimeDocumentoZelimo(bool reimpressao);
+
+    // The card-payment manager (the tests' stand-in replaces it).
+    std::unique_ptr<TTrocaTEF> TrocaTEF;
+    // Text of the on-account slip being printed (the "cupomtef" variable of its page).
+    QStringList CupomTEF;
+
+    // Commands whose screens come with the order sources and the customer screens; the screen runs what is
+    // set here (nothing while unset).
     std::function<void(TFrmEmiZelimo &)> OnIdentificaCliente;     // F8: the customer dialog
-    std::function<void(TFrmEmiZelimo &)> OnFechamentoNFCe;        // Alt+F
-    std::function<void(TFrmEmiZelimo &)> OnCancelarNFCe;          // F5
-    std::function<void(TFrmEmiZelimo &)> OnReimpressao;           // F10
     std::function<void(TFrmEmiZelimo &)> OnAlterarValorItens;     // F3
     std::function<void(TFrmEmiZelimo &)> OnFecharZelimoDAV;       // F9
     std::function<void(TFrmEmiZelimo &)> OnFecharMesa;            // Alt+D
@@ -164,6 +215,20 @@ private:
     bool Liberacao();
     int EscolheItemZelimo(int idZelimo);
     void EditaObservacaoItem();
+
+    // The closing road's steps.
+    void CartoesFechamento(int idZelimo);
+    void ComprovantesTEF(int idZelimo);
+    void DesfazPendentesTEF(int idZelimo, int aPartirDe);
+    // The manager transactions approved by the closing in progress, until each is confirmed or undone.
+    struct TAprovadaTEF {
+        int ID, Controle, Tipo;
+        bool Liquidada;
+    };
+    std::vector<TAprovadaTEF> FAprovadasTEF;
+    void SlipsFechamento();
+    void ReiniciaTela();
+    int SenhaRetirada();
 
     std::deque<QString> FFila;
     bool FFilaEsvaziada = false; // the entry emptied the queue: nothing left to drop

@@ -240,7 +240,11 @@ void TFrmFecharCupom::showEvent(QShowEvent *event) {
     // The show work saves the zelimo and may show boxes; run from the dialog's own loop, so a close it
     // asks for ends that loop instead of hiding a dialog whose loop has not started.
     QMetaObject::invokeMethod(
-        this, [this] { Guard([this] { FormShow(); }); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (!FMostrado) Guard([this] { FormShow(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TFrmFecharCupom::FormShow() {

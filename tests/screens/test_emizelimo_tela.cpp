@@ -102,12 +102,15 @@ TEST_F(EmiZelimoTest, TouchPanelRunsTheScreensCommands) {
         EXPECT_TRUE(textos.contains(t)) << t.toStdString();
     EXPECT_TRUE(Tela->findChild<QPushButton *>(U("BtnMenuOpcoes")) == nullptr);
 
-    // "SubTotal" runs the closing command, as Alt+F does.
+    // "SubTotal" runs the closing road, as Alt+F does: with no zelimo it says so.
     int vezes = 0;
-    touch.OnFechamentoNFCe = [&](TFrmEmiZelimo &tela) {
-        EXPECT_EQ(&tela, &touch);
+    const auto semZelimo = [&](TFrmMensageemProd &f) {
+        EXPECT_EQ(f.PnMensagem->text(), U("Não há um zelimo em andamento para fechamento!"));
         ++vezes;
+        return int(mrOk);
     };
+    Dialogs.ExpectForm<TFrmMensageemProd>(semZelimo);
+    Dialogs.ExpectForm<TFrmMensageemProd>(semZelimo);
     auto *subtotal = touch.findChild<QPushButton *>(U("BtnTouch_ActFechamentoNFCe"));
     ASSERT_NE(subtotal, nullptr);
     subtotal->click();

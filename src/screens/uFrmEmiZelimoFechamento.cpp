@@ -1,0 +1,559 @@
+// The closing road of the sales screen (Alt+F, the touch "SubTotal"): the payments through the closing
+// screen, the card transactions, the order document, the receipts of the card transactions, the booking of
+// the sale in one till transaction, the slips and the reset for the next zelimo.
+#include "uFrmEmiZelimo.h"
+
+#include "DBClient.h"
+#include "Forms.h"
+#include "Paths.h"
+#include "uDmVarnel.h"
+#include "uDocumentosZelimo.h"
+#include "uFrmDadosPOS.h"
+#include "uFrmFecharCupom.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "uMirrors.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPixmap>
+#include <QScopeGuard>
+#include <vector>
+
+namespace {
+
+TField *Campo(TDataSet *ds, const char *nome) {
+    return ds->FieldByName(QString::fromLatin1(nome));
+}
+
+bool TemRegistro(const TDataSet *ds) {
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+
+int IDZelimoAtual() {
+    return TemRegistro(DmVarnel->CdsZelimos) ? Campo(DmVarnel->CdsZelimos, "ID")->AsInteger() : 0;
+}
+
+QString TextoErro(const std::exception &e) {
+    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The manager is not part of this terminal yet: linked card payments are refused before any is sent.
+class TTrocaTEFAusente : public TTrocaTEF {
+public:
+    bool Venda(int, int, double, const QString &, QString &Mensagem) override {
+        Mensagem = QStringLiteral("Gerenciador de TEF não disponível.");
+        return false;
+    }
+    void Confirma(int) override {}
+    void Desfaz(int) override {}
+};
+
+// Transaction codes of a debit sale, by kind of manager.
+bool CodigoDebito(int sTipoTef, const QString &codTrans) {
+    bool numero = false;
+    const int c = codTrans.trimmed().toInt(&numero);
+    if (!numero) return false;
+    if (sTipoTef == 0) return c >= 20 && c <= 25;
+    return c == 32 || c == 33 || c == 34 || c == 36 || c == 38 || c == 42;
+}
+
+// A payment row that the manager runs: PicPay or card, linked.
+bool Vinculado(TDataSet *fp) {
+    const int tipo = Campo(fp, "TIPO_DOCUMENTO")->AsInteger();
+    return (tipo == tdPicPay || tipo == tdCartao) && Campo(fp, "VINCULAR")->AsString() == QLatin1String("S");
+}
+
+const QString cRotinaFechamento = QStringLiteral("ActFechamentoNFCeExecute");
+
+} // namespace
+
+std::unique_ptr<TTrocaTEF> TrocaTEFPadrao() {
+    return std::make_unique<TTrocaTEFAusente>();
+}
+
+// ---- The road ---------------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
+    TDmVarnel &dm = *DmVarnel;
+    TFuncoesPAF &paf = *dm.PAFECF;
+    if (!TemRegistro(dm.CdsZelimos)) {
+        MostraMensagemProd(QStringLiteral("Não há um zelimo em andamento para fechamento!"));
+        FocaCodigo();
+        Abort();
+    }
+    const int id = IDZelimoAtual();
+    if (!(TotalZelimo(id) > 0)) {
+        MostraMensagemProd(QStringLiteral("Não há itens incluídos no zelimoS!"));
+        Abort();
+    }
+    EdtProduto->setReadOnly(true);
+    const auto restaura = qScopeGuard([this] {
+        EdtProduto->setReadOnly(false);
+        HabilitaAcoes(true);
+    });
+    if (!FFila.empty()) {
+        MostraMensagemProd(QStringLiteral("Aguarde a impressão de todos os itens!"));
+        Abort();
+    }
+
+    bool pago = false;
+    double troco = 0;
+    {
+        TFrmFecharCupom fechamento(this);
+        fechamento.xDAVSRV = sDAVSRV;
+        ShowModal(fechamento);
+        pago = fechamento.sOK;
+        troco = fechamento.sTroco;
+    }
+    FocaCodigo();
+    if (!pago) return;
+
+    FAprovadasTEF.clear();
+    try {
+        if (troco > 0) {
+            LbTroco->setText(FormatFloat(QStringLiteral("0.00"), troco));
+            LbTroco->repaint();
+        }
+        HabilitaAcoes(false);
+        dm.Dados_ZelimoFP(id);
+        // Receivables in zero instalments cannot be booked: refused before any card is charged.
+        dm.Dados_FormaPagto();
+        if (dm.CdsFormaPag->Locate(QStringLiteral("ID"), Campo(dm.CdsZelimos, "ID_FORMAPAG")->AsInteger()) &&
+            Campo(dm.CdsFormaPag, "GERAR_CONTA")->AsString() == QLatin1String("S") &&
+            Campo(dm.CdsFormaPag, "QUANT_PAGTOS")->AsInteger() <= 0) {
+            MessageDlg(
+                QStringLiteral("A forma de pagamento do zelimo não tem parcelas definidas. Verifique o "
+                               "cadastro da forma de pagamento!"),
+                mtWarning, mbOK);
+            Abort();
+        }
+        CartoesFechamento(id);
+
+        // Print decision and the order document; a document that cannot print does not stop the sale.
+        if (paf.gImprimirNFCe || Confirma(QStringLiteral("Deseja imprimir a Danfe desta NFCe?"), false)) {
+            paf.ExibeMensagem(0, QStringLiteral("Imprimindo relatório de zelimo. Aguarde..."));
+            try {
+                ImprimeDocumentoZelimo(false);
+            } catch (const Exception &e) {
+                MessageDlg(QStringLiteral("O documento do zelimo não foi impresso: ") + e.Message() +
+                               QStringLiteral("\nA venda será gravada; utilize a reimpressão (F10)."),
+                           mtWarning, mbOK);
+            }
+        } else {
+            paf.ExibeMensagem(0, QStringLiteral("Processando aguarde. Aguarde..."));
+        }
+
+        // The card transactions are settled before the sale is booked: a receipt that fails undoes its
+        // transaction and the ones after it, and the zelimo stays open for another payment.
+        if (!FAprovadasTEF.empty()) ComprovantesTEF(id);
+
+        BaixaVenda(dm);
+    } catch (const EAbort &) {
+        DesfazPendentesTEF(id, 0);
+        throw;
+    } catch (const std::exception &e) {
+        const QString falha = TextoErro(e);
+        DesfazPendentesTEF(id, 0);
+        try {
+            GravaLogErro(QStringLiteral("Fechamento"), cRotinaFechamento, falha);
+        } catch (const std::exception &) {
+            // The operator is told below; a log that cannot be written must not hide the failure.
+        }
+        MessageDlg(QStringLiteral("Falha ao fechar o zelimo. Nada foi gravado: ") + falha, mtError, mbOK);
+        dm.Dados_Zelimo(id, 0);
+        dm.Dados_ZelimoItens(id);
+        return;
+    }
+
+    // The sale is booked.
+    RegistraLogOperacao(id, QStringLiteral("Fechado o registro numero: ") +
+                                Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString());
+    paf.AbreGavetaDinheiro();
+    // The promotions report and the per-sale push run where the terminal is set to use them; neither is
+    // part of this terminal yet, so nothing is sent.
+    SlipsFechamento();
+    ReiniciaTela();
+}
+
+// ---- Card transactions ------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::CartoesFechamento(int idZelimo) {
+    TDmVarnel &dm = *DmVarnel;
+    TFuncoesPAF &paf = *dm.PAFECF;
+    TClientDataSet *fp = dm.CdsZelimoFP;
+    if (paf.gCartoes <= 0) return;
+
+    // Transactions are numbered by the place of their row among the linked rows, in the rows' stable order:
+    // the same number for the request, the saved reply and the receipt, also when a closing runs again.
+    struct TLinha {
+        int ID, Controle;
+    };
+    std::vector<TLinha> linhas;
+    int n = 0;
+    bool precisaGerenciador = false;
+    for (fp->First(); !fp->Eof(); fp->Next()) {
+        const bool vinculado = Vinculado(fp);
+        if (vinculado) ++n;
+        linhas.push_back({Campo(fp, "ID")->AsInteger(), vinculado ? n : 0});
+        if (vinculado && Campo(fp, "CONFIRMADO")->AsString() != QLatin1String("S")) precisaGerenciador = true;
+    }
+    if (precisaGerenciador && !TrocaTEF->Disponivel()) {
+        MessageDlg(
+            QStringLiteral("Pagamento por TEF não disponível neste terminal. Limpe as formas de pagamento "
+                           "(Alt+L) e informe o cartão pela máquina POS."),
+            mtWarning, mbOK);
+        Abort();
+    }
+
+    for (const TLinha &l : linhas) {
+        if (!fp->Locate(QStringLiteral("ID"), l.ID)) continue;
+        const int tipo = Campo(fp, "TIPO_DOCUMENTO")->AsInteger();
+        const bool confirmado = Campo(fp, "CONFIRMADO")->AsString() == QLatin1String("S");
+        // A payment already confirmed is never charged again.
+        if (confirmado) continue;
+        if (tipo == tdCartao && Campo(fp, "VINCULAR")->AsString() != QLatin1String("S")) {
+            TFrmDadosPOS pos(this);
+            ShowModal(pos);
+            if (!pos.sOK) {
+                MessageDlg(QStringLiteral("Abortado pelo usuário. Tente novamente!"), mtWarning, mbOK);
+                FocaCodigo();
+                Abort();
+            }
+            fp->Edit();
+            Campo(fp, "TIPO_TEF")
+                ->SetAsString(pos.sTipoCartao == 0 ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO"));
+            // NOME_REDE holds 20 characters; a longer brand is cut here, not by the dataset.
+            Campo(fp, "NOME_REDE")->SetAsString(pos.Bandeira().left(20));
+            Campo(fp, "NSU_DOC")->SetAsString(pos.NSU().left(10));
+            Campo(fp, "CONFIRMADO")->SetAsString(QStringLiteral("S"));
+            Campo(fp, "TROCO")->SetAsFloat(0);
+            Campo(fp, "DESCONTO")->SetAsFloat(0);
+            if (!GravaTransacao(fp)) Abort();
+            continue;
+        }
+        if (l.Controle == 0) continue;
+        while (!RealizaTEF(tipo, l.Controle)) {
+            if (!Confirma(QStringLiteral("Erro ao realizar TEF. Tentar novamente?"), true)) {
+                FocaCodigo();
+                Abort();
+            }
+            fp->Locate(QStringLiteral("ID"), l.ID);
+        }
+        fp->Locate(QStringLiteral("ID"), l.ID);
+        FAprovadasTEF.push_back({l.ID, l.Controle, tipo, false});
+        const TTrocaTEF &r = *TrocaTEF;
+        fp->Edit();
+        Campo(fp, "TIPO_TEF")
+            ->SetAsString(CodigoDebito(paf.sTipoTef, r.CodTrans) ? QStringLiteral("DEBITO")
+                                                                 : QStringLiteral("CREDITO"));
+        Campo(fp, "NOME_REDE")->SetAsString(r.NomeRede.left(20));
+        Campo(fp, "NSU_DOC")->SetAsString(r.NSU.left(10));
+        Campo(fp, "CONFIRMADO")->SetAsString(QStringLiteral("S"));
+        if (r.VrOriginal > 0) {
+            Campo(fp, "TROCO")->SetAsFloat(r.VrSaque);
+            Campo(fp, "DESCONTO")->SetAsFloat(r.VrDesconto);
+        }
+        if (!GravaTransacao(fp)) throw Exception(QStringLiteral("Pagamento aprovado não gravado"));
+    }
+    (void)idZelimo;
+}
+
+bool TFrmEmiZelimo::RealizaTEF(int Tipo, int Controle) {
+    TDmVarnel &dm = *DmVarnel;
+    TFuncoesPAF &paf = *dm.PAFECF;
+    TClientDataSet *fp = dm.CdsZelimoFP;
+    const double valor = Campo(fp, "VALOR")->AsFloat();
+    paf.gValor = SomenteNumeros(FormatFloat(QStringLiteral("0.00"), valor));
+    paf.gNumeroCupom = StrZero(QString::number(Campo(dm.CdsZelimos, "COO")->AsInteger()), 6);
+    if (paf.sCartaoQuali) {
+        paf.xQualidade = false;
+        paf.xQualidade = Confirma(QStringLiteral("Confirma o uso do cartão Qualidade?"), false);
+    }
+    QString mensagem;
+    const bool aprovado = TrocaTEF->Venda(Tipo, Controle, valor, paf.gNumeroCupom, mensagem);
+    if (aprovado) {
+        paf.ExibeMensagem(2, mensagem);
+        return true;
+    }
+    ShowMessage(mensagem);
+    return false;
+}
+
+bool TFrmEmiZelimo::ImprimeConfirmaTEF(const QString &FormaPag, const QString &COO, int Controle,
+                                       double Valor) {
+    TFuncoesPAF &paf = *DmVarnel->PAFECF;
+    const int vias = paf.sTEFViaUnica && paf.gImprimeCampo29 ? 2 : 1;
+    int reimpressao = 0;
+    for (;;) {
+        if (paf.ImprimeTransacaoTEFNFCe(reimpressao, vias, Controle, FormaPag, COO, Valor)) {
+            Sleep(1000);
+            TrocaTEF->Confirma(Controle);
+            Sleep(500);
+            return true;
+        }
+        if (Confirma(QStringLiteral("Impressora não responde. Tentar novamente?"), true)) {
+            reimpressao = 1;
+            continue;
+        }
+        Sleep(1000);
+        TrocaTEF->Desfaz(Controle);
+        Sleep(500);
+        return false;
+    }
+}
+
+void TFrmEmiZelimo::ComprovantesTEF(int idZelimo) {
+    TDmVarnel &dm = *DmVarnel;
+    TFuncoesPAF &paf = *dm.PAFECF;
+    TClientDataSet *fp = dm.CdsZelimoFP;
+    dm.Dados_ZelimoFP(idZelimo);
+    for (TAprovadaTEF &a : FAprovadasTEF) {
+        if (!fp->Locate(QStringLiteral("ID"), a.ID)) continue;
+        const double valor =
+            Campo(fp, "VALOR")->AsFloat() + Campo(fp, "TROCO")->AsFloat() - Campo(fp, "DESCONTO")->AsFloat();
+        const QString forma = a.Tipo == tdPicPay ? paf.gCHEQUE : paf.gCARTAO;
+        if (ImprimeConfirmaTEF(forma, QString(), a.Controle, valor)) {
+            a.Liquidada = true;
+            continue;
+        }
+        // This one was undone by the receipt step; the ones still pending are undone with it.
+        a.Liquidada = true;
+        if (fp->Locate(QStringLiteral("ID"), a.ID)) {
+            fp->Edit();
+            Campo(fp, "CONFIRMADO")->SetAsString(QStringLiteral("N"));
+            GravaTransacao(fp);
+        }
+        DesfazPendentesTEF(idZelimo, 0);
+        const QString falha =
+            QStringLiteral("Erro ao emitir a NFC-e. Utilize a opção para tentar um novo envio!");
+        try {
+            GravaLogErro(QStringLiteral("Fechamento"), QStringLiteral("ImprimeConfirmaTEF"), falha);
+        } catch (const std::exception &) {
+            // The operator is told in any case.
+        }
+        MessageDlg(falha, mtError, mbOK);
+        Abort();
+    }
+}
+
+void TFrmEmiZelimo::DesfazPendentesTEF(int idZelimo, int) {
+    if (FAprovadasTEF.empty()) return;
+    TClientDataSet *fp = DmVarnel->CdsZelimoFP;
+    bool desfeitas = false;
+    for (TAprovadaTEF &a : FAprovadasTEF) {
+        if (a.Liquidada) continue;
+        a.Liquidada = true;
+        desfeitas = true;
+        TrocaTEF->Desfaz(a.Controle);
+        // The payment is no longer paid: the next closing charges it again.
+        DmVarnel->Dados_ZelimoFP(idZelimo);
+        if (fp->Locate(QStringLiteral("ID"), a.ID)) {
+            fp->Edit();
+            Campo(fp, "CONFIRMADO")->SetAsString(QStringLiteral("N"));
+            GravaTransacao(fp);
+        }
+    }
+    if (desfeitas) {
+        try {
+            GravaLogErro(QStringLiteral("Fechamento"), cRotinaFechamento,
+                         QStringLiteral("Transações TEF desfeitas: o zelimo não foi fechado."));
+        } catch (const std::exception &) {
+        }
+        MessageDlg(QStringLiteral("As transações TEF aprovadas neste fechamento foram desfeitas."), mtWarning,
+                   mbOK);
+    }
+}
+
+// ---- Order document ---------------------------------------------------------------------------------------
+
+int TFrmEmiZelimo::SenhaRetirada() {
+    int k = RetornaProximoID(QStringLiteral("ZELIMO_SENHA"));
+    if (k > 998) {
+        // Drawn again after the restart, so the next zelimo gets the number after it, never the same one.
+        ReiniciaSequencia(QStringLiteral("ZELIMO_SENHA"));
+        k = RetornaProximoID(QStringLiteral("ZELIMO_SENHA"));
+    }
+    return k;
+}
+
+void TFrmEmiZelimo::ImprimeDocumentoZelimo(bool reimpressao) {
+    TDmVarnel &dm = *DmVarnel;
+    TFuncoesPAF &paf = *dm.PAFECF;
+    TClientDataSet *z = dm.CdsZelimos;
+    const int id = IDZelimoAtual();
+    const QString impressora = dm.sImpressoraPadrao;
+    const auto naoLocalizado = [] {
+        Aviso(QStringLiteral("Atenção"), QStringLiteral("Não foi localizado o zelimo para emissão."));
+    };
+    if (dm.sTipoImpressao == 1) {
+        const int k = SenhaRetirada();
+        TClientDataSet *senha = dm.cdsZelimoSenha;
+        senha->Close();
+        senha->FetchParams();
+        senha->ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
+        senha->Open();
+        // A zelimo printed again keeps its first number.
+        if (senha->IsEmpty()) {
+            senha->Append();
+            Campo(senha, "IDZELIMO")->SetAsInteger(id);
+            Campo(senha, "DATA")->SetAsDateTime(Now());
+            Campo(senha, "SENHA")->SetAsInteger(k);
+            GravaTransacao(senha);
+        }
+        if (dm.sZelSeqSegundaVia == QLatin1String("T")) {
+            if (reimpressao) {
+                dm.Dados_ZelimoItens(id);
+                dm.Dados_Empresa(gIDEmpresa);
+                paf.EmiteSenhaCozinha(z, dm.CdsZelimoItens, senha, dm.cdsZelimoItemObs, dm.CdsEmpresa);
+            } else {
+                auto obs = AbreQryZelItemObserva(id);
+                ImprimeDocumento(ModeloCozinha(obs.get(), Campo(senha, "SENHA")->AsInteger(), z).Prepara(),
+                                 impressora);
+            }
+        }
+        auto q = AbreQrySenha(id);
+        if (q->IsEmpty())
+            naoLocalizado();
+        else
+            ImprimeDocumento(ModeloSenhaZelimo(q.get()).Prepara(), impressora);
+    } else if (dm.sTipoImpressao != 0) {
+        auto qz = AbreQryZelimo(id);
+        if (qz->IsEmpty()) {
+            naoLocalizado();
+        } else {
+            auto qs = AbreQrySenha(id);
+            auto qfp = AbreQryFP(id);
+            ImprimeDocumento(ModeloResumoZelimo(qz.get(), qs.get(), qfp.get()).Prepara(), impressora);
+        }
+    } else {
+        dm.Dados_ZelimoItens(id);
+        dm.Dados_ZelimoFP(id);
+        dm.Dados_Empresa(gIDEmpresa);
+        ImprimeDocumento(ModeloDocumentoZelimo(z, dm.CdsZelimoItens, dm.CdsZelimoFP, dm.CdsEmpresa).Prepara(),
+                         impressora, gCupomDuasVias == QLatin1String("S") ? 2 : 1);
+    }
+}
+
+// ---- Booking ----------------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
+    TClientDataSet *z = dm.CdsZelimos;
+    const int id = Campo(z, "ID")->AsInteger();
+    const auto exige = [](bool ok, const char *oque) {
+        if (!ok) throw Exception(QString::fromUtf8(oque));
+    };
+    // One transaction: every save inside it is a savepoint of this one.
+    IniciaTransacao();
+    try {
+        const bool sessao = dm.Dados_Caixa(DataAtual(), true);
+        z->Edit();
+        if (sessao) Campo(z, "ID_CAIXA")->SetAsInteger(Campo(dm.CdsCaixa, "ID")->AsInteger());
+        Campo(z, "CONFIRMADA")->SetAsString(QStringLiteral("S"));
+        exige(GravaTransacao(z), "Zelimo não confirmado");
+
+        if (dm.Dados_ZelimoClassificacao(1, Campo(z, "ID_CLASSIFICACAO")->AsInteger()) &&
+            Campo(dm.CdsZelimoClass, "BAIXAR_ESTOQUE")->AsString() == QLatin1String("S")) {
+            dm.Dados_ZelimoItens(id);
+            exige(dm.Movimenta_Estoque(0, dm.CdsZelimoItens), "Estoque não movimentado");
+        }
+
+        dm.Dados_FormaPagto();
+        if (dm.CdsFormaPag->Locate(QStringLiteral("ID"), Campo(z, "ID_FORMAPAG")->AsInteger())) {
+            TClientDataSet *forma = dm.CdsFormaPag;
+            if (Campo(forma, "GERAR_CONTA")->AsString() == QLatin1String("S")) {
+                const int parcelas = Campo(forma, "QUANT_PAGTOS")->AsInteger();
+                exige(parcelas > 0, "Forma de pagamento sem parcelas");
+                exige(dm.Gerar_Contas(0, id, 0, Campo(z, "IDCLIENTE")->AsInteger(), parcelas, 30,
+                                      Campo(z, "CLIENTE")->AsString(), QString(),
+                                      Campo(z, "DATA_ZELIMO")->AsDateTime(),
+                                      Campo(z, "VALOR_TOTAL")->AsFloat() / parcelas, 0),
+                      "Contas a receber não geradas");
+            }
+            if (dm.Dados_Caixa(DataAtual(), true)) {
+                TClientDataSet *mov = dm.CdsCaixaMov;
+                dm.Dados_CaixaMov(0);
+                mov->Append();
+                // The fiscal printer is never active: its receipt number is empty.
+                Campo(mov, "HISTORICO")->SetAsString(QStringLiteral("EMISSAO DE CUPOM FISCAL No: "));
+                Campo(mov, "ORIGEM")->SetAsString(QStringLiteral("MOVIMENTO"));
+                Campo(mov, "DC")->SetAsString(QStringLiteral("C"));
+                Campo(mov, "VALOR")->SetAsFloat(Campo(z, "VALOR_TOTAL")->AsFloat());
+                Campo(mov, "IDZELIMO")->SetAsInteger(id);
+                exige(GravaTransacao(mov), "Movimento de caixa não gravado");
+            }
+        }
+        dm.AjustarMD5Zelimo(id);
+        exige(TemRegistro(z) && Campo(z, "CONFIRMADA")->AsString() == QLatin1String("S"),
+              "Zelimo não confirmado");
+        gConexaoPrincipal->Commit(gTransacaoDBX);
+    } catch (...) {
+        try {
+            while (gConexaoPrincipal->InTransaction())
+                gConexaoPrincipal->Rollback(gTransacaoDBX);
+        } catch (const std::exception &) {
+            // The failure that brought us here is the one to report.
+        }
+        for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsContas, dm.CdsCaixaMov, dm.CdsProdutos})
+            if (ds->Active() && ds->IsEditing()) ds->Cancel();
+        dm.Dados_Zelimo(id, 0);
+        throw;
+    }
+}
+
+// ---- Slips and reset --------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::SlipsFechamento() {
+    TDmVarnel &dm = *DmVarnel;
+    TFuncoesPAF &paf = *dm.PAFECF;
+    TClientDataSet *z = dm.CdsZelimos;
+    TClientDataSet *fp = dm.CdsZelimoFP;
+    const int id = IDZelimoAtual();
+    const auto avisa = [&paf](bool impresso) {
+        if (!impresso && !paf.sErroImpressao.isEmpty()) MessageDlg(paf.sErroImpressao, mtWarning, mbOK);
+    };
+    const double data = Campo(z, "DATA_ZELIMO")->AsDateTime();
+    const double total = Campo(z, "VALOR_TOTAL")->AsFloat();
+    const QString cliente = Campo(z, "CLIENTE")->AsString();
+    const QString documento = Campo(z, "NUMERO_DOC")->AsString();
+    dm.Dados_ZelimoFP(id);
+    for (fp->First(); !fp->Eof(); fp->Next()) {
+        const int tipo = Campo(fp, "TIPO_DOCUMENTO")->AsInteger();
+        if ((tipo == tdPromissoria || tipo == tdOutros) &&
+            Campo(fp, "VINCULAR")->AsString() == QLatin1String("S")) {
+            CupomTEF = paf.RetornaGerencialVendaPrazoNFCe(data, total, cliente);
+            try {
+                ImprimeDocumento(ModeloVendaPrazo(CupomTEF).Prepara(), dm.sImpressoraPadrao);
+            } catch (const Exception &e) {
+                MessageDlg(e.Message(), mtWarning, mbOK);
+            }
+        } else if (tipo == tdTicket && Campo(fp, "TROCO")->AsFloat() > 0) {
+            avisa(paf.EmiteGerencialTicketNFCe(data, total, Campo(z, "VALOR_TROCO")->AsFloat(), cliente,
+                                               documento));
+        }
+    }
+    if (paf.gCupomPromo && total > paf.gMinPromocional)
+        avisa(paf.EmiteGerencialPromocionalNFCe(total, documento));
+}
+
+void TFrmEmiZelimo::ReiniciaTela() {
+    TDmVarnel &dm = *DmVarnel;
+    HabilitaAcoes(true);
+    dm.Dados_Zelimo(0, 0);
+    dm.Dados_ZelimoItens(0);
+    sDAV = false;
+    sDAVSRV = false;
+    AtualizaTotais();
+    ContaItens();
+    PnInforma->setText(QStringLiteral("Caixa Livre"));
+    if (dm.VerificaSaldoCaixaRetirada()) MostraMensagemProd(QStringLiteral("Favor fazer a retirada!"));
+    const QString fundo = FindFile(ProgramFolder() + QStringLiteral("fundovenda.jpg"));
+    if (FileExists(fundo)) {
+        ImgProduto->setPixmap(QPixmap(fundo));
+        FImagemProduto = fundo;
+    }
+    FocaCodigo();
+    Sleep(1000);
+    // The screen saver the system started here is left to the desktop's own settings.
+}

@@ -1,0 +1,564 @@
+// The closing road of the sales screen on a real till database: the closing screen driven as the operator
+// does, the order document printed on a CUPS queue and read back with pdftotext, the slips on a raw queue,
+// and the booking of the sale (session, stock, receivables, cash movement, digest) read back; pickup
+// numbers, reprint and the cancelling roads.
+#include "test_emizelimo.h"
+
+#include "CupsServer.h"
+#include "EventGuard.h"
+#include "PgServer.h"
+#include "uFrmDadosPOS.h"
+#include "uFrmFecharCupom.h"
+#include "uFrmImpZelimo.h"
+#include "uFrmLiberacao.h"
+#include "uFrmNFCeEmitida.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QString TextoPDF(const QByteArray &pdf) {
+    QTemporaryDir pasta;
+    QFile f(pasta.filePath(QStringLiteral("doc.pdf")));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(pdf);
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+struct TPagamento {
+    char Tecla; // '1' cash, '2' card, '4' ticket, '6' on account
+    const char *Valor;
+};
+
+} // namespace
+
+class FechamentoTest : public EmiZelimoTest {
+protected:
+    void SetUp() override {
+        EmiZelimoTest::SetUp();
+        TFuncoesPAF *paf = Dm->PAFECF.get();
+        paf->gCartoes = 0;
+        paf->gUsarPOS = 0;
+        paf->gImprimirNFCe = true;
+        paf->Retirada = 1e9;
+        paf->gMascaraDec = U("###,###,###,##0.00");
+        Dm->vPIXONLINE = U("N");
+        Dm->sTipoImpressao = 0;
+        Dm->sZelSeqSegundaVia = U("F");
+        Exec(U("insert into empresa (id, razao_social, cnpj_cpf, crt, cod_assin) values (1, 'LOJA TESTE', "
+               "'11222333000181', 0, 0)"));
+        Exec(U("insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
+               "movimeno_caixa, "
+               "ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', 'A VISTA', 1)"));
+        Exec(U("update zelimo_classificacao set baixar_estoque = 'S' where id = 1"));
+        Exec(U("update produtos set controlar_estoque = 'S', estoque = 100"));
+        Exec(U("insert into estoque (id, idempresa, idproduto, quantidade) values (1, 1, 1, 100)"));
+        Exec(QStringLiteral(
+                 "insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
+                 "idempresa, caixa, idoperador) values (7, '%1', '%1 08:00:00', 0, 1, 'N', 1, '001', 1)")
+                 .arg(FormatDateTime(U("yyyy-mm-dd"), DataAtual())));
+        CupsServer *cups = CupsServer::Shared();
+        ASSERT_NE(cups, nullptr);
+        if (!Documentos) {
+            Documentos = cups->AddRawQueue(U("ZelimoDoc"));
+            Slips = cups->AddRawQueue(U("ZelimoSlip"));
+        }
+        ASSERT_NE(Documentos, nullptr) << cups->Error().toStdString();
+        Dm->sImpressoraPadrao = U("RAW:ZelimoDoc");
+        paf->gImpressora = U("ZelimoSlip");
+        JobsDocumentos = Documentos->JobCount();
+        JobsSlips = Slips->JobCount();
+    }
+    void TearDown() override {
+        gConexaoServidor = nullptr;
+        EmiZelimoTest::TearDown();
+    }
+
+    void Zelimo(int quantidade) {
+        Digita(QStringLiteral("%1x7896054409988").arg(quantidade));
+        Tela->TimerItensTimer();
+        ASSERT_GT(IDZelimo(), 0);
+    }
+    // Alt+F with the closing screen scripted: the payments typed in order.
+    void Fecha(const QList<TPagamento> &pagamentos, std::function<void()> depois = {}) {
+        Dialogs.ExpectForm<TFrmFecharCupom>([pagamentos](TFrmFecharCupom &f) {
+            f.Timer1->stop();
+            f.FormShow();
+            for (const TPagamento &p : pagamentos) {
+                f.DbRecebido->setText(QString::fromLatin1(p.Valor));
+                QAction *acao = p.Tecla == '1'   ? f.ActDinheiro
+                                : p.Tecla == '2' ? f.ActCredito
+                                : p.Tecla == '4' ? f.ActTichet
+                                                 : f.ActOutros;
+                acao->trigger();
+            }
+            return f.sOK ? int(mrOk) : int(mrCancel);
+        });
+        if (depois) depois();
+        Tela->ActFechamentoNFCe->trigger();
+    }
+    QVariant Valor(const QString &sql) { return Scalar(sql); }
+    int Conta(const QString &tabela, const QString &filtro) {
+        return Scalar(QStringLiteral("select count(*) from %1 where %2").arg(tabela, filtro)).toInt();
+    }
+    QString DocumentoImpresso() {
+        const QByteArray job = Documentos->NextJob();
+        ++JobsDocumentos;
+        return TextoPDF(job);
+    }
+    QString Confirmada(int id) {
+        return Valor(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString();
+    }
+    // The stock the walk books: the company's ESTOQUE row, mirrored on the product.
+    double Estoque() {
+        const double produto = Valor(U("select estoque from produtos where id = 1")).toDouble();
+        EXPECT_EQ(RetornaEstoque(1), produto);
+        return produto;
+    }
+
+    static inline CaptureListener *Documentos = nullptr;
+    static inline CaptureListener *Slips = nullptr;
+    int JobsDocumentos = 0, JobsSlips = 0;
+};
+
+// ---- The road ---------------------------------------------------------------------------------------------
+
+TEST_F(FechamentoTest, ACashSaleEndToEnd) {
+    Zelimo(10); // 50,00
+    const int id = IDZelimo();
+    const double estoque = Estoque();
+    Fecha({{'1', "100,00"}});
+    EXPECT_EQ(Confirmada(id), U("S"));
+    EXPECT_EQ(Valor(QStringLiteral("select id_caixa from zelimo where id = %1").arg(id)).toInt(), 7);
+    EXPECT_EQ(Estoque(), estoque - 10);
+    EXPECT_EQ(Conta(U("movimento_est"), U("idproduto = 1")), 1);
+    EXPECT_EQ(
+        Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1 and dc = 'C' and valor = 50 and id_caixa = 7 and "
+                                             "historico = 'EMISSAO DE CUPOM FISCAL No: '")
+                                  .arg(id)),
+        1);
+    EXPECT_EQ(Conta(U("contas"), QStringLiteral("idzelimo = %1").arg(id)), 0);
+    EXPECT_FALSE(
+        Valor(QStringLiteral("select md5registro from zelimo where id = %1").arg(id)).toString().isEmpty());
+    EXPECT_EQ(Conta(U("log_operacao"),
+                    QStringLiteral("id_zelimo = %1 and registro_log = 'Fechado o registro numero: %2'")
+                        .arg(id)
+                        .arg(Valor(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id))
+                                 .toString())),
+              1);
+    const QString doc = DocumentoImpresso();
+    for (const char *t :
+         {"DOCUMENTO AUXILIAR DE VENDA", "NAO E DOCUMENTO FISCAL - NAO E VALIDO COMO",
+          "POR FAVOR RETIRE A NOTA FISCAL NO BALCÃO", "EMITENTE: LOJA TESTE", "CNPJ EMITENTE: 11222333000181",
+          "PRODUTO 1", "Totais zelimo: 5,00 0,00 50,00", "FORMA DE PAGAMENTO", "Dinheiro 100,00",
+          "VALOR TROCO 50,00", "E VEDADA A AUTENTICACAO DESTE DOCUMENTO"})
+        EXPECT_TRUE(doc.contains(U(t))) << t << "\n" << doc.toStdString();
+    // Reset for the next zelimo; the change stays shown.
+    EXPECT_EQ(IDZelimo(), 0);
+    EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
+    EXPECT_EQ(Tela->LbTroco->text(), U("50,00"));
+    EXPECT_TRUE(Tela->ActFechamentoNFCe->isEnabled());
+    EXPECT_FALSE(Tela->EdtProduto->isReadOnly());
+    // The drawer opened, no slip.
+    EXPECT_EQ(Slips->JobCount(), JobsSlips + 1);
+}
+
+TEST_F(FechamentoTest, RoadScenarios) {
+    PgServer pg;
+    ASSERT_TRUE(pg.Create());
+    ASSERT_TRUE(
+        pg.Exec(U("INSERT INTO cliente (cod_cliente, nome, limite_credito) VALUES (2, 'JOAO', 1000)")));
+    TSQLConnection servidor;
+    servidor.DriverName = QStringLiteral("PostgreSql");
+    servidor.HostName = pg.Host();
+    servidor.Port = pg.Port();
+    servidor.Database = pg.DatabaseName();
+    servidor.User_Name = pg.User();
+    gConexaoServidor = &servidor;
+    Exec(U("insert into contato (id, nome, ativo, uf_end) values (2, 'JOAO', 'T', 'SP')"));
+    Exec(U("insert into bandeiras_tef (codigo, descricao, debito_credito) values (1, 'VISA CREDITO', 'C')"));
+    Exec(U("insert into bandeiras_tef (codigo, descricao, debito_credito) values (2, 'ELO DEBITO', 'D')"));
+
+    const struct {
+        const char *Nome;
+        QList<TPagamento> Pagamentos;
+        std::function<void()> Prepara; // settings and the boxes the road shows
+        bool Booked;
+        QStringList Linhas;      // kind:TIPO_TEF:NOME_REDE:NSU_DOC:CONFIRMADO of the rows
+        bool Documento;          // the order document was printed
+        int SlipsRaw;            // raw slips printed
+        const char *NoDocumento; // a text the printed pages hold
+    } casos[] = {
+        {"two payment kinds, ticket change slip",
+         {{'1', "20,00"}, {'4', "40,00"}},
+         nullptr,
+         true,
+         {U("0::::N"), U("4::::N")},
+         true,
+         1,
+         "Ticket 40,00"},
+        {"print declined still books",
+         {{'1', "50,00"}},
+         [this] {
+             Dm->PAFECF->gImprimirNFCe = false;
+             Dialogs.ExpectBox(U("Deseja imprimir a Danfe desta NFCe?"), mrNo);
+         },
+         true,
+         {U("0::::N")},
+         false,
+         0,
+         nullptr},
+        {"printer missing: told, booked, reprint later",
+         {{'1', "50,00"}},
+         [this] {
+             Dm->sImpressoraPadrao = U("RAW:NaoExiste");
+             Dialogs
+                 .ExpectBox(U("O documento do zelimo não foi impresso: Impressora não encontrada: NaoExiste"))
+                 .Containing();
+         },
+         true,
+         {U("0::::N")},
+         false,
+         0,
+         nullptr},
+        {"card on the stand-alone machine",
+         {{'2', "50,00"}},
+         [this] {
+             Dm->PAFECF->gCartoes = 1;
+             Dm->PAFECF->gUsarPOS = 1;
+             Dialogs.ExpectForm<TFrmDadosPOS>([](TFrmDadosPOS &pos) {
+                 pos.ActCreditoExecute();
+                 pos.EdtNSU->setText(U("778899"));
+                 pos.BtnOKClick();
+                 return int(mrNone);
+             });
+         },
+         true,
+         {U("2:CREDITO:VISA CREDITO:778899:S")},
+         true,
+         0,
+         "Cartao 50,00"},
+        {"card machine dialog cancelled: the road stops, the payment stays",
+         {{'2', "50,00"}},
+         [this] {
+             Dm->PAFECF->gCartoes = 1;
+             Dm->PAFECF->gUsarPOS = 1;
+             Dialogs.ExpectForm<TFrmDadosPOS>([](TFrmDadosPOS &pos) {
+                 pos.sOK = false;
+                 return int(mrCancel);
+             });
+             Dialogs.ExpectBox(U("Abortado pelo usuário. Tente novamente!"));
+         },
+         false,
+         {U("2::::N")},
+         false,
+         0,
+         nullptr},
+        {"linked card without the manager is refused",
+         {{'2', "50,00"}},
+         [this] {
+             Dm->PAFECF->gCartoes = 1;
+             Dialogs.ExpectBox(
+                 U("Pagamento por TEF não disponível neste terminal. Limpe as formas de pagamento "
+                   "(Alt+L) e informe o cartão pela máquina POS."));
+         },
+         false,
+         {U("2::::N")},
+         false,
+         0,
+         nullptr},
+        {"on account with its slip",
+         {{'6', "50,00"}},
+         [this] {
+             Exec(QStringLiteral("update zelimo set idcliente = 2, cliente = 'JOAO' where id = %1")
+                      .arg(IDZelimo()));
+             Dm->Dados_Zelimo(IDZelimo(), 0);
+             Dialogs.ExpectBox(U("Deseja emitir documento vinculado para o documento?"), mrYes);
+         },
+         true,
+         {U("6::::N")},
+         true,
+         0,
+         "Outros 50,00"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        Tela->HabilitaAcoes(true);
+        Dm->Dados_Zelimo(0, 0);
+        Dm->Dados_ZelimoItens(0);
+        Dm->sImpressoraPadrao = U("RAW:ZelimoDoc");
+        Dm->PAFECF->gImprimirNFCe = true;
+        Dm->PAFECF->gCartoes = 0;
+        Dm->PAFECF->gUsarPOS = 0;
+        Zelimo(10);
+        const int id = IDZelimo();
+        const int docs = Documentos->JobCount();
+        const int slips = Slips->JobCount();
+        Fecha(c.Pagamentos, c.Prepara);
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Confirmada(id), c.Booked ? U("S") : U("N"));
+        EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)), c.Booked ? 1 : 0);
+        TSQLQuery q;
+        q.SQLConnection = &Conexao;
+        q.SetParamCheck(false);
+        q.SQL().Add(QStringLiteral("select tipo_documento, tipo_tef, nome_rede, nsu_doc, confirmado from "
+                                   "zelimo_formapag where idzelimo = %1 order by id")
+                        .arg(id));
+        q.Open();
+        QStringList linhas;
+        for (q.First(); !q.Eof(); q.Next())
+            linhas << QStringLiteral("%1:%2:%3:%4:%5")
+                          .arg(q.Fields(0)->AsInteger())
+                          .arg(q.Fields(1)->AsString(), q.Fields(2)->AsString(), q.Fields(3)->AsString(),
+                               q.Fields(4)->AsString());
+        EXPECT_EQ(linhas, c.Linhas);
+        if (c.Documento) {
+            const QString doc = TextoPDF(Documentos->NextJob());
+            EXPECT_TRUE(doc.contains(U("DOCUMENTO AUXILIAR DE VENDA"))) << doc.toStdString();
+            if (c.NoDocumento) {
+                EXPECT_TRUE(doc.contains(U(c.NoDocumento))) << doc.toStdString();
+            }
+        }
+        if (QString(c.Nome).startsWith(U("on account"))) {
+            const QString slip = TextoPDF(Documentos->NextJob());
+            EXPECT_TRUE(slip.contains(U("JOAO"))) << slip.toStdString();
+            EXPECT_TRUE(slip.contains(U("50,00"))) << slip.toStdString();
+            EXPECT_EQ(Documentos->JobCount(), docs + 2);
+        } else {
+            EXPECT_EQ(Documentos->JobCount(), docs + (c.Documento ? 1 : 0));
+        }
+        // The drawer pulse of a booked sale, then the slips.
+        const int raw = c.SlipsRaw + (c.Booked ? 1 : 0);
+        for (int k = 0; k < raw; ++k)
+            EXPECT_FALSE(Slips->NextJob().isEmpty());
+        EXPECT_EQ(Slips->JobCount(), slips + raw);
+        if (!c.Booked) {
+            // The road ended with the zelimo on the screen, the field and the commands given back.
+            EXPECT_EQ(IDZelimo(), id);
+            EXPECT_FALSE(Tela->EdtProduto->isReadOnly());
+            EXPECT_TRUE(Tela->ActFechamentoNFCe->isEnabled());
+            Exec(QStringLiteral("update zelimo set cancelado = 'S' where id = %1").arg(id));
+        }
+    }
+}
+
+TEST_F(FechamentoTest, ReceivablesAndTheirGuards) {
+    // Two instalments of the form.
+    Exec(U("update forma_pagto set gerar_conta = 'S', quant_pagtos = 2 where id = 1"));
+    const double estoque = Estoque();
+    Zelimo(10);
+    int id = IDZelimo();
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    EXPECT_EQ(Confirmada(id), U("S"));
+    EXPECT_EQ(Conta(U("contas"), QStringLiteral("idzelimo = %1 and valor_conta = 25").arg(id)), 2);
+
+    // Zero instalments: refused before anything, nothing booked.
+    Exec(U("update forma_pagto set quant_pagtos = 0 where id = 1"));
+    Zelimo(10);
+    id = IDZelimo();
+    Fecha({{'1', "50,00"}}, [this] {
+        Dialogs.ExpectBox(
+            U("A forma de pagamento do zelimo não tem parcelas definidas. Verifique o cadastro da "
+              "forma de pagamento!"));
+    });
+    EXPECT_EQ(Confirmada(id), U("N"));
+    EXPECT_EQ(Conta(U("contas"), QStringLiteral("idzelimo = %1").arg(id)), 0);
+    EXPECT_EQ(Estoque(), estoque - 10);
+
+    // A payment form missing from the table: confirmed, no receivables and no cash movement.
+    Exec(QStringLiteral("update zelimo set id_formapag = 99 where id = %1").arg(id));
+    Dm->Dados_Zelimo(id, 0);
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    EXPECT_EQ(Confirmada(id), U("S"));
+    EXPECT_EQ(Conta(U("contas"), QStringLiteral("idzelimo = %1").arg(id)), 0);
+    EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)), 0);
+    EXPECT_EQ(Estoque(), estoque - 20);
+}
+
+TEST_F(FechamentoTest, ABookingThatFailsLeavesNothing) {
+    const double estoque = Estoque();
+    Zelimo(10);
+    const int id = IDZelimo();
+    // The cash movement cannot be written: the whole booking goes back.
+    Exec(U("create exception e_teste 'movimento recusado'"));
+    Exec(U("create trigger t_teste for caixa_mov before insert as begin exception e_teste; end"));
+    Fecha({{'1', "50,00"}}, [this] {
+        Dialogs.ExpectAnyBox(); // the save routine's own box
+        Dialogs.ExpectBox(U("Falha ao fechar o zelimo. Nada foi gravado: ")).Containing();
+    });
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("N"));
+    EXPECT_EQ(Estoque(), estoque);
+    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 0);
+    EXPECT_EQ(IDZelimo(), id);
+}
+
+// ---- Pickup numbers ---------------------------------------------------------------------------------------
+
+TEST_F(FechamentoTest, PickupNumbersRestartAfter998WithoutRepeating) {
+    Dm->sTipoImpressao = 1;
+    Dm->sZelSeqSegundaVia = U("T");
+    Exec(U("alter sequence zelimo_senha_id restart with 997"));
+    QList<int> senhas;
+    for (int k = 0; k < 3; ++k) {
+        Zelimo(2);
+        const int id = IDZelimo();
+        Fecha({{'1', "10,00"}});
+        const QString cozinha = DocumentoImpresso();
+        EXPECT_TRUE(cozinha.contains(U("NUMERO DA SENHA:"))) << cozinha.toStdString();
+        const QString doc = DocumentoImpresso();
+        EXPECT_TRUE(doc.contains(U("DEMONSTRATIVO DE ZELIMO"))) << doc.toStdString();
+        EXPECT_TRUE(doc.contains(U("TOTAL: 10,00"))) << doc.toStdString();
+        senhas << Valor(QStringLiteral("select senha from senha where idzelimo = %1").arg(id)).toInt();
+        EXPECT_TRUE(doc.contains(QStringLiteral("Senha: %1").arg(senhas.last()))) << doc.toStdString();
+    }
+    EXPECT_EQ(senhas, (QList<int>{998, 1, 2}));
+}
+
+TEST_F(FechamentoTest, SummaryLayoutWithoutNumber) {
+    Dm->sTipoImpressao = 2;
+    Zelimo(4);
+    Fecha({{'1', "20,00"}});
+    const QString doc = DocumentoImpresso();
+    for (const char *t : {"Sem Valor Fiscal", "Documento Auxiliar de Venda", "Zelimo / Orçamento",
+                          "7896054409988 - PRODUTO 1", "Total: 20,00", "Dinheiro 20,00"})
+        EXPECT_TRUE(doc.contains(U(t))) << t << "\n" << doc.toStdString();
+}
+
+// ---- Reprint and cancelling -------------------------------------------------------------------------------
+
+TEST_F(FechamentoTest, ReprintOfAClosedZelimo) {
+    Zelimo(10);
+    const int id = IDZelimo();
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    Dialogs.ExpectForm<TFrmImpZelimo>([id](TFrmImpZelimo &f) {
+        f.sIDZelimo = id;
+        return int(mrOk);
+    });
+    Tela->MnuReimprimir->trigger();
+    const QString doc = DocumentoImpresso();
+    EXPECT_TRUE(doc.contains(U("VALOR TROCO 0,00"))) << doc.toStdString();
+    EXPECT_EQ(Conta(U("log_operacao"),
+                    QStringLiteral("id_zelimo = %1 and registro_log starting with 'Reimpressão do "
+                                   "registro numero: '")
+                        .arg(id)),
+              1);
+    EXPECT_EQ(IDZelimo(), 0);
+    // With a zelimo open the reprint refuses.
+    Zelimo(1);
+    Dialogs.ExpectBox(U("Existe um registro em aberto. Resolva antes de prosseguir!"));
+    Tela->MnuReimprimir->trigger();
+}
+
+TEST_F(FechamentoTest, CancellingRoads) {
+    const auto autoriza = [this] {
+        Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+            f.sOk = true;
+            f.sIDUsuario = 5;
+            return int(mrOk);
+        });
+    };
+    // The open zelimo.
+    Zelimo(2);
+    const int aberto = IDZelimo();
+    autoriza();
+    Tela->ActCancelarNFCe->trigger();
+    EXPECT_EQ(Valor(QStringLiteral("select cancelado || idusuariocanc from zelimo where id = %1").arg(aberto))
+                  .toString(),
+              U("S5"));
+    EXPECT_EQ(Conta(U("log_operacao"),
+                    QStringLiteral("id_zelimo = %1 and registro_log starting with 'Cancelamento antes "
+                                   "de fechar o registro numero: '")
+                        .arg(aberto)),
+              1);
+    EXPECT_EQ(IDZelimo(), 0);
+    EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
+
+    // An issued one, picked from the list; its stock stays out.
+    const double estoque = Estoque();
+    Zelimo(10);
+    const int emitido = IDZelimo();
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    autoriza();
+    Dialogs.ExpectForm<TFrmNFCeEmitida>([emitido](TFrmNFCeEmitida &f) {
+        EXPECT_EQ(f.CdsNFCe->RecordCount(), 1);
+        f.Seleciona();
+        EXPECT_EQ(f.sIDZelimo, emitido);
+        return int(mrNone);
+    });
+    Tela->ActCancelarNFCe->trigger();
+    EXPECT_EQ(Valor(QStringLiteral("select cancelado from zelimo where id = %1").arg(emitido)).toString(),
+              U("S"));
+    EXPECT_EQ(Conta(U("log_operacao"),
+                    QStringLiteral(
+                        "id_zelimo = %1 and registro_log starting with 'Cancelamento do registro numero: '")
+                        .arg(emitido)),
+              1);
+    EXPECT_EQ(Estoque(), estoque - 10);
+    // Now cancelled: the list refuses it.
+    autoriza();
+    Dialogs.ExpectForm<TFrmNFCeEmitida>([](TFrmNFCeEmitida &f) {
+        f.Seleciona();
+        EXPECT_EQ(f.sIDZelimo, 0);
+        return int(mrCancel);
+    });
+    Dialogs.ExpectBox(U("A NFCe selecionada já esta cancelada!"));
+    Tela->ActCancelarNFCe->trigger();
+
+    // Not authorised: nothing.
+    Zelimo(1);
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+        f.sOk = false;
+        return int(mrCancel);
+    });
+    Tela->ActCancelarNFCe->trigger();
+    EXPECT_GT(IDZelimo(), 0);
+    // Cancelling before the invoice is sent is refused where the terminal says so.
+    Dm->PAFECF->gCancNFCeEmitida = true;
+    autoriza();
+    Dialogs.ExpectBox(U("Não é permitido cancelar NFC-e antes do envio!"));
+    Tela->ActCancelarNFCe->trigger();
+    EXPECT_GT(IDZelimo(), 0);
+}
+
+TEST_F(FechamentoTest, CancelLastZelimo) {
+    // Without a fiscal printer no zelimo has a receipt number: there is no last one to cancel.
+    Zelimo(10);
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    Dialogs.ExpectBox(U("Não há zelimo para cancelar!"));
+    Guard([this] { Tela->CancelaUltimoZelimo(true, 0); });
+    EXPECT_EQ(Conta(U("zelimo"), U("cancelado = 'S'")), 0);
+
+    // The zelimo on the screen, confirmed: stock back, cancelled.
+    const double estoque = Estoque();
+    Zelimo(4);
+    const int id = IDZelimo();
+    Exec(QStringLiteral("update zelimo set confirmada = 'S' where id = %1").arg(id));
+    Dm->Dados_Zelimo(id, 0);
+    Dialogs.ExpectBox(U("Confirma o Cancelamento do Cupom Fiscal?"), mrYes);
+    Tela->CancelaUltimoZelimo(false, 3);
+    EXPECT_EQ(Valor(QStringLiteral("select cancelado || idusuariocanc from zelimo where id = %1").arg(id))
+                  .toString(),
+              U("S3"));
+    EXPECT_EQ(Estoque(), estoque + 4);
+    EXPECT_EQ(IDZelimo(), 0);
+}

@@ -1,5 +1,6 @@
 // Tax-burden table (NCM) and the tax reference data: the IBPT file reader and import, the loaders of
 // NCM, PRODUTO_ALIQUOTA and the code tables, and the recalculation of a zelimo's taxes by delivery state.
+#include <cmath>
 #include "DBClient.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
@@ -7,6 +8,7 @@
 #include "uLibrary.h"
 #include "Win1252.h"
 
+#include <cmath>
 #include <memory>
 #include <QFile>
 #include <QFileDialog>
@@ -57,7 +59,8 @@ QStringList SeparaCampos(const QString &linha) {
     return campos;
 }
 
-// IBPT writes rates with a point; a comma is taken too. An empty rate is 0.
+// IBPT writes rates with a point; a comma is taken too. An empty rate is 0. A rate is a percentage: what is
+// not a finite number from 0 to 100 would reach the tax burden of every sale.
 bool LeTaxa(const QString &texto, double &valor) {
     QString t = texto.trimmed();
     if (t.isEmpty()) {
@@ -67,7 +70,7 @@ bool LeTaxa(const QString &texto, double &valor) {
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     valor = t.toDouble(&ok); // QString::toDouble never reads the machine's locale
-    return ok;
+    return ok && std::isfinite(valor) && valor >= 0 && valor <= 100;
 }
 
 constexpr int cTamanhoDescricaoNCM = 512;

@@ -156,8 +156,10 @@ std::optional<int> ParseInteger(const QString &text) {
         const auto pattern = static_cast<quint32>(magnitude);
         return static_cast<qint32>(negative ? 0u - pattern : pattern);
     }
+    // The magnitude is bounded before it is signed: a 64-bit magnitude may not have a negative.
+    if (magnitude > 0x80000000ull) return std::nullopt;
     const qlonglong value = negative ? -static_cast<qlonglong>(magnitude) : static_cast<qlonglong>(magnitude);
-    if (magnitude > 0x80000000ull || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<int>(value);
 }
 

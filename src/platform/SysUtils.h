@@ -42,6 +42,12 @@ public:
     using Exception::Exception;
 };
 
+// A floating-point value the operation cannot take (not finite, or out of the target's range).
+class EInvalidOp : public Exception {
+public:
+    EInvalidOp();
+};
+
 // Raises the silent abort.
 [[noreturn]] void Abort();
 
@@ -95,8 +101,9 @@ struct Currency {
         c.Value = raw;
         return c;
     }
-    static Currency
-    FromDouble(double v); // value x 10000 to the nearest integer, ties to even (as the FPU does)
+    // value x 10000 to the nearest integer, ties to even (as the FPU does); EInvalidOp when the value is not
+    // finite or lies outside what 64 bits of ten-thousandths hold.
+    static Currency FromDouble(double v);
     double ToDouble() const { return static_cast<double>(Value) / 10000.0; }
     operator double() const { return ToDouble(); }
 

@@ -230,9 +230,15 @@ QString CurrToStr(Currency v) {
     return GeneralText(RawRec(v), 19, 0);
 }
 
+EInvalidOp::EInvalidOp() : Exception(QStringLiteral("Invalid floating point operation")) {}
+
 Currency Currency::FromDouble(double v) {
     // The platform scales in extended precision and stores with the FPU's rounding: nearest, ties to even.
-    return FromRaw(static_cast<std::int64_t>(std::nearbyint(static_cast<long double>(v) * 10000.0L)));
+    const long double escalado = std::nearbyint(static_cast<long double>(v) * 10000.0L);
+    // 2^63 is exact in long double; anything from there on (or not finite) has no 64-bit count.
+    constexpr long double limite = 9223372036854775808.0L;
+    if (!std::isfinite(escalado) || escalado >= limite || escalado < -limite) throw EInvalidOp();
+    return FromRaw(static_cast<std::int64_t>(escalado));
 }
 
 // ---- Reading numbers ------------------------------------------------------------------------------------

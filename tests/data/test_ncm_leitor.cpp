@@ -67,6 +67,12 @@ TEST(LeTabelaIBPT, RefusesWhatItCannotRead) {
         {"a rate that is no number", cCabecalho + "01012100;;0;Reprodutores;4.2x;6.30;18;0\r\n"},
         {"a kind that is no number", cCabecalho + "01012100;;N;Reprodutores;4.20;6.30;18;0\r\n"},
         {"an empty code", cCabecalho + ";;0;Reprodutores;4.20;6.30;18;0\r\n"},
+        {"a rate that is not a number", cCabecalho + "01012100;;0;Reprodutores;nan;6.30;18;0\r\n"},
+        {"an infinite rate", cCabecalho + "01012100;;0;Reprodutores;4.20;inf;18;0\r\n"},
+        {"a negative rate", cCabecalho + "01012100;;0;Reprodutores;4.20;6.30;-50;0\r\n"},
+        {"a rate above 100", cCabecalho + "01012100;;0;Reprodutores;4.20;6.30;18;1e308\r\n"},
+        {"a bad rate after good lines", cCabecalho + "01012100;;0;Reprodutores;4.20;6.30;18;0\r\n"
+                                                     "01012200;;0;Outros;100.01;6.30;18;0\r\n"},
     };
     for (const Caso &c : casos) {
         QTemporaryDir dir;
@@ -74,7 +80,7 @@ TEST(LeTabelaIBPT, RefusesWhatItCannotRead) {
         QString falha;
         EXPECT_FALSE(TDmVarnel::LeTabelaIBPT(Grava(dir, c.conteudo), registros, &falha)) << c.nome;
         EXPECT_TRUE(registros.isEmpty()) << c.nome;
-        EXPECT_TRUE(falha.startsWith(QStringLiteral("Linha 2 "))) << c.nome << " " << falha.toStdString();
+        EXPECT_TRUE(falha.startsWith(QStringLiteral("Linha "))) << c.nome << " " << falha.toStdString();
     }
     QList<TDmVarnel::TRegistroIBPT> registros;
     EXPECT_FALSE(TDmVarnel::LeTabelaIBPT(QString(), registros));

@@ -119,6 +119,12 @@ TEST_F(IniFileTest, IntegersAndBooleans) {
         {"-0x80000000", -2147483647 - 1, true},
         {"  42  ", 42, true},
         {"T", 99, true},
+        // Beyond 32 bits, at the 64-bit edge and past it: the default, never a wrapped value.
+        {"-9223372036854775808", 99, true},
+        {"9223372036854775807", 99, true},
+        {"-18446744073709551615", 99, true},
+        {"99999999999999999999999", 99, true},
+        {"-2147483649", 99, true},
     };
     TIniFile ini(Path());
     for (const Case &c : cases) {

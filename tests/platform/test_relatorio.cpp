@@ -273,7 +273,8 @@ TEST(Relatorio, RulesAndPicturesTakeTheirPlace) {
         .Adiciona(TItemRelatorio::Regua(0.5))
         .Adiciona(TItemRelatorio::Espaco(4))
         .Adiciona(TItemRelatorio::Memo(QStringLiteral("fim")));
-    const auto &itens = r.Prepara().Paginas[0].Itens;
+    const auto doc = r.Prepara();
+    const auto &itens = doc.Paginas[0].Itens;
     ASSERT_EQ(itens.size(), 3);
     EXPECT_EQ(itens[0].Tipo, TTipoRenderizado::Figura);
     EXPECT_EQ(itens[0].RetMm, QRectF(21, 0, 30, 15)) << "centred, kept in proportion";

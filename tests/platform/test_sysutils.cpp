@@ -154,6 +154,17 @@ TEST(SysUtilsCurrency, FromDoubleRoundsTiesToEven) {
         EXPECT_EQ(Currency::FromDouble(c.value).Value, c.raw) << c.value;
 }
 
+TEST(SysUtilsCurrency, FromDoubleRefusesWhatSixtyFourBitsCannotHold) {
+    const double refused[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), 1e20, -1e20, 922337203685477.5808,
+                              -922337203685477.5816, 1e308};
+    for (double v : refused)
+        EXPECT_THROW(Currency::FromDouble(v), EInvalidOp) << v;
+    // The largest values that still fit keep their count.
+    EXPECT_EQ(Currency::FromDouble(900000000000000.0).Value, 9000000000000000000LL);
+    EXPECT_EQ(Currency::FromDouble(-900000000000000.0).Value, -9000000000000000000LL);
+}
+
 TEST(SysUtilsFloatToStrF, Formats) {
     const struct {
         double value;

@@ -93,7 +93,9 @@ QString IPLocal();
 // Longest wait of one download, in milliseconds, with no data arriving.
 inline constexpr int cTempoMaximoDownload = 60000;
 // Downloads the URL into the file (never from a cache); True on a complete download with a 2xx answer.
-// The file is replaced only when the whole download arrived.
+// The file is replaced only when the whole download arrived. Besides the silence above, the whole download
+// is bounded in time and size by the installation settings DOWNLOAD_TEMPO_MAXIMO (seconds) and
+// DOWNLOAD_TAMANHO_MAXIMO (MiB): a server that drips or sends without end is given up.
 bool BaixaArquivoURL(const QString &url, const QString &arquivo);
 // The network layer keeps no HTTP cache, so there is nothing to purge; kept for the update steps that call
 // it.

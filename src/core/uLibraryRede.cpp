@@ -1,6 +1,9 @@
 // The program's version, the local address, and the download and unpacking steps of the self-update.
 #include "uLibrary.h"
 
+#include "Instalacao.h"
+#include <limits>
+
 #include <memory>
 #include <QDir>
 #include <QEventLoop>
@@ -13,6 +16,7 @@
 #include <QSaveFile>
 #include <quazip.h>
 #include <quazipfile.h>
+#include <QTimer>
 #include <QUrl>
 
 // The version of the build; release builds pass their own (-DZELIMO_VERSAO="1.2.3.4").
@@ -31,10 +35,22 @@ QString IPLocal() {
     return QStringLiteral("127.0.0.1");
 }
 
+namespace {
+
+qint64 LimiteInstalacao(const char *chave, qint64 padrao) {
+    bool ok = false;
+    const qint64 valor = LeInstalacao(QString::fromLatin1(chave)).trimmed().toLongLong(&ok);
+    return ok && valor > 0 ? valor : padrao;
+}
+
+} // namespace
+
 bool BaixaArquivoURL(const QString &url, const QString &arquivo) {
     try {
         const QUrl endereco(url);
         if (!endereco.isValid() || endereco.isRelative()) return false;
+        const qint64 prazo = LimiteInstalacao(Instalacao::DOWNLOAD_TEMPO_MAXIMO, 600) * 1000;
+        const qint64 tamanhoMaximo = LimiteInstalacao(Instalacao::DOWNLOAD_TAMANHO_MAXIMO, 512) * 1024 * 1024;
         QNetworkAccessManager rede;
         rede.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         QNetworkRequest pedido(endereco);
@@ -42,17 +58,32 @@ bool BaixaArquivoURL(const QString &url, const QString &arquivo) {
         pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         pedido.setTransferTimeout(cTempoMaximoDownload);
-        std::unique_ptr<QNetworkReply> resposta(rede.get(pedido));
-        QEventLoop espera;
-        QObject::connect(resposta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
-        if (!resposta->isFinished()) espera.exec(QEventLoop::ExcludeUserInputEvents);
-        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (resposta->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status > 299)))
-            return false;
         // Written whole or not at all: a broken download leaves the previous file as it was.
         QSaveFile destino(arquivo);
         if (!destino.open(QIODevice::WriteOnly)) return false;
-        destino.write(resposta->readAll());
+        std::unique_ptr<QNetworkReply> resposta(rede.get(pedido));
+        bool recusado = false;
+        QEventLoop espera;
+        auto desiste = [&] {
+            recusado = true;
+            resposta->abort();
+        };
+        QObject::connect(resposta.get(), &QNetworkReply::readyRead, &espera, [&] {
+            const QByteArray parte = resposta->readAll();
+            if (destino.size() + parte.size() > tamanhoMaximo || destino.write(parte) != parte.size()) desiste();
+        });
+        QObject::connect(resposta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, &espera, desiste);
+        limite.start(static_cast<int>(std::min<qint64>(prazo, std::numeric_limits<int>::max())));
+        if (!resposta->isFinished()) espera.exec(QEventLoop::ExcludeUserInputEvents);
+        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (recusado || resposta->error() != QNetworkReply::NoError ||
+            (status != 0 && (status < 200 || status > 299)))
+            return false;
+        const QByteArray resto = resposta->readAll();
+        if (destino.size() + resto.size() > tamanhoMaximo || destino.write(resto) != resto.size()) return false;
         return destino.commit();
     } catch (const std::exception &) {
         return false;

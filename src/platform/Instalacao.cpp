@@ -14,7 +14,7 @@ const QString kSecao = QStringLiteral("INSTALACAO");
 // Defaults the system leaves to the installation. Nothing points outside the machine: no update address,
 // the server on this machine; the contact values are filled in by whoever installs the terminal. The update
 // public key is the one the releases are signed with.
-constexpr std::array<TChaveInstalacao, 15> kChaves = {{
+constexpr std::array<TChaveInstalacao, 17> kChaves = {{
     {Instalacao::SENHA_ADMIN_BANCO, "masterkey", true},
     {Instalacao::SENHA_INICIAL_USUARIO, "1234", true},
     {Instalacao::SENHA_SUPERVISOR, "ZELIMO01", true},
@@ -30,6 +30,8 @@ constexpr std::array<TChaveInstalacao, 15> kChaves = {{
     {Instalacao::IP_SERVIDOR, "127.0.0.1", false},
     {Instalacao::ARQUIVO_CHAVE, "", false},
     {Instalacao::TECLADO_VIRTUAL, "onboard", false},
+    {Instalacao::DOWNLOAD_TEMPO_MAXIMO, "600", false},
+    {Instalacao::DOWNLOAD_TAMANHO_MAXIMO, "512", false},
 }};
 
 const TChaveInstalacao *Procura(const QString &key) {

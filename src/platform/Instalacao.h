@@ -29,6 +29,8 @@ inline constexpr char CHAVE_PUBLICA_ATUALIZACAO[] = "CHAVE_PUBLICA_ATUALIZACAO";
 inline constexpr char IP_SERVIDOR[] = "IP_SERVIDOR";     // default update and support server
 inline constexpr char ARQUIVO_CHAVE[] = "ARQUIVO_CHAVE"; // installation key file; empty: default
 inline constexpr char TECLADO_VIRTUAL[] = "TECLADO_VIRTUAL"; // on-screen keyboard program and arguments
+inline constexpr char DOWNLOAD_TEMPO_MAXIMO[] = "DOWNLOAD_TEMPO_MAXIMO";     // whole download, in seconds
+inline constexpr char DOWNLOAD_TAMANHO_MAXIMO[] = "DOWNLOAD_TAMANHO_MAXIMO"; // one downloaded file, in MiB
 } // namespace Instalacao
 
 // The keys of [INSTALACAO] in file order, with their defaults.

@@ -19,6 +19,7 @@
 #include <QInputDialog>
 #include <QRegularExpression>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -66,12 +67,28 @@ private:
     QWidget *FJanela;
 };
 
-// Digits without leading zeros, so two of them compare as numbers: longer is larger, then by digits.
-QString Digitos(const QString &texto) {
-    QString d = SomenteNumeros(texto);
-    while (d.size() > 1 && d.at(0) == QLatin1Char('0'))
-        d.remove(0, 1);
-    return d;
+// A version's fields ("2.0.4.7" → 2, 0, 4, 7) as digit texts without leading zeros, so two fields compare
+// as numbers of any length; empty when the text is no version.
+QStringList CamposVersao(const QString &texto) {
+    QStringList campos = texto.trimmed().split(QLatin1Char('.'));
+    for (QString &c : campos) {
+        if (c.isEmpty() || SomenteNumeros(c) != c) return {};
+        while (c.size() > 1 && c.at(0) == QLatin1Char('0'))
+            c.remove(0, 1);
+    }
+    return campos;
+}
+
+// Field by field, a missing field counting 0: -1, 0 or 1; empty when either is no version.
+std::optional<int> ComparaVersoes(const QString &a, const QString &b) {
+    const QStringList x = CamposVersao(a), y = CamposVersao(b);
+    if (x.isEmpty() || y.isEmpty()) return std::nullopt;
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const QString p = x.value(i, QStringLiteral("0")), q = y.value(i, QStringLiteral("0"));
+        if (p.size() != q.size()) return p.size() < q.size() ? -1 : 1;
+        if (p != q) return p < q ? -1 : 1;
+    }
+    return 0;
 }
 
 void RegistraFalhaAtualizacao(const QString &falha) {
@@ -87,18 +104,17 @@ void RegistraFalhaAtualizacao(const QString &falha) {
 // ---- Rules
 // -------------------------------------------------------------------------------------------------
 
+// Versions compare field by field ("1.0.0.10" is below "2.0.0.0"), so an offered version lower than the
+// running one is never taken as newer.
 bool AtualizacaoDevida(const QString &versaoAtual, const QString &versaoOferecida) {
-    const QString atual = Digitos(versaoAtual);
-    const QString oferecida = Digitos(versaoOferecida);
-    if (atual.isEmpty() || oferecida.isEmpty()) return false;
-    if (atual.size() != oferecida.size()) return atual.size() < oferecida.size();
-    return atual < oferecida;
+    return ComparaVersoes(versaoAtual, versaoOferecida) == -1;
 }
 
 bool VersaoManualMenor(const QString &versaoAtual, const QString &versaoOferecida) {
-    const QString ponto = QStringLiteral(".");
-    return StrToInt64(QString(versaoAtual).remove(ponto)) <
-           StrToInt64(QString(versaoOferecida).remove(ponto));
+    for (const QString &v : {versaoAtual, versaoOferecida})
+        if (CamposVersao(v).isEmpty())
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString(v).remove(QLatin1Char('.'))));
+    return ComparaVersoes(versaoAtual, versaoOferecida) == -1;
 }
 
 bool EnderecoServidorValido(const QString &endereco) {
@@ -199,7 +215,8 @@ void TFrmPrincipalZelimo::timeAtualizacaoTimer() {
     const QString ini = ArquivoPrograma(QStringLiteral("UPDATE.INI"));
     QString atual;
     bool devida = false;
-    if (!base.isEmpty() && BaixaArquivoURL(base + QStringLiteral("UPDATE.INI"), ini)) {
+    // UPDATE.INI decides whether an update runs: it is read only with a valid signature beside it.
+    if (!base.isEmpty() && BaixaAssinado(base + QStringLiteral("UPDATE.INI"), ini) && VerificaArquivo(ini)) {
         atual = TIniFile(ini).ReadString(kSecaoUpdate, QStringLiteral("ATUAL"), QString());
         devida = AtualizacaoDevida(VersaoExecutavel(), atual);
     }
@@ -240,7 +257,8 @@ void TFrmPrincipalZelimo::ProcurarAtualizacaoClick() {
     DeleteFile(FindFile(ini));
     // No proxy: the downloads go straight to the support address.
     const QString url = gURLSuporte + QStringLiteral("UPDATE.INI");
-    if (!BaixaArquivoURL(url, ini)) throw Exception(QStringLiteral("Falha ao baixar o arquivo ") + url);
+    if (!BaixaAssinado(url, ini)) throw Exception(QStringLiteral("Falha ao baixar o arquivo ") + url);
+    if (!VerificaArquivo(ini)) return;
     const QString atualizador = ArquivoPrograma(QStringLiteral("Atualizador.exe"));
     if (!FileExists(FindFile(atualizador))) {
         const QString urlAtualizador = gURLSuporte + NomeArquivo(QStringLiteral("Atualizador.exe"));

@@ -1,10 +1,16 @@
 // Download, unpacking, version and local address of the self-update steps, against a local HTTP server and
 // ZIP files made by the test.
 #include "HttpServer.h"
+#include "Instalacao.h"
 #include "uLibrary.h"
 #include "ZelimoTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -79,6 +85,44 @@ TEST_F(LibraryRede, BaixaArquivoURLFailuresKeepThePreviousFile) {
     EXPECT_EQ(Folder.Read(QStringLiteral("UPDATE.INI")), QByteArray("anterior"));
     EXPECT_FALSE(
         BaixaArquivoURL(servidor.Url(QStringLiteral("/falta")), Folder.Path("sem/pasta/arquivo.ini")));
+}
+
+TEST_F(LibraryRede, BaixaArquivoURLIsBoundedInTimeAndSize) {
+    // A peer that answers at once and then drips one byte every 100 ms: each byte resets a silence timer,
+    // so only the total deadline ends it.
+    QTcpServer gotejador;
+    ASSERT_TRUE(gotejador.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> conexoes;
+    QTimer gota;
+    QObject::connect(&gotejador, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = gotejador.nextPendingConnection()) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            conexoes << s;
+        }
+    });
+    QObject::connect(&gota, &QTimer::timeout, [&] {
+        for (QTcpSocket *s : conexoes)
+            s->write("x");
+    });
+    gota.start(100);
+    HttpServer servidor;
+    servidor.On("GET", QStringLiteral("/grande"), HttpResponse::Text(QByteArray(3 * 1024 * 1024, 'z'), 200));
+    ASSERT_TRUE(Folder.Write(QStringLiteral("UPDATE.INI"), "anterior"));
+    const QString ini = Folder.Path(QStringLiteral("UPDATE.INI"));
+
+    GravaInstalacao(QString::fromLatin1(Instalacao::DOWNLOAD_TEMPO_MAXIMO), QStringLiteral("1"));
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_FALSE(BaixaArquivoURL(QStringLiteral("http://127.0.0.1:%1/lento").arg(gotejador.serverPort()), ini));
+    EXPECT_LT(relogio.elapsed(), 30000) << "the whole download is bounded, not only its silences";
+
+    GravaInstalacao(QString::fromLatin1(Instalacao::DOWNLOAD_TAMANHO_MAXIMO), QStringLiteral("2"));
+    GravaInstalacao(QString::fromLatin1(Instalacao::DOWNLOAD_TEMPO_MAXIMO), QStringLiteral("60"));
+    EXPECT_FALSE(BaixaArquivoURL(servidor.Url(QStringLiteral("/grande")), ini)) << "3 MiB over a 2 MiB limit";
+    EXPECT_EQ(Folder.Read(QStringLiteral("UPDATE.INI")), QByteArray("anterior"));
+    GravaInstalacao(QString::fromLatin1(Instalacao::DOWNLOAD_TAMANHO_MAXIMO), QStringLiteral("4"));
+    EXPECT_TRUE(BaixaArquivoURL(servidor.Url(QStringLiteral("/grande")), ini));
+    EXPECT_EQ(QFileInfo(ini).size(), 3 * 1024 * 1024);
 }
 
 TEST_F(LibraryRede, ExtraiZipUnpacksIntoTheFolderOfTheFile) {

@@ -58,9 +58,10 @@ protected:
         Servidor.On("GET", caminho + QStringLiteral(".sig"),
                     HttpResponse::Text(assinatura, 200, "application/octet-stream"));
     }
-    void Oferece(const QString &versao) {
-        Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
-                    HttpResponse::Text("[ZELIMO]\r\nATUAL=" + versao.toUtf8() + "\r\nDATA=10/12/2026\r\n"));
+    // UPDATE.INI with its signature (or with one over other bytes).
+    void Oferece(const QString &versao, bool assinado = true) {
+        const QByteArray ini = "[ZELIMO]\r\nATUAL=" + versao.toUtf8() + "\r\nDATA=10/12/2026\r\n";
+        Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), ini, assinado ? Assina(ini) : Assina(ini + "x"));
     }
     // The package with its updater, each signed unless told otherwise.
     void PublicaPacote(bool pacoteAssinado = true, bool atualizadorAssinado = true) {
@@ -97,6 +98,14 @@ TEST(PrincipalRegrasAtualizacao, AutomaticVersionTest) {
         {"1.0.0.0", "99999999999999999999", true}, // past 64 bits
         {"99999999999999999999", "1.0.0.0", false},
         {"1.0.0.0", "0001.0.0.0", false},
+        // Field by field: a lower version is never taken as newer.
+        {"1.0.0.10", "2.0.0.0", true},
+        {"2.0.0.0", "1.0.0.10", false},
+        {"1.0.0.9", "1.0.0.10", true},
+        {"1.0.0.10", "1.0.0.9", false},
+        {"1.0", "1.0.0.1", true},
+        {"1.0.0.0", "1.0", false},
+        {"1.0.0.0", "1..0", false},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(AtualizacaoDevida(QString::fromUtf8(c.Atual), QString::fromUtf8(c.Oferecida)), c.Devida)
@@ -108,6 +117,8 @@ TEST(PrincipalRegrasAtualizacao, ManualVersionTestReadsBothAsNumbers) {
     EXPECT_FALSE(VersaoManualMenor(QStringLiteral("1.0.0.1"), QStringLiteral("1.0.0.1")));
     EXPECT_THROW(VersaoManualMenor(QStringLiteral("1.0.0.0"), QString()), EConvertError);
     EXPECT_THROW(VersaoManualMenor(QStringLiteral("1.0.0.0"), QStringLiteral("1.0b")), EConvertError);
+    EXPECT_FALSE(VersaoManualMenor(QStringLiteral("2.0.0.0"), QStringLiteral("1.0.0.10")));
+    EXPECT_TRUE(VersaoManualMenor(QStringLiteral("1.0.0.10"), QStringLiteral("2.0.0.0")));
 }
 
 TEST(PrincipalRegrasAtualizacao, ServerAddressIsAHostOrHostAndPort) {
@@ -160,15 +171,22 @@ TEST_F(PrincipalAtualizacaoTest, NotDueStartsTheChain) {
     struct Caso {
         const char *Nome;
         std::optional<QString> Oferecida; // unset: UPDATE.INI not found
+        bool Assinado = true;             // its signature is over its bytes
+        bool ComAssinatura = true;        // a signature is on the server at all
     };
     const Caso casos[] = {{"same version", QStringLiteral("1.0.0.0")},
                           {"older version", QStringLiteral("0.9")},
                           {"empty ATUAL", QString()},
-                          {"download failure", std::nullopt}};
+                          {"download failure", std::nullopt},
+                          {"newer version badly signed", QStringLiteral("9.0.0.0"), false},
+                          {"newer version without signature", QStringLiteral("9.0.0.0"), true, false}};
     for (const Caso &c : casos) {
-        Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
-                    c.Oferecida ? HttpResponse::Text("[ZELIMO]\r\nATUAL=" + c.Oferecida->toUtf8() + "\r\n")
-                                : HttpResponse::Text("não encontrado", 404));
+        if (c.Oferecida)
+            Oferece(*c.Oferecida, c.Assinado);
+        else
+            Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"), HttpResponse::Text("não encontrado", 404));
+        if (!c.ComAssinatura)
+            Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI.sig"), HttpResponse::Text("", 404));
         Janela->Timer1->stop();
         Janela->timeAtualizacaoTimer();
         EXPECT_TRUE(CadeiaIniciada()) << c.Nome;
@@ -258,9 +276,8 @@ TEST_F(PrincipalAtualizacaoTest, ManualUpdateAsksAndRunsTheUpdater) {
     gIPServidor = QStringLiteral("10.0.0.5:8080");
     Folder.Write(QStringLiteral("update.ini"), "[ZELIMO]\r\nATUAL=9.9\r\n");
     // UPDATE.INI is text in the ANSI code page, as every INI file of the system.
-    Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
-                HttpResponse::Text("[ZELIMO]\r\nATUAL=1.0.0.1\r\nDATA=10/12/2026\r\nCORRECAO=Corre\xe7\xe3o "
-                                   "do caixa\r\n"));
+    const QByteArray update = "[ZELIMO]\r\nATUAL=1.0.0.1\r\nDATA=10/12/2026\r\nCORRECAO=Corre\xe7\xe3o do caixa\r\n";
+    Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), update, Assina(update));
     const QByteArray atualizador = "#!/bin/sh\nexit 0\n";
     Publica_(QStringLiteral("/suporte/zelimo/Atualizador"), atualizador, Assina(atualizador).toBase64());
     const QString pergunta = QStringLiteral(
@@ -287,15 +304,14 @@ TEST_F(PrincipalAtualizacaoTest, ManualUpdateErrorsReachTheErrorBox) {
                         QStringLiteral("UPDATE.INI"));
     Janela->dxBarLargeButton27->defaultAction()->trigger();
     // An empty ATUAL cannot be read as a number.
-    Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
-                HttpResponse::Text("[ZELIMO]\r\nATUAL=\r\n"));
+    Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), "[ZELIMO]\r\nATUAL=\r\n", Assina("[ZELIMO]\r\nATUAL=\r\n"));
     const QByteArray atualizador = "#!/bin/sh\n";
     Publica_(QStringLiteral("/suporte/zelimo/Atualizador"), atualizador, Assina(atualizador));
     Dialogs.ExpectError(QStringLiteral("'' is not a valid integer value"));
     Janela->dxBarLargeButton27->defaultAction()->trigger();
     // A badly signed updater is deleted and not run.
-    Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"),
-                HttpResponse::Text("[ZELIMO]\r\nATUAL=1.0.0.1\r\n"));
+    Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), "[ZELIMO]\r\nATUAL=1.0.0.1\r\n",
+             Assina("[ZELIMO]\r\nATUAL=1.0.0.1\r\n"));
     Folder.Write(QStringLiteral("Atualizador"), "#!/bin/sh\necho outro\n");
     Folder.Write(QStringLiteral("Atualizador.sig"), Assina("#!/bin/sh\n"));
     Dialogs.ExpectAnyBox(mrOk);

@@ -50,3 +50,117 @@ CREATE TABLE conta_corrente (
     cod_venda INTEGER
 );
 CREATE INDEX conta_corrente_cliente ON conta_corrente (cod_cliente);
+
+-- ---- Master data the tills pull (cliente above; employees, card brands, products, rates, promotions) ------
+-- The pull reads these and sets their sincronizado flags; it never creates or deletes their rows.
+
+-- Employees; each becomes an employee and a user of the till, with the server's code as both ids.
+CREATE TABLE funcionario (
+    cod_funcionario SERIAL PRIMARY KEY,
+    nome VARCHAR(100),
+    login VARCHAR(40),
+    senha VARCHAR(40),
+    cod_tipo_funcionario INTEGER,
+    inativo BOOLEAN NOT NULL DEFAULT FALSE,
+    sincronizado CHAR(1) DEFAULT 'N'
+);
+
+-- Card brands, by debit ('D') or credit ('C').
+CREATE TABLE cartao (
+    cod_cartao SERIAL PRIMARY KEY,
+    descricao VARCHAR(60),
+    debito_credito CHAR(1)
+);
+
+-- Tax rates: conteudo is the rate code ("F", "FF", "F1" tax substitution, "I"… exempt, "N"… not taxed, any
+-- other code taxed), porcentagem the rate in percent.
+CREATE TABLE aliquota (
+    cod_aliquota SERIAL PRIMARY KEY,
+    conteudo VARCHAR(10),
+    porcentagem NUMERIC(7, 2)
+);
+
+-- Products; contador is the till's product id.
+CREATE TABLE produto (
+    contador SERIAL PRIMARY KEY,
+    nome VARCHAR(120),
+    referencia VARCHAR(40),
+    cod_barra VARCHAR(20),
+    cod_setor INTEGER,
+    unidade VARCHAR(6),
+    peso_unidade VARCHAR(1),
+    qtd_atacado NUMERIC(15, 3),
+    valor_custo NUMERIC(15, 4),
+    comissao NUMERIC(7, 2),
+    margem_lucro NUMERIC(9, 4),
+    codigo_ncm VARCHAR(12),
+    base_calculo_st NUMERIC(15, 4),
+    preco_venda NUMERIC(15, 4),
+    preco_atacado NUMERIC(15, 4),
+    cod_benef VARCHAR(20),
+    perc_fcp NUMERIC(7, 2),
+    cod_cest VARCHAR(9),
+    cod_cst_pis_cofins_saida VARCHAR(2),
+    produto_pai BOOLEAN DEFAULT FALSE,
+    cod_produto_pai INTEGER,
+    cod_aliquota INTEGER REFERENCES aliquota (cod_aliquota),
+    cod_aliquota_pis INTEGER REFERENCES aliquota (cod_aliquota),
+    cod_aliquota_cofins INTEGER REFERENCES aliquota (cod_aliquota),
+    inativo BOOLEAN NOT NULL DEFAULT FALSE,
+    data_alterado DATE DEFAULT CURRENT_DATE,
+    sincronizado CHAR(1) DEFAULT 'N'
+);
+
+-- Take-N-pay-M rules (contador: the product, or none).
+CREATE TABLE leva_paga (
+    cod_leva_paga SERIAL PRIMARY KEY,
+    qtde_levada NUMERIC(10, 2),
+    qtde_paga NUMERIC(10, 2),
+    descricao VARCHAR(20),
+    contador INTEGER
+);
+
+-- Promotion prices of a product in a date window.
+CREATE TABLE promocao (
+    cod_promocao SERIAL PRIMARY KEY,
+    contador INTEGER,
+    data_inicial DATE,
+    data_final DATE,
+    preco_promocao NUMERIC(15, 4),
+    cod_leva_paga INTEGER,
+    usa_qtde_minima BOOLEAN DEFAULT FALSE,
+    qtde_minima NUMERIC(15, 3),
+    valor_promocao NUMERIC(15, 4)
+);
+CREATE INDEX promocao_contador ON promocao (contador);
+
+-- Promotions of the promotions service; their benefit and condition items name them by cod_promocao.
+CREATE TABLE sca_promocoes (
+    cod_promocao INTEGER PRIMARY KEY,
+    titulo VARCHAR(50),
+    descricao VARCHAR(150),
+    tipo INTEGER,
+    autor VARCHAR(100),
+    vigencia_desde DATE,
+    vigencia_ate DATE,
+    limite_promo INTEGER,
+    preco NUMERIC(15, 2),
+    desconto NUMERIC(15, 2),
+    paga INTEGER,
+    situacao INTEGER
+);
+
+CREATE TABLE sca_det_bene_itens (
+    id SERIAL PRIMARY KEY,
+    cod_promocao INTEGER NOT NULL REFERENCES sca_promocoes (cod_promocao) ON DELETE CASCADE,
+    cod_barra VARCHAR(14) NOT NULL,
+    descricao VARCHAR(50)
+);
+
+CREATE TABLE sca_det_cond_itens (
+    id SERIAL PRIMARY KEY,
+    cod_promocao INTEGER NOT NULL REFERENCES sca_promocoes (cod_promocao) ON DELETE CASCADE,
+    cod_barra VARCHAR(14) NOT NULL,
+    descricao VARCHAR(50),
+    quantidade INTEGER NOT NULL
+);

@@ -357,7 +357,7 @@ const TCampoTabela cPRODUTOS[] = {
     {"ID", tcInteiro, 0, false, true, true},
     {"DESCRICAO", tcTexto, 50, true, false, true},
     {"REFERENCIA", tcTexto, 20, false, false, true},
-    {"EAN13", tcTexto, 13, false, false, true},
+    {"EAN13", tcTexto, 14, false, false, true},
     {"DUN14", tcTexto, 14, false, false, true},
     {"GRUPO", tcInteiro, 0, false, false, true},
     {"UNIDADE", tcTexto, 3, false, false, true},

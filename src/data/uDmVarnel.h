@@ -461,6 +461,59 @@ public:
 
     static std::span<const TDeclaracao> DeclaracoesCaixa();
 
+    // ---- Pull of master data from the integration server (src/sync/uDmVarnelSincroniza*.cpp) ----------
+
+    // The full pull: customers (every active one, or those changed today), employees and users, card
+    // brands, products (all active, or changed today), take-N-pay-M rules, promotions and the promotions
+    // service's tables. Nothing while a zelimo is being edited; errors reach the caller.
+    void SincronizaDadosCaixa(bool Clientes, bool Produtos);
+    // Customers and products changed today, take-N-pay-M rules, promotions and their products.
+    void SincronizaTabelaPreco();
+    // The id of the local tax classification of a rate code and rate, made when missing; 0 when none.
+    int RetornaClassificacaoTributaria(const QString &pCodigo, double pAliquota);
+    // The server values one product row of the till is rewritten from.
+    struct TProdutoServidor {
+        QString Nome, Referencia, CodBarra, PesoUnidade, CodigoNCM, CodCest, CstPisCofins, CodBenef;
+        int Setor = 0, Classificacao = 0, Tributacao = 0, CodProdutoPai = 0;
+        bool CodProdutoPaiNulo = true, ProdutoPai = false;
+        QString Fracionado;
+        double QtdAtacado = 0, AliquotaICMS = 0, ValorCusto = 0, Preco = 0, Comissao = 0, MargemLucro = 0,
+               BaseST = 0, AliquotaPIS = 0, AliquotaCOFINS = 0, PrecoAtacado = 0, PercFCP = 0;
+    };
+    // Rewrites the till's product of that id from the server values in one transaction (the old row stays
+    // when the new one is refused) and, when asked, marks the server's product synchronised. Shows its own
+    // failures.
+    void Grava_ProdutoCaixa(int pID, const TProdutoServidor &pProduto, bool pAtualizaServidor);
+
+    // ---- Promotions service (src/sync/uDmVarnelScantech.cpp) -------------------------------------------
+
+    // Applies the valid promotions of the promotions service to the zelimo's items as item discounts.
+    void AplicaDescontoScantech(int fIDZelimo);
+    // Quantity of the zelimo's items (cancelled ones too) with that barcode.
+    double RetornaQtdeCodBarraZelimo(const QString &pCodBarra, int pIDZelimo);
+    bool ExisteItemQtdeMaiorUm(int pIDZelimo);
+    // The document of the zelimo's sale or cancellation for the promotions service (empty when there is
+    // nothing to report).
+    void MontaJsonVendaScanTech(QString &MemoTxt, int pIDZelimo, bool pCancelamento);
+    void MarcaSincScanTech(int pIDZelimo);
+    // Report a sale or a cancellation to the promotions service; MemoTxt receives the document sent.
+    void EnviaTextoVendaScanTech(int fIDZelimo, QString &MemoTxt);
+    void CancelaTextoVendaScanTech(int fIDZelimo, QString &MemoTxt);
+    // Shows the document of a refused cancellation (the screens install the viewer form).
+    std::function<void(const QString &Texto)> MostraJsonScantech;
+
+    // The state of one run of the pull, shared by its steps.
+    struct TSincronizacao;
+
+private:
+    void SincronizaClientes(TSincronizacao &s, bool Clientes);
+    void SincronizaFuncionarios(TSincronizacao &s);
+    void SincronizaBandeiras(TSincronizacao &s);
+    void SincronizaProdutos(TSincronizacao &s, bool Produtos);
+    void SincronizaPromocoes(TSincronizacao &s);
+    void SincronizaProdutosPromocao(TSincronizacao &s);
+    void SincronizaPromocoesScantech(TSincronizacao &s);
+
 private:
     void CriaDatasets();
     void AplicaFormatos();

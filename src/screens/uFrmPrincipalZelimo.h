@@ -92,9 +92,8 @@ public:
         std::function<void()> VerificaResolvePendenciaTEF;
         // Static PIX key from the integration server.
         std::function<void()> CapturaChavePix;
-        // Push (sessions of the last 30 days when set) and pull (full pull of customers / products).
+        // Push (sessions of the last 30 days when set).
         std::function<void(bool Caixas)> SincronizaDadosServidor;
-        std::function<void(bool Clientes, bool Produtos)> SincronizaDadosCaixa;
         // The cash-report forms.
         std::function<void()> ResumoCaixaResumido, ResumoCaixaDetalhado, RelSangria, VendasCli,
             MovimentoCaixa, MovimentoCxData;

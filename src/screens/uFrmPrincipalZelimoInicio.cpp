@@ -163,8 +163,7 @@ void TFrmPrincipalZelimo::AtualizarDadosCaixaClick() {
     if (!Confirma(QStringLiteral("Deseja enviar dados do caixa para o servidor?"), true)) return;
     const bool clientes = Confirma(QStringLiteral("Atualização geral para clientes?"), true);
     const bool produtos = Confirma(QStringLiteral("Atualização geral para produtos?"), true);
-    // The pull of master data comes with the synchronisation subsystem.
-    if (Ganchos().SincronizaDadosCaixa) Ganchos().SincronizaDadosCaixa(clientes, produtos);
+    DmVarnel->SincronizaDadosCaixa(clientes, produtos);
 }
 
 // The cash-report forms come with the cash reports.

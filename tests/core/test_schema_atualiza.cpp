@@ -762,7 +762,9 @@ TEST_F(SchemaTest, CustomerProcedureInsertsThenUpdatesById) {
 
 // Products from the server: a new one is active with its stock row for the company; an update keeps the
 // till's stock. A 14-digit code with a leading zero is the 13-digit EAN; the NCM loses its dots.
-TEST_F(SchemaTest, ProductProcedureInsertsWithStockRowAndUpdatesKeepingStock) {
+// The pull's product procedure: a 14-digit code kept whole, the texts cut to their columns, the stock
+// figure it is given written on an update too; the company's stock row made once.
+TEST_F(SchemaTest, ProductProcedureInsertsWithStockRowAndUpdatesWithTheStockSent) {
     AbreAtualizada();
     const QString chamada = QStringLiteral(
         "execute procedure produtos_iu ( 7, '%1', 'REF', '07891234567895', '07891234567895', 1, 0, 'UN', "
@@ -779,7 +781,7 @@ TEST_F(SchemaTest, ProductProcedureInsertsWithStockRowAndUpdatesKeepingStock) {
                                     "PROD_COMPONENTE, PRODUTO_PAI, IPPT, IAT, SUBGRUPO, PRECO_ATACADO, "
                                     "COD_BENEF, PERC_FCP FROM PRODUTOS")),
               QStringList{QStringLiteral(
-                  "50|7891234567895|07891234567895|22021000|3|12|T|N|N|F|T|T|0|2,25|SP123|1,5")});
+                  "50|07891234567895|07891234567895|22021000|3|0|T|N|N|F|T|T|0|2,25|SP123|1,5")});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT IDEMPRESA, IDPRODUTO, QUANTIDADE FROM ESTOQUE")),
               QStringList{QStringLiteral("1|7|12")});
 }

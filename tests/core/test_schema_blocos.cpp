@@ -12,10 +12,11 @@ TEST(SchemaBlocos, NumberedInOrderWithoutTheGap) {
     QList<int> esperados;
     for (int n = 5; n <= 63; ++n)
         esperados << n;
-    for (int n = 72; n <= UltimoBlocoAtualizacao(); ++n)
+    for (int n = 72; n <= 84; ++n)
         esperados << n;
+    esperados << 86;
     EXPECT_EQ(numeros, esperados);
-    EXPECT_EQ(UltimoBlocoAtualizacao(), 84);
+    EXPECT_EQ(UltimoBlocoAtualizacao(), 86);
 }
 
 // A block interrupted before its last statement runs again, so each block ends by storing its own number.

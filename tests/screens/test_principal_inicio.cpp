@@ -12,6 +12,7 @@
 #include "uFrmLiberacao.h"
 #include "uFrmLoginUsuario.h"
 #include "uFrmSupSangria.h"
+#include "PgServer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -206,4 +207,26 @@ TEST_F(PrincipalInicioTest, SessionReconciliation) {
                          "and valor = 10"))
                   .toInt(),
               2);
+}
+
+TEST_F(PrincipalInicioTest, UpdateTillDataPullsWithTheOperatorsAnswers) {
+    PgServer pg;
+    ASSERT_TRUE(pg.Create());
+    ASSERT_TRUE(pg.Exec(QStringLiteral("INSERT INTO cliente (cod_cliente, nome, data_alterado) VALUES "
+                                       "(40, 'HOJE', current_date), (41, 'ONTEM', current_date - 1)")));
+    TSQLConnection servidor;
+    servidor.DriverName = QStringLiteral("PostgreSql");
+    servidor.HostName = pg.Host();
+    servidor.Port = pg.Port();
+    servidor.Database = pg.DatabaseName();
+    servidor.User_Name = pg.User();
+    gConexaoServidor = &servidor;
+    Dialogs.ExpectBox(QStringLiteral("Deseja enviar dados do caixa para o servidor?"), mrYes);
+    Dialogs.ExpectBox(QStringLiteral("Atualização geral para clientes?"), mrNo);
+    Dialogs.ExpectBox(QStringLiteral("Atualização geral para produtos?"), mrNo);
+    Janela->AtualizarDadosCaixaClick();
+    gConexaoServidor = nullptr;
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Scalar(QStringLiteral("select list(id) from contato where id in (40, 41)")).toString(),
+              QStringLiteral("40"));
 }

@@ -1,0 +1,448 @@
+// The pull's product steps: products with their tax classification and sale price, take-N-pay-M rules,
+// promotions and their products, and the promotions service's tables.
+#include "uDmVarnel.h"
+
+#include "uLibrary.h"
+#include "uSincronizacao.h"
+
+#include <QHash>
+
+using namespace Sincronizacao;
+
+namespace {
+
+const QString cArquivoPromocoes = QStringLiteral("ImportaPromocoes");
+const QString cRotinaPromocoes = QStringLiteral("BitBtn3Click (Exporta Promoções) ");
+
+// A value the system writes with the picture "0.00": rounded to cents as that picture rounds.
+double DuasCasas(double valor) {
+    return StrToFloat(FormatFloat(QStringLiteral("0.00"), valor));
+}
+
+// A server price, read with four decimals.
+double QuatroCasas(double valor) {
+    return StrToFloat(FormatFloat(QStringLiteral("0.0000"), valor));
+}
+
+bool UmDe(const QString &codigo, std::initializer_list<const char *> formas) {
+    for (const char *f : formas)
+        if (codigo == QLatin1String(f)) return true;
+    return false;
+}
+
+// PRODUTOS.TRIBUTACAO from the ICMS rate code and rate: 0 exempt, 1 tax substitution, 2 taxed, 3 not taxed;
+// -1 when neither the code nor the rate says.
+int CodigoTributacao(const QString &conteudo, double icms) {
+    int tributacao = -1;
+    if (icms > 0) tributacao = 2;
+    const QString codigo = Trim(conteudo);
+    if (UmDe(codigo, {"F", "FF", "F1"})) tributacao = 1;
+    if (UmDe(codigo, {"I", "II", "I1"})) tributacao = 0;
+    if (UmDe(codigo, {"N", "NN", "N1"})) tributacao = 3;
+    return tributacao;
+}
+
+QString Fracionado(const QString &pesoUnidade) {
+    return pesoUnidade == QLatin1String("P") || pesoUnidade == QLatin1String("M") ? QStringLiteral("S")
+                                                                                  : QStringLiteral("N");
+}
+
+// The current promotion price of a product: when promotions overlap, the one that started last.
+const QString cPromocaoAtual = QStringLiteral(
+    "(select preco_promocao from promocao         where contador = p.contador         and now() between "
+    "data_inicial and data_final         order by data_inicial desc, cod_promocao desc limit 1)");
+
+// A step's error guard: a failed read or delete is logged and the step goes on.
+template <class F> void Protegido(const QString &mensagem, F &&passo) {
+    try {
+        passo();
+    } catch (const std::exception &e) {
+        GravaLogErro(cArquivoPromocoes, cRotinaPromocoes, mensagem + TextoExcecao(e));
+    }
+}
+
+} // namespace
+
+// ---- Tax classification --------------------------------------------------------------------------------
+
+int TDmVarnel::RetornaClassificacaoTributaria(const QString &pCodigo, double pAliquota) {
+    QString codigo = Trim(pCodigo);
+    double aliquota = pAliquota;
+    for (const auto &[formas, indice] :
+         {std::pair{std::initializer_list<const char *>{"F1", "FF", "F"}, "F"},
+          std::pair{std::initializer_list<const char *>{"I1", "II", "I"}, "I"},
+          std::pair{std::initializer_list<const char *>{"N1", "NN", "N"}, "N"}}) {
+        if (UmDe(codigo, formas)) {
+            codigo = QLatin1String(indice);
+            aliquota = 0;
+        }
+    }
+    TSQLConnection *caixa = gConexaoPrincipal;
+    TSQLQuery q;
+    q.SQLConnection = caixa;
+    if (aliquota <= 0) {
+        q.SQL().Add(QStringLiteral("select max(p.id) as id from produtos_classificacao p where (p.indicea = "
+                                   ":pCodigo or p.indiceb = :pCodigo)"));
+        q.ParamByName(QStringLiteral("pCodigo"))->SetAsString(codigo);
+        q.Open();
+        return q.IsEmpty() ? 0 : q.Fields(0)->AsInteger();
+    }
+    const auto procura = [&] {
+        q.Close();
+        q.SQL().Clear();
+        q.SQL().Add(
+            QStringLiteral("select p.id from produtos_classificacao p where p.aliquota = :pAliquota"));
+        q.ParamByName(QStringLiteral("pAliquota"))->SetAsFloat(aliquota);
+        q.Open();
+        return q.IsEmpty() ? 0 : q.Fields(0)->AsInteger();
+    };
+    if (const int id = procura(); id > 0) return id;
+    Executa(
+        caixa,
+        QStringLiteral("insert into produtos_classificacao (descricao, aliquota, reducao, aliquota_efetiva, "
+                       "tipo_tributacao, indicea, indiceb, cst_interno, cfop_interno, cst_externo, "
+                       "cfop_externo) values ('TRIBUTADO 16', ?, 0, ?, 2, '1600', 'TH', '000', '5102', "
+                       "'000', '6102')"),
+        {DuasCasas(aliquota), DuasCasas(aliquota)});
+    return procura();
+}
+
+// ---- Step 6: products ----------------------------------------------------------------------------------
+
+void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
+    MostraAguarde(nullptr, true, QStringLiteral("Integrando produtos entre o servidor no caixa!"));
+    QString sql =
+        QStringLiteral("select p.*,a.conteudo,a.porcentagem as icms, a.cod_aliquota,        "
+                       "aa.porcentagem as pis,aaa.porcentagem as cofins,        ") +
+        cPromocaoAtual +
+        QStringLiteral(" as preco_promocao from produto p left join aliquota a on p. cod_aliquota = "
+                       "a.cod_aliquota left join aliquota aa on p. cod_aliquota_pis = aa.cod_aliquota "
+                       "left join aliquota aaa on p. cod_aliquota_cofins = aaa.cod_aliquota where "
+                       "p.inativo = false ");
+    if (!Produtos) sql += QStringLiteral("and data_alterado = current_date ");
+    const auto q = LeServidor(s, sql);
+    const QString produtosIU = QStringLiteral("execute procedure PRODUTOS_IU ( ") +
+                               QStringList(43, QStringLiteral("?")).join(QStringLiteral(", ")) +
+                               QStringLiteral(") ");
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int contador = Inteiro(*q, "contador");
+        double preco = QuatroCasas(Numero(*q, "preco_venda"));
+        const double icms = Numero(*q, "icms");
+        const QString conteudo = Texto(*q, "conteudo");
+        const int tributacao = CodigoTributacao(conteudo, icms);
+        const int classificacao = RetornaClassificacaoTributaria(conteudo, icms);
+        if (classificacao <= 0 || tributacao == -1) continue;
+        if (Numero(*q, "preco_promocao") > 0) preco = Numero(*q, "preco_promocao");
+        const QString barras = StrZero(Texto(*q, "cod_barra"), 13);
+        const QString cst = Texto(*q, "cod_cst_pis_cofins_saida");
+        const QVector<QVariant> valores{
+            contador,
+            Texto(*q, "nome"),
+            Texto(*q, "referencia"),
+            ValorTexto(barras),
+            ValorTexto(barras),
+            Inteiro(*q, "cod_setor"),
+            0,
+            Texto(*q, "unidade"),
+            DuasCasas(Numero(*q, "qtd_atacado")),
+            DuasCasas(icms),
+            0.0,
+            classificacao,
+            0.0,
+            DuasCasas(Numero(*q, "valor_custo")),
+            DuasCasas(preco),
+            0,
+            0.0,
+            DuasCasas(Numero(*q, "comissao")),
+            0,
+            tributacao,
+            Fracionado(Texto(*q, "peso_unidade")),
+            Texto(*q, "codigo_ncm"),
+            0.0,
+            DuasCasas(Numero(*q, "base_calculo_st")),
+            QStringLiteral("N"),
+            QStringLiteral("N"),
+            0,
+            QStringLiteral("T"),
+            QStringLiteral("T"),
+            0.0,
+            DuasCasas(Numero(*q, "pis")),
+            DuasCasas(Numero(*q, "cofins")),
+            QStringLiteral(""),
+            0,
+            QStringLiteral("000"),
+            QStringLiteral("5102"),
+            Texto(*q, "cod_cest"),
+            cst,
+            cst,
+            DuasCasas(Numero(*q, "preco_atacado")),
+            Texto(*q, "cod_benef"),
+            DuasCasas(Numero(*q, "perc_fcp")),
+            gIDEmpresa,
+        };
+        // The procedure cuts the texts to the columns; a product the till still refuses is reported and
+        // the pull goes on with the next one, leaving it unmarked on the server.
+        try {
+            Executa(s.Caixa, produtosIU, valores);
+        } catch (const EDatabaseError &e) {
+            ShowMessage(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ") + e.Message());
+            continue;
+        }
+        Executa(s.Servidor, QStringLiteral("update produto set sincronizado = 'S' where contador = ?"),
+                {contador});
+        Respira(s);
+    }
+}
+
+// ---- Step 7: take-N-pay-M rules, promotions and their products -----------------------------------------
+
+void TDmVarnel::SincronizaPromocoes(TSincronizacao &s) {
+    MostraAguarde(nullptr, true, QStringLiteral("Integrando promoções entre o servidor no caixa!"));
+    {
+        // The rules are replaced as a whole: a refused row leaves the till's earlier rules.
+        TTransacaoRegistro transacao(s.Caixa);
+        std::unique_ptr<TSQLQuery> q;
+        Protegido(QStringLiteral("Falha ao tentar consultar ou deletar tabela leva_paga. "), [&] {
+            q = LeServidor(s, QStringLiteral("SELECT * FROM LEVA_PAGA "));
+            Executa(s.Caixa, QStringLiteral("DELETE FROM leva_paga"));
+        });
+        for (q ? q->First() : void(); q && !q->Eof(); q->Next()) {
+            Executa(s.Caixa,
+                    QStringLiteral("INSERT INTO LEVA_PAGA (  COD_LEVA_PAGA,   QTDE_LEVADA,   QTDE_PAGA,   "
+                                   "DESCRICAO,   CONTADOR)  VALUES (?, ?, ?, ?, ?)"),
+                    {Inteiro(*q, "cod_leva_paga"), Numero(*q, "qtde_levada"), Numero(*q, "qtde_paga"),
+                     Texto(*q, "descricao").left(20),
+                     ValorOuNulo(Inteiro(*q, "contador"), Nulo(*q, "contador"))});
+        }
+        transacao.Confirma();
+    }
+
+    const auto q = LeServidor(
+        s, QStringLiteral("SELECT R.COD_PROMOCAO, R.CONTADOR, R.DATA_INICIAL,        R.DATA_FINAL, "
+                          "R.PRECO_PROMOCAO, R.COD_LEVA_PAGA,        R.USA_QTDE_MINIMA, R.QTDE_MINIMA, "
+                          "R.VALOR_PROMOCAO FROM PROMOCAO R INNER JOIN PRODUTO P ON P.CONTADOR = R.CONTADOR "
+                          "WHERE R.DATA_FINAL >= (CURRENT_DATE - INTERVAL '2 days')"));
+    TTransacaoRegistro transacao(s.Caixa);
+    Executa(s.Caixa, QStringLiteral("DELETE FROM PROMOCAO"));
+    for (q->First(); !q->Eof(); q->Next()) {
+        Executa(
+            s.Caixa,
+            QStringLiteral("INSERT INTO PROMOCAO (  COD_PROMOCAO,  CONTADOR,   DATA_INICIAL,   DATA_FINAL,   "
+                           "PRECO_PROMOCAO,   COD_LEVA_PAGA,   USA_QTDE_MINIMA,   QTDE_MINIMA,   "
+                           "VALOR_PROMOCAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Inteiro(*q, "cod_promocao"), Inteiro(*q, "contador"), Data(*q, "data_inicial"),
+             Data(*q, "data_final"), Numero(*q, "preco_promocao"),
+             ValorOuNulo(Inteiro(*q, "cod_leva_paga"), Nulo(*q, "cod_leva_paga")),
+             Booleano(*q, "usa_qtde_minima") ? QStringLiteral("T") : QStringLiteral("F"),
+             Numero(*q, "qtde_minima"), Numero(*q, "valor_promocao")});
+    }
+    transacao.Confirma();
+}
+
+void TDmVarnel::SincronizaProdutosPromocao(TSincronizacao &s) {
+    const auto q =
+        LeServidor(s, QStringLiteral("SELECT P.* FROM PROMOCAO PR INNER JOIN PRODUTO P ON "
+                                     "PR.CONTADOR = P.CONTADOR WHERE  DATA_FINAL >= (CURRENT_DATE - "
+                                     "INTERVAL '2 days') ORDER BY CONTADOR "));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int contador = Inteiro(*q, "contador");
+        const auto taxas = LeServidor(
+            s,
+            QStringLiteral(
+                "SELECT a.conteudo,A.PORCENTAGEM AS ICMS, A.COD_ALIQUOTA,        AA.PORCENTAGEM AS "
+                "PIS, AAA.PORCENTAGEM AS COFINS FROM PRODUTO P LEFT JOIN ALIQUOTA A ON P. "
+                "COD_ALIQUOTA = A.COD_ALIQUOTA LEFT JOIN ALIQUOTA AA ON P. COD_ALIQUOTA_PIS = "
+                "AA.COD_ALIQUOTA LEFT JOIN ALIQUOTA AAA ON P. COD_ALIQUOTA_COFINS = AAA.COD_ALIQUOTA "
+                "WHERE P.CONTADOR = ?"),
+            {contador});
+        const QString conteudo = taxas->IsEmpty() ? QString() : Texto(*taxas, "conteudo");
+        const double icms = taxas->IsEmpty() ? 0 : Numero(*taxas, "icms");
+        TProdutoServidor p;
+        p.Nome = Texto(*q, "nome");
+        p.Fracionado = Fracionado(Texto(*q, "peso_unidade"));
+        p.Tributacao = CodigoTributacao(conteudo, icms);
+        p.Classificacao = RetornaClassificacaoTributaria(conteudo, icms);
+        if (p.Classificacao <= 0 || p.Tributacao == -1) {
+            ShowMessage(QStringLiteral("Erro ao enviar produto: ") + p.Nome +
+                        QStringLiteral(", para o caixa.") + QStringLiteral("\r\n") +
+                        QStringLiteral("Erro na tributação: ") + conteudo);
+            continue;
+        }
+        p.AliquotaICMS = icms;
+        p.AliquotaPIS = taxas->IsEmpty() ? 0 : Numero(*taxas, "pis");
+        p.AliquotaCOFINS = taxas->IsEmpty() ? 0 : Numero(*taxas, "cofins");
+        // Price, CEST, CST and parent product; a product without a barcode has none of these in that read,
+        // and keeps the values of its own row rather than a zero price.
+        const auto precos = LeServidor(
+            s,
+            QStringLiteral(
+                "SELECT P.PRECO_VENDA, P.COD_CEST, P.COD_CST_PIS_COFINS_SAIDA,        PRODUTO_PAI, "
+                "COD_PRODUTO_PAI FROM PRODUTO P WHERE TRIM(COD_BARRA,'') <> '' AND P.CONTADOR = ?"),
+            {contador});
+        const TDataSet &origem = precos->IsEmpty() ? static_cast<const TDataSet &>(*q) : *precos;
+        p.Preco = QuatroCasas(Numero(origem, "preco_venda"));
+        p.CodCest = Texto(origem, "cod_cest");
+        p.CstPisCofins = Texto(origem, "cod_cst_pis_cofins_saida");
+        p.ProdutoPai = Booleano(origem, "produto_pai");
+        p.CodProdutoPai = Inteiro(origem, "cod_produto_pai");
+        p.CodProdutoPaiNulo = Nulo(origem, "cod_produto_pai");
+        const auto promocao = LeServidor(
+            s,
+            QStringLiteral("SELECT PRECO_PROMOCAO FROM PROMOCAO WHERE CONTADOR = ? AND CURRENT_DATE BETWEEN "
+                           "DATA_INICIAL AND DATA_FINAL ORDER BY DATA_INICIAL DESC, COD_PROMOCAO DESC"),
+            {contador});
+        if (!promocao->IsEmpty() && Numero(*promocao, "preco_promocao") > 0)
+            p.Preco = Numero(*promocao, "preco_promocao");
+        p.Referencia = Texto(*q, "referencia");
+        p.CodBarra = Texto(*q, "cod_barra");
+        p.Setor = Inteiro(*q, "cod_setor");
+        p.PesoUnidade = Texto(*q, "peso_unidade");
+        p.QtdAtacado = Numero(*q, "qtd_atacado");
+        p.ValorCusto = Numero(*q, "valor_custo");
+        p.Comissao = Numero(*q, "comissao");
+        p.MargemLucro = Numero(*q, "margem_lucro");
+        p.CodigoNCM = Texto(*q, "codigo_ncm");
+        p.BaseST = Numero(*q, "base_calculo_st");
+        p.PrecoAtacado = Numero(*q, "preco_atacado");
+        p.CodBenef = Texto(*q, "cod_benef");
+        p.PercFCP = Numero(*q, "perc_fcp");
+        Grava_ProdutoCaixa(contador, p, true);
+        Respira(s);
+    }
+}
+
+void TDmVarnel::Grava_ProdutoCaixa(int pID, const TProdutoServidor &p, bool pAtualizaServidor) {
+    TSQLConnection *caixa = gConexaoPrincipal;
+    const QDate hoje = DateTimeToQDate(DataAtual());
+    try {
+        TTransacaoRegistro transacao(caixa);
+        Executa(caixa, QStringLiteral("DELETE FROM PRODUTOS WHERE PRODUTOS.ID = ?"), {pID});
+        try {
+            Executa(
+                caixa,
+                QStringLiteral(
+                    "INSERT INTO PRODUTOS (ID, DESCRICAO, ATIVO, CODIGO_NCM, EDITA_DESC_ZEL, BENS_CONSUMO, "
+                    "PROD_COMPONENTE, PRODUTO_PAI, REFERENCIA, EAN13, DUN14, GRUPO, UNIDADE, QUANT_CAIXA, "
+                    "ALIQUOTA_ICMS, ALIQUOTA_IPI, CLASIFICACAO_FISCAL, ESTOQUE, PRECO_COMPRA, PRECO_VENDA, "
+                    "TIPOPROD, PERC_DESC, PERC_COM, TIPO_PRODUTO, MARGEM_LUCRO, CONTROLAR_ESTOQUE, "
+                    "TRIBUTACAO, FRACIONADO, REDUCAO_BASE, BASE_ST, DATA_ESTOQUE, HORA_ESTOQUE, "
+                    "COMBUSTIVEL, IPPT, IAT, MVA, ALIQUOTA_PIS, ALIQUOTA_COFINS, SUBSTANCIA, COD_CEST, "
+                    "CST_PIS, CST_COFINS, COD_PRODUTO_PAI, PRECO_ATACADO, COD_BENEF, PERC_FCP) VALUES (?, "
+                    "?, 'T', ?, 'N', 'N', 'N', ?, ?, ?, '', ?, ?, ?, ?, 0, ?, 0, ?, ?, 0, 0, ?, 0, ?, 'N', "
+                    "?, ?, 0, ?, ?, ?, 'N', 'T', 'F', 0, ?, ?, '', ?, ?, ?, ?, ?, ?, ?)"),
+                {pID,
+                 p.Nome.left(45),
+                 ValorTexto(p.CodigoNCM.left(8)),
+                 p.ProdutoPai ? QStringLiteral("T") : QStringLiteral("F"),
+                 ValorTexto(p.Referencia.left(20)),
+                 ValorTexto(StrZero(p.CodBarra, 13).left(14)),
+                 p.Setor,
+                 ValorTexto(p.PesoUnidade.left(3)),
+                 p.QtdAtacado,
+                 p.AliquotaICMS,
+                 p.Classificacao,
+                 p.ValorCusto,
+                 p.Preco,
+                 p.Comissao,
+                 p.MargemLucro,
+                 p.Tributacao,
+                 ValorTexto(p.Fracionado),
+                 p.BaseST,
+                 hoje,
+                 hoje,
+                 p.AliquotaPIS,
+                 p.AliquotaCOFINS,
+                 ValorTexto(p.CodCest.left(7)),
+                 ValorTexto(p.CstPisCofins.left(2)),
+                 ValorTexto(p.CstPisCofins.left(2)),
+                 ValorOuNulo(p.CodProdutoPai, p.CodProdutoPaiNulo),
+                 p.PrecoAtacado,
+                 ValorTexto(p.CodBenef.left(20)),
+                 p.PercFCP});
+        } catch (const EDatabaseError &e) {
+            // The transaction goes back: the till keeps the product as it was.
+            ShowMessage(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ") + e.Message());
+            return;
+        }
+        transacao.Confirma();
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("Erro ao gravar. ") + TextoExcecao(e));
+        return;
+    }
+    if (!pAtualizaServidor) return;
+    try {
+        if (!gConexaoServidor)
+            throw EDatabaseError(QStringLiteral("Servidor de integração não configurado."));
+        Executa(gConexaoServidor, QStringLiteral("UPDATE PRODUTO SET SINCRONIZADO = 'S' WHERE CONTADOR = ?"),
+                {pID});
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("Falha ao atualizar sincronimos de produto. Informe ao suporte: ") +
+                    TextoExcecao(e));
+    }
+}
+
+// ---- Step 8: the promotions service's tables -----------------------------------------------------------
+
+void TDmVarnel::SincronizaPromocoesScantech(TSincronizacao &s) {
+    MostraAguarde(nullptr, true, QStringLiteral("Integrando promoções Scantech entre o servidor no caixa!"));
+    const QString falha = QStringLiteral("Falha ao tentar consultar ou deletar tabela scantech. ");
+    // Items name their promotion by the server's code; locally they carry the id the promotion got here.
+    QHash<int, int> idLocal;
+    {
+        TTransacaoRegistro transacao(s.Caixa);
+        std::unique_ptr<TSQLQuery> q;
+        Protegido(falha, [&] {
+            q = LeServidor(s, QStringLiteral("select * from sca_promocoes "));
+            Executa(s.Caixa, QStringLiteral("delete from sca_promocoes"));
+        });
+        for (q ? q->First() : void(); q && !q->Eof(); q->Next()) {
+            const int id = RetornaProximoID(QStringLiteral("SCA_PROMOCOES"));
+            idLocal.insert(Inteiro(*q, "cod_promocao"), id);
+            Executa(s.Caixa,
+                    QStringLiteral(
+                        "insert into sca_promocoes (     id,     cod_promocao,     titulo,     "
+                        "descricao,     tipo,     autor,     vigencia_desde,     vigencia_ate,     "
+                        "limite_promo,     preco,     desconto,     paga,     situacao)   values (     "
+                        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, Inteiro(*q, "cod_promocao"), Texto(*q, "titulo").left(50),
+                     Texto(*q, "descricao").left(150), Inteiro(*q, "tipo"), Texto(*q, "autor").left(100),
+                     Data(*q, "vigencia_desde"), Data(*q, "vigencia_ate"), Inteiro(*q, "limite_promo"),
+                     DuasCasas(Numero(*q, "preco")), DuasCasas(Numero(*q, "desconto")), Inteiro(*q, "paga"),
+                     Inteiro(*q, "situacao")});
+        }
+        transacao.Confirma();
+    }
+    struct TItens {
+        const char *Tabela;
+        const char *Sequencia;
+        bool Quantidade;
+    };
+    for (const TItens &itens : {TItens{"sca_det_bene_itens", "SCA_DET_BENE_ITENS", false},
+                                TItens{"sca_det_cond_itens", "SCA_DET_COND_ITENS", true}}) {
+        const QString tabela = QLatin1String(itens.Tabela);
+        TTransacaoRegistro transacao(s.Caixa);
+        std::unique_ptr<TSQLQuery> q;
+        Protegido(falha, [&] {
+            q = LeServidor(s, QStringLiteral("select * from ") + tabela + QLatin1Char(' '));
+            Executa(s.Caixa, QStringLiteral("delete from ") + tabela);
+        });
+        const QString insere =
+            QStringLiteral("insert into ") + tabela +
+            (itens.Quantidade ? QStringLiteral(" (     id,     id_sca_promocoes,     "
+                                               "cod_barra,     descricao,     quantidade)   "
+                                               "values (     ?, ?, ?, ?, ?)")
+                              : QStringLiteral(" (     id,     id_sca_promocoes,     "
+                                               "cod_barra,     descricao)   values (     ?, "
+                                               "?, ?, ?)"));
+        for (q ? q->First() : void(); q && !q->Eof(); q->Next()) {
+            // An item whose promotion did not come in this run has nothing to belong to.
+            const auto promocao = idLocal.constFind(Inteiro(*q, "cod_promocao"));
+            if (promocao == idLocal.constEnd()) continue;
+            QVector<QVariant> valores{RetornaProximoID(QLatin1String(itens.Sequencia)), *promocao,
+                                      Texto(*q, "cod_barra").left(14), Texto(*q, "descricao").left(50)};
+            if (itens.Quantidade) valores << qRound(DuasCasas(Numero(*q, "quantidade")));
+            Executa(s.Caixa, insere, valores);
+        }
+        transacao.Confirma();
+    }
+}

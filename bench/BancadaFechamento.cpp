@@ -1,0 +1,149 @@
+// Closing a cash sale of ten items as the closing road does it (the payment through the closing screen, the
+// booking in one transaction with the digest, the order document rendered into a PDF file, the slips built;
+// printing itself left out), against one plain INSERT + COMMIT of a cash-movement row.
+#include "Bancada.h"
+
+#include "DBClient.h"
+#include "uDmVarnel.h"
+#include "uDocumentosZelimo.h"
+#include "uFrmEmiZelimo.h"
+#include "uFrmFecharCupom.h"
+#include "uFuncoesPAFECF.h"
+#include "uFuncoesPAFECFSlips.h"
+#include "uLibrary.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+constexpr int cItensVenda = 10;
+constexpr int cVendas = 9;
+
+int Conta(TSQLConnection &c, const QString &sql) {
+    QSqlQuery q(c.Handle());
+    if (!q.exec(sql) || !q.next()) throw Exception(QStringLiteral("count failed: ") + sql);
+    return q.value(0).toInt();
+}
+
+void Prepara(TBancada &b) {
+    TDmVarnel *dm = b.Dm;
+    dm->Dados_Config(1);
+    TClientDataSet *c = dm->CdsConfig;
+    if (c->IsEmpty())
+        c->Append();
+    else
+        c->Edit();
+    for (const char *campo : {"CLIENTE_PADRAO", "VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
+        c->FieldByName(QLatin1String(campo))->SetAsInteger(1);
+    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
+    if (!GravaTransacao(c)) throw Exception(QStringLiteral("the configuration was not saved"));
+    TSQLConnection &con = *b.Conexao;
+    con.ExecuteDirect(QStringLiteral("update zelimo_classificacao set baixar_estoque = 'S'"));
+    con.ExecuteDirect(QStringLiteral("update produtos set controlar_estoque = 'S' where id <= 1000"));
+    if (Conta(con, QStringLiteral("select count(*) from forma_pagto where id = 1")) == 0)
+        con.ExecuteDirect(
+            QStringLiteral("insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, "
+                           "gerar_conta, movimeno_caixa, ativo, forma_pagto, quant_pagtos) values "
+                           "(1, 'A VISTA', 0, 0, 'N', 'S', 'T', 'A VISTA', 1)"));
+    if (Conta(con, QStringLiteral("select count(*) from empresa where id = 1")) == 0)
+        con.ExecuteDirect(
+            QStringLiteral("insert into empresa (id, razao_social, cnpj_cpf, crt, cod_assin) values "
+                           "(1, 'LOJA', '11222333000181', 0, 0)"));
+    con.ExecuteDirect(
+        QStringLiteral("insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, "
+                       "fechado, idempresa, caixa, idoperador) values (gen_id(caixa_id, 1), '%1', "
+                       "'%1 08:00:00', 0, 1, 'N', 1, '%2', 1)")
+            .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), DataAtual()), dm->PAFECF->gCaixa));
+}
+
+// A zelimo of ten items, as the sales screen enters them.
+void VendaAberta(TDmVarnel *dm, int primeiro) {
+    dm->CdsZelimos->Close();
+    dm->CdsZelimoItens->Close();
+    QString mensagem;
+    if (!dm->IncluirCupomExecute(mensagem, false, false))
+        throw Exception(QStringLiteral("the zelimo was not opened: ") + mensagem);
+    for (int i = primeiro; i < primeiro + cItensVenda; ++i) {
+        if (!dm->Dados_Produto(TBancada::EAN(i))) throw Exception(QStringLiteral("product not found"));
+        TClientDataSet *p = dm->CdsProdutos;
+        dm->Dados_NCM(p->FieldByName(QStringLiteral("CODIGO_NCM"))->AsString(),
+                      p->FieldByName(QStringLiteral("EXCECAO_NCM"))->AsInteger());
+        if (!dm->InsereItemCupom(1, 0, 0, p->FieldByName(QStringLiteral("PRECO_VENDA"))->AsFloat()))
+            throw Exception(QStringLiteral("the item was not entered"));
+    }
+}
+
+// The closing of the open zelimo, printing left out.
+void Fecha(TDmVarnel *dm, const QString &pdf) {
+    {
+        TFrmFecharCupom tela;
+        tela.Timer1->stop();
+        tela.FormShow();
+        tela.DbRecebido->setText(FormatFloat(
+            QStringLiteral("0.00"), dm->CdsZelimos->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()));
+        tela.ActDinheiroExecute();
+        if (!tela.sOK) throw Exception(QStringLiteral("the zelimo was not paid"));
+    }
+    TFrmEmiZelimo::BaixaVenda(*dm);
+    const int id = dm->CdsZelimos->FieldByName(QStringLiteral("ID"))->AsInteger();
+    dm->Dados_ZelimoItens(id);
+    dm->Dados_ZelimoFP(id);
+    dm->Dados_Empresa(1);
+    ExportaPDF(
+        ModeloDocumentoZelimo(dm->CdsZelimos, dm->CdsZelimoItens, dm->CdsZelimoFP, dm->CdsEmpresa).Prepara(),
+        pdf);
+    TClientDataSet *z = dm->CdsZelimos;
+    const QByteArray gaveta = Slips::Gaveta(dm->PAFECF->gModelImpTer);
+    const QByteArray promocional =
+        Slips::Promocional(z->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat(),
+                           z->FieldByName(QStringLiteral("NUMERO_DOC"))->AsString());
+    if (gaveta.isEmpty() && promocional.isEmpty()) throw Exception(QStringLiteral("no slip built"));
+}
+
+double PisoMovimento(TSQLConnection &c, int vezes) {
+    std::vector<double> tempos;
+    const QString texto =
+        QStringLiteral("insert into caixa_mov (id, id_caixa, data_mov, historico, origem, dc, valor, "
+                       "idfunc, idzelimo) values (?, 1, current_timestamp, 'PISO', 'MOVIMENTO', "
+                       "'C', 1, 1, 0)");
+    for (int k = 0; k < vezes; ++k) {
+        const int id = RetornaProximoID(QStringLiteral("CAIXA_MOV"));
+        tempos.push_back(TBancada::Mede([&] {
+            QSqlDatabase &db = c.Handle();
+            db.transaction();
+            QSqlQuery q(db);
+            q.prepare(texto);
+            q.addBindValue(id);
+            if (!q.exec()) throw Exception(QStringLiteral("floor insert failed"));
+            q.finish();
+            db.commit();
+        }));
+    }
+    return TBancada::Mediana(tempos);
+}
+
+void FechamentoVenda(TBancada &b) {
+    TDmVarnel *dm = b.Dm;
+    Prepara(b);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("zelimo.pdf"));
+    // The first closing after start pays for the first statements of each dataset.
+    VendaAberta(dm, 1);
+    Fecha(dm, pdf);
+    std::vector<double> tempos;
+    for (int k = 1; k <= cVendas; ++k) {
+        VendaAberta(dm, 1 + k * cItensVenda);
+        tempos.push_back(TBancada::Mede([&] { Fecha(dm, pdf); }));
+    }
+    const double piso = PisoMovimento(*b.Conexao, 21);
+    b.Figura(QStringLiteral("floor: one INSERT + COMMIT of a cash-movement row"), piso, QStringLiteral("ms"));
+    b.Razao(QStringLiteral("closing a cash sale of 10 items (median of 9)"), TBancada::Mediana(tempos), piso,
+            QStringLiteral("floor"), 20);
+}
+
+} // namespace
+
+REGISTRA_SECAO("Closing a sale", FechamentoVenda);

@@ -184,7 +184,8 @@ TResponsavelTecnico ResponsavelTecnicoDaInstalacao() {
     resp.Contato = LeInstalacao(QLatin1String(Instalacao::CONTATO_TECNICO));
     resp.Email = LeInstalacao(QLatin1String(Instalacao::CONTATO_TECNICO_EMAIL));
     resp.Fone = LeInstalacao(QLatin1String(Instalacao::CONTATO_TECNICO_FONE));
-    resp.HashCsrt = Protege(LeInstalacao(QLatin1String(Instalacao::CODIGO_SEGURANCA)));
+    resp.HashCsrt = Protege(LeInstalacao(QLatin1String(Instalacao::CODIGO_SEGURANCA)),
+                            VinculoColuna(QStringLiteral("CONFIG"), QStringLiteral("RESPTEC_HASHCSRT")));
     return resp;
 }
 

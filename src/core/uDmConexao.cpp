@@ -13,6 +13,7 @@
 #include "uTextoINI.h"
 
 #include <array>
+#include <optional>
 #include <QApplication>
 #include <QRegularExpression>
 
@@ -93,6 +94,37 @@ QString LeValorServidor(const QString &gravado, bool textoPuro) {
 QString GravaValorServidor(const QString &valor, bool textoPuro) {
     return textoPuro ? valor : EscapaTextoINI(Criptografa(valor, cChaveServidor));
 }
+
+QString VinculoConfigZel(const QString &secao, const QString &chave) {
+    return VinculoIni(cConfigZel, secao, chave);
+}
+
+namespace {
+
+// A password typed into ConfigZel.ini in clear, or sealed in the first form, is sealed bound to its setting
+// the next time the file is read. One that does not open (another installation's key) is left as it is.
+void SelaSenhasConfigZel(TIniFile &ini) {
+    auto sela = [](const QString &valor, const QString &vinculo) -> std::optional<QString> {
+        if (valor.isEmpty() || EhProtegidoVinculado(valor)) return std::nullopt;
+        try {
+            return Protege(Desprotege(valor), vinculo);
+        } catch (const Exception &) {
+            return std::nullopt;
+        }
+    };
+    for (const QString &secao : {sDADOS, sRETAGUARDA})
+        if (const auto selada =
+                sela(ini.ReadString(secao, QStringLiteral("SENHA"), QString()), VinculoConfigZel(secao, QStringLiteral("SENHA"))))
+            ini.WriteString(secao, QStringLiteral("SENHA"), *selada);
+    const QString gravada = ini.ReadString(sSERVIDOR, QStringLiteral("PASSWORD"), QString());
+    // The placeholder of a new file is no password.
+    if (gravada == QLatin1String(cSenhaServidorModelo)) return;
+    const bool puro = ServidorEmTextoPuro(ini.ReadString(sSERVIDOR, QStringLiteral("DRIVERNAME"), QString()));
+    if (const auto selada = sela(LeValorServidor(gravada, puro), VinculoConfigZel(sSERVIDOR, QStringLiteral("PASSWORD"))))
+        ini.WriteString(sSERVIDOR, QStringLiteral("PASSWORD"), GravaValorServidor(*selada, puro));
+}
+
+} // namespace
 
 // ---- The module
 // ---------------------------------------------------------------------------------------------
@@ -204,30 +236,37 @@ void TDmConexao::DataModuleDestroy() {
 
 void TDmConexao::CriaArquivoINIConexao() {
     TIniFile ini(ProgramFolder() + cConfigZel);
-    const QString senha = Protege(SenhaPadraoBanco());
     for (const QString &secao : {sDADOS, sRETAGUARDA}) {
         ini.WriteString(secao, QStringLiteral("PATH"), CaminhoPadraoBanco());
         ini.WriteString(secao, QStringLiteral("USUARIO"), QStringLiteral("SYSDBA"));
-        ini.WriteString(secao, QStringLiteral("SENHA"), senha);
+        ini.WriteString(secao, QStringLiteral("SENHA"),
+                        Protege(SenhaPadraoBanco(), VinculoConfigZel(secao, QStringLiteral("SENHA"))));
     }
     // Placeholders only: the real server values are typed in the settings form.
     ini.WriteString(sSERVIDOR, QStringLiteral("HOSTNAME"), QStringLiteral("IP aqui"));
     ini.WriteString(sSERVIDOR, QStringLiteral("DATABASE"), QStringLiteral("Nome Banco de Dados aqui"));
     ini.WriteString(sSERVIDOR, QStringLiteral("USER_NAME"), QStringLiteral("Usuario do banco"));
-    ini.WriteString(sSERVIDOR, QStringLiteral("PASSWORD"), QStringLiteral("Senha do banco aqui"));
+    ini.WriteString(sSERVIDOR, QStringLiteral("PASSWORD"), QLatin1String(cSenhaServidorModelo));
     ini.WriteInteger(sCONTROLE, QStringLiteral("RESERVADO"), 1000);
     ini.WriteInteger(sCONTROLE, QStringLiteral("MINIMO"), 100);
 }
 
 void TDmConexao::LeArquivoINIConexao() {
     TIniFile ini(ArquivoINI());
+    try {
+        SelaSenhasConfigZel(ini);
+    } catch (const EIniFileException &) {
+        // A settings file the terminal may not write still reads.
+    }
     const QString senhaPadrao = SenhaPadraoBanco();
     sPathPAF = ini.ReadString(sDADOS, QStringLiteral("PATH"), CaminhoPadraoBanco());
     sUserPAF = ini.ReadString(sDADOS, QStringLiteral("USUARIO"), QStringLiteral("SYSDBA"));
-    sPassPAF = Desprotege(ini.ReadString(sDADOS, QStringLiteral("SENHA"), senhaPadrao));
+    sPassPAF = Desprotege(ini.ReadString(sDADOS, QStringLiteral("SENHA"), senhaPadrao),
+                          VinculoConfigZel(sDADOS, QStringLiteral("SENHA")));
     sPathRET = ini.ReadString(sRETAGUARDA, QStringLiteral("PATH"), CaminhoPadraoBanco());
     sUserRet = ini.ReadString(sRETAGUARDA, QStringLiteral("USUARIO"), QStringLiteral("SYSDBA"));
-    sPassRet = Desprotege(ini.ReadString(sRETAGUARDA, QStringLiteral("SENHA"), senhaPadrao));
+    sPassRet = Desprotege(ini.ReadString(sRETAGUARDA, QStringLiteral("SENHA"), senhaPadrao),
+                          VinculoConfigZel(sRETAGUARDA, QStringLiteral("SENHA")));
     // As stored: the before-connect handler unscrambles them.
     sPathSer = ini.ReadString(sSERVIDOR, QStringLiteral("HOSTNAME"), QStringLiteral("HOSTNAME"));
     sDBSer = ini.ReadString(sSERVIDOR, QStringLiteral("DATABASE"), QStringLiteral("DATABASE"));
@@ -287,7 +326,7 @@ void TDmConexao::FDConexaoServerBeforeConnect() {
         SeparaPorta(sPathSer, host, porta);
         if (!porta.isEmpty()) FDConexaoServer->Port = porta.toInt();
         FDConexaoServer->User_Name = sUserSer;
-        FDConexaoServer->Password = Desprotege(sPassSer);
+        FDConexaoServer->Password = Desprotege(sPassSer, VinculoConfigZel(sSERVIDOR, QStringLiteral("PASSWORD")));
         if (FDConexaoServer->DriverName == QLatin1String("Firebird")) {
             // A Firebird server is reached as "host/port:path".
             FDConexaoServer->Database =

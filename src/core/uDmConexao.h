@@ -12,6 +12,8 @@ class TSQLQuery;
 class TDmConexao;
 
 inline const QString cConfigZel = QStringLiteral("ConfigZel.ini");
+// The [SERVIDOR] password a new ConfigZel.ini carries until the real one is typed.
+inline constexpr char cSenhaServidorModelo[] = "Senha do banco aqui";
 
 // Ends the program at once: no further start-up step and no message (the main block returns on it).
 class EEncerraPrograma {};
@@ -91,3 +93,5 @@ void ReconectaServidor();
 bool ServidorEmTextoPuro(const QString &driverGravado);
 QString LeValorServidor(const QString &gravado, bool textoPuro);
 QString GravaValorServidor(const QString &valor, bool textoPuro);
+// The binding of a sealed password of ConfigZel.ini: it opens only under its own section and key.
+QString VinculoConfigZel(const QString &secao, const QString &chave);

@@ -118,7 +118,7 @@ const QStringList &TDmVarnel::CamposCredenciaisConfig() {
 }
 
 QString TDmVarnel::CredencialConfig(const QString &campo) const {
-    return Desprotege(CdsConfig->FieldByName(campo)->AsString());
+    return Desprotege(CdsConfig->FieldByName(campo)->AsString(), VinculoColuna(QStringLiteral("CONFIG"), campo));
 }
 
 // ---- EMPRESA ---------------------------------------------------------------------------------------------
@@ -158,7 +158,9 @@ void TDmVarnel::CdsConfigBeforePost(TDataSet *DataSet) {
     }
     for (const QString &campo : CamposCredenciaisConfig()) {
         TField *f = DataSet->FieldByName(campo);
-        if (!Vazio(f) && !EhProtegido(f->AsString())) f->SetAsString(Protege(f->AsString()));
+        // Clear values and those of the first sealed form are sealed bound to their column.
+        if (!Vazio(f) && !EhProtegidoVinculado(f->AsString()))
+            f->SetAsString(Protege(Desprotege(f->AsString()), VinculoColuna(QStringLiteral("CONFIG"), campo)));
     }
 }
 
@@ -258,7 +260,9 @@ void TDmVarnel::CarregaDadosEmpresa() {
             [&](auto *destino) {
                 using T = std::remove_pointer_t<decltype(destino)>;
                 if constexpr (std::is_same_v<T, QString>)
-                    *destino = e.Selado ? Desprotege(f->AsString()) : f->AsString();
+                    *destino = e.Selado ? Desprotege(f->AsString(), VinculoColuna(QStringLiteral("CONFIG"),
+                                                                                   QLatin1String(e.Campo)))
+                                        : f->AsString();
                 else if constexpr (std::is_same_v<T, int>)
                     *destino = f->AsInteger();
                 else if constexpr (std::is_same_v<T, double>)

@@ -340,7 +340,8 @@ void TfrmConfiguracao::FormShow() {
     edtHostServer->setText(leServidor("HOSTNAME"));
     edtDatabaseServer->setText(leServidor("DATABASE"));
     edtUserServer->setText(leServidor("USER_NAME"));
-    edtPasswordServer->setText(Desprotege(leServidor("PASSWORD")));
+    edtPasswordServer->setText(
+        Desprotege(leServidor("PASSWORD"), VinculoConfigZel(servidor, QStringLiteral("PASSWORD"))));
     struct TBanco {
         const char *Secao;
         QLineEdit *Banco, *Usuario, *Senha;
@@ -350,7 +351,8 @@ void TfrmConfiguracao::FormShow() {
         const QString secao = QString::fromLatin1(b.Secao);
         b.Banco->setText(ini.ReadString(secao, QStringLiteral("PATH"), QString()));
         b.Usuario->setText(ini.ReadString(secao, QStringLiteral("USUARIO"), QString()));
-        b.Senha->setText(Desprotege(ini.ReadString(secao, QStringLiteral("SENHA"), QString())));
+        b.Senha->setText(Desprotege(ini.ReadString(secao, QStringLiteral("SENHA"), QString()),
+                                    VinculoConfigZel(secao, QStringLiteral("SENHA"))));
     }
     cmbDriverServerChange();
     PageControl->setCurrentIndex(0);
@@ -403,7 +405,9 @@ void TfrmConfiguracao::BtnSalvarClick() {
                     GravaValorServidor(edtDatabaseServer->text(), puro));
     ini.WriteString(servidor, QStringLiteral("USER_NAME"), GravaValorServidor(edtUserServer->text(), puro));
     ini.WriteString(servidor, QStringLiteral("PASSWORD"),
-                    GravaValorServidor(Protege(edtPasswordServer->text()), puro));
+                    GravaValorServidor(Protege(edtPasswordServer->text(),
+                                               VinculoConfigZel(servidor, QStringLiteral("PASSWORD"))),
+                                       puro));
     struct TBanco {
         const char *Secao;
         QLineEdit *Banco, *Usuario, *Senha;
@@ -413,7 +417,8 @@ void TfrmConfiguracao::BtnSalvarClick() {
         const QString secao = QString::fromLatin1(b.Secao);
         ini.WriteString(secao, QStringLiteral("PATH"), b.Banco->text());
         ini.WriteString(secao, QStringLiteral("USUARIO"), b.Usuario->text());
-        ini.WriteString(secao, QStringLiteral("SENHA"), Protege(b.Senha->text()));
+        ini.WriteString(secao, QStringLiteral("SENHA"),
+                        Protege(b.Senha->text(), VinculoConfigZel(secao, QStringLiteral("SENHA"))));
     }
     FDriverCarregado = driver;
 }

@@ -168,11 +168,15 @@ void GravaCampo(TFuncoesPAF &paf, TIniFile &ini, const TChaveINI &c) {
         c.Campo);
 }
 
+QString VinculoChavePrivada() {
+    return VinculoIni(QStringLiteral("ArqVerifica.ini"), QStringLiteral("RSA"), QStringLiteral("CHAVEPRIV"));
+}
+
 // The private key is kept sealed. A value that does not unseal (another installation's key) stays as stored,
 // so writing the file back loses nothing.
 QString AbreChavePrivada(const QString &gravado) {
     try {
-        return Desprotege(gravado);
+        return Desprotege(gravado, VinculoChavePrivada());
     } catch (const Exception &) {
         return gravado;
     }
@@ -180,7 +184,7 @@ QString AbreChavePrivada(const QString &gravado) {
 
 QString SelaChavePrivada(const QString &chave) {
     if (chave.isEmpty() || EhProtegido(chave)) return chave;
-    return Protege(chave);
+    return Protege(chave, VinculoChavePrivada());
 }
 
 } // namespace

@@ -40,8 +40,12 @@ const TChaveInstalacao *Procura(const QString &key) {
     return nullptr;
 }
 
+QString Vinculo(const QString &key) {
+    return VinculoIni(QStringLiteral("Instalacao.ini"), kSecao, key);
+}
+
 QString Armazenado(const TChaveInstalacao *chave, const QString &value) {
-    return chave && chave->Secreta ? Protege(value) : value;
+    return chave && chave->Secreta ? Protege(value, Vinculo(QLatin1String(chave->Chave))) : value;
 }
 
 } // namespace
@@ -66,8 +70,9 @@ void GaranteInstalacao() {
         const auto it = atuais.constFind(key);
         if (it == atuais.cend())
             ini.WriteString(kSecao, key, Armazenado(&c, QString::fromUtf8(c.Padrao)));
-        else if (c.Secreta && !it->isEmpty() && !EhProtegido(*it) && !EhHashSenha(*it))
-            ini.WriteString(kSecao, key, Protege(*it));
+        else if (c.Secreta && !it->isEmpty() && !EhProtegidoVinculado(*it) && !EhHashSenha(*it))
+            // Clear values and values of the first sealed form are sealed again, bound to their key.
+            ini.WriteString(kSecao, key, Protege(Desprotege(*it), Vinculo(key)));
     }
 }
 
@@ -79,7 +84,7 @@ QString LeInstalacao(const QString &key) {
     }
     const TChaveInstalacao *chave = Procura(key);
     const QString def = chave ? QString::fromUtf8(chave->Padrao) : QString();
-    return Desprotege(TIniFile(ArquivoInstalacao()).ReadString(kSecao, key, def));
+    return Desprotege(TIniFile(ArquivoInstalacao()).ReadString(kSecao, key, def), Vinculo(key));
 }
 
 void GravaInstalacao(const QString &key, const QString &value) {
@@ -93,5 +98,5 @@ bool ConfereSenhaInstalacao(const QString &key, const QString &typed) {
     }
     const TChaveInstalacao *chave = Procura(key);
     const QString def = chave ? QString::fromUtf8(chave->Padrao) : QString();
-    return ConfereSenha(typed, TIniFile(ArquivoInstalacao()).ReadString(kSecao, key, def));
+    return ConfereSenha(typed, TIniFile(ArquivoInstalacao()).ReadString(kSecao, key, def), Vinculo(key));
 }

@@ -22,6 +22,7 @@
 namespace {
 
 const QString kMarcaSelo = QStringLiteral("ENC1:");
+const QString kMarcaSeloVinculado = QStringLiteral("ENC2:");
 const QString kMarcaHash = QStringLiteral("PBKDF2$");
 const QByteArray kDadosAssociados("ENC1");
 constexpr int kTamanhoChave = 32;
@@ -143,10 +144,25 @@ QString ArquivoChaveInstalacao() {
 }
 
 bool EhProtegido(const QString &value) {
-    return value.startsWith(kMarcaSelo);
+    return value.startsWith(kMarcaSelo) || value.startsWith(kMarcaSeloVinculado);
 }
 
-QString Protege(const QString &value) {
+bool EhProtegidoVinculado(const QString &value) {
+    return value.startsWith(kMarcaSeloVinculado);
+}
+
+QString VinculoIni(const QString &arquivo, const QString &secao, const QString &chave) {
+    // Names of files, sections and keys are found without regard to case.
+    return QStringLiteral("INI|%1|%2|%3").arg(arquivo.toUpper(), secao.toUpper(), chave.toUpper());
+}
+
+QString VinculoColuna(const QString &tabela, const QString &coluna) {
+    return QStringLiteral("COL|%1|%2").arg(tabela.toUpper(), coluna.toUpper());
+}
+
+namespace {
+
+QString Sela(const QString &value, const QString &marca, const QByteArray &associados) {
     if (value.isEmpty()) return value;
     TChave chave;
     ChaveInstalacao(chave, true);
@@ -159,18 +175,17 @@ QString Protege(const QString &value) {
     int len = 0, total = 0;
     const bool ok =
         ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, chave.bytes, U(nonce)) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(kDadosAssociados), kDadosAssociados.size()) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(associados), static_cast<int>(associados.size())) == 1 &&
         EVP_EncryptUpdate(ctx.get(), ct, &len, U(plain), static_cast<int>(plain.size())) == 1 &&
         (total = len, EVP_EncryptFinal_ex(ctx.get(), ct + total, &len) == 1) &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTamanhoTag, ct + plain.size()) == 1;
     OPENSSL_cleanse(plain.data(), plain.size());
     if (!ok) throw Exception(QStringLiteral("Falha ao proteger o valor."));
-    return kMarcaSelo + QString::fromLatin1(out.toBase64());
+    return marca + QString::fromLatin1(out.toBase64());
 }
 
-QString Desprotege(const QString &value) {
-    if (!EhProtegido(value)) return value;
-    const auto decoded = QByteArray::fromBase64Encoding(value.mid(kMarcaSelo.size()).toLatin1(),
+QString Abre(const QString &value, const QString &marca, const QByteArray &associados) {
+    const auto decoded = QByteArray::fromBase64Encoding(value.mid(marca.size()).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kTamanhoNonce + kTamanhoTag) throw Exception(TextoInvalido());
     const QByteArray &sealed = decoded.decoded;
@@ -183,7 +198,7 @@ QString Desprotege(const QString &value) {
     int len = 0;
     const bool ok =
         ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, chave.bytes, U(sealed)) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, U(kDadosAssociados), kDadosAssociados.size()) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, U(associados), static_cast<int>(associados.size())) == 1 &&
         EVP_DecryptUpdate(ctx.get(), U(plain), &len, U(sealed) + kTamanhoNonce, size) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTamanhoTag, U(tag)) == 1 &&
         EVP_DecryptFinal_ex(ctx.get(), U(plain) + len, &len) == 1;
@@ -194,6 +209,32 @@ QString Desprotege(const QString &value) {
     const QString out = QString::fromUtf8(plain);
     OPENSSL_cleanse(plain.data(), plain.size());
     return out;
+}
+
+QByteArray AssociadosVinculo(const QString &vinculo) {
+    return QByteArrayLiteral("ENC2|") + vinculo.toUtf8();
+}
+
+} // namespace
+
+QString Protege(const QString &value) {
+    return Sela(value, kMarcaSelo, kDadosAssociados);
+}
+
+QString Protege(const QString &value, const QString &vinculo) {
+    return Sela(value, kMarcaSeloVinculado, AssociadosVinculo(vinculo));
+}
+
+QString Desprotege(const QString &value) {
+    if (value.startsWith(kMarcaSelo)) return Abre(value, kMarcaSelo, kDadosAssociados);
+    // A bound value opened without its binding is refused like one sealed under another key.
+    if (value.startsWith(kMarcaSeloVinculado)) throw Exception(TextoInvalido());
+    return value;
+}
+
+QString Desprotege(const QString &value, const QString &vinculo) {
+    if (value.startsWith(kMarcaSeloVinculado)) return Abre(value, kMarcaSeloVinculado, AssociadosVinculo(vinculo));
+    return Desprotege(value);
 }
 
 bool EhHashSenha(const QString &value) {
@@ -210,6 +251,10 @@ QString HashSenha(const QString &password) {
 }
 
 bool ConfereSenha(const QString &typed, const QString &stored) {
+    return ConfereSenha(typed, stored, QString());
+}
+
+bool ConfereSenha(const QString &typed, const QString &stored, const QString &vinculo) {
     QByteArray plain = typed.toUtf8();
     bool equal = false;
     if (EhHashSenha(stored)) {
@@ -227,7 +272,7 @@ bool ConfereSenha(const QString &typed, const QString &stored) {
             equal = CRYPTO_memcmp(derived.constData(), hash.decoded.constData(), derived.size()) == 0;
         }
     } else {
-        QByteArray clear = Desprotege(stored).toUtf8();
+        QByteArray clear = Desprotege(stored, vinculo).toUtf8();
         equal = MesmoTexto(plain, clear);
         OPENSSL_cleanse(clear.data(), clear.size());
     }

@@ -346,12 +346,14 @@ QWidget *TFrmConfiguracoes::CriaCampos(QWidget *pai, TDataSource *fonte, const Q
                 e->SetPasswordChar(true);
                 e->OnGetText = [](TField *f) {
                     try {
-                        return Desprotege(f->AsString());
+                        return Desprotege(f->AsString(), VinculoColuna(QStringLiteral("CONFIG"), f->FieldName()));
                     } catch (const std::exception &) {
                         return QString(); // sealed under another installation's key: not shown
                     }
                 };
-                e->OnSetText = [](TField *f, const QString &texto) { f->SetAsString(Protege(texto)); };
+                e->OnSetText = [](TField *f, const QString &texto) {
+                    f->SetAsString(Protege(texto, VinculoColuna(QStringLiteral("CONFIG"), f->FieldName())));
+                };
             }
             e->SetDataSource(fonte);
             e->SetDataField(campo);

@@ -156,6 +156,14 @@ void TFrmLoginUsuario::VerificaLogin() {
     }
     if (achou &&
         ConfereSenhaUsuario(EdtSenha->text(), usuarios->FieldByName(QStringLiteral("SENHA"))->AsString())) {
+        // A password still kept in an older form (scrambled or sealed) is stored as a salted hash now that
+        // the typed text is known to be it; the data module hashes SENHA as it is written.
+        if (!EhHashSenha(usuarios->FieldByName(QStringLiteral("SENHA"))->AsString())) {
+            usuarios->Edit();
+            usuarios->FieldByName(QStringLiteral("SENHA"))->SetAsString(EdtSenha->text());
+            usuarios->Post();
+            GravaTransacao(usuarios);
+        }
         dm.sIDFuncionario = usuarios->FieldByName(QStringLiteral("ID_FUNCIONARIO"))->AsInteger();
         sOK = true;
         if (!dm.CdsEmpresa->IsEmpty())

@@ -826,7 +826,8 @@ TEST_F(SchemaTest, TechnicalContactFromTheInstallationWithTheCodeSealed) {
     EXPECT_EQ(resp.Contato, QStringLiteral("Suporte"));
     EXPECT_EQ(resp.Cnpj, QStringLiteral("12345678000199"));
     EXPECT_TRUE(EhProtegido(resp.HashCsrt));
-    EXPECT_EQ(Desprotege(resp.HashCsrt), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    EXPECT_EQ(Desprotege(resp.HashCsrt, VinculoColuna(QStringLiteral("CONFIG"), QStringLiteral("RESPTEC_HASHCSRT"))),
+              QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
     // Nothing set: empty values, and the terminal's own block leaves a code already stored alone.
     GravaInstalacao(QLatin1String(Instalacao::CODIGO_SEGURANCA), QString());
     EXPECT_EQ(ResponsavelTecnicoDaInstalacao().HashCsrt, QString());

@@ -125,7 +125,11 @@ TEST_F(StartupConexao, NoSettingsFileWritesTheDefaultsAndGoesOnWithoutTheServer)
     // The administrator password is the installation's, kept sealed.
     const QString senha = Le(QStringLiteral("DADOS"), QStringLiteral("SENHA"));
     EXPECT_TRUE(EhProtegido(senha));
-    EXPECT_EQ(Desprotege(senha), QStringLiteral("masterkey"));
+    EXPECT_EQ(Desprotege(senha, VinculoConfigZel(QStringLiteral("DADOS"), QStringLiteral("SENHA"))),
+              QStringLiteral("masterkey"));
+    // Bound to its own key: the same value moved to the tables database's section does not open there.
+    EXPECT_THROW(Desprotege(senha, VinculoConfigZel(QStringLiteral("RETAGUARDA"), QStringLiteral("SENHA"))),
+                 Exception);
     EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("HOSTNAME")), QStringLiteral("IP aqui"));
     EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("DATABASE")),
               QStringLiteral("Nome Banco de Dados aqui"));
@@ -397,6 +401,36 @@ TEST_F(StartupConexao, OlderClearPasswordsStillRead) {
     EXPECT_EQ(Conexao->sPassPAF, QStringLiteral("masterkey"));
     EXPECT_EQ(gPausaTEF, 3000);
     EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
+    // Read once, the clear password is kept sealed from then on, bound to its own key.
+    const QString selada = Le(QStringLiteral("DADOS"), QStringLiteral("SENHA"));
+    EXPECT_TRUE(EhProtegidoVinculado(selada));
+    EXPECT_EQ(Desprotege(selada, VinculoConfigZel(QStringLiteral("DADOS"), QStringLiteral("SENHA"))),
+              QStringLiteral("masterkey"));
+}
+
+TEST_F(StartupConexao, ServerPasswordTypedInClearIsSealedWhenTheFileIsRead) {
+    // In both forms of the section: plain (driver written "PostgreSql") and scrambled.
+    ASSERT_TRUE(Pg.Create());
+    for (const bool puro : {true, false}) {
+        ConfigComServidor(QStringLiteral("PostgreSql"), Pg.Address(), Pg.DatabaseName(), puro);
+        Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"), GravaValorServidor(QStringLiteral("s3gr3do"), puro));
+        Cria();
+        const QString gravada = LeValorServidor(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), puro);
+        EXPECT_TRUE(EhProtegidoVinculado(gravada)) << puro;
+        EXPECT_FALSE(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")).contains(QLatin1String("s3gr3do")));
+        EXPECT_EQ(Desprotege(gravada, VinculoConfigZel(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"))),
+                  QStringLiteral("s3gr3do"));
+        EXPECT_EQ(Conexao->FDConexaoServer->Password, QStringLiteral("s3gr3do")) << puro;
+        EXPECT_TRUE(Conexao->FDConexaoServer->Connected()) << puro;
+        Conexao.reset();
+    }
+}
+
+TEST_F(StartupConexao, PlaceholderServerPasswordOfANewFileIsLeftAsItIs) {
+    TDmConexao::CriaArquivoINIConexao();
+    Dialogs.ExpectBox(cFalhaServidor).Containing();
+    Cria();
+    EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), QStringLiteral("Senha do banco aqui"));
 }
 
 TEST(StartupConexaoTexto, AmericanDate) {

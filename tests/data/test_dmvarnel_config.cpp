@@ -105,7 +105,9 @@ TEST_F(ConfigTest, CredentialsAreStoredSealedAndCopiedInClear) {
         const QString guardado = Scalar(QStringLiteral("select ") + QLatin1String(campo) + linha).toString();
         EXPECT_TRUE(EhProtegido(guardado)) << campo;
         EXPECT_FALSE(guardado.contains(QLatin1String(valor))) << campo;
-        EXPECT_EQ(Desprotege(guardado), QLatin1String(valor)) << campo;
+        EXPECT_EQ(Desprotege(guardado, VinculoColuna(QStringLiteral("CONFIG"), QLatin1String(campo))),
+                  QLatin1String(valor))
+            << campo;
         EXPECT_EQ(Dm->CredencialConfig(QLatin1String(campo)), QLatin1String(valor)) << campo;
     }
     // A second save does not seal twice; the mirrors get the clear texts.

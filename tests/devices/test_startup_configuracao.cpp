@@ -117,7 +117,8 @@ TEST_F(StartupConfiguracao, SaveWritesTheServerBlockInTheFormOfItsDriver) {
         const QString senha =
             LeValorServidor(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), c.Puro);
         EXPECT_TRUE(EhProtegido(senha));
-        EXPECT_EQ(Desprotege(senha), QStringLiteral("nova senha"));
+        EXPECT_EQ(Desprotege(senha, VinculoConfigZel(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"))),
+                  QStringLiteral("nova senha"));
         EXPECT_TRUE(EhProtegido(Le(QStringLiteral("DADOS"), QStringLiteral("SENHA"))));
         TfrmConfiguracao outro(*Conexao, &PAF);
         outro.FormShow();

@@ -24,6 +24,29 @@ TEST_F(ProtectedStorageTest, SealedValuesRoundTripAndHideTheText) {
     EXPECT_EQ(Protege(QString()), QString());
 }
 
+TEST_F(ProtectedStorageTest, BoundValuesOpenOnlyUnderTheirBinding) {
+    const QString dados = VinculoIni(QStringLiteral("ConfigZel.ini"), QStringLiteral("DADOS"), QStringLiteral("SENHA"));
+    const QString sealed = Protege(QStringLiteral("masterkey"), dados);
+    EXPECT_TRUE(sealed.startsWith(QStringLiteral("ENC2:")));
+    EXPECT_TRUE(EhProtegido(sealed));
+    EXPECT_TRUE(EhProtegidoVinculado(sealed));
+    EXPECT_EQ(Desprotege(sealed, dados), QStringLiteral("masterkey"));
+    // Names are found without regard to case, as the files are.
+    EXPECT_EQ(Desprotege(sealed, VinculoIni(QStringLiteral("configzel.INI"), QStringLiteral("dados"),
+                                            QStringLiteral("senha"))),
+              QStringLiteral("masterkey"));
+    for (const QString &outro :
+         {VinculoIni(QStringLiteral("ConfigZel.ini"), QStringLiteral("RETAGUARDA"), QStringLiteral("SENHA")),
+          VinculoColuna(QStringLiteral("CONFIG"), QStringLiteral("SENHA")), QString()})
+        EXPECT_THROW(Desprotege(sealed, outro), Exception) << outro.toStdString();
+    EXPECT_THROW(Desprotege(sealed), Exception) << "a bound value never opens unbound";
+    // The first form still opens wherever it is read.
+    const QString antigo = Protege(QStringLiteral("antiga"));
+    EXPECT_FALSE(EhProtegidoVinculado(antigo));
+    EXPECT_EQ(Desprotege(antigo, dados), QStringLiteral("antiga"));
+    EXPECT_EQ(Desprotege(QStringLiteral("em claro"), dados), QStringLiteral("em claro"));
+}
+
 TEST_F(ProtectedStorageTest, ClearValuesOfEarlierVersionsReadAsTheyAre) {
     for (const QString &v :
          {QStringLiteral("masterkey"), QString(), QStringLiteral("ENC1"), QStringLiteral("enc1:abc")}) {
@@ -170,11 +193,30 @@ TEST_F(InstalacaoTest, MissingKeysAreAddedAndClearSecretsSealed) {
     EXPECT_EQ(LeInstalacao(Instalacao::SENHA_ADMIN_BANCO), QStringLiteral("masterkey"));
     const QByteArray text = Bytes(FHome + QStringLiteral("instalacao.INI"));
     EXPECT_FALSE(text.contains("LOJA2026"));
-    EXPECT_TRUE(text.startsWith("; instalado pela loja\r\n[Instalacao]\r\nSENHA_SUPERVISOR=ENC1:"));
+    EXPECT_TRUE(text.startsWith("; instalado pela loja\r\n[Instalacao]\r\nSENHA_SUPERVISOR=ENC2:"));
     EXPECT_TRUE(text.endsWith("[OUTRA]\r\nx=1\r\n"));
     EXPECT_EQ(QDir(FHome).entryList(QDir::Files), QStringList{QStringLiteral("instalacao.INI")});
     EXPECT_TRUE(ConfereSenhaInstalacao(Instalacao::SENHA_SUPERVISOR, QStringLiteral("LOJA2026")));
     EXPECT_FALSE(ConfereSenhaInstalacao(Instalacao::SENHA_SUPERVISOR, QStringLiteral("loja2026")));
+}
+
+TEST_F(InstalacaoTest, SealedValuesAreBoundToTheirKey) {
+    GravaInstalacao(Instalacao::SENHA_SUPERVISOR, QStringLiteral("SUPER1"));
+    GravaInstalacao(Instalacao::SENHA_ADMINISTRADOR, QStringLiteral("ADMIN1"));
+    TIniFile ini(ArquivoInstalacao());
+    const QString sec = QStringLiteral("INSTALACAO");
+    const QString supervisor = ini.ReadString(sec, QStringLiteral("SENHA_SUPERVISOR"), {});
+    EXPECT_TRUE(EhProtegidoVinculado(supervisor));
+    // The supervisor's sealed value copied over the administrator's is no administrator password.
+    ini.WriteString(sec, QStringLiteral("SENHA_ADMINISTRADOR"), supervisor);
+    EXPECT_THROW(ConfereSenhaInstalacao(Instalacao::SENHA_ADMINISTRADOR, QStringLiteral("SUPER1")), Exception);
+    EXPECT_THROW(LeInstalacao(Instalacao::SENHA_ADMINISTRADOR), Exception);
+
+    // A value of the first sealed form still reads and is sealed again, bound, when the file is next read.
+    ini.WriteString(sec, QStringLiteral("SENHA_ADMINISTRADOR"), Protege(QStringLiteral("ANTIGA")));
+    EXPECT_EQ(LeInstalacao(Instalacao::SENHA_ADMINISTRADOR), QStringLiteral("ANTIGA"));
+    EXPECT_TRUE(EhProtegidoVinculado(ini.ReadString(sec, QStringLiteral("SENHA_ADMINISTRADOR"), {})));
+    EXPECT_TRUE(ConfereSenhaInstalacao(Instalacao::SENHA_ADMINISTRADOR, QStringLiteral("ANTIGA")));
 }
 
 TEST_F(InstalacaoTest, WritesSealSecretsOnly) {

@@ -323,7 +323,8 @@ TEST_F(ConfiguracoesTest, CredentialsAreMaskedOnScreenAndSealedInTheDatabase) {
         const QString gravado = Scalar(QStringLiteral("select %1 from config").arg(e.Campo)).toString();
         EXPECT_TRUE(EhProtegido(gravado)) << e.Campo;
         EXPECT_FALSE(gravado.contains(e.Claro)) << e.Campo;
-        EXPECT_EQ(Desprotege(gravado), e.Claro) << e.Campo;
+        EXPECT_EQ(Desprotege(gravado, VinculoColuna(QStringLiteral("CONFIG"), QLatin1String(e.Campo))), e.Claro)
+            << e.Campo;
     }
     for (const QString &t : Dialogs.Texts())
         EXPECT_FALSE(t.contains("segredo1") || t.contains("tok-123"));

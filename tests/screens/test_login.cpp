@@ -107,6 +107,32 @@ TEST_F(LoginTest, OneAttemptByOK) {
     }
 }
 
+TEST_F(LoginTest, OlderScrambledPasswordIsHashedAtItsFirstGoodLogin) {
+    const QString consulta = QStringLiteral("select senha from usuarios where id = 102");
+    const QString antiga = Scalar(consulta).toString();
+    {
+        // A wrong password changes nothing.
+        TFrmLoginUsuario f;
+        ASSERT_NO_FATAL_FAILURE(Mostra(f));
+        Digita(f, QStringLiteral("ANTIGO"), QStringLiteral("errada"));
+        Dialogs.ExpectBox(cInvalido).WithIcon(mtWarning);
+        QTest::mouseClick(f.BtnOK, Qt::LeftButton);
+        EXPECT_EQ(Scalar(consulta).toString(), antiga);
+    }
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        TFrmLoginUsuario f;
+        ASSERT_NO_FATAL_FAILURE(Mostra(f));
+        Digita(f, QStringLiteral("ANTIGO"), QStringLiteral("abc1"));
+        QTest::mouseClick(f.BtnOK, Qt::LeftButton);
+        EXPECT_TRUE(f.sOK);
+        const QString gravada = Scalar(consulta).toString();
+        EXPECT_TRUE(EhHashSenha(gravada)) << gravada.toStdString();
+        EXPECT_TRUE(ConfereSenha(QStringLiteral("abc1"), gravada));
+    }
+    Dialogs.VerifyAllShown();
+}
+
 TEST_F(LoginTest, BlankPasswordIsNoAttempt) {
     TFrmLoginUsuario f;
     ASSERT_NO_FATAL_FAILURE(Mostra(f));

@@ -68,15 +68,14 @@ template <class F> void Protegido(const QString &mensagem, F &&passo) {
 int TDmVarnel::RetornaClassificacaoTributaria(const QString &pCodigo, double pAliquota) {
     QString codigo = Trim(pCodigo);
     double aliquota = pAliquota;
-    for (const auto &[formas, indice] :
-         {std::pair{std::initializer_list<const char *>{"F1", "FF", "F"}, "F"},
-          std::pair{std::initializer_list<const char *>{"I1", "II", "I"}, "I"},
-          std::pair{std::initializer_list<const char *>{"N1", "NN", "N"}, "N"}}) {
-        if (UmDe(codigo, formas)) {
-            codigo = QLatin1String(indice);
-            aliquota = 0;
-        }
-    }
+    // The substitution, exempt and not-taxed forms are found by their one-letter index, whatever the rate.
+    if (UmDe(codigo, {"F1", "FF", "F"}))
+        codigo = QStringLiteral("F");
+    else if (UmDe(codigo, {"I1", "II", "I"}))
+        codigo = QStringLiteral("I");
+    else if (UmDe(codigo, {"N1", "NN", "N"}))
+        codigo = QStringLiteral("N");
+    if (codigo.length() == 1 && QStringLiteral("FIN").contains(codigo)) aliquota = 0;
     TSQLConnection *caixa = gConexaoPrincipal;
     TSQLQuery q;
     q.SQLConnection = caixa;

@@ -286,7 +286,6 @@ TFrmEmiZelimo::TFrmEmiZelimo(QWidget *parent) : TFrmEmiZelimo(parent, false) {}
 
 TFrmEmiZelimo::TFrmEmiZelimo(QWidget *parent, bool touch) : TFrmPadrao(parent), FTouch(touch) {
     FrmEmiZelimo = this;
-    TrocaTEF = TrocaTEFPadrao();
     setObjectName(touch ? QStringLiteral("FrmEmiZelimoTouch") : QStringLiteral("FrmEmiZelimo"));
     setWindowTitle(QStringLiteral("Emitir Abastecimentos"));
     CriaAcoes();

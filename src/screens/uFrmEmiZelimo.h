@@ -24,25 +24,6 @@ class TDBGridModel;
 class TDmVarnel;
 class TRelatorio;
 
-// The card-payment manager as the closing road speaks to it: a sale of transaction n, its confirmation (CNF)
-// once the receipt printed, its undo (NCN) otherwise, and the receipt. The terminal's own exchange with the
-// manager program fills it; while it is absent, Disponivel() is False and linked card payments are refused.
-class TTrocaTEF {
-public:
-    virtual ~TTrocaTEF() = default;
-    virtual bool Disponivel() const { return false; }
-    // Tipo 1 cheque (PicPay), 2 card; True when approved. Mensagem: the reply's text for the operator.
-    virtual bool Venda(int Tipo, int Controle, double Valor, const QString &NumeroCupom,
-                       QString &Mensagem) = 0;
-    virtual void Confirma(int Controle) = 0;
-    virtual void Desfaz(int Controle) = 0;
-    // The reply fields of the last approved sale.
-    QString NSU, NomeRede, CodTrans;
-    double VrOriginal = 0, VrSaque = 0, VrDesconto = 0;
-};
-// The terminal's manager exchange (refuses while the exchange is not part of the terminal).
-std::unique_ptr<TTrocaTEF> TrocaTEFPadrao();
-
 // The code field: only the characters a code, a quantity and its "x" are made of pass (so an upper-case
 // "X" typed on the keyboard is dropped, as a scanner's characters are filtered alike), at most 20; leaving
 // the field submits what it holds, unless the focus only went to a message box or a popup.
@@ -160,8 +141,6 @@ public:
     // Raises when the printer is missing.
     void ImprimeDocumentoZelimo(bool reimpressao);
 
-    // The card-payment manager (the tests' stand-in replaces it).
-    std::unique_ptr<TTrocaTEF> TrocaTEF;
     // Text of the on-account slip being printed (the "cupomtef" variable of its page).
     QStringList CupomTEF;
 

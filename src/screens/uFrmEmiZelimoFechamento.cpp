@@ -39,17 +39,6 @@ QString TextoErro(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
-// The manager is not part of this terminal yet: linked card payments are refused before any is sent.
-class TTrocaTEFAusente : public TTrocaTEF {
-public:
-    bool Venda(int, int, double, const QString &, QString &Mensagem) override {
-        Mensagem = QStringLiteral("Gerenciador de TEF não disponível.");
-        return false;
-    }
-    void Confirma(int) override {}
-    void Desfaz(int) override {}
-};
-
 // Transaction codes of a debit sale, by kind of manager.
 bool CodigoDebito(int sTipoTef, const QString &codTrans) {
     bool numero = false;
@@ -68,10 +57,6 @@ bool Vinculado(TDataSet *fp) {
 const QString cRotinaFechamento = QStringLiteral("ActFechamentoNFCeExecute");
 
 } // namespace
-
-std::unique_ptr<TTrocaTEF> TrocaTEFPadrao() {
-    return std::make_unique<TTrocaTEFAusente>();
-}
 
 // ---- The road ---------------------------------------------------------------------------------------------
 
@@ -192,19 +177,10 @@ void TFrmEmiZelimo::CartoesFechamento(int idZelimo) {
     };
     std::vector<TLinha> linhas;
     int n = 0;
-    bool precisaGerenciador = false;
     for (fp->First(); !fp->Eof(); fp->Next()) {
         const bool vinculado = Vinculado(fp);
         if (vinculado) ++n;
         linhas.push_back({Campo(fp, "ID")->AsInteger(), vinculado ? n : 0});
-        if (vinculado && Campo(fp, "CONFIRMADO")->AsString() != QLatin1String("S")) precisaGerenciador = true;
-    }
-    if (precisaGerenciador && !TrocaTEF->Disponivel()) {
-        MessageDlg(
-            QStringLiteral("Pagamento por TEF não disponível neste terminal. Limpe as formas de pagamento "
-                           "(Alt+L) e informe o cartão pela máquina POS."),
-            mtWarning, mbOK);
-        Abort();
     }
 
     for (const TLinha &l : linhas) {
@@ -243,17 +219,16 @@ void TFrmEmiZelimo::CartoesFechamento(int idZelimo) {
         }
         fp->Locate(QStringLiteral("ID"), l.ID);
         FAprovadasTEF.push_back({l.ID, l.Controle, tipo, false});
-        const TTrocaTEF &r = *TrocaTEF;
         fp->Edit();
         Campo(fp, "TIPO_TEF")
-            ->SetAsString(CodigoDebito(paf.sTipoTef, r.CodTrans) ? QStringLiteral("DEBITO")
-                                                                 : QStringLiteral("CREDITO"));
-        Campo(fp, "NOME_REDE")->SetAsString(r.NomeRede.left(20));
-        Campo(fp, "NSU_DOC")->SetAsString(r.NSU.left(10));
+            ->SetAsString(CodigoDebito(paf.sTipoTef, paf.gCodTrans) ? QStringLiteral("DEBITO")
+                                                                    : QStringLiteral("CREDITO"));
+        Campo(fp, "NOME_REDE")->SetAsString(paf.gNomeRede.left(20));
+        Campo(fp, "NSU_DOC")->SetAsString(paf.gNSU.left(10));
         Campo(fp, "CONFIRMADO")->SetAsString(QStringLiteral("S"));
-        if (r.VrOriginal > 0) {
-            Campo(fp, "TROCO")->SetAsFloat(r.VrSaque);
-            Campo(fp, "DESCONTO")->SetAsFloat(r.VrDesconto);
+        if (paf.gVrOriginalTEF > 0) {
+            Campo(fp, "TROCO")->SetAsFloat(paf.gVrSaqueTEF);
+            Campo(fp, "DESCONTO")->SetAsFloat(paf.gVrDescontoTEF);
         }
         if (!GravaTransacao(fp)) throw Exception(QStringLiteral("Pagamento aprovado não gravado"));
     }
@@ -264,33 +239,74 @@ bool TFrmEmiZelimo::RealizaTEF(int Tipo, int Controle) {
     TDmVarnel &dm = *DmVarnel;
     TFuncoesPAF &paf = *dm.PAFECF;
     TClientDataSet *fp = dm.CdsZelimoFP;
-    const double valor = Campo(fp, "VALOR")->AsFloat();
-    paf.gValor = SomenteNumeros(FormatFloat(QStringLiteral("0.00"), valor));
+    paf.ApagaArquivosTEF(Controle);
+    paf.gBandeira = 0;
+    paf.CarregarDadosPathTEF();
+    if (!paf.VerificaGerenciadorPadrao()) {
+        paf.RestauraAplicativo();
+        MessageDlg(QStringLiteral("Gerenciador padrão desativado e será ativado automaticamente!"),
+                   mtInformation, mbOK);
+        if (!paf.AbreGerenciadorPadrao()) {
+            MessageDlg(QStringLiteral("Erro ao ativar gerenciador padrão automativamente. Proceda a ativação "
+                                      "manual!!!"),
+                       mtInformation, mbOK);
+            return false;
+        }
+    }
+    paf.gValor = SomenteNumeros(FormatFloat(QStringLiteral("0.00"), Campo(fp, "VALOR")->AsFloat()));
     paf.gNumeroCupom = StrZero(QString::number(Campo(dm.CdsZelimos, "COO")->AsInteger()), 6);
     if (paf.sCartaoQuali) {
         paf.xQualidade = false;
         paf.xQualidade = Confirma(QStringLiteral("Confirma o uso do cartão Qualidade?"), false);
     }
+    // The approved reply's saved copy names its zelimo, so the recovery at start settles it by that zelimo.
+    paf.gIDZelimoTEF = Campo(dm.CdsZelimos, "ID")->AsInteger();
+    const bool enviado = paf.FuncaoVendaTEF(Tipo);
+    Sleep(1000);
+    bool aprovado = false;
     QString mensagem;
-    const bool aprovado = TrocaTEF->Venda(Tipo, Controle, valor, paf.gNumeroCupom, mensagem);
+    if (enviado) paf.AnalizaArquivoRetorno(aprovado, mensagem, Controle);
+    paf.RestauraAplicativo();
     if (aprovado) {
         paf.ExibeMensagem(2, mensagem);
         return true;
     }
-    ShowMessage(mensagem);
+    paf.ApagaArquivosTEF(Controle);
+    if (mensagem.isEmpty()) mensagem = paf.sErroTEF;
+    if (!mensagem.isEmpty()) ShowMessage(mensagem);
     return false;
 }
 
 bool TFrmEmiZelimo::ImprimeConfirmaTEF(const QString &FormaPag, const QString &COO, int Controle,
                                        double Valor) {
     TFuncoesPAF &paf = *DmVarnel->PAFECF;
+    if (paf.sTipoTef == 1) {
+        paf.gBandeira = 0;
+        paf.CarregarDadosPathTEF();
+    }
     const int vias = paf.sTEFViaUnica && paf.gImprimeCampo29 ? 2 : 1;
     int reimpressao = 0;
+    const auto limpa = [&paf, Controle] {
+        Sleep(500);
+        const int bandeira = paf.gBandeira;
+        paf.ApagaArquivosTEF(Controle);
+        paf.gBandeira = bandeira;
+        paf.CarregarDadosPathTEF();
+        Sleep(500);
+    };
     for (;;) {
         if (paf.ImprimeTransacaoTEFNFCe(reimpressao, vias, Controle, FormaPag, COO, Valor)) {
             Sleep(1000);
-            TrocaTEF->Confirma(Controle);
-            Sleep(500);
+            const bool confirmada = paf.ConfirmaTransacao(Controle);
+            limpa();
+            // A confirmation the manager did not take stays in its saved copy for the recovery at start.
+            if (!confirmada && !paf.sErroTEF.isEmpty()) {
+                try {
+                    GravaLogErro(QStringLiteral("Fechamento"), QStringLiteral("ImprimeConfirmaTEF"),
+                                 paf.sErroTEF);
+                } catch (const std::exception &) {
+                }
+            }
             return true;
         }
         if (Confirma(QStringLiteral("Impressora não responde. Tentar novamente?"), true)) {
@@ -298,8 +314,8 @@ bool TFrmEmiZelimo::ImprimeConfirmaTEF(const QString &FormaPag, const QString &C
             continue;
         }
         Sleep(1000);
-        TrocaTEF->Desfaz(Controle);
-        Sleep(500);
+        paf.NaoConfirmaTransacao(Controle, QString(), true);
+        limpa();
         return false;
     }
 }
@@ -346,7 +362,7 @@ void TFrmEmiZelimo::DesfazPendentesTEF(int idZelimo, int) {
         if (a.Liquidada) continue;
         a.Liquidada = true;
         desfeitas = true;
-        TrocaTEF->Desfaz(a.Controle);
+        DmVarnel->PAFECF->NaoConfirmaTransacao(a.Controle, QString(), false);
         // The payment is no longer paid: the next closing charges it again.
         DmVarnel->Dados_ZelimoFP(idZelimo);
         if (fp->Locate(QStringLiteral("ID"), a.ID)) {

@@ -267,19 +267,6 @@ TEST_F(FechamentoTest, RoadScenarios) {
          false,
          0,
          nullptr},
-        {"linked card without the manager is refused",
-         {{'2', "50,00"}},
-         [this] {
-             Dm->PAFECF->gCartoes = 1;
-             Dialogs.ExpectBox(
-                 U("Pagamento por TEF não disponível neste terminal. Limpe as formas de pagamento "
-                   "(Alt+L) e informe o cartão pela máquina POS."));
-         },
-         false,
-         {U("2::::N")},
-         false,
-         0,
-         nullptr},
         {"on account with its slip",
          {{'6', "50,00"}},
          [this] {

@@ -1,0 +1,150 @@
+// The closing road with linked card payments against the card-payment manager's stand-in: transaction
+// numbers, the rows written from the replies, the receipts on the default printer and the confirmations, all
+// before the sale is booked; a refused card retried keeps its number.
+#include "test_emizelimo.h"
+
+#include "../devices/TefStandin.h"
+#include "CupsServer.h"
+#include "Paths.h"
+#include "uFrmFecharCupom.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+QByteArray Resposta(const char *secao, const char *nsu, const char *codigo) {
+    return QStringLiteral(
+               "[%1]\n> 000-000 = CRT\n> 001-000 = {id}\n> 002-000 = {cupom}\n> 003-000 = {valor}\n"
+               "> 009-000 = 0\n> 010-000 = REDECARD\n> 011-000 = %3\n> 012-000 = %2\n"
+               "> 027-000 = FIN%2\n> 028-000 = 1\n> 029-001 = \"COMPROVANTE %2\"\n"
+               "> 030-000 = APROVADA %2\n> 999-999 = 0\n")
+        .arg(QLatin1String(secao), QLatin1String(nsu), QLatin1String(codigo))
+        .toLatin1();
+}
+
+} // namespace
+
+class FechamentoTEFTest : public EmiZelimoTest {
+protected:
+    void SetUp() override {
+        EmiZelimoTest::SetUp();
+        TFuncoesPAF &paf = *Dm->PAFECF;
+        gPausaTEF = 0;
+        paf.gCartoes = 2;
+        paf.gUsarPOS = 0;
+        paf.sTipoTef = 0;
+        paf.sCartaoQuali = false;
+        paf.gImprimirNFCe = true;
+        paf.Retirada = 1e9;
+        paf.gCARTAO = U("CARTAO");
+        paf.gPathTEFDial = U("C:\\Tef_Dial\\");
+        paf.gPathTECBAN = U("C:\\Tef_Disk\\");
+        paf.ArqTemp = Folder.Path(U("INTPOS.001"));
+        paf.gBandeira = 0;
+        paf.CarregarDadosPathTEF();
+        Base = NativePath(U("C:\\Tef_Dial\\"));
+        QDir().mkpath(Base + U("Req"));
+        QDir().mkpath(Base + U("Resp"));
+        Exec(U("insert into empresa (id, razao_social, crt, cod_assin) values (1, 'LOJA TESTE', 0, 0)"));
+        Exec(U("insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
+               "movimeno_caixa, "
+               "ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', 'A VISTA', 1)"));
+        Exec(QStringLiteral(
+                 "insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
+                 "idempresa, caixa, idoperador) values (7, '%1', '%1 08:00:00', 0, 1, 'N', 1, '001', 1)")
+                 .arg(FormatDateTime(U("yyyy-mm-dd"), DataAtual())));
+        CupsServer *cups = CupsServer::Shared();
+        ASSERT_NE(cups, nullptr);
+        if (!Documentos) {
+            Documentos = cups->AddRawQueue(U("TefDoc"));
+            Recibos = cups->AddRawQueue(U("TefRecibos"), true);
+        }
+        Dm->sImpressoraPadrao = U("RAW:TefDoc");
+        paf.gImpressora = U("TefRecibos");
+    }
+    void TearDown() override {
+        Standin.reset();
+        gPausaTEF = 0;
+        EmiZelimoTest::TearDown();
+    }
+
+    void Fecha(const QStringList &cartoes) {
+        Dialogs.ExpectForm<TFrmFecharCupom>([cartoes](TFrmFecharCupom &f) {
+            f.Timer1->stop();
+            f.FormShow();
+            for (const QString &v : cartoes) {
+                f.DbRecebido->setText(v);
+                f.ActCredito->trigger();
+            }
+            return f.sOK ? int(mrOk) : int(mrCancel);
+        });
+    }
+    QStringList Linhas(int id) {
+        TSQLQuery q;
+        q.SQLConnection = &Conexao;
+        q.SetParamCheck(false);
+        q.SQL().Add(
+            QStringLiteral("select valor, tipo_tef, nome_rede, nsu_doc, confirmado from zelimo_formapag "
+                           "where idzelimo = %1 order by id")
+                .arg(id));
+        q.Open();
+        QStringList l;
+        for (q.First(); !q.Eof(); q.Next())
+            l << QStringLiteral("%1:%2:%3:%4:%5")
+                     .arg(FormatFloat(U("0.00"), q.Fields(0)->AsFloat()))
+                     .arg(q.Fields(1)->AsString(), q.Fields(2)->AsString(), q.Fields(3)->AsString(),
+                          q.Fields(4)->AsString());
+        return l;
+    }
+    // The requests of a kind, in order, as "KIND:field 001-000 … lines".
+    QStringList Pedidos(const QString &tipo) {
+        QStringList r;
+        for (const QStringList &p : Standin->Pedidos())
+            if (!p.isEmpty() && p.first() == QStringLiteral("000-000 = ") + tipo)
+                r << p.join(QLatin1Char('|'));
+        return r;
+    }
+
+    QString Base;
+    std::unique_ptr<TefStandin> Standin;
+    static inline CaptureListener *Documentos = nullptr;
+    static inline CaptureListener *Recibos = nullptr;
+};
+
+TEST_F(FechamentoTEFTest, TwoLinkedCardsAreNumberedSettledThenBooked) {
+    Digita(U("20x7896054409988")); // 100,00
+    Tela->TimerItensTimer();
+    const int id = IDZelimo();
+    // The first card is refused once and retried with the same number.
+    Standin = std::make_unique<TefStandin>(
+        Base, QByteArray("[CRT#1]\n> 001-000 = {id}\n> 009-000 = 5\n> 030-000 = TRANSACAO NEGADA\n") +
+                  Resposta("CRT#2", "111111", "20") + Resposta("CRT#3", "222222", "10"));
+    Clock.SetRealPauses(true);
+    Fecha({U("40,00"), U("60,00")});
+    Dialogs.ExpectBox(U("TRANSACAO NEGADA"));
+    Dialogs.ExpectBox(U("Erro ao realizar TEF. Tentar novamente?"), mrYes);
+    const int recibos = Recibos->JobCount();
+    Tela->ActFechamentoNFCe->trigger();
+    Dialogs.VerifyAllShown();
+
+    EXPECT_EQ(Linhas(id),
+              (QStringList{U("40,00:DEBITO:REDECARD:111111:S"), U("60,00:CREDITO:REDECARD:222222:S")}));
+    EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(),
+              U("S"));
+    // Both receipts printed on the default printer, each confirmed, and the saved copies cleaned up.
+    ASSERT_TRUE(Standin->EsperaPedidos(5));
+    const QStringList cnf = Pedidos(U("CNF"));
+    ASSERT_EQ(cnf.size(), 2);
+    EXPECT_TRUE(cnf[0].contains(U("012-000 = 111111"))) << cnf[0].toStdString();
+    EXPECT_TRUE(cnf[1].contains(U("012-000 = 222222"))) << cnf[1].toStdString();
+    EXPECT_TRUE(Pedidos(U("NCN")).isEmpty());
+    EXPECT_GE(Recibos->JobCount(), recibos + 2);
+    EXPECT_FALSE(Folder.Exists(U("INTPOS1.001")));
+    EXPECT_FALSE(Folder.Exists(U("INTPOS2.001")));
+    EXPECT_EQ(IDZelimo(), 0);
+}

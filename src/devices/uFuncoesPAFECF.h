@@ -7,6 +7,7 @@
 
 #include "SysUtils.h"
 
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -185,6 +186,14 @@ public:
     bool AbreGerenciadorPadrao();
     void ApagaArquivosTEF(int pControle);
     void ApagaArquivosTemporariosTEF();
+
+    // The manager's administrative function (Alt+G of the sales screen) and a prepaid top-up: the exchange
+    // with transaction number 1, the reply shown, the receipt printed and the transaction confirmed (undone
+    // with the dial manager when the operator gives up printing). GravaRecarga stores an approved top-up
+    // before its receipt. True when the manager approved.
+    bool ExecutaTEFAdministrativo();
+    bool ExecutaRecargaTEF(const QString &pDDD, const QString &pNumTel, const QString &pCEP,
+                           const std::function<void()> &GravaRecarga);
 
     // The folder of the saved reply copies (the folder of ArqTemp; the program folder while it is unset),
     // the copy of a transaction number, its zelimo sidecar and the receipt work file.

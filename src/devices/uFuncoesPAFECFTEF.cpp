@@ -8,6 +8,7 @@
 #include "uFuncoesPAFECF.h"
 
 #include "Dialogs.h"
+#include "Entrada.h"
 #include "Forms.h"
 #include "Paths.h"
 #include "Programas.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <unistd.h>
 
@@ -828,4 +830,86 @@ void TFuncoesPAF::VerificaResolvePendenciaTEF() {
                        QStringLiteral("\r\nPara Rede Cielo utilizar últimos 6 digitos"),
                    mtWarning, mbOK);
     }
+}
+
+// ---- Administrative function and top-up ------------------------------------------------------------------
+
+namespace {
+
+// The conversation of transaction 1 the screens run for the administrative function and a top-up: the
+// request, the reply, then the receipt and its confirmation. With the dial manager the input is blocked from
+// the approval on and released before every question and before the confirmation.
+bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
+                       const std::function<void()> &aprovada) {
+    const auto libera = qScopeGuard([] { BlockInput(false); });
+    paf.ApagaArquivosTEF(1);
+    paf.gBandeira = 0;
+    paf.CarregarDadosPathTEF();
+    if (!paf.VerificaGerenciadorPadrao()) {
+        paf.RestauraAplicativo();
+        MessageDlg(cGerenciadorDesativado, mtInformation, mbOK);
+        paf.AbreGerenciadorPadrao();
+    }
+    pedido();
+    bool aprovado = false;
+    QString mensagem;
+    paf.AnalizaArquivoRetorno(aprovado, mensagem, 1);
+    paf.RestauraAplicativo();
+    if (!aprovado) {
+        paf.ApagaArquivosTEF(1);
+        paf.RestauraAplicativo();
+        ShowMessage(mensagem);
+        return false;
+    }
+    if (aprovada) aprovada();
+    const bool discado = paf.sTipoTef == 0;
+    const auto bloqueia = [discado](bool b) {
+        if (discado) BlockInput(b);
+    };
+    bloqueia(true);
+    if (paf.gQuantLinhas < 1) {
+        bloqueia(false);
+        // A reply without receipt lines leaves no saved copy: the reply itself, still in place, is confirmed.
+        const QString copia = paf.CopiaRespostaTEF(1);
+        paf.ConfirmaTransacao(1, FileExists(copia) ? copia : paf.gPathRespTEF + QStringLiteral("INTPOS.001"));
+        paf.ApagaArquivosTEF(1);
+        ShowMessage(mensagem);
+        return true;
+    }
+    paf.ExibeMensagem(2, mensagem);
+    const int vias = paf.sTEFViaUnica && paf.gImprimeCampo29 ? 2 : 1;
+    for (;;) {
+        if (paf.ImprimeTransacaoTEFNFCe(1, vias, 1, QStringLiteral("0"), QStringLiteral("0"), 0)) {
+            bloqueia(false);
+            paf.ConfirmaTransacao(1);
+            break;
+        }
+        bloqueia(false);
+        if (Confirma(QStringLiteral("Impressora não responde. Tentar novamente? "), true)) {
+            bloqueia(true);
+            continue;
+        }
+        if (discado) {
+            paf.NaoConfirmaTransacao(1, QString(), true);
+        } else {
+            paf.ConfirmaTransacao(1);
+            MessageDlg(QStringLiteral("Transação TEF confirmada. Favor reimprimir a ultima transação!"),
+                       mtInformation, mbOK);
+        }
+        break;
+    }
+    paf.ApagaArquivosTEF(1);
+    paf.ApagaArquivosTemporariosTEF();
+    return true;
+}
+
+} // namespace
+
+bool TFuncoesPAF::ExecutaTEFAdministrativo() {
+    return TransacaoUnicaTEF(*this, [this] { return FuncaoAdministrativaTEF(); }, nullptr);
+}
+
+bool TFuncoesPAF::ExecutaRecargaTEF(const QString &pDDD, const QString &pNumTel, const QString &pCEP,
+                                    const std::function<void()> &GravaRecarga) {
+    return TransacaoUnicaTEF(*this, [&] { return FuncaoVendaRecarga(pDDD, pNumTel, pCEP); }, GravaRecarga);
 }

@@ -121,7 +121,7 @@ const TDefAcao kAcoes[] = {
      true},
     {&F::ActFechamentoNFCe, "ActFechamentoNFCe", "Fechamento NFCe", "Alt+F", &F::ActFechamentoNFCeExecute,
      nullptr, true},
-    {&F::ActTEFAdm, "ActTEFAdm", "Efetuar TEF Administrativo", "Alt+G", nullptr, &F::OnTEFAdm, true},
+    {&F::ActTEFAdm, "ActTEFAdm", "Efetuar TEF Administrativo", "Alt+G", &F::ActTEFAdmExecute, nullptr, true},
     {&F::ActListaComandas, "ActListaComandas", "Listar Comandas abertas", "Alt+P", nullptr,
      &F::OnListaComandas, true},
     {&F::ActEncerrar, "ActEncerrar", "Encerrar Emissão de Cupom", "Alt+S", &F::ActEncerrarExecute, nullptr,

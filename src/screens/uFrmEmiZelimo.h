@@ -115,6 +115,8 @@ public:
     void ActAcionarGavetaExecute();
     void ActAtivaDescItemExecute();
     void ActEncerrarExecute();
+    // Alt+G: the card-payment manager's administrative function (uFrmEmiZelimoTEF.cpp).
+    void ActTEFAdmExecute();
 
     // ---- Closing road, reprint and cancelling (uFrmEmiZelimoFechamento.cpp, uFrmEmiZelimoCancela.cpp)
     // -------
@@ -151,7 +153,6 @@ public:
     std::function<void(TFrmEmiZelimo &)> OnFecharZelimoDAV;       // F9
     std::function<void(TFrmEmiZelimo &)> OnFecharMesa;            // Alt+D
     std::function<void(TFrmEmiZelimo &)> OnListaComandas;         // Alt+P
-    std::function<void(TFrmEmiZelimo &)> OnTEFAdm;                // Alt+G
     std::function<void(TFrmEmiZelimo &)> OnImportarZelimo;        // Alt+I
     std::function<void(TFrmEmiZelimo &)> OnRecargaPrePago;        // Alt+R
     std::function<void(TFrmEmiZelimo &)> OnConsultaContaCorrente; // Alt+F8

@@ -1,6 +1,7 @@
 // The card-payment exchange of the terminal object against the manager's stand-in, a process of its own that
 // answers the exchange files by a scenario; and the waits, the checks at start and the clean-up on the files
 // alone.
+#include "Entrada.h"
 #include "Paths.h"
 #include "Programas.h"
 #include "uFuncoesPAFECF.h"
@@ -251,6 +252,65 @@ TEST_F(FuncoesPAFTEF, ConfirmationAndUndoFromTheSavedCopy) {
     EXPECT_FALSE(PAF.NaoConfirmaTransacao(5, QString(), true));
     ProcessEventsFor(200);
     EXPECT_EQ(Standin->Pedidos().size(), 4);
+}
+
+// ---- Administrative function and top-up ------------------------------------------------------------------
+
+TEST_F(FuncoesPAFTEF, AdministrativeFunctionAndTopUp) {
+    const char *semComprovante = "[ADM]\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 4321\n"
+                                 "> 030-000 = OPERACAO OK\n> 999-999 = 0\n"
+                                 "[CEL]\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 5555\n"
+                                 "> 030-000 = RECARGA OK\n> 999-999 = 0\n";
+    const char *comComprovante = "[ADM]\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 4321\n> 028-000 = 1\n"
+                                 "> 029-001 = \"X\"\n> 030-000 = OPERACAO OK\n> 999-999 = 0\n";
+    const auto tipos = [this] {
+        QStringList t;
+        for (const QStringList &p : Standin->Pedidos())
+            t << p.value(0).mid(10) + (p.filter(QStringLiteral("012-000")).isEmpty()
+                                           ? QString()
+                                           : QLatin1Char(' ') + p.filter(QStringLiteral("012-000")).first().mid(10));
+        return t;
+    };
+
+    // No receipt lines: confirmed at once and the reply shown.
+    Gerenciador(semComprovante);
+    Dialogs.ExpectBox(QStringLiteral("OPERACAO OK"));
+    EXPECT_TRUE(PAF.ExecutaTEFAdministrativo());
+    ASSERT_TRUE(Standin->EsperaPedidos(4));
+    EXPECT_EQ(tipos(), QStringList({"ATV", "ADM", "ATV", "CNF 4321"}));
+
+    // A top-up is stored before it is confirmed; a refused one is not stored.
+    int gravadas = 0;
+    Dialogs.ExpectBox(QStringLiteral("RECARGA OK"));
+    EXPECT_TRUE(PAF.ExecutaRecargaTEF("11", "987654321", "01310100", [&] { ++gravadas; }));
+    EXPECT_EQ(gravadas, 1);
+    ASSERT_TRUE(Standin->EsperaPedidos(8));
+    EXPECT_EQ(tipos().mid(4), QStringList({"ATV", "CEL", "ATV", "CNF 5555"}));
+    Standin.reset();
+    Gerenciador("[CEL]\n> 001-000 = {id}\n> 009-000 = 1\n> 030-000 = RECARGA NEGADA\n> 999-999 = 0\n");
+    Dialogs.ExpectBox(QStringLiteral("RECARGA NEGADA"));
+    EXPECT_FALSE(PAF.ExecutaRecargaTEF("11", "987654321", "01310100", [&] { ++gravadas; }));
+    EXPECT_EQ(gravadas, 1);
+    Standin.reset();
+
+    // The receipt cannot print (its copy could not be kept) and the operator gives up: the dial manager's
+    // transaction is undone, the dedicated manager's confirmed with a note to reprint it.
+    PAF.ArqTemp = Folder.Path(QStringLiteral("sem-pasta/INTPOS.001"));
+    for (int tipoTef : {0, 1}) {
+        SCOPED_TRACE(tipoTef);
+        PAF.sTipoTef = tipoTef;
+        Gerenciador(comComprovante);
+        Dialogs.ExpectBox(QStringLiteral("Impressora não responde. Tentar novamente? "), mrYes);
+        Dialogs.ExpectBox(QStringLiteral("Impressora não responde. Tentar novamente? "), mrNo);
+        if (tipoTef == 0)
+            Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação")).Containing();
+        else
+            Dialogs.ExpectBox(QStringLiteral("Transação TEF confirmada. Favor reimprimir a ultima transação!"));
+        EXPECT_TRUE(PAF.ExecutaTEFAdministrativo());
+        Dialogs.VerifyAllShown();
+        EXPECT_FALSE(InputBlocked());
+        Standin.reset();
+    }
 }
 
 // ---- Waits and refusals without a manager ---------------------------------------------------------------

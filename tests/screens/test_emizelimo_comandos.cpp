@@ -108,6 +108,9 @@ TEST_F(EmiZelimoTest, KeysReachTheirCommands) {
     QTest::keyClick(Tela.get(), Qt::Key_F2);
     EXPECT_EQ(IDZelimo(), id);
     EXPECT_FALSE(Tela->xAtivaDesconto == false);
+    // The manager's administrative function waits for the open zelimo.
+    Dialogs.ExpectBox(U("Existe uma NFCe em aberto. Cancele ou finalize antes de usar esta opção!"));
+    QTest::keyClick(Tela.get(), Qt::Key_G, Qt::AltModifier);
     Dialogs.ExpectBox(U("É necessário incluir um item no cupom"));
     QTest::keyClick(Tela.get(), Qt::Key_Insert);
     Dialogs.ExpectBox(U("Não há balança configurada no sistema. Verifique1"));

@@ -3,7 +3,7 @@
 // before the sale is booked; a refused card retried keeps its number.
 #include "test_emizelimo.h"
 
-#include "../devices/TefStandin.h"
+#include "TefStandin.h"
 #include "CupsServer.h"
 #include "Paths.h"
 #include "uFrmFecharCupom.h"

@@ -581,6 +581,15 @@ bool TFuncoesPAF::ConfirmaTransacao(int pControle, const QString &pArquivo) {
     AtivaGerenciador(*this);
     if (gNSU.isEmpty()) return true;
     if (!EnviaSolicitacao(*this, linhas) || !EsperaConfirmacaoSTS(*this)) {
+        // The numbered copy is cleaned up with its transaction number (the next sale reuses it): it is kept
+        // under a name of its own, which the recovery at the next start settles like any other copy.
+        if (pArquivo.isEmpty()) {
+            const QString pendente = PastaCopiasTEF() + QStringLiteral("INTPOSP%1%2.001")
+                                                            .arg(FormatDateTime(QStringLiteral("yymmddhhnnss"), Now()))
+                                                            .arg(pControle);
+            RenameFile(ArquivoZelimoTEF(copia), ArquivoZelimoTEF(pendente));
+            RenameFile(copia, pendente);
+        }
         MessageDlg(sErroTEF, mtWarning, mbOK);
         return false;
     }

@@ -363,8 +363,13 @@ TEST_F(FuncoesPAFTEF, WaitsAreBounded) {
     Folder.Write(QStringLiteral("INTPOS1.001"), "012-000 = 1\r\n");
     Dialogs.ExpectAnyBox(); // the manager is started ...
     Dialogs.ExpectAnyBox(); // ... and did not acknowledge the CNF
+    Folder.Write(QStringLiteral("INTPOS1.zel"), "9\r\n");
     EXPECT_FALSE(PAF.ConfirmaTransacao(1));
-    EXPECT_TRUE(Folder.Exists(QStringLiteral("INTPOS1.001")));
+    // Kept under a name the clean-up of transaction 1 leaves alone, with its zelimo.
+    PAF.ApagaArquivosTEF(1);
+    const QStringList guardadas = QDir(Folder.Home()).entryList({QStringLiteral("INTPOSP*")}, QDir::Files);
+    ASSERT_EQ(guardadas.size(), 2) << guardadas.join(' ').toStdString();
+    EXPECT_EQ(Folder.Read(guardadas.filter(QStringLiteral(".zel")).value(0)), QByteArray("9\r\n"));
 }
 
 TEST_F(FuncoesPAFTEF, StartUpChecksAndCleanUp) {

@@ -3,6 +3,7 @@
 // the sale in one till transaction, the slips and the reset for the next zelimo.
 #include "uFrmEmiZelimo.h"
 
+#include "BloqueioEntrada.h"
 #include "DBClient.h"
 #include "Forms.h"
 #include "Paths.h"
@@ -294,8 +295,15 @@ bool TFrmEmiZelimo::ImprimeConfirmaTEF(const QString &FormaPag, const QString &C
         paf.CarregarDadosPathTEF();
         Sleep(500);
     };
+    // With the first kind of manager the operator's input is held while the receipt prints, and given back
+    // before every question and before the confirmation.
+    const bool bloqueia = paf.sTipoTef == 0;
+    const auto libera = qScopeGuard([] { BlockInput(false); });
     for (;;) {
-        if (paf.ImprimeTransacaoTEFNFCe(reimpressao, vias, Controle, FormaPag, COO, Valor)) {
+        if (bloqueia) BlockInput(true);
+        const bool impresso = paf.ImprimeTransacaoTEFNFCe(reimpressao, vias, Controle, FormaPag, COO, Valor);
+        BlockInput(false);
+        if (impresso) {
             Sleep(1000);
             const bool confirmada = paf.ConfirmaTransacao(Controle);
             limpa();

@@ -1,0 +1,19 @@
+#include "BloqueioEntrada.h"
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QTest>
+
+TEST(BloqueioEntrada, KeysDoNotReachTheWindowsWhileBlocked) {
+    QLineEdit campo;
+    campo.show();
+    BlockInput(true);
+    BlockInput(true); // twice is once
+    EXPECT_TRUE(EntradaBloqueada());
+    QTest::keyClicks(&campo, QStringLiteral("12"));
+    EXPECT_TRUE(campo.text().isEmpty());
+    BlockInput(false);
+    EXPECT_FALSE(EntradaBloqueada());
+    QTest::keyClicks(&campo, QStringLiteral("34"));
+    EXPECT_EQ(campo.text(), QStringLiteral("34"));
+}

@@ -198,6 +198,12 @@ public:
     bool VerificaExisteCPFCad(const QString &pCPFCNPJ);
     bool Adciona_UsuarioPadrao();
     void CarregaDadosEmpresa();
+    // PIX settings from the integration server (uDmVarnelPix.cpp): the static key, merchant and city of
+    // CONFIGURACAO; the dynamic-PIX settings of CONFIG_PIX (True when a row was read); the settings into
+    // dados.cnf (nothing calls it).
+    void CapturaChavePix();
+    bool LerConfiguracaoPIX();
+    void GravarConfiguracaoPIX();
     QString RetornaNomeGerente(int IDOperador);
     void OtimizarBancoDados(const QString &Tipo);
     void VerificaDescontoAtacado(int pID) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FiscalPrinter.h"
+#include "uPixCD.h"
 
 #include <memory>
 #include <QString>
@@ -29,6 +30,25 @@ public:
     std::unique_ptr<FiscalPrinter> ACBrECF1; // never given a model; the terminal object gets it handed down
     TACBrNFeConfiguracoes ACBrNFe1;
     QString sDLL; // the SSL library choice, [CRIPTOGRAFIA] SSLLIB of ConfigZel.ini
+
+    // ---- PIX (uDmAcBrPix.cpp): the charge component and the fourteen payment-provider components -------
+
+    TACBrPixCD ACBrPixCD1;
+    TACBrPSP ACBrPSPShipay1{0}, ACBrPSPBancoDoBrasil1{1}, ACBrPSPItau1{2}, ACBrPSPSantander1{3},
+        ACBrPSPSicredi1{4}, ACBrPSPSicoob1{5}, ACBrPSPPagSeguro1{6}, ACBrPSPGerenciaNet1{7}, ACBrPSPBradesco1{8},
+        ACBrPSPPixPDV1{9}, ACBrPSPInter1{10}, ACBrPSPAilos1{11}, ACBrPSPMatera1{12}, ACBrPSPCielo1{13};
+    // The provider component of a PIXPSP index; nullptr outside 0 to 13.
+    TACBrPSP *PSP(int indice);
+
+    // The general settings of the last CONFIG_PIX read into the charge component and the provider chosen;
+    // raises "PSP configurado é inválido" for an index outside 0 to 13.
+    void ConfigurarACBrPIXCD();
+    // Every provider component from its columns.
+    void ConfigurarACBrPSPs();
+    // Token cache of dados.cnf, attached to the selected provider when AutManual is on. A token is handed
+    // back only for the provider, environment and client id it was issued for.
+    void DoAntesAutenticar(QString &aToken, TDateTime &aValidadeToken);
+    void DoDepoisAutenticar(const QString &aToken, TDateTime aValidadeToken);
 };
 
 extern TDmAcBr *DmAcBr;

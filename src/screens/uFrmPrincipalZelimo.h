@@ -90,8 +90,6 @@ public:
         // Card-payment manager: the pending-transaction check and its settlement at start.
         std::function<void()> Verifica_Campo9;
         std::function<void()> VerificaResolvePendenciaTEF;
-        // Static PIX key from the integration server.
-        std::function<void()> CapturaChavePix;
         // Push (sessions of the last 30 days when set).
         std::function<void(bool Caixas)> SincronizaDadosServidor;
         // The cash-report forms.

@@ -87,8 +87,8 @@ void TFrmPrincipalZelimo::Timer1Timer() {
         DmVarnel->ImportaDadosTabelaNCM();
         MostraAguarde(this, false, QString());
     }
-    // Static PIX key read from the integration server (comes with the PIX settings readers).
-    Executa(Ganchos().CapturaChavePix);
+    // Static PIX key, merchant and city of the closing screen's QR code, from the integration server.
+    DmVarnel->CapturaChavePix();
 
     MostraAguarde(this, true, QStringLiteral("verificando pendencias!"));
     if (!DmVarnel->Dados_Empresa(gIDEmpresa)) {

@@ -238,9 +238,10 @@ HttpResponse HttpServer::Answer(const HttpRequest &request) {
         for (auto it = FRoutes.crbegin(); it != FRoutes.crend() && !handler; ++it) {
             const bool methodMatches =
                 it->Method == "*" || it->Method.compare(request.Method, Qt::CaseInsensitive) == 0;
-            const bool pathMatches = it->Path.contains(QLatin1Char('?'))
-                                         ? it->Path == QString::fromUtf8(request.Target)
-                                         : it->Path == request.Path;
+            const bool pathMatches =
+                it->Path.contains(QLatin1Char('?'))  ? it->Path == QString::fromUtf8(request.Target)
+                : it->Path.endsWith(QLatin1String("/*")) ? request.Path.startsWith(it->Path.chopped(1))
+                                                         : it->Path == request.Path;
             if (methodMatches && pathMatches) handler = it->Handler;
         }
     }

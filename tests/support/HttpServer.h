@@ -59,8 +59,8 @@ public:
     // "http://127.0.0.1:PORT" (https with TLS) followed by the path.
     QString Url(const QString &path = QString()) const;
 
-    // Routes: method "*" answers any method; a path with "?" must match the whole target, otherwise the path
-    // alone. A later route for the same request wins. Requests no route answers get 404.
+    // Routes: method "*" answers any method; a path with "?" must match the whole target, a path ending in "/*"
+    // any path below it, otherwise the path alone. A later route for the same request wins. Requests no route answers get 404.
     void On(const QByteArray &method, const QString &path, const HttpResponse &response);
     void On(const QByteArray &method, const QString &path, HttpHandler handler);
 

@@ -1,0 +1,59 @@
+// The PIX settings the central data module reads from the integration server.
+#include "Dialogs.h"
+#include "SqlExpr.h"
+#include "uDmVarnel.h"
+#include "uLibrary.h"
+#include "uPixConfiguracao.h"
+
+#include <memory>
+
+namespace {
+
+// A query on the integration server's connection. The first row is the one of the lowest first column:
+// an unordered select would hand back any row.
+std::unique_ptr<TSQLQuery> ConsultaServidor(const QString &tabela) {
+    if (!gConexaoServidor) throw EDatabaseError(QStringLiteral("Sem conexão com o servidor"));
+    auto q = std::make_unique<TSQLQuery>();
+    q->SQLConnection = gConexaoServidor;
+    q->SQL().Add(QStringLiteral("select * from %1 order by 1").arg(tabela));
+    return q;
+}
+
+} // namespace
+
+void TDmVarnel::CapturaChavePix() {
+    sChavePix.clear();
+    sEstabelecePix.clear();
+    sCidadePix.clear();
+    try {
+        if (gConexaoServidor) gConexaoServidor->Close();
+        const auto q = ConsultaServidor(QStringLiteral("configuracao"));
+        q->Open(); // connects again
+        if (!q->IsEmpty()) {
+            const QString chave = q->FieldByName(QStringLiteral("pix_chave"))->AsString();
+            const QString estabelecimento = q->FieldByName(QStringLiteral("pix_estabece"))->AsString();
+            const QString cidade = q->FieldByName(QStringLiteral("pix_cidade"))->AsString();
+            sChavePix = chave;
+            sEstabelecePix = estabelecimento;
+            sCidadePix = cidade;
+        }
+    } catch (const std::exception &) {
+        sChavePix.clear();
+        sEstabelecePix.clear();
+        sCidadePix.clear();
+        ShowMessage(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
+    }
+}
+
+bool TDmVarnel::LerConfiguracaoPIX() {
+    const auto q = ConsultaServidor(QStringLiteral("config_pix"));
+    q->Open();
+    if (q->IsEmpty()) return false;
+    LeConfiguracaoPIX(q.get(), gConfigPIX);
+    gCobExpiracao = gConfigPIX.CobExpiracao;
+    return true;
+}
+
+void TDmVarnel::GravarConfiguracaoPIX() {
+    GravaConfiguracaoPIXCnf(gConfigPIX);
+}

@@ -1,0 +1,126 @@
+// The PIX settings the data module reads from the integration server: the static key of CONFIGURACAO and the
+// dynamic-PIX settings of CONFIG_PIX, against the test PostgreSQL.
+#include "DmVarnelTest.h"
+#include "IniFiles.h"
+#include "PgServer.h"
+#include "ProtectedStorage.h"
+#include "uLibrary.h"
+#include "uPixConfiguracao.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+class PixConfigTest : public DmVarnelTest {
+protected:
+    void SetUp() override {
+        DmVarnelTest::SetUp();
+        ASSERT_TRUE(Pg.Create());
+        Servidor.DriverName = QStringLiteral("PostgreSql");
+        Servidor.HostName = Pg.Host();
+        Servidor.Port = Pg.Port();
+        Servidor.Database = Pg.DatabaseName();
+        Servidor.User_Name = Pg.User();
+        gConexaoServidor = &Servidor;
+        gConfigPIX = TConfigPIX();
+        gCobExpiracao = 0;
+    }
+    void TearDown() override {
+        gConexaoServidor = nullptr;
+        Servidor.Close();
+        gConfigPIX = TConfigPIX();
+        DmVarnelTest::TearDown();
+    }
+
+    PgServer Pg;
+    TSQLConnection Servidor;
+};
+
+TEST_F(PixConfigTest, StaticKeyFromTheFirstRowOfConfiguracao) {
+    Dm->sChavePix = QStringLiteral("antiga");
+    Dm->CapturaChavePix();
+    EXPECT_TRUE(Dm->sChavePix.isEmpty());
+
+    ASSERT_TRUE(Pg.Exec(QStringLiteral(
+        "INSERT INTO configuracao (id, pix_chave, pix_estabece, pix_cidade) VALUES "
+        "(2, 'segunda', 'OUTRA', 'RIO'), (1, ' chave@loja.com ', 'Padaria São João', 'São Paulo')")));
+    Dm->CapturaChavePix();
+    EXPECT_EQ(Dm->sChavePix, QStringLiteral(" chave@loja.com ")); // as stored
+    EXPECT_EQ(Dm->sEstabelecePix, QStringLiteral("Padaria São João"));
+    EXPECT_EQ(Dm->sCidadePix, QStringLiteral("São Paulo"));
+
+    // The server out of reach: the message, and the values empty.
+    Servidor.Close();
+    Servidor.Port = 1;
+    Dialogs.ExpectBox(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
+    Dm->CapturaChavePix();
+    EXPECT_TRUE(Dm->sChavePix.isEmpty() && Dm->sEstabelecePix.isEmpty() && Dm->sCidadePix.isEmpty());
+}
+
+TEST_F(PixConfigTest, DynamicSettingsFromTheFirstRowOfConfigPix) {
+    EXPECT_FALSE(Dm->LerConfiguracaoPIX());
+
+    const QString selado = Protege(QStringLiteral("senha-proxy"));
+    ASSERT_TRUE(Pg.Exec(QStringLiteral(
+        "INSERT INTO config_pix (id, recebedornome, pixpsp, autmanual, cobexpiracao, pixtimeout) VALUES "
+        "(9, 'OUTRA', 7, false, 60, 1000)")));
+    QSqlDatabase db = Pg.Open(QStringLiteral("pix"));
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(QStringLiteral(
+        "INSERT INTO config_pix (id, recebedornome, recebedorcidade, autmanual, pixpsp, pixambiente, pixtimeout, "
+        "cobexpiracao, proxyhost, proxypass, bancobrasilversaoapi, bancobrasiltpcert, itauclientsecret, "
+        "materamediatorfee) VALUES (3, 'LOJA', 'SAO PAULO', true, 2, 1, 15000, 600, 'proxy.local', ?, "
+        "' apiVersao2 ', 1, 'segredo', 0.25)")));
+    q.addBindValue(selado);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+
+    ASSERT_TRUE(Dm->LerConfiguracaoPIX());
+    EXPECT_EQ(gConfigPIX.RecebedorNome, QStringLiteral("LOJA"));
+    EXPECT_EQ(gConfigPIX.RecebedorCidade, QStringLiteral("SAO PAULO"));
+    EXPECT_TRUE(gConfigPIX.AutManual);
+    EXPECT_EQ(gConfigPIX.PIXPSP, 2);
+    EXPECT_EQ(gConfigPIX.PixAmbiente, 1);
+    EXPECT_EQ(gConfigPIX.PixTimeout, 15000);
+    EXPECT_EQ(gCobExpiracao, 600);
+    EXPECT_EQ(gConfigPIX.ProxyHost, QStringLiteral("proxy.local"));
+    EXPECT_EQ(gConfigPIX.ProxyPass, QStringLiteral("senha-proxy"));
+    EXPECT_EQ(gConfigPIX.BancoBrasilVersaoAPI, QStringLiteral(" apiVersao2 "));
+    EXPECT_EQ(gConfigPIX.BancoBrasilTpCert, 1);
+    EXPECT_EQ(gConfigPIX.ItauClientSecret, QStringLiteral("segredo"));
+    EXPECT_DOUBLE_EQ(gConfigPIX.MateraMediatorFee, 0.25);
+    EXPECT_TRUE(gConfigPIX.CieloClientID.isEmpty());
+
+    // A column missing: the data-access error reaches the caller and the earlier settings stay.
+    ASSERT_TRUE(Pg.Exec(QStringLiteral("ALTER TABLE config_pix DROP COLUMN cieloclientsecret")));
+    EXPECT_THROW(Dm->LerConfiguracaoPIX(), EDatabaseError);
+    EXPECT_EQ(gConfigPIX.RecebedorNome, QStringLiteral("LOJA"));
+}
+
+TEST_F(PixConfigTest, SettingsIntoDadosCnfWithTheSecretsSealed) {
+    gConfigPIX.RecebedorNome = QStringLiteral("LOJA");
+    gConfigPIX.PIXPSP = 3;
+    gConfigPIX.AutManual = false;
+    gConfigPIX.SantanderConsumerSecret = QStringLiteral("segredo-santander");
+    gConfigPIX.ProxyPass = QStringLiteral("senha-proxy");
+    gConfigPIX.InterClientSecret = QStringLiteral("nao-vai");
+    {
+        TIniFile ini(ArquivoDadosCnf());
+        ini.WriteString("Autenticar", "Token", "velho");
+    }
+    Dm->GravarConfiguracaoPIX();
+    const TIniFile ini(ArquivoDadosCnf());
+    EXPECT_EQ(ini.ReadString("Recebedor", "Nome", ""), QStringLiteral("LOJA"));
+    EXPECT_EQ(ini.ReadInteger("PIX", "PSP", -1), 3);
+    EXPECT_FALSE(ini.ReadBool("Autenticar", "Manual", true));
+    EXPECT_FALSE(ini.ValueExists("Autenticar", "Token"));
+    const QString segredo = ini.ReadString("Santander", "ConsumerSecret", "");
+    EXPECT_TRUE(EhProtegido(segredo));
+    EXPECT_EQ(Desprotege(segredo), QStringLiteral("segredo-santander"));
+    EXPECT_EQ(Desprotege(ini.ReadString("Proxy", "Pass", "")), QStringLiteral("senha-proxy"));
+    EXPECT_FALSE(ini.SectionExists("Inter"));
+    EXPECT_FALSE(ini.ValueExists("Sicredi", "CertificadoCSR"));
+}
+
+} // namespace

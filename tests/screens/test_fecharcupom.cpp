@@ -411,12 +411,11 @@ TEST_F(FecharCupomTest, OnlinePixChargesTheNewAmountAndKeepsAConcludedChargeConf
     EXPECT_EQ(cobrados, (QList<double>{20.0, 10.0}));
     EXPECT_EQ(Linhas(), QStringList{U("8:30,00:0,00:N:S")});
 
-    // A charge not concluded (here: no provider settings) records nothing.
+    // A charge not concluded (the operator closed the charge screen) records nothing.
     Dialogs.ExpectForm<TFrmPixOnline>([](TFrmPixOnline &pix) {
-        pix.TimerGerarTimer();
-        return int(mrNone);
+        pix.sConfirmado = false;
+        return int(mrCancel);
     });
-    Dialogs.ExpectBox(U("Não foi localiozado configuração para o PIX online"));
     Paga(Fechamento->ActPix, U("5,00"));
     EXPECT_EQ(Linhas(), QStringList{U("8:30,00:0,00:N:S")});
 }

@@ -91,6 +91,7 @@ HttpResponse PixStandIn::Charge(const HttpRequest &r) {
         if (Status[txid] == QLatin1String("ATIVA")) Status[txid] = QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR");
     } else if (r.Method == "GET") {
         ++Consultations;
+        if (HangConsultations) return HttpResponse::NoAnswer();
         if (ConsultErrors > 0) {
             --ConsultErrors;
             return Problem(500, QStringLiteral("Erro interno"), QStringLiteral("tente novamente"));

@@ -29,6 +29,7 @@ public:
     int RefuseNextTokens = 0;      // token requests answered 401
     int RejectNextCalls = 0;       // charge calls answered 401 (a token the provider no longer takes)
     QByteArray CreateProblem;      // when set, the creation answers 400 with this problem
+    bool HangConsultations = false; // consultations never answered (the client's time-out ends them)
     int ConsultErrors = 0;         // consultations answered 500 with a problem before the real answer
     QString AcceptedToken = QStringLiteral("tok-1");
     int ExpiresIn = 3600;

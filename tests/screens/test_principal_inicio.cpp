@@ -51,6 +51,8 @@ protected:
             f.sOK = ok;
             return ok ? mrOk : mrCancel;
         });
+        // After login the static PIX key is read from the integration server, which this case does not have.
+        if (ok) Dialogs.ExpectBox(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
     }
     int AbreSessao(const QString &usuario, const QString &dia) {
         const int id = Scalar(QStringLiteral("select gen_id(caixa_id, 1) from rdb$database")).toInt();

@@ -204,6 +204,9 @@ public:
     void CapturaChavePix();
     bool LerConfiguracaoPIX();
     void GravarConfiguracaoPIX();
+    // The invoice component and its report from the company's invoice settings (nothing calls it; defined
+    // with the invoice builder, beside the component data module).
+    void AtualizaConfigAcBr();
     QString RetornaNomeGerente(int IDOperador);
     void OtimizarBancoDados(const QString &Tipo);
     void VerificaDescontoAtacado(int pID) {}

@@ -11,9 +11,33 @@
 // SSL library choices of the invoice component.
 enum class TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt };
 
-// The invoice component, as far as start-up configures it.
+// The invoice component, as far as start-up and the invoice configuration set it.
 struct TACBrNFeConfiguracoes {
     TSSLLib SSLLib = TSSLLib::libNone;
+    // Set from the company's invoice settings (AtualizaConfigAcBr).
+    QString NumeroSerie, SenhaCertificado;         // certificate serial number and its password
+    int FormaEmissao = 0;                          // form of issue
+    bool Salvar = false;                           // save the files
+    QString PathSalvar;                            // ... into
+    QString IdCSC, CSC;                            // the consumer-invoice security code and its id
+    enum TModeloDF { moNFe, moNFCe } ModeloDF = moNFe;
+    QString VersaoDF = QStringLiteral("3.10");     // layout version
+    QString PathSchemas;
+    bool ExibirErroSchema = true;
+    QString FormatoAlerta;
+    QString UF;                                    // web-service state
+    int Ambiente = 2;                              // 1 production, 2 homologation
+    bool Visualizar = true;                        // web-service window
+    QString ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+};
+
+// The invoice report tied to the invoice component.
+struct TACBrNFeDANFEFR {
+    QString FastFile; // template
+    bool LayoutNFCe = false;
+    QString PathPDF, Sistema, Usuario, Impressora, Email, Site, Logo;
+    bool MostrarPreview = true;
+    int NumCopias = 1;
 };
 
 class TDmAcBr {
@@ -29,6 +53,7 @@ public:
 
     std::unique_ptr<FiscalPrinter> ACBrECF1; // never given a model; the terminal object gets it handed down
     TACBrNFeConfiguracoes ACBrNFe1;
+    TACBrNFeDANFEFR ACBrNFeDANFEFR1;
     QString sDLL; // the SSL library choice, [CRIPTOGRAFIA] SSLLIB of ConfigZel.ini
 
     // ---- PIX (uDmAcBrPix.cpp): the charge component and the fourteen payment-provider components -------

@@ -67,7 +67,7 @@ void LeConfiguracaoPIX(TDataSet *linha, TConfigPIX &config) {
             },
             coluna.Campo);
     }
-    lido.ProxyPass = Desprotege(lido.ProxyPass);
+    lido.ProxyPass = Desprotege(lido.ProxyPass, VinculoColuna(QStringLiteral("CONFIG_PIX"), QStringLiteral("PROXYPASS")));
     // Replaced only once the whole row has been read.
     config = lido;
 }
@@ -81,7 +81,8 @@ QString ArquivoDadosCnf() {
 TTokenPIX LeTokenPIX() {
     const TIniFile ini(ArquivoDadosCnf());
     TTokenPIX t;
-    t.Token = Desprotege(ini.ReadString(cAutenticar, QStringLiteral("Token"), QString()));
+    t.Token = Desprotege(ini.ReadString(cAutenticar, QStringLiteral("Token"), QString()),
+                         VinculoIni(cDadosCnf, cAutenticar, QStringLiteral("Token")));
     t.Validade = ini.ReadDateTime(cAutenticar, QStringLiteral("Validade"), 0);
     t.PSP = ini.ReadString(cAutenticar, QStringLiteral("PSP"), QString());
     t.Ambiente = ini.ReadString(cAutenticar, QStringLiteral("Ambiente"), QString());
@@ -91,7 +92,8 @@ TTokenPIX LeTokenPIX() {
 
 void GravaTokenPIX(const TTokenPIX &t) {
     TIniFile ini(ArquivoDadosCnf());
-    ini.WriteString(cAutenticar, QStringLiteral("Token"), Protege(t.Token));
+    ini.WriteString(cAutenticar, QStringLiteral("Token"),
+                    Protege(t.Token, VinculoIni(cDadosCnf, cAutenticar, QStringLiteral("Token"))));
     ini.WriteDateTime(cAutenticar, QStringLiteral("Validade"), t.Validade);
     ini.WriteString(cAutenticar, QStringLiteral("PSP"), t.PSP);
     ini.WriteString(cAutenticar, QStringLiteral("Ambiente"), t.Ambiente);
@@ -157,7 +159,8 @@ void GravaConfiguracaoPIXCnf(const TConfigPIX &config) {
     const auto escreve = [&](const TChaveCnf &k) {
         const QString secao = QLatin1String(k.Secao), chave = QLatin1String(k.Chave);
         if (const auto *texto = std::get_if<QString TConfigPIX::*>(&k.Campo))
-            ini.WriteString(secao, chave, k.Segredo ? Protege(config.**texto) : config.**texto);
+            ini.WriteString(secao, chave,
+                            k.Segredo ? Protege(config.**texto, VinculoIni(cDadosCnf, secao, chave)) : config.**texto);
         else
             ini.WriteInteger(secao, chave, config.*std::get<int TConfigPIX::*>(k.Campo));
     };

@@ -62,7 +62,7 @@ TEST_F(PixConfigTest, StaticKeyFromTheFirstRowOfConfiguracao) {
 TEST_F(PixConfigTest, DynamicSettingsFromTheFirstRowOfConfigPix) {
     EXPECT_FALSE(Dm->LerConfiguracaoPIX());
 
-    const QString selado = Protege(QStringLiteral("senha-proxy"));
+    const QString selado = Protege(QStringLiteral("senha-proxy"), VinculoColuna("config_pix", "proxypass"));
     ASSERT_TRUE(Pg.Exec(QStringLiteral(
         "INSERT INTO config_pix (id, recebedornome, pixpsp, autmanual, cobexpiracao, pixtimeout) VALUES "
         "(9, 'OUTRA', 7, false, 60, 1000)")));
@@ -117,8 +117,10 @@ TEST_F(PixConfigTest, SettingsIntoDadosCnfWithTheSecretsSealed) {
     EXPECT_FALSE(ini.ValueExists("Autenticar", "Token"));
     const QString segredo = ini.ReadString("Santander", "ConsumerSecret", "");
     EXPECT_TRUE(EhProtegido(segredo));
-    EXPECT_EQ(Desprotege(segredo), QStringLiteral("segredo-santander"));
-    EXPECT_EQ(Desprotege(ini.ReadString("Proxy", "Pass", "")), QStringLiteral("senha-proxy"));
+    EXPECT_EQ(Desprotege(segredo, VinculoIni("dados.cnf", "Santander", "ConsumerSecret")),
+              QStringLiteral("segredo-santander"));
+    EXPECT_EQ(Desprotege(ini.ReadString("Proxy", "Pass", ""), VinculoIni("dados.cnf", "Proxy", "Pass")),
+              QStringLiteral("senha-proxy"));
     EXPECT_FALSE(ini.SectionExists("Inter"));
     EXPECT_FALSE(ini.ValueExists("Sicredi", "CertificadoCSR"));
 }

@@ -210,7 +210,8 @@ TEST_F(PixTest, TokenCacheInDadosCnfKeyedAndSealed) {
     const TIniFile ini(ArquivoDadosCnf());
     const QString gravado = ini.ReadString("Autenticar", "Token", QString());
     EXPECT_TRUE(EhProtegido(gravado)) << gravado.toStdString();
-    EXPECT_EQ(Desprotege(gravado), QStringLiteral("tok-1"));
+    EXPECT_EQ(Desprotege(gravado, VinculoIni("dados.cnf", "Autenticar", "Token")), QStringLiteral("tok-1"));
+    EXPECT_ANY_THROW(Desprotege(gravado, VinculoIni("dados.cnf", "Autenticar", "Validade")));
     EXPECT_EQ(ini.ReadString("Autenticar", "PSP", QString()), QStringLiteral("2"));
     EXPECT_EQ(ini.ReadString("Autenticar", "Ambiente", QString()), QStringLiteral("0"));
     EXPECT_EQ(ini.ReadString("Autenticar", "ClientID", QString()), QStringLiteral("id-itau"));

@@ -1,6 +1,7 @@
 #include "Balanca.h"
 
 #include "RawPrinter.h"
+#include "uLibrary.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -54,7 +55,9 @@ double QuadroTexto(const QByteArray &buf, bool &completo) {
     const auto m = peso.match(linha);
     if (!m.hasMatch()) return TBalanca::cSemPeso;
     if (!m.captured(1).isEmpty()) return TBalanca::cNegativo;
-    return (m.captured(2) + QLatin1Char('.') + m.captured(3)).toDouble();
+    // A weight no item line can hold is no reading (a garbled frame, or digits without end).
+    const double lido = (m.captured(2) + QLatin1Char('.') + m.captured(3)).toDouble();
+    return QuantidadeValida(lido) ? lido : TBalanca::cSemPeso;
 }
 
 } // namespace

@@ -145,7 +145,9 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         } else {
             const int p = int(codigo.toUpper().indexOf(QLatin1Char('X')));
             if (p >= 0) {
-                quantidade = TextoQuantidade(StrToFloat(codigo.left(p)));
+                const double digitada = StrToFloat(codigo.left(p));
+                if (!QuantidadeValida(digitada)) return falha(MsgQuantidadeInvalida());
+                quantidade = TextoQuantidade(digitada);
                 codProduto = codigo.mid(p + 1);
             }
         }
@@ -175,8 +177,9 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
             // The sale value in cents sits in characters 8 to 12; a product without a price has no
             // quantity to give.
             if (!(precoVenda > 0)) return falha(cErroGenerico);
-            quantidade =
-                FormatFloat(QStringLiteral("0.000"), (StrToFloat(codigo.mid(7, 5)) / 100) / precoVenda);
+            const double embutida = (StrToFloat(codigo.mid(7, 5)) / 100) / precoVenda;
+            if (!QuantidadeValida(embutida)) return falha(MsgQuantidadeInvalida());
+            quantidade = FormatFloat(QStringLiteral("0.000"), embutida);
         }
 
         if (!dm->VerificaDadosProduto())

@@ -106,6 +106,9 @@ TEST_F(ScaleTest, AnswersTable) {
         {"negative", 1, {}, {{0ms, stx + "NNNNN" + etx}}, TBalanca::cNegativo},
         {"overload", 2, {}, {{0ms, stx + "SSSSS" + etx}}, TBalanca::cSobrecarga},
         {"Urano text frame", 3, {}, {{0ms, "PESO L:   2,345 kg\r\n"}}, 2.345},
+        // A weight no item line can hold is no reading, however many digits the frame carries.
+        {"Urano weight past any line", 3, {}, {{0ms, "PESO: 99999999999999999999,0\r\n"}}, 0},
+        {"Urano endless digits", 3, {}, {{0ms, "PESO: " + QByteArray(400, '9') + ",0\r\n"}}, 0},
         {"answer after 2.5 s", 1, {}, {{2500ms, stx + "01234" + etx}}, 0},
         {"no answer", 1, {}, {}, 0},
     };

@@ -66,6 +66,13 @@ TEST_F(EmiZelimoTest, ItemEntryTable) {
         {"1,2345x77", 0, "", true, "", "2:1,234"},
         {"1,2355x77", 0, "", true, "", "2:1,236"},
         {"1,23451x77", 0, "", true, "", "2:1,235"},
+        // Quantities an item line cannot hold are refused before anything is saved.
+        {"999999999999999x77", 0, "", false,
+         "Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!", ""},
+        {"100000x77", 0, "", false, "Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!",
+         ""},
+        {"0x77", 0, "", false, "Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!", ""},
+        {"99999,999x77", 0, "", true, "", "2:99999,999"},
     };
     int linhas = 0;
     for (const auto &c : casos) {

@@ -18,7 +18,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpSocket>
+#include <QDeadlineTimer>
 #include <QUrl>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,15 +28,43 @@
 namespace RawPrinter {
 namespace {
 
+int gTempoMaximoMs = 30000;
+
 QString ErroCups() {
     return QString::fromUtf8(cupsLastErrorString());
 }
+
+// A connection of our own to the print server, bounded: connecting and every wait for an answer give up after
+// the road's time instead of holding the till (the library's shared connection waits without end).
+class TConexaoCups {
+public:
+    TConexaoCups() {
+        FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, gTempoMaximoMs,
+                             nullptr);
+        if (FHttp)
+            httpSetTimeout(
+                FHttp, gTempoMaximoMs / 1000.0, [](http_t *, void *) { return 0; }, nullptr);
+    }
+    ~TConexaoCups() {
+        if (FHttp) httpClose(FHttp);
+    }
+    TConexaoCups(const TConexaoCups &) = delete;
+    TConexaoCups &operator=(const TConexaoCups &) = delete;
+    http_t *Http() const { return FHttp; }
+    static TResultadoImpressao SemResposta() {
+        return TResultadoImpressao::Falha(
+            QStringLiteral("O servidor de impressão não responde (%1).").arg(QString::fromUtf8(cupsServer())));
+    }
+
+private:
+    http_t *FHttp = nullptr;
+};
 
 // printer-state 5 is "stopped".
 constexpr int cEstadoParada = 5;
 
 // Whether the queue exists, runs and takes jobs.
-TResultadoImpressao VerificaFila(const QString &fila) {
+TResultadoImpressao VerificaFila(http_t *http, const QString &fila) {
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                      fila.toUtf8().constData());
@@ -42,7 +72,7 @@ TResultadoImpressao VerificaFila(const QString &fila) {
     ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const atributos[] = {"printer-state", "printer-is-accepting-jobs"};
     ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, atributos);
-    ipp_t *resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
+    ipp_t *resposta = cupsDoRequest(http, pedido, "/");
     const auto liberar = qScopeGuard([resposta] { ippDelete(resposta); });
     if (!resposta || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
         return TResultadoImpressao::Falha(
@@ -57,7 +87,14 @@ TResultadoImpressao VerificaFila(const QString &fila) {
     return TResultadoImpressao::Sucesso();
 }
 
+// Every byte, then the port's own queue drained, all within the road's time: a printer that stopped taking
+// bytes (paper out, flow control held) is given up with a message instead of holding the till.
 TResultadoImpressao EscreveTudo(int fd, const QByteArray &dados, const QString &caminho) {
+    const QDeadlineTimer prazo(gTempoMaximoMs);
+    const auto naoResponde = [&] {
+        if (::isatty(fd)) ::tcflush(fd, TCOFLUSH);
+        return TResultadoImpressao::Falha(QStringLiteral("A impressora em \"%1\" não responde.").arg(caminho));
+    };
     qsizetype enviados = 0;
     while (enviados < dados.size()) {
         const ssize_t n = ::write(fd, dados.constData() + enviados, size_t(dados.size() - enviados));
@@ -68,14 +105,20 @@ TResultadoImpressao EscreveTudo(int fd, const QByteArray &dados, const QString &
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 5000) > 0) continue;
-            return TResultadoImpressao::Falha(
-                QStringLiteral("A impressora em \"%1\" não responde.").arg(caminho));
+            if (!prazo.hasExpired() && ::poll(&p, 1, int(prazo.remainingTime())) > 0) continue;
+            return naoResponde();
         }
         return TResultadoImpressao::Falha(QStringLiteral("Falha ao escrever em \"%1\": %2")
                                               .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
     }
-    if (::isatty(fd)) ::tcdrain(fd);
+    if (::isatty(fd)) {
+        // What the port still holds: tcdrain would wait for it without end.
+        int naFila = 0;
+        while (::ioctl(fd, TIOCOUTQ, &naFila) == 0 && naFila > 0) {
+            if (prazo.hasExpired()) return naoResponde();
+            ::usleep(10000);
+        }
+    }
     return TResultadoImpressao::Sucesso();
 }
 
@@ -132,8 +175,18 @@ QString NomeFila(const QString &impressora) {
     return nome;
 }
 
+void DefineTempoMaximo(int milissegundos) {
+    gTempoMaximoMs = milissegundos > 0 ? milissegundos : 30000;
+}
+
+int TempoMaximo() {
+    return gTempoMaximoMs;
+}
+
 QString FilaPadrao() {
-    cups_dest_t *destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    const TConexaoCups conexao;
+    if (!conexao.Http()) return {};
+    cups_dest_t *destino = cupsGetNamedDest(conexao.Http(), nullptr, nullptr);
     if (!destino) return {};
     const QString nome = QString::fromUtf8(destino->name);
     cupsFreeDests(1, destino);
@@ -144,22 +197,24 @@ TResultadoImpressao EnviaFila(const QString &fila, const QByteArray &dados, cons
     const QString nome = fila.isEmpty() ? FilaPadrao() : NomeFila(fila);
     if (nome.isEmpty())
         return TResultadoImpressao::Falha(QStringLiteral("Nenhuma impressora padrão definida."));
-    if (auto estado = VerificaFila(nome); !estado) return estado;
+    const TConexaoCups conexao;
+    http_t *http = conexao.Http();
+    if (!http) return TConexaoCups::SemResposta();
+    if (auto estado = VerificaFila(http, nome); !estado) return estado;
     const QByteArray fila8 = nome.toUtf8();
     const QByteArray titulo8 = titulo.toUtf8();
     const char *documento = titulo8.isEmpty() ? nullptr : titulo8.constData();
-    const int trabalho = cupsCreateJob(CUPS_HTTP_DEFAULT, fila8.constData(), documento, 0, nullptr);
+    const int trabalho = cupsCreateJob(http, fila8.constData(), documento, 0, nullptr);
     if (trabalho == 0)
         return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\": %2").arg(nome, ErroCups()));
-    bool escrito = cupsStartDocument(CUPS_HTTP_DEFAULT, fila8.constData(), trabalho, documento,
-                                     CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE;
+    bool escrito = cupsStartDocument(http, fila8.constData(), trabalho, documento, CUPS_FORMAT_RAW, 1) ==
+                   HTTP_STATUS_CONTINUE;
     if (escrito)
-        escrito = cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados.constData(), size_t(dados.size())) ==
-                  HTTP_STATUS_CONTINUE;
-    const bool aceito = cupsFinishDocument(CUPS_HTTP_DEFAULT, fila8.constData()) == IPP_STATUS_OK;
+        escrito = cupsWriteRequestData(http, dados.constData(), size_t(dados.size())) == HTTP_STATUS_CONTINUE;
+    const bool aceito = cupsFinishDocument(http, fila8.constData()) == IPP_STATUS_OK;
     if (!escrito || !aceito) {
         const QString erro = ErroCups();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, fila8.constData(), trabalho, 0);
+        cupsCancelJob2(http, fila8.constData(), trabalho, 0);
         return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\": %2").arg(nome, erro));
     }
     return TResultadoImpressao::Sucesso();

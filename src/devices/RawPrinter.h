@@ -18,6 +18,12 @@ struct TResultadoImpressao {
 
 namespace RawPrinter {
 
+// The longest any road waits on a printer or the print server, in milliseconds (a port that stopped taking
+// bytes, a CUPS server that does not answer): then it gives up with its message. The terminal object sets it
+// from its settings file; 30 s until then.
+void DefineTempoMaximo(int milissegundos);
+int TempoMaximo();
+
 // The CUPS queue of a Windows printer name: a "\\host\name" printer becomes its last part, and every blank,
 // "/", "#", "\" or control character becomes "_".
 QString NomeFila(const QString &impressora);

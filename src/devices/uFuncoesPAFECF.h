@@ -206,6 +206,7 @@ public:
 
     QString sErroTEF;        // why the last exchange step failed (empty when it did not)
     int gIDZelimoTEF = 0;    // the zelimo the next sale's approved copy belongs to (0: none)
+    int gTempoImpressora = 30;    // [GERAL] TEMPO_IMPRESSORA: seconds a printing road waits on a printer
     int gEsperaStatusTEF = 10;    // [TEF] ESPERA_STATUS: seconds for an acknowledgement after CNF/NCN
     int gEsperaRespostaTEF = 120; // [TEF] ESPERA_RESPOSTA: seconds for the reply of a request
     QString gSoftwareHouseTEF = QStringLiteral("0000000000"); // [TEF] SOFTWAREHOUSE: the 10-character identifier of the ADM request

@@ -1,6 +1,8 @@
 // The terminal settings file ArqVerifica.ini: every key, its field and its default in one table.
 #include "uFuncoesPAFECF.h"
 
+#include "RawPrinter.h"
+
 #include "IniFiles.h"
 #include "Instalacao.h"
 #include "Paths.h"
@@ -92,6 +94,8 @@ const TChaveINI cChaves[] = {
     {"GERAL", "MOTIVORETIRADA", TRegra::Campo, &P::gMotRetirada, false},
     {"GERAL", "CANCNFCEEMITIDA", TRegra::Campo, &P::gCancNFCeEmitida, false},
     {"GERAL", "IMPRIMIRNFCEAUTOMATICA", TRegra::Campo, &P::gImprimirNFCe, true},
+    // Seconds a printing road waits on a printer or the print server before it gives up.
+    {"GERAL", "TEMPO_IMPRESSORA", TRegra::Campo, &P::gTempoImpressora, 30},
     {"GERAL", "IP_SERVIDOR", TRegra::IPServidor, std::monostate{} /* the global gIPServidor */, Vazio},
 };
 
@@ -223,6 +227,7 @@ void TFuncoesPAF::LeArquivoINI() {
     }
     gFormatoDec = QStringLiteral("0.") + QString(qMax(0, gDecimais), QLatin1Char('0'));
     gMascaraDec = MascaraDecimais(gDecimais, gMascaraDec);
+    RawPrinter::DefineTempoMaximo(gTempoImpressora > 0 ? gTempoImpressora * 1000 : 30000);
 }
 
 void TFuncoesPAF::GravaArqINI(const QString &pSerial, const QString &pTotalizador, const QString &,

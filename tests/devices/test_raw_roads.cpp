@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <cups/cups.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -195,6 +197,42 @@ TEST_F(RawRoads, DeviceRoadWritesToAPseudoTerminalAndRefusesFiles) {
     const QString fifo = Folder.Path(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(RawPrinter::EnviaDispositivo(fifo, dados).Ok); // no reader: fails at once
+}
+
+TEST_F(RawRoads, RoadsGiveUpOnAPrinterOrServerThatStopsAnswering) {
+    RawPrinter::DefineTempoMaximo(1000);
+    const auto repoe = qScopeGuard([] { RawPrinter::DefineTempoMaximo(30000); });
+    // A port whose printer takes nothing more (nobody reads the other end of the pseudo-terminal).
+    int mestre = -1, escravo = -1;
+    char nome[256];
+    ASSERT_EQ(openpty(&mestre, &escravo, nome, nullptr, nullptr), 0);
+    const auto fecha = qScopeGuard([&] {
+        ::close(escravo);
+        ::close(mestre);
+    });
+    termios t{};
+    tcgetattr(escravo, &t);
+    cfmakeraw(&t);
+    tcsetattr(escravo, TCSANOW, &t);
+    QElapsedTimer relogio;
+    relogio.start();
+    const auto porta = RawPrinter::EnviaDispositivo(QString::fromLocal8Bit(nome), QByteArray(4 << 20, 'x'));
+    EXPECT_FALSE(porta.Ok);
+    EXPECT_EQ(porta.Erro, QStringLiteral("A impressora em \"%1\" não responde.").arg(QString::fromLocal8Bit(nome)));
+    EXPECT_LT(relogio.elapsed(), 20000);
+
+    // A print server that takes the connection (the system's listen queue does) and never answers.
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    const QByteArray antes = cupsServer();
+    const QByteArray endereco = "127.0.0.1:" + QByteArray::number(mudo.serverPort());
+    cupsSetServer(endereco.constData());
+    const auto servidor = qScopeGuard([&] { cupsSetServer(antes.constData()); });
+    relogio.restart();
+    const auto fila = RawPrinter::EnviaFila(QStringLiteral("slip"), "x", QStringLiteral("teste"));
+    EXPECT_FALSE(fila.Ok);
+    EXPECT_FALSE(fila.Erro.isEmpty());
+    EXPECT_LT(relogio.elapsed(), 20000);
 }
 
 TEST_F(RawRoads, SocketRoadFailsFastOnAClosedPort) {

@@ -522,6 +522,81 @@ private:
     void SincronizaPromocoes(TSincronizacao &s);
     void SincronizaProdutosPromocao(TSincronizacao &s);
     void SincronizaPromocoesScantech(TSincronizacao &s);
+public:
+    // ---- Fiscal registers and the fuel station (datasets and loaders: uDmVarnelRegistros.cpp; the
+    // operations: src/fiscal) ----------------------------------------------------------------------------
+
+    TSQLQuery *Qry60M = nullptr, *Qry60A = nullptr, *QryReg61 = nullptr, *QryDavPV = nullptr;
+    TDataSetProvider *Dsp60M = nullptr, *Dsp60A = nullptr, *DspReg61 = nullptr, *DspDavPV = nullptr;
+    TClientDataSet *Cds60M = nullptr, *Cds60A = nullptr, *CdsReg61 = nullptr, *CdsDavPV = nullptr;
+    TSQLQuery *QryConfigPosto = nullptr, *QryBicos = nullptr, *QryBombas = nullptr, *QryTanques = nullptr,
+              *QryPlacasAbastec = nullptr, *QryAbastecimentos = nullptr;
+    TDataSetProvider *DspConfigPosto = nullptr, *DspBicos = nullptr, *DspBombas = nullptr, *DspTanques = nullptr,
+                     *DspPlacasAbastec = nullptr, *DspAbastecimentos = nullptr;
+    TClientDataSet *CdsConfigPosto = nullptr, *CdsBicos = nullptr, *CdsBombas = nullptr, *CdsTanques = nullptr,
+                   *CdsPlacasAbastec = nullptr, *CdsAbastecimentos = nullptr;
+
+    bool Dados_60M(int pID);
+    bool Dados_60M(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa); // empty till: every till
+    bool Dados_60M(const QString &pNumSerie, int pCRZ);
+    bool Dados_60A(int pID60m);
+    bool Dados_61(TDateTime pDatai, TDateTime pDataf); // this till
+    // Pending DAVs and pre-sales: pTipo 1 DAVs only, 2 pre-sales only; DataDav 0 every date.
+    bool Dados_DavPrevendaAbertos(int pTipo, TDateTime DataDav);
+
+    bool Dados_Abastecimentos(); // pending fuel deliveries
+    bool Dados_ConfigPosto();
+    bool Dados_PlacaAbastec();
+    bool Dados_Bicos();
+    bool Dados_Bicos(const QString &pNumBico); // by its number at the concentrator
+    bool Dados_Bomba();
+    bool Dados_Bomba(int pIDBomba);
+    bool Dados_Tanque();
+    bool Dados_Tanque(int pIDTanque);
+    bool Dados_ProdutoPosto(); // CdsProdutos with the fuels
+
+    void Cds60MNewRecord(TDataSet *DataSet);
+    void Cds60MBeforePost(TDataSet *DataSet);
+    void Cds60ANewRecord(TDataSet *DataSet);
+    void Cds60ABeforePost(TDataSet *DataSet);
+    void CdsReg61NewRecord(TDataSet *DataSet);
+    void CdsConfigPostoNewRecord(TDataSet *DataSet);
+    void CdsBicosNewRecord(TDataSet *DataSet);
+    void CdsBombasNewRecord(TDataSet *DataSet);
+    void CdsTanquesNewRecord(TDataSet *DataSet);
+    void CdsPlacasAbastecNewRecord(TDataSet *DataSet);
+
+    static std::span<const TDeclaracao> DeclaracoesRegistros();
+
+    // Fiscal-floor operations (src/fiscal/uDmVarnelFiscal*.cpp); nothing below the fiscal floor calls them.
+
+    // True when the stored digest of the row matches the one recomputed over its dataset's declared fields:
+    // 0 zelimo pID, 1 its item pID1, 2 and 3 product pID, 4 the technical data, 5 reduction pID, 6 its
+    // totaliser pID1, 7 control row pID, 8 zelimo pID's payment pID1; other kinds true; a row not found false.
+    bool VerificaMD5Registro(int pTipo, int pID, int pID1);
+    bool GravaDadosUltimaReducaoZ(bool Pendente);
+    QString RetornaCOOInicialRegistro();
+    QString RetornaCOOInicialRegistro(const QString &pNumSerie); // that printer's reductions only
+    bool VerificaJornadaGravada(int crz, const QString &NumSerieECF);
+    bool GravaFechamentoReg60M();
+    bool GravaFechamentoReg60A();
+    bool CriaRegistro60A(const QString &pAliq, double pTotal);
+    double RetornaTotalAliquota(int pPosicao);
+    void DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDateTime pDataf, bool pArquivo,
+                     TDataSet *pDataEmpresa);
+    bool LocalizaCancelaPrevendaPendente(TDateTime pData);
+    bool LocalizaEmiteAbastecPendente();
+    void Imprime_ParametrosPAFECF();
+
+    void RegistraAbastecimentos(const QString &pNumBico, const QString &pData, const QString &pHora,
+                                double pEncerrante, double pLitros, double pValUnit, double pTotal);
+    void GravaEncerranteBico(const QString &pNumBico, double pEncerrante);
+    double RetornaEnceranteFinal(int pIDProd);
+    bool GeraCupomSaldoRemanescente(TDateTime pData);
+    bool AbastecimentosPendentes();
+    void EmiteControleEncerranteReducaoZ(TDateTime DataMovimento);
+    bool Encerrantes(TDateTime pDatai, TDateTime pDataf, const QString &pArquivo);
+    bool ManutencaoBombas(TDateTime pDatai, TDateTime pDataf, const QString &pArquivo);
 
 private:
     void CriaDatasets();

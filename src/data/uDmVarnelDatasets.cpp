@@ -182,5 +182,5 @@ std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesMemoria() {
 // Orders, cash, tables, fiscal registers and fuel records add their tables here as their topics come.
 std::vector<std::span<const D::TDeclaracao>> TDmVarnel::Declaracoes() {
     return {DeclaracoesCadastros(), DeclaracoesTributos(), DeclaracoesFiscais(),
-            DeclaracoesZelimos(),   DeclaracoesCaixa(),    DeclaracoesMemoria()};
+            DeclaracoesZelimos(),   DeclaracoesCaixa(),    DeclaracoesRegistros(), DeclaracoesMemoria()};
 }

@@ -1,0 +1,122 @@
+#include "FiscalTest.h"
+
+#include "TillDatabase.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "uMirrors.h"
+
+#include <QFile>
+
+void FiscalTest::SetUp() {
+    ZelimoTest::SetUp();
+    auto ecf = std::make_unique<FakeFiscalPrinter>();
+    ECF = ecf.get();
+    AcBr.ACBrECF1 = std::move(ecf);
+    DmAcBr = &AcBr;
+    Conexao.DriverName = QStringLiteral("Firebird");
+    const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
+    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo));
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    Conexao.Database = arquivo;
+    Conexao.User_Name = QStringLiteral("SYSDBA");
+    ASSERT_NO_THROW(Conexao.Open());
+    gConexaoPrincipal = &Conexao;
+    gIDEmpresa = 1;
+    Dm = std::make_unique<TDmVarnel>();
+    DmVarnel = Dm.get();
+    Exec(QStringLiteral("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
+                        "'T', '12345678901', 'SP')"));
+    Exec(QStringLiteral("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
+                        "(1, 'VENDA', 1, 0, '000', '5102')"));
+    Dm->Dados_Config(1);
+    if (Dm->CdsConfig->IsEmpty())
+        Dm->CdsConfig->Append();
+    else
+        Dm->CdsConfig->Edit();
+    TClientDataSet *c = Dm->CdsConfig;
+    c->FieldByName(QStringLiteral("CLIENTE_PADRAO"))->SetAsInteger(1);
+    c->FieldByName(QStringLiteral("VENDEDOR_PADRAO"))->SetAsInteger(1);
+    c->FieldByName(QStringLiteral("CLASSIFICA_PADRAO"))->SetAsInteger(1);
+    c->FieldByName(QStringLiteral("FORMAPAG_PADRAO"))->SetAsInteger(1);
+    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
+    ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    gNumZelSeq = QStringLiteral("S");
+    gEstoqueNegativo = QStringLiteral("S");
+    gPermitirValorNegativo = QStringLiteral("S");
+    Dm->sZelIncObs = QStringLiteral("F");
+    Dm->PAFECF->gCaixa = QStringLiteral("001");
+    Dm->PAFECF->gDecimais = 2;
+    gModoNFCe = 1;
+}
+
+void FiscalTest::TearDown() {
+    gNumZelSeq.clear();
+    gEstoqueNegativo.clear();
+    gPermitirValorNegativo.clear();
+    gModoNFCe = 0;
+    DmVarnel = nullptr;
+    Dm.reset();
+    gConexaoPrincipal = nullptr;
+    Conexao.Close();
+    DmAcBr = nullptr;
+    ZelimoTest::TearDown();
+}
+
+QVariant FiscalTest::Scalar(const QString &sql) {
+    TSQLQuery q;
+    q.SQLConnection = &Conexao;
+    q.SetParamCheck(false);
+    q.SQL().Add(sql);
+    q.Open();
+    if (q.IsEmpty() || q.FieldCount() == 0) return {};
+    return q.Fields(0)->Value();
+}
+
+QByteArray FiscalTest::LeArquivo(const QString &caminho) const {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void FiscalTest::Classificacao(int id, int tipo, double aliquota) {
+    Exec(QStringLiteral("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno, "
+                        "tipo_tributacao, aliquota, aliquota_efetiva) values (%1, 'CLASSE %1', '000', '5102', %2, "
+                        "%3, %3)")
+             .arg(id)
+             .arg(tipo)
+             .arg(aliquota));
+}
+
+void FiscalTest::Produto(int id, const char *unidade, int classificacao, double preco, const char *combustivel) {
+    Exec(QStringLiteral("insert into produtos (id, descricao, ean13, ativo, edita_desc_zel, bens_consumo, "
+                        "prod_componente, produto_pai, preco_venda, preco_compra, estoque, aliquota_icms, "
+                        "clasificacao_fiscal, margem_lucro, codigo_ncm, tributacao, unidade, combustivel) values "
+                        "(%1, 'PRODUTO %1', '78900000000%1', 'T', 'F', 'N', 'N', 'N', %2, 1, 1000, 18, %3, 30, "
+                        "'22021000', 2, '%4', '%5')")
+             .arg(id)
+             .arg(preco)
+             .arg(classificacao)
+             .arg(QLatin1String(unidade), QLatin1String(combustivel)));
+}
+
+int FiscalTest::Venda(bool dav, const QList<std::pair<int, double>> &itens) {
+    Dm->CdsZelimos->Close();
+    QString mensagem;
+    EXPECT_TRUE(Dm->IncluirCupomExecute(mensagem, dav, false)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    const int id = Dm->CdsZelimos->FieldByName(QStringLiteral("ID"))->AsInteger();
+    for (const auto &[produto, quant] : itens) {
+        Dm->Dados_Produto(produto);
+        EXPECT_TRUE(Dm->InsereItemCupom(quant, 0, 0, 0)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    }
+    Dm->Dados_Zelimo(id, 0);
+    Dm->CdsZelimos->Edit();
+    Dm->CdsZelimos->FieldByName(QStringLiteral("CONFIRMADA"))->SetAsString(QStringLiteral("S"));
+    // The closing's totals.
+    const double total = Dm->RetornaTotalCupom(id);
+    Dm->CdsZelimos->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(total);
+    Dm->CdsZelimos->FieldByName(QStringLiteral("VALOR_TOTAL"))->SetAsFloat(total);
+    // An open zelimo of a sales classification is no DAV; the confirmed one keeps what it is given.
+    Dm->CdsZelimos->FieldByName(QStringLiteral("DAV"))->SetAsString(dav ? QStringLiteral("S") : QStringLiteral("N"));
+    EXPECT_TRUE(GravaTransacao(Dm->CdsZelimos)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    return id;
+}

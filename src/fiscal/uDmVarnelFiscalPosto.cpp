@@ -5,7 +5,7 @@
 #include "Dialogs.h"
 #include "SqlExpr.h"
 #include "uArquivoFiscal.h"
-#include "uDmAcBr.h"
+#include "FiscalPrinter.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -16,9 +16,10 @@ TField *F(TDataSet *ds, const char *nome) {
     return ds->FieldByName(QLatin1String(nome));
 }
 
-FiscalPrinter &ECF() {
-    if (!DmAcBr || !DmAcBr->ACBrECF1) throw EACBrECFErro();
-    return *DmAcBr->ACBrECF1;
+// The fiscal printer handed to the terminal object.
+FiscalPrinter &ECF(const TFuncoesPAF *paf) {
+    if (!paf || !paf->ACBrECF1) throw EACBrECFErro();
+    return *paf->ACBrECF1;
 }
 
 void Grava(TClientDataSet *cds) {
@@ -190,7 +191,7 @@ bool TDmVarnel::AbastecimentosPendentes() {
             return true;
         }
         auto numero = [](TField *f) { return StrZero(FormatFloat(QStringLiteral("0.000"), f->AsFloat()), 8); };
-        FiscalPrinter &ecf = ECF();
+        FiscalPrinter &ecf = ECF(PAFECF.get());
         ecf.AbreRelatorioGerencial();
         ecf.LinhaRelatorioGerencial(QStringLiteral("ABASTECIMENTOS PENDENTES"));
         for (q.First(); !q.Eof(); q.Next())
@@ -222,7 +223,7 @@ void TDmVarnel::EmiteControleEncerranteReducaoZ(TDateTime DataMovimento) {
     q.ParamByName(QStringLiteral("pData"))->SetAsDate(DateOf(DataMovimento));
     q.Open();
     if (q.IsEmpty()) return;
-    FiscalPrinter &ecf = ECF();
+    FiscalPrinter &ecf = ECF(PAFECF.get());
     ecf.AbreRelatorioGerencial();
     ecf.LinhaRelatorioGerencial(QStringLiteral("Controle de Encerrantes"));
     for (q.First(); !q.Eof(); q.Next())

@@ -10,7 +10,7 @@
 #include "Provider.h"
 #include "SqlExpr.h"
 #include "uArquivoFiscal.h"
-#include "uDmAcBr.h"
+#include "FiscalPrinter.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -28,9 +28,10 @@ bool TemRegistro(const TClientDataSet *cds) {
     return cds && cds->Active() && !cds->IsEmpty();
 }
 
-FiscalPrinter &ECF() {
-    if (!DmAcBr || !DmAcBr->ACBrECF1) throw EACBrECFErro();
-    return *DmAcBr->ACBrECF1;
+// The fiscal printer handed to the terminal object.
+FiscalPrinter &ECF(const TFuncoesPAF *paf) {
+    if (!paf || !paf->ACBrECF1) throw EACBrECFErro();
+    return *paf->ACBrECF1;
 }
 
 // A save that did not go through (the save routine showed why) ends the step as an error.
@@ -144,7 +145,7 @@ bool TDmVarnel::VerificaJornadaGravada(int crz, const QString &NumSerieECF) {
 bool TDmVarnel::GravaDadosUltimaReducaoZ(bool Pendente) {
     bool resultado = true;
     try {
-        FiscalPrinter &ecf = ECF();
+        FiscalPrinter &ecf = ECF(PAFECF.get());
         const QString texto = Pendente ? ecf.DadosUltimaReducaoZ() : ecf.DadosReducaoZ();
         // The capture's text is kept beside the program until the next one, and read back from there.
         const QString arquivo = ProgramFolder() + QStringLiteral("DadosUltimaReducaoZ.ini");
@@ -534,7 +535,7 @@ bool TDmVarnel::LocalizaEmiteAbastecPendente() {
 // ---- PAF parameters report ---------------------------------------------------------------------------------------
 
 void TDmVarnel::Imprime_ParametrosPAFECF() {
-    FiscalPrinter &ecf = ECF();
+    FiscalPrinter &ecf = ECF(PAFECF.get());
     if (ecf.TemAAC()) {
         ecf.PafMF_RelParametrosConfiguracao(nullptr, 1);
         return;

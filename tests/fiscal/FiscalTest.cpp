@@ -9,10 +9,6 @@
 
 void FiscalTest::SetUp() {
     ZelimoTest::SetUp();
-    auto ecf = std::make_unique<FakeFiscalPrinter>();
-    ECF = ecf.get();
-    AcBr.ACBrECF1 = std::move(ecf);
-    DmAcBr = &AcBr;
     Conexao.DriverName = QStringLiteral("Firebird");
     const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
     ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo));
@@ -22,7 +18,8 @@ void FiscalTest::SetUp() {
     ASSERT_NO_THROW(Conexao.Open());
     gConexaoPrincipal = &Conexao;
     gIDEmpresa = 1;
-    Dm = std::make_unique<TDmVarnel>();
+    Dm = std::make_unique<TDmVarnel>(&Impressora);
+    ECF = &Impressora;
     DmVarnel = Dm.get();
     Exec(QStringLiteral("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
                         "'T', '12345678901', 'SP')"));
@@ -58,7 +55,6 @@ void FiscalTest::TearDown() {
     Dm.reset();
     gConexaoPrincipal = nullptr;
     Conexao.Close();
-    DmAcBr = nullptr;
     ZelimoTest::TearDown();
 }
 

@@ -5,8 +5,8 @@
 #include "DBClient.h"
 #include "FakeFiscalPrinter.h"
 #include "SqlExpr.h"
-#include "uDmAcBr.h"
 #include "uDmVarnel.h"
+#include "uFuncoesPAFECF.h"
 #include "ZelimoTest.h"
 
 #include <memory>
@@ -28,8 +28,18 @@ protected:
     // A zelimo opened through the data module with the items sold (product, quantity), saved and confirmed.
     int Venda(bool dav, const QList<std::pair<int, double>> &itens);
 
-    TDmAcBr AcBr;
-    FakeFiscalPrinter *ECF = nullptr; // owned by AcBr
+    // The fiscal printer handed to the terminal object: the recording one, or the one with no model.
+    void SemModelo() {
+        Dm->PAFECF->ACBrECF1 = &Nula;
+        ECF = nullptr;
+    }
+    void ComImpressora() {
+        Dm->PAFECF->ACBrECF1 = &Impressora;
+        ECF = &Impressora;
+    }
+    FakeFiscalPrinter Impressora;
+    NullFiscalPrinter Nula;
+    FakeFiscalPrinter *ECF = nullptr;
     QTemporaryDir Pasta;
     TSQLConnection Conexao;
     std::unique_ptr<TDmVarnel> Dm;

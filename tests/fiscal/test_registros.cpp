@@ -194,8 +194,7 @@ TEST_F(Registros, ReductionCaptureWritesTheSummaryAndOneRowPerTotaliser) {
     EXPECT_EQ(Scalar(S("select coo_inicial from registro60m where contador_reducao = 42")).toInt(), 81);
 
     // Without a printer model the capture answers False and writes nothing.
-    AcBr.ACBrECF1 = std::make_unique<NullFiscalPrinter>();
-    ECF = nullptr;
+    SemModelo();
     const int antes = Scalar(S("select count(*) from registro60a")).toInt();
     EXPECT_FALSE(Dm->GravaDadosUltimaReducaoZ(true));
     EXPECT_EQ(Scalar(S("select count(*) from registro60a")).toInt(), antes);
@@ -340,8 +339,7 @@ TEST_F(Registros, PendingPreSaleListsAndTheirIssueOnThePrinter) {
     Dm->PAFECF->gDINHEIRO = S("01");
 
     // A printer that refuses: the pre-sale stays pending, no payment booked, the failure shown.
-    AcBr.ACBrECF1 = std::make_unique<NullFiscalPrinter>();
-    ECF = nullptr;
+    SemModelo();
     Dialogs.ExpectBox(S("Erro ao imprimir o registro no cupom!"));
     Dialogs.ExpectBox(S("Erro ao comunicar com a impressora!")); // the one of the day before has no items
     EXPECT_FALSE(Dm->LocalizaCancelaPrevendaPendente(TestClock::At(2025, 1, 15)));
@@ -350,9 +348,7 @@ TEST_F(Registros, PendingPreSaleListsAndTheirIssueOnThePrinter) {
     EXPECT_EQ(Scalar(S("select count(*) from zelimo_formapag")).toInt(), 0);
 
     // The recording printer takes them: each is sold, paid in cash, closed with its numbers and cancelled.
-    auto ecf = std::make_unique<FakeFiscalPrinter>();
-    ECF = ecf.get();
-    AcBr.ACBrECF1 = std::move(ecf);
+    ComImpressora();
     EXPECT_FALSE(Dm->LocalizaCancelaPrevendaPendente(TestClock::At(2025, 1, 14)));
     EXPECT_EQ(Scalar(S("select cancelado from zelimo where id = 2")).toString(), S("S"));
     EXPECT_EQ(Scalar(S("select cancelado from zelimo where id = 1")).toString(), S("N")) << "of a later day";

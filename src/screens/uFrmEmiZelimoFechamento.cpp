@@ -3,7 +3,7 @@
 // the sale in one till transaction, the slips and the reset for the next zelimo.
 #include "uFrmEmiZelimo.h"
 
-#include "BloqueioEntrada.h"
+#include "Entrada.h"
 #include "DBClient.h"
 #include "Forms.h"
 #include "Paths.h"

@@ -1,4 +1,4 @@
-#include "BloqueioEntrada.h"
+#include "Entrada.h"
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
@@ -9,11 +9,11 @@ TEST(BloqueioEntrada, KeysDoNotReachTheWindowsWhileBlocked) {
     campo.show();
     BlockInput(true);
     BlockInput(true); // twice is once
-    EXPECT_TRUE(EntradaBloqueada());
+    EXPECT_TRUE(InputBlocked());
     QTest::keyClicks(&campo, QStringLiteral("12"));
     EXPECT_TRUE(campo.text().isEmpty());
     BlockInput(false);
-    EXPECT_FALSE(EntradaBloqueada());
+    EXPECT_FALSE(InputBlocked());
     QTest::keyClicks(&campo, QStringLiteral("34"));
     EXPECT_EQ(campo.text(), QStringLiteral("34"));
 }

@@ -148,3 +148,35 @@ TEST_F(FechamentoTEFTest, TwoLinkedCardsAreNumberedSettledThenBooked) {
     EXPECT_FALSE(Folder.Exists(U("INTPOS2.001")));
     EXPECT_EQ(IDZelimo(), 0);
 }
+
+TEST_F(FechamentoTEFTest, AClosingAbortedAtARefusedCardRunsAgainWithTheSameNumber) {
+    Digita(U("20x7896054409988")); // 100,00
+    Tela->TimerItensTimer();
+    const int id = IDZelimo();
+    Standin = std::make_unique<TefStandin>(
+        Base, QByteArray("[CRT#1]\n> 001-000 = {id}\n> 009-000 = 5\n> 030-000 = TRANSACAO NEGADA\n") +
+                  Resposta("CRT#2", "333333", "10"));
+    Clock.SetRealPauses(true);
+    // The operator gives up after the refusal: the zelimo stays open, nothing is confirmed.
+    Fecha({U("100,00")});
+    Dialogs.ExpectBox(U("TRANSACAO NEGADA"));
+    Dialogs.ExpectBox(U("Erro ao realizar TEF. Tentar novamente?"), mrNo);
+    Tela->ActFechamentoNFCe->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(), U("N"));
+
+    // The closing again: the card goes as transaction 1 once more, is approved, printed and confirmed.
+    Fecha({U("100,00")});
+    Tela->ActFechamentoNFCe->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Linhas(id), (QStringList{U("100,00:CREDITO:REDECARD:333333:S")}));
+    EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(), U("S"));
+    ASSERT_TRUE(Standin->EsperaPedidos(5));
+    const QStringList cnf = Pedidos(U("CNF"));
+    ASSERT_EQ(cnf.size(), 1);
+    EXPECT_TRUE(cnf[0].contains(U("012-000 = 333333"))) << cnf[0].toStdString();
+    EXPECT_TRUE(Pedidos(U("NCN")).isEmpty());
+    EXPECT_FALSE(Folder.Exists(U("INTPOS1.001")));
+    EXPECT_FALSE(Folder.Exists(U("INTPOS1.zel")));
+}

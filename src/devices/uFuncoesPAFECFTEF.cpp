@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr unsigned cPasso = 100;        // ms between two looks at a file the manager is to write
-constexpr int cTentativasSTS = 7;       // the status wait of the activity check: seven tries ...
+constexpr unsigned cPasso = 100;         // ms between two looks at a file the manager is to write
+constexpr int cTentativasSTS = 7;        // the status wait of the activity check: seven tries ...
 constexpr unsigned cIntervaloSTS = 1000; // ... one second apart
-constexpr int cEsperaCompleta = 10;     // looks at an unfinished reply whose size no longer changes
+constexpr int cEsperaCompleta = 10;      // looks at an unfinished reply whose size no longer changes
 
 const QString cArqLog = QStringLiteral("TEF");
 
@@ -71,7 +71,8 @@ QString L(const char *campo, const QString &valor) {
     return QString::fromLatin1(campo) + QStringLiteral(" = ") + valor;
 }
 
-// One line of an exchange file: code of three digits, "-", sub-code, " = ", the value from the 11th character.
+// One line of an exchange file: code of three digits, "-", sub-code, " = ", the value from the 11th
+// character.
 struct TLinhaTEF {
     int Codigo = -1; // -1: the line does not start with a number
     QString Sub;
@@ -148,7 +149,7 @@ double ValorTEF(const QString &valor) {
         return v / 100;
     }
     RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"),
-                 QStringLiteral("Valor inválido na resposta do gerenciador: ") + valor);
+                QStringLiteral("Valor inválido na resposta do gerenciador: ") + valor);
     return 0;
 }
 
@@ -351,14 +352,15 @@ bool TFuncoesPAF::FuncaoVendaTEF(int pTipo) {
                   L("716-000", gRazao_social),
                   L("999-999", QStringLiteral("0"))};
     } else if (pTipo == 1 || !xQualidade) {
-        linhas = {L("000-000", tipo),
-                  L("001-000", gIdentifica),
-                  L("002-000", gNumeroCupom),
-                  L("003-000", gValor),
-                  L("004-000", QStringLiteral("R$")),
-                  L("210-084", gNOME_APLICACAO.left(6) + SomenteNumeros(gVERSAO).left(2) + QStringLiteral("10")),
-                  L("701-034", QStringLiteral("4")),
-                  L("999-999", QStringLiteral("0"))};
+        linhas = {
+            L("000-000", tipo),
+            L("001-000", gIdentifica),
+            L("002-000", gNumeroCupom),
+            L("003-000", gValor),
+            L("004-000", QStringLiteral("R$")),
+            L("210-084", gNOME_APLICACAO.left(6) + SomenteNumeros(gVERSAO).left(2) + QStringLiteral("10")),
+            L("701-034", QStringLiteral("4")),
+            L("999-999", QStringLiteral("0"))};
     } else {
         linhas = {L("000-000", QStringLiteral("ICI")),
                   L("001-000", gIdentifica),
@@ -384,13 +386,13 @@ bool TFuncoesPAF::FuncaoAdministrativaTEF() {
                   L("716-000", gRazao_social),
                   L("999-999", QStringLiteral("0"))};
     else
-        linhas = {L("000-000", QStringLiteral("ADM")),
-                  L("001-000", gIdentifica),
-                  L("210-084", gSoftwareHouseTEF.left(10)),
-                  L("210-084",
-                    gNOME_EXECUTAVEL.left(6) + SomenteNumeros(gVERSAO).left(2) + QStringLiteral("10")),
-                  L("701-034", QStringLiteral("4")),
-                  L("999-999", QStringLiteral("0"))};
+        linhas = {
+            L("000-000", QStringLiteral("ADM")),
+            L("001-000", gIdentifica),
+            L("210-084", gSoftwareHouseTEF.left(10)),
+            L("210-084", gNOME_EXECUTAVEL.left(6) + SomenteNumeros(gVERSAO).left(2) + QStringLiteral("10")),
+            L("701-034", QStringLiteral("4")),
+            L("999-999", QStringLiteral("0"))};
     return EnviaSolicitacao(*this, linhas);
 }
 
@@ -407,10 +409,10 @@ bool TFuncoesPAF::FuncaoVendaRecarga(const QString &pDDD, const QString &pNumTel
 bool TFuncoesPAF::CancelarTransacaoTEF() {
     ExibeMensagem(0, QStringLiteral("Cancelamento de transação."));
     const bool enviado = EnviaSolicitacao(
-        *this, {L("000-000", QStringLiteral("CNC")), L("001-000", gIdentifica), L("003-000", gValor),
-                L("004-000", sTipoTef != 0 ? QStringLiteral("R$") : QStringLiteral("0")),
-                L("010-000", gNomeRede), L("012-000", gNSU), L("022-000", gData), L("023-000", gHora),
-                L("999-999", QStringLiteral("0"))});
+        *this,
+        {L("000-000", QStringLiteral("CNC")), L("001-000", gIdentifica), L("003-000", gValor),
+         L("004-000", sTipoTef != 0 ? QStringLiteral("R$") : QStringLiteral("0")), L("010-000", gNomeRede),
+         L("012-000", gNSU), L("022-000", gData), L("023-000", gHora), L("999-999", QStringLiteral("0"))});
     if (!enviado) return false;
     QString mensagem;
     return AnalizaArquivoRetorno(gAprovado, mensagem, 1);
@@ -472,7 +474,7 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
         for (const TLinhaTEF &l : linhas) {
             if (l.Codigo < 0) {
                 RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"),
-                             QStringLiteral("Linha ignorada na resposta do gerenciador: ") + l.Texto);
+                            QStringLiteral("Linha ignorada na resposta do gerenciador: ") + l.Texto);
                 continue;
             }
             switch (l.Codigo) {
@@ -539,7 +541,7 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
                 if (sTipoTef == 0) {
                     const double v = CentavosTEF(l.Valor);
                     if (v > 0) {
-                        double &campo = l.Codigo == 707 ? gVrOriginalTEF
+                        double &campo = l.Codigo == 707   ? gVrOriginalTEF
                                         : l.Codigo == 708 ? gVrSaqueTEF
                                                           : gVrDescontoTEF;
                         campo = v / 100;
@@ -584,9 +586,10 @@ bool TFuncoesPAF::ConfirmaTransacao(int pControle, const QString &pArquivo) {
         // The numbered copy is cleaned up with its transaction number (the next sale reuses it): it is kept
         // under a name of its own, which the recovery at the next start settles like any other copy.
         if (pArquivo.isEmpty()) {
-            const QString pendente = PastaCopiasTEF() + QStringLiteral("INTPOSP%1%2.001")
-                                                            .arg(FormatDateTime(QStringLiteral("yymmddhhnnss"), Now()))
-                                                            .arg(pControle);
+            const QString pendente =
+                PastaCopiasTEF() + QStringLiteral("INTPOSP%1%2.001")
+                                       .arg(FormatDateTime(QStringLiteral("yymmddhhnnss"), Now()))
+                                       .arg(pControle);
             RenameFile(ArquivoZelimoTEF(copia), ArquivoZelimoTEF(pendente));
             RenameFile(copia, pendente);
         }
@@ -643,7 +646,8 @@ bool DesfazTransacao(TFuncoesPAF &paf, int pControle, const QString &pArquivo, b
     if (!Trim(paf.gValor).isEmpty() && !paf.gValor.contains(QLatin1Char(',')))
         paf.gValor = FormatFloat(QStringLiteral("0.00"), CentavosTEF(paf.gValor) / 100);
     if (paf.sTipoTef == 0) {
-        QString texto = QStringLiteral("Cancelada a Transação\r\rRede:   ") + paf.gNomeRede + QStringLiteral("\r");
+        QString texto =
+            QStringLiteral("Cancelada a Transação\r\rRede:   ") + paf.gNomeRede + QStringLiteral("\r");
         if (!paf.gNSU.isEmpty()) texto += QStringLiteral("NSU:    ") + paf.gNSU + QStringLiteral("\r");
         if (!Trim(paf.gValor).isEmpty()) texto += QStringLiteral("Valor:  ") + paf.gValor;
         MessageDlg(texto, mtWarning, mbOK);
@@ -751,9 +755,9 @@ void TFuncoesPAF::VerificaPermissaoPastasTEF() {
     CarregarDadosPathTEF();
     if (!pastas.isEmpty())
         RegistraTEF(QStringLiteral("VerificaPermissaoPastasTEF"),
-                     QStringLiteral("Pastas do gerenciador padrão com gravação permitida a outros usuários "
-                                    "(uma resposta falsa poderia aprovar uma transação): ") +
-                         pastas.join(QStringLiteral(", ")));
+                    QStringLiteral("Pastas do gerenciador padrão com gravação permitida a outros usuários "
+                                   "(uma resposta falsa poderia aprovar uma transação): ") +
+                        pastas.join(QStringLiteral(", ")));
 }
 
 void TFuncoesPAF::VerificaResolvePendenciaTEF() {
@@ -835,8 +839,8 @@ void TFuncoesPAF::VerificaResolvePendenciaTEF() {
     }
     if (!nsus.isEmpty()) {
         nsus.chop(1);
-        MessageDlg(QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): ") + nsus +
-                       QStringLiteral("\r\nPara Rede Cielo utilizar últimos 6 digitos"),
+        MessageDlg(QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): ") +
+                       nsus + QStringLiteral("\r\nPara Rede Cielo utilizar últimos 6 digitos"),
                    mtWarning, mbOK);
     }
 }
@@ -915,10 +919,12 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
 } // namespace
 
 bool TFuncoesPAF::ExecutaTEFAdministrativo() {
-    return TransacaoUnicaTEF(*this, [this] { return FuncaoAdministrativaTEF(); }, nullptr);
+    return TransacaoUnicaTEF(
+        *this, [this] { return FuncaoAdministrativaTEF(); }, nullptr);
 }
 
 bool TFuncoesPAF::ExecutaRecargaTEF(const QString &pDDD, const QString &pNumTel, const QString &pCEP,
                                     const std::function<void()> &GravaRecarga) {
-    return TransacaoUnicaTEF(*this, [&] { return FuncaoVendaRecarga(pDDD, pNumTel, pCEP); }, GravaRecarga);
+    return TransacaoUnicaTEF(
+        *this, [&] { return FuncaoVendaRecarga(pDDD, pNumTel, pCEP); }, GravaRecarga);
 }

@@ -126,8 +126,11 @@ TEST_F(FuncoesPAFTEF, SalesAgainstTheManager) {
              EXPECT_FALSE(pasta.Exists(QStringLiteral("INTPOS1.001")));
          }},
         {"a reply of another transaction first", 0,
-         "[CRT]\noutra_antes=1\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 777\n> 030-000 = OK\n", true, "OK",
-         [](const TFuncoesPAF &paf, const TestProgramFolder &) { EXPECT_EQ(paf.gNSU, QStringLiteral("777")); }},
+         "[CRT]\noutra_antes=1\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 777\n> 030-000 = OK\n", true,
+         "OK",
+         [](const TFuncoesPAF &paf, const TestProgramFolder &) {
+             EXPECT_EQ(paf.gNSU, QStringLiteral("777"));
+         }},
         {"status after 2.5 s is a late acknowledgement, not a refusal", 0,
          "[CRT]\nsts=2500\n> 001-000 = {id}\n> 009-000 = 0\n> 030-000 = TARDE\n", true, "TARDE", nullptr},
         {"field 710 after 028 clears the field-029 receipt", 0,
@@ -147,7 +150,9 @@ TEST_F(FuncoesPAFTEF, SalesAgainstTheManager) {
              EXPECT_DOUBLE_EQ(paf.gVrDescontoTEF, 5.0);
          }},
         {"dedicated manager: 25,50 as written", 1, "[CRT]\n> 001-000 = {id}\n> 003-000 = 25,50\n", true, "",
-         [](const TFuncoesPAF &paf, const TestProgramFolder &) { EXPECT_DOUBLE_EQ(paf.gVrOriginalTEF, 25.5); }},
+         [](const TFuncoesPAF &paf, const TestProgramFolder &) {
+             EXPECT_DOUBLE_EQ(paf.gVrOriginalTEF, 25.5);
+         }},
         {"dial manager values in cents", 0,
          "[CRT]\n> 001-000 = {id}\n> 707-000 = 3000\n> 708-000 = 500\n> 709-000 = 0\n", true, "",
          [](const TFuncoesPAF &paf, const TestProgramFolder &) {
@@ -201,16 +206,19 @@ TEST_F(FuncoesPAFTEF, RequestsAsTheManagerReadsThem) {
     ASSERT_TRUE(PAF.FuncaoAdministrativaTEF());
     PAF.sTipoTef = 0;
     ASSERT_TRUE(PAF.FuncaoAdministrativaTEF());
-    ASSERT_TRUE(PAF.FuncaoVendaRecarga(QStringLiteral("11"), QStringLiteral("987654321"), QStringLiteral("01310100")));
+    ASSERT_TRUE(PAF.FuncaoVendaRecarga(QStringLiteral("11"), QStringLiteral("987654321"),
+                                       QStringLiteral("01310100")));
     ASSERT_TRUE(Standin->EsperaPedidos(6));
     const QString id = PAF.gIdentifica;
     const QList<QStringList> pedidos = Standin->Pedidos();
     ASSERT_EQ(pedidos.size(), 6);
-    EXPECT_EQ(pedidos[0], QStringList({"000-000 = CRT", "001-000 = " + id, "002-000 = 000000", "003-000 = 2550",
-                                       "004-000 = 0", "701-000 = Emissor de Zelimo v3.1.0.7", "706-000 = 3",
-                                       "716-000 = Padaria Pão Quente", "999-999 = 0"}));
-    EXPECT_EQ(pedidos[1], QStringList({"000-000 = CHQ", "001-000 = " + id, "002-000 = 000000", "003-000 = 2550",
-                                       "004-000 = R$", "210-084 = Emisso3110", "701-034 = 4", "999-999 = 0"}));
+    EXPECT_EQ(pedidos[0],
+              QStringList({"000-000 = CRT", "001-000 = " + id, "002-000 = 000000", "003-000 = 2550",
+                           "004-000 = 0", "701-000 = Emissor de Zelimo v3.1.0.7", "706-000 = 3",
+                           "716-000 = Padaria Pão Quente", "999-999 = 0"}));
+    EXPECT_EQ(pedidos[1],
+              QStringList({"000-000 = CHQ", "001-000 = " + id, "002-000 = 000000", "003-000 = 2550",
+                           "004-000 = R$", "210-084 = Emisso3110", "701-034 = 4", "999-999 = 0"}));
     EXPECT_EQ(pedidos[2], QStringList({"000-000 = ICI", "001-000 = " + id, "002-000 = 000000",
                                        "003-000 = 25,50", "004-000 = 0", "701-000 = 1", "999-999 = 0"}));
     EXPECT_EQ(pedidos[3], QStringList({"000-000 = ADM", "001-000 = " + id, "210-084 = 0000000000",
@@ -231,7 +239,8 @@ TEST_F(FuncoesPAFTEF, ConfirmationAndUndoFromTheSavedCopy) {
     EXPECT_EQ(PAF.gNSU, QStringLiteral("998877"));
     EXPECT_TRUE(Folder.Exists(QStringLiteral("INTPOS2.001"))) << "the caller cleans up after printing";
 
-    Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação\r\rRede:   CIELO\rNSU:    998877\rValor:  25,50"));
+    Dialogs.ExpectBox(
+        QStringLiteral("Cancelada a Transação\r\rRede:   CIELO\rNSU:    998877\rValor:  25,50"));
     EXPECT_TRUE(PAF.NaoConfirmaTransacao(2, QString(), true));
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS2.001")));
     EXPECT_TRUE(PAF.gNSU.isEmpty());
@@ -241,10 +250,11 @@ TEST_F(FuncoesPAFTEF, ConfirmationAndUndoFromTheSavedCopy) {
     // Each of them checks the manager first.
     EXPECT_EQ(pedidos[0].first(), QStringLiteral("000-000 = ATV"));
     EXPECT_EQ(pedidos[1].mid(2), QStringList({"002-000 = 000123", "010-000 = CIELO", "010-004 = 411111",
-                                               "012-000 = 998877", "027-000 = FIN9", "999-999 = 0"}));
+                                              "012-000 = 998877", "027-000 = FIN9", "999-999 = 0"}));
     EXPECT_EQ(pedidos[1].first(), QStringLiteral("000-000 = CNF"));
-    EXPECT_EQ(pedidos[3], QStringList({"000-000 = NCN", pedidos[3].at(1), "010-000 = CIELO", "010-004 = 411111",
-                                       "012-000 = 998877", "027-000 = FIN9", "999-999 = 0"}));
+    EXPECT_EQ(pedidos[3],
+              QStringList({"000-000 = NCN", pedidos[3].at(1), "010-000 = CIELO", "010-004 = 411111",
+                           "012-000 = 998877", "027-000 = FIN9", "999-999 = 0"}));
 
     // Without the copy nothing is sent; the undo still cleans up.
     EXPECT_FALSE(PAF.ConfirmaTransacao(5));
@@ -266,9 +276,10 @@ TEST_F(FuncoesPAFTEF, AdministrativeFunctionAndTopUp) {
     const auto tipos = [this] {
         QStringList t;
         for (const QStringList &p : Standin->Pedidos())
-            t << p.value(0).mid(10) + (p.filter(QStringLiteral("012-000")).isEmpty()
-                                           ? QString()
-                                           : QLatin1Char(' ') + p.filter(QStringLiteral("012-000")).first().mid(10));
+            t << p.value(0).mid(10) +
+                     (p.filter(QStringLiteral("012-000")).isEmpty()
+                          ? QString()
+                          : QLatin1Char(' ') + p.filter(QStringLiteral("012-000")).first().mid(10));
         return t;
     };
 
@@ -305,7 +316,8 @@ TEST_F(FuncoesPAFTEF, AdministrativeFunctionAndTopUp) {
         if (tipoTef == 0)
             Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação")).Containing();
         else
-            Dialogs.ExpectBox(QStringLiteral("Transação TEF confirmada. Favor reimprimir a ultima transação!"));
+            Dialogs.ExpectBox(
+                QStringLiteral("Transação TEF confirmada. Favor reimprimir a ultima transação!"));
         EXPECT_TRUE(PAF.ExecutaTEFAdministrativo());
         Dialogs.VerifyAllShown();
         EXPECT_FALSE(InputBlocked());
@@ -351,7 +363,8 @@ TEST_F(FuncoesPAFTEF, WaitsAreBounded) {
     QFile::remove(Resp(QStringLiteral("INTPOS.STS")));
     QFile::remove(Req(QStringLiteral("IntPos.001")));
     ASSERT_TRUE(PAF.FuncaoVendaTEF(2));
-    Grava(Resp(QStringLiteral("INTPOS.001")), "001-000 = " + PAF.gIdentifica.toLatin1() + "\r\n009-000 = 0\r\n");
+    Grava(Resp(QStringLiteral("INTPOS.001")),
+          "001-000 = " + PAF.gIdentifica.toLatin1() + "\r\n009-000 = 0\r\n");
     aprovado = false;
     mensagem.clear();
     PAF.AnalizaArquivoRetorno(aprovado, mensagem, 1);
@@ -391,7 +404,8 @@ TEST_F(FuncoesPAFTEF, StartUpChecksAndCleanUp) {
     EXPECT_EQ(PAF.RetornaNumeroBandeiraTEF(Folder.Path(QStringLiteral("a.001"))), 1);
     EXPECT_EQ(PAF.RetornaNumeroBandeiraTEF(Folder.Path(QStringLiteral("b.001"))), 2);
     EXPECT_EQ(PAF.RetornaNumeroBandeiraTEF(Folder.Path(QStringLiteral("c.001"))), 0);
-    EXPECT_EQ(PAF.RetornaNumeroBandeiraTEF(Folder.Path(QStringLiteral("d.001"))), 1) << "the BIN is no network";
+    EXPECT_EQ(PAF.RetornaNumeroBandeiraTEF(Folder.Path(QStringLiteral("d.001"))), 1)
+        << "the BIN is no network";
     EXPECT_EQ(PAF.RetornaNumeroBandeiraTEF(Folder.Path(QStringLiteral("x.001"))), 0);
 
     // Folders per kind, the manager by its name on this platform.
@@ -426,14 +440,14 @@ TEST_F(FuncoesPAFTEF, StartUpChecksAndCleanUp) {
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS2.001")));
 
     // Folders others may write are reported in the error log; nothing else changes.
-    QFile::setPermissions(Base + QStringLiteral("Resp"), QFile::permissions(Base + QStringLiteral("Resp")) |
-                                                             QFileDevice::WriteOther);
+    QFile::setPermissions(Base + QStringLiteral("Resp"),
+                          QFile::permissions(Base + QStringLiteral("Resp")) | QFileDevice::WriteOther);
     PAF.gBandeira = 0;
     PAF.VerificaPermissaoPastasTEF();
     EXPECT_EQ(PAF.gBandeira, 0);
     QStringList logs;
-    for (const QFileInfo &f : QDir(NativePath(QStringLiteral("C:\\nfce\\exec\\log\\"))).entryInfoList(
-             QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QFileInfo &f : QDir(NativePath(QStringLiteral("C:\\nfce\\exec\\log\\")))
+                                  .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         logs << QString::fromLatin1(Le(f.filePath() + QStringLiteral("/TEF.log")));
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(logs.first().contains(QStringLiteral("Resp"))) << logs.first().toStdString();
@@ -441,10 +455,11 @@ TEST_F(FuncoesPAFTEF, StartUpChecksAndCleanUp) {
 
 TEST_F(FuncoesPAFTEF, ManagerStartedThroughTheLauncher) {
     QStringList iniciados;
-    const TExecutaPrograma anterior = SetExecutaPrograma([&](const QString &programa, const QStringList &args) {
-        iniciados << programa;
-        return QProcess::startDetached(programa, args, ExtractFileDir(programa));
-    });
+    const TExecutaPrograma anterior =
+        SetExecutaPrograma([&](const QString &programa, const QStringList &args) {
+            iniciados << programa;
+            return QProcess::startDetached(programa, args, ExtractFileDir(programa));
+        });
     // A missing program answers false and starts nothing.
     EXPECT_FALSE(PAF.AbreGerenciadorPadrao());
     EXPECT_TRUE(iniciados.isEmpty());

@@ -47,17 +47,20 @@ protected:
         return q.Fields(0)->AsInteger();
     }
     void Zelimo(int id, const char *confirmada) {
-        Exec(QStringLiteral("insert into zelimo (id, idcliente, id_vendedor, id_classificacao, idempresa, coo, "
-                            "confirmada) values (%1, 1, 1, 1, 1, 0, '%2')")
+        Exec(QStringLiteral(
+                 "insert into zelimo (id, idcliente, id_vendedor, id_classificacao, idempresa, coo, "
+                 "confirmada) values (%1, 1, 1, 1, 1, 0, '%2')")
                  .arg(id)
                  .arg(QString::fromLatin1(confirmada)));
     }
     void Pagamento(int id, int zelimo, const char *vincular, const char *confirmado, const char *nsu) {
-        Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, vincular, confirmado, nsu_doc) values "
-                            "(%1, %2, '%3', '%4', '%5')")
-                 .arg(id)
-                 .arg(zelimo)
-                 .arg(QString::fromLatin1(vincular), QString::fromLatin1(confirmado), QString::fromLatin1(nsu)));
+        Exec(
+            QStringLiteral("insert into zelimo_formapag (id, idzelimo, vincular, confirmado, nsu_doc) values "
+                           "(%1, %2, '%3', '%4', '%5')")
+                .arg(id)
+                .arg(zelimo)
+                .arg(QString::fromLatin1(vincular), QString::fromLatin1(confirmado),
+                     QString::fromLatin1(nsu)));
     }
     // A saved copy of an approved reply, with its sidecar when zelimo is not negative.
     void Copia(int n, const char *nsu, int zelimo) {
@@ -106,8 +109,9 @@ TEST_F(PendenciaTEF, EachCopyFollowsItsZelimo) {
     Clock.SetRealPauses(true);
 
     Dialogs.ExpectBox(QStringLiteral("Transação nao efetuada. Favor reter o cupom!!!"));
-    Dialogs.ExpectBox(QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): 111\r\n"
-                                     "Para Rede Cielo utilizar últimos 6 digitos"));
+    Dialogs.ExpectBox(
+        QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): 111\r\n"
+                       "Para Rede Cielo utilizar últimos 6 digitos"));
     PAF.VerificaResolvePendenciaTEF();
 
     ASSERT_TRUE(Standin->EsperaPedidos(6));

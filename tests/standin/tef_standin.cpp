@@ -93,7 +93,8 @@ public:
           FSecoes(LeCenario(cenario)) {
         QDir().mkpath(FReq);
         QDir().mkpath(FResp);
-        FVida = FSecoes.value(QString()).Chaves.value(QStringLiteral("vida"), QStringLiteral("60000")).toInt();
+        FVida =
+            FSecoes.value(QString()).Chaves.value(QStringLiteral("vida"), QStringLiteral("60000")).toInt();
     }
 
     int Executa() {
@@ -133,14 +134,16 @@ private:
         const int sts = chave("sts", "0").toInt();
         if (sts < 0) return;
         QThread::msleep(static_cast<unsigned long>(sts));
-        Grava(FResp + QLatin1Char('/') + chave("sts_nome", "INTPOS.STS"), "000-000 = " + tipo.toLatin1() + "\r\n");
+        Grava(FResp + QLatin1Char('/') + chave("sts_nome", "INTPOS.STS"),
+              "000-000 = " + tipo.toLatin1() + "\r\n");
         if (secao.Linhas.isEmpty()) return;
         QThread::msleep(static_cast<unsigned long>(chave("resposta", "0").toInt()));
 
         const QString id = Campo(linhas, "001-000");
         const QString nome = FResp + QLatin1Char('/') + chave("resposta_nome", "INTPOS.001");
         if (chave("outra_antes", "0") == QLatin1String("1")) {
-            const QString outro = id == QLatin1String("000001") ? QStringLiteral("000002") : QStringLiteral("000001");
+            const QString outro =
+                id == QLatin1String("000001") ? QStringLiteral("000002") : QStringLiteral("000001");
             Escreve(nome, Texto(secao.Linhas, outro, linhas), 1, 0);
             // The terminal deletes a reply that is not its own; then the right one follows.
             QElapsedTimer espera;
@@ -192,7 +195,8 @@ private:
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString base = args.size() > 1 ? QDir(args.at(1)).absolutePath() : QCoreApplication::applicationDirPath();
+    const QString base =
+        args.size() > 1 ? QDir(args.at(1)).absolutePath() : QCoreApplication::applicationDirPath();
     const QString cenario = args.size() > 2 ? args.at(2) : base + QStringLiteral("/cenario.txt");
     const QString log = args.size() > 3 ? args.at(3) : base + QStringLiteral("/standin.log");
     return TGerenciador(base, cenario, log).Executa();

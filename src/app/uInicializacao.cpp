@@ -9,6 +9,7 @@
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
 #include "uFrmConfiguracao.h"
+#include "uFrmJsonScantech.h"
 #include "uFrmPrincipalZelimo.h"
 #include "uFrmSplash.h"
 #include "uFuncoesPAFECF.h"
@@ -64,6 +65,8 @@ int ExecutaBlocoPrincipal() {
         // The central data module creates the terminal object, which reads ArqVerifica.ini.
         auto varnel = std::make_unique<TDmVarnel>(DmAcBr->ACBrECF1.get());
         DmVarnel = varnel.get();
+        // A refused cancellation's document is shown in the promotions service's viewer.
+        DmVarnel->MostraJsonScantech = MostraJsonScantech;
         auto principal = std::make_unique<TFrmPrincipalZelimo>(DmVarnel->PAFECF.get());
         Application->MainForm = principal.get();
         if (!Application->Terminated()) principal->show();

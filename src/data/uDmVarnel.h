@@ -508,6 +508,8 @@ public:
     // Report a sale or a cancellation to the promotions service; MemoTxt receives the document sent.
     void EnviaTextoVendaScanTech(int fIDZelimo, QString &MemoTxt);
     void CancelaTextoVendaScanTech(int fIDZelimo, QString &MemoTxt);
+    // Longest wait of one call to the promotions service, in milliseconds (the operator waits for it).
+    int TempoMaximoScantech = 10000;
     // Shows the document of a refused cancellation (the screens install the viewer form).
     std::function<void(const QString &Texto)> MostraJsonScantech;
 

@@ -1,0 +1,377 @@
+// The promotions service: its promotions applied to a zelimo as item discounts, and each sale and each
+// cancellation reported to it as a JSON document over HTTP with Basic credentials.
+#include "uDmVarnel.h"
+
+#include "DBClient.h"
+#include "HttpCliente.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+const QString cRecurso = QStringLiteral(
+    "api-minoristas/api/v2/minoristas/{idEmpresa}/locales/{idLocal}/cajas/{idCaja}/movimientos");
+
+TField *F(TDataSet *ds, const char *nome) {
+    return ds->FieldByName(QLatin1String(nome));
+}
+
+// A statement on the till database, in the lines the system writes it.
+std::unique_ptr<TSQLQuery> Consulta(const QStringList &linhas) {
+    auto q = std::make_unique<TSQLQuery>();
+    q->SQLConnection = gConexaoPrincipal;
+    for (const QString &l : linhas)
+        q->SQL().Add(l);
+    return q;
+}
+
+QString Texto(TDataSet *ds, const char *nome) {
+    return F(ds, nome)->AsString();
+}
+
+// Amounts with two decimals and quantities with three, with a decimal point.
+QString Valor(double v) {
+    return FormatFloat(QStringLiteral("0.00"), v).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+QString Quantidade(double v) {
+    return FormatFloat(QStringLiteral("0.000"), v).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+QString Aspas(const QString &texto) {
+    return QLatin1Char('"') + texto + QLatin1Char('"');
+}
+
+// The document's lines: members "key": value, each but the last of its object followed by a comma.
+class TLinhasJson {
+public:
+    void Linha(int recuo, const QString &texto) { FLinhas << QString(recuo, QLatin1Char(' ')) + texto; }
+    void Membro(int recuo, const char *chave, const QString &valor, bool ultimo = false) {
+        Linha(recuo, Aspas(QLatin1String(chave)) + QStringLiteral(": ") + valor +
+                         (ultimo ? QString() : QStringLiteral(",")));
+    }
+    // The memo's text: every line ended by CR LF.
+    QString Texto() const {
+        QString t;
+        for (const QString &l : FLinhas)
+            t += l + QStringLiteral("\r\n");
+        return t;
+    }
+
+private:
+    QStringList FLinhas;
+};
+
+int CodigoTipoPago(int tipoDocumento, const QString &tipoTEF) {
+    switch (tipoDocumento) {
+    case 2:
+        return UpperCase(Trim(tipoTEF)) == QLatin1String("CREDITO") ? 10 : 13;
+    case 1:
+        return 11;
+    case 4:
+        return 12;
+    default:
+        return 9;
+    }
+}
+
+QString TextoExcecao(const std::exception &e) {
+    if (const auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// ---- Applying promotions -------------------------------------------------------------------------------
+
+double TDmVarnel::RetornaQtdeCodBarraZelimo(const QString &pCodBarra, int pIDZelimo) {
+    auto q = Consulta({QStringLiteral("select sum(p.quantidade) as quant from zelimo_itens p"),
+                       QStringLiteral("where p.idzelimo = :pID"), QStringLiteral("and p.ean13 = :pEAN")});
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    q->ParamByName(QStringLiteral("pEAN"))->SetAsString(StrZero(pCodBarra, 13));
+    q->Open();
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
+}
+
+bool TDmVarnel::ExisteItemQtdeMaiorUm(int pIDZelimo) {
+    auto q = Consulta({QStringLiteral("select x.id from zelimo_itens x"),
+                       QStringLiteral("where x.idzelimo = :pID"), QStringLiteral("and x.quantidade > 1")});
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    q->Open();
+    return !q->IsEmpty();
+}
+
+void TDmVarnel::AplicaDescontoScantech(int fIDZelimo) {
+    auto promocoes =
+        Consulta({QStringLiteral("select p.id,p.tipo,p.descricao,p.limite_promo,"),
+                  QStringLiteral("       p.preco,p.desconto,p.paga"), QStringLiteral("from sca_promocoes p"),
+                  QStringLiteral("where p.vigencia_desde <= :pHoje"),
+                  QStringLiteral("and p.vigencia_ate >= :pHoje"), QStringLiteral("and p.situacao = 1")});
+    // The terminal's own date (its clock setting), as for every other date of the sale.
+    promocoes->ParamByName(QStringLiteral("pHoje"))->SetAsDate(DataAtual());
+    promocoes->Open();
+    TClientDataSet *itens = CdsZelimoItens;
+    const auto participa = [itens](int tipo) {
+        return Texto(itens, "CANCELADO") != QLatin1String("S") &&
+               Texto(itens, "DESC_PROMO") == QLatin1String("S") &&
+               F(itens, "TIPO_DESCONTO")->AsInteger() == tipo;
+    };
+    const auto grava = [itens](double desconto) {
+        itens->Edit();
+        F(itens, "DESCONTO")->SetAsFloat(desconto);
+        F(itens, "DESC_APLICADO")->SetAsString(QStringLiteral("S"));
+        GravaTransacao(itens);
+    };
+    for (promocoes->First(); !promocoes->Eof(); promocoes->Next()) {
+        auto condicoes = Consulta({QStringLiteral("select i.cod_barra,i.quantidade"),
+                                   QStringLiteral("from sca_det_cond_itens i"),
+                                   QStringLiteral("where i.id_sca_promocoes = :pID")});
+        condicoes->ParamByName(QStringLiteral("pID"))->SetAsInteger(F(promocoes.get(), "ID")->AsInteger());
+        condicoes->Open();
+        // N: the units of one group, from the condition item bought most (the first of a tie).
+        double maior = 0, total = 0;
+        int n = 0;
+        for (condicoes->First(); !condicoes->Eof(); condicoes->Next()) {
+            const double q = RetornaQtdeCodBarraZelimo(Texto(condicoes.get(), "COD_BARRA"), fIDZelimo);
+            if (q > maior) {
+                maior = q;
+                n = F(condicoes.get(), "QUANTIDADE")->AsInteger();
+            }
+            total += q;
+        }
+        if (n <= 0) continue;
+        int grupos = int(total / n);
+        const int limite = F(promocoes.get(), "LIMITE_PROMO")->AsInteger();
+        if (limite > 0 && grupos > limite) grupos = limite;
+        const int tipo = F(promocoes.get(), "TIPO")->AsInteger();
+
+        if (tipo == 0) {
+            const int paga = F(promocoes.get(), "PAGA")->AsInteger();
+            const bool maisDeUm = ExisteItemQtdeMaiorUm(fIDZelimo);
+            Dados_ZelimoItens(fIDZelimo);
+            double acumulado = 0;
+            // Lines discounted by this application: only they take further groups, so showing the closing
+            // screen again leaves the discounts as they are.
+            QSet<int> descontados;
+            for (itens->First(); !itens->Eof() && grupos > 0; itens->Next()) {
+                if (!participa(0)) continue;
+                const double quantidade = F(itens, "QUANTIDADE")->AsFloat();
+                acumulado += quantidade;
+                if (acumulado < n) continue;
+                if (maisDeUm && !(quantidade > 1 && Texto(itens, "DESC_APLICADO") != QLatin1String("S")))
+                    continue;
+                const double valor = F(itens, "VALOR")->AsFloat();
+                double desconto = (n - paga) * valor;
+                // A promotion never makes a single unit free.
+                if (!maisDeUm && desconto >= valor) desconto = valor - 0.01;
+                grava(desconto);
+                descontados.insert(F(itens, "ID")->AsInteger());
+                --grupos;
+                acumulado -= n;
+            }
+            while (grupos > 0) {
+                bool aplicou = false;
+                for (itens->First(); !itens->Eof() && grupos > 0; itens->Next()) {
+                    if (!participa(0) || !(F(itens, "QUANTIDADE")->AsFloat() > 2) || acumulado < n ||
+                        !descontados.contains(F(itens, "ID")->AsInteger()))
+                        continue;
+                    grava(F(itens, "DESCONTO")->AsFloat() + (n - paga) * F(itens, "VALOR")->AsFloat());
+                    aplicou = true;
+                    --grupos;
+                    acumulado -= n;
+                }
+                if (!aplicou) break;
+            }
+        } else if (tipo == 3 || tipo == 4) {
+            if (!(total >= n && total > 0)) continue;
+            double unidades = double(grupos) * n;
+            const double precoUnidade = F(promocoes.get(), "PRECO")->AsFloat() / n;
+            const double percentual = F(promocoes.get(), "DESCONTO")->AsFloat();
+            Dados_ZelimoItens(fIDZelimo);
+            for (itens->First(); !itens->Eof() && unidades > 0; itens->Next()) {
+                if (!participa(tipo) || Texto(itens, "DESC_APLICADO") == QLatin1String("S")) continue;
+                const double valor = F(itens, "VALOR")->AsFloat();
+                const double q = std::min(F(itens, "QUANTIDADE")->AsFloat(), unidades);
+                if (tipo == 3) {
+                    if (valor > precoUnidade) grava((valor - precoUnidade) * q);
+                } else {
+                    grava(ArredondaABNT(2, valor * percentual / 100).ToDouble() * q);
+                }
+                unidades -= q;
+            }
+        }
+    }
+}
+
+// ---- The document --------------------------------------------------------------------------------------
+
+void TDmVarnel::MontaJsonVendaScanTech(QString &MemoTxt, int pIDZelimo, bool pCancelamento) {
+    MemoTxt.clear();
+    auto zelimo = Consulta(
+        {QStringLiteral("select p.data_entrega,"), QStringLiteral("       p.zelimo_num as numero_doc,"),
+         QStringLiteral("       p.desconto_prod,"), QStringLiteral("       p.acrescimo_prod,"),
+         QStringLiteral("       986 as codigomoeda,"), QStringLiteral("       1.00 as cotizacion,"),
+         QStringLiteral("       p.valor_total,"), QStringLiteral("       p.cancelado,"),
+         QStringLiteral("       p.cnpjcpf"), QStringLiteral("from zelimo p"),
+         QStringLiteral("where p.id = :pID")});
+    zelimo->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    zelimo->Open();
+    auto itens = Consulta({QStringLiteral("select i.idproduto,"), QStringLiteral("       i.ean13,"),
+                           QStringLiteral("       i.descricao,"), QStringLiteral("       i.quantidade,"),
+                           QStringLiteral("       i.valor,"), QStringLiteral("       i.valor_total,"),
+                           QStringLiteral("       i.desconto,"), QStringLiteral("       i.acrescimo"),
+                           QStringLiteral("from zelimo_itens i"), QStringLiteral("where i.idzelimo = :pID"),
+                           QStringLiteral("and i.cancelado <> 'S'")});
+    itens->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    itens->Open();
+    auto pagamentos =
+        Consulta({QStringLiteral("select f.tipo_documento,"), QStringLiteral("       f.tipo_tef,"),
+                  QStringLiteral("       986 as codigoMoneda,"),
+                  QStringLiteral("       (f.valor - coalesce(f.troco, 0)) as valor,"),
+                  QStringLiteral("       1 as cotizacion"), QStringLiteral("from zelimo_formapag f"),
+                  QStringLiteral("where f.idzelimo = :pID")});
+    pagamentos->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    pagamentos->Open();
+    if (zelimo->IsEmpty() || itens->IsEmpty() || SomenteNumeros(Texto(zelimo.get(), "NUMERO_DOC")).isEmpty())
+        return;
+
+    const QString numero = IntToStr(StrToInt64(Trim(Texto(zelimo.get(), "NUMERO_DOC"))));
+    const TDateTime agora = Now();
+    TLinhasJson j;
+    j.Linha(0, QStringLiteral("{"));
+    j.Membro(4, "fecha",
+             Aspas(FormatDateTime(QStringLiteral("yyyy-mm-dd"), agora) + QLatin1Char('T') +
+                   FormatDateTime(QStringLiteral("hh:nn:ss"), agora) + QStringLiteral(".000-0300")));
+    j.Membro(4, "numero", Aspas((pCancelamento ? QStringLiteral("-") : QString()) + numero));
+    j.Membro(4, "descuentoTotal", Valor(F(zelimo.get(), "DESCONTO_PROD")->AsFloat()));
+    j.Membro(4, "recargoTotal", Valor(F(zelimo.get(), "ACRESCIMO_PROD")->AsFloat()));
+    j.Membro(4, "codigoMoneda", Aspas(QStringLiteral("986")));
+    j.Membro(4, "cotizacion", Valor(1));
+    j.Membro(4, "total", Valor(F(zelimo.get(), "VALOR_TOTAL")->AsFloat()));
+    j.Membro(4, "cancelacion", pCancelamento ? QStringLiteral("true") : QStringLiteral("false"));
+    j.Membro(4, "documentoCliente", Aspas(SomenteNumeros(Texto(zelimo.get(), "CNPJCPF"))));
+    j.Linha(4, QStringLiteral("\"detalles\": "));
+    j.Linha(4, QStringLiteral("["));
+    for (itens->First(); !itens->Eof();) {
+        TDataSet *i = itens.get();
+        j.Linha(4, QStringLiteral("{"));
+        j.Membro(8, "codigoArticulo", Aspas(Texto(i, "IDPRODUTO")));
+        j.Membro(8, "codigoBarras", Aspas(Texto(i, "EAN13")));
+        j.Membro(8, "descripcionArticulo", Aspas(RemoveCaracteresEspeciais(Texto(i, "DESCRICAO"))));
+        j.Membro(8, "cantidad", Quantidade(F(i, "QUANTIDADE")->AsFloat()));
+        j.Membro(8, "importeUnitario", Valor(F(i, "VALOR")->AsFloat()));
+        j.Membro(8, "importe", Valor(F(i, "VALOR_TOTAL")->AsFloat()));
+        j.Membro(8, "descuento", Valor(F(i, "DESCONTO")->AsFloat()));
+        j.Membro(8, "recargo", Valor(F(i, "ACRESCIMO")->AsFloat()), true);
+        itens->Next();
+        j.Linha(4, itens->Eof() ? QStringLiteral("}") : QStringLiteral("},"));
+    }
+    j.Linha(3, QStringLiteral("],"));
+    j.Linha(3, QStringLiteral("\"pagos\": "));
+    j.Linha(3, QStringLiteral("["));
+    // A zelimo without payment rows still gets one entry, of empty values.
+    pagamentos->First();
+    do {
+        TDataSet *p = pagamentos.get();
+        const bool vazio = pagamentos->IsEmpty();
+        j.Linha(3, QStringLiteral("{"));
+        j.Membro(
+            8, "codigoTipoPago",
+            IntToStr(vazio ? 9 : CodigoTipoPago(F(p, "TIPO_DOCUMENTO")->AsInteger(), Texto(p, "TIPO_TEF"))));
+        j.Membro(8, "codigoMoneda", Aspas(QStringLiteral("986")));
+        j.Membro(8, "importe", Valor(vazio ? 0 : F(p, "VALOR")->AsFloat()));
+        j.Membro(8, "cotizacion", Valor(1));
+        j.Membro(8, "documentoCliente", QStringLiteral("null"));
+        j.Membro(8, "bin", QStringLiteral("null"));
+        j.Membro(8, "codigoTarjeta", QStringLiteral("null"), true);
+        if (!vazio) pagamentos->Next();
+        j.Linha(3, pagamentos->Eof() ? QStringLiteral("}") : QStringLiteral("},"));
+    } while (!pagamentos->Eof());
+    j.Linha(3, QStringLiteral("]"));
+    j.Linha(0, QStringLiteral("}"));
+    MemoTxt = j.Texto();
+}
+
+void TDmVarnel::MarcaSincScanTech(int pIDZelimo) {
+    auto q = Consulta({QStringLiteral("update zelimo p set"), QStringLiteral("p.sinc_scantech = 'S' "),
+                       QStringLiteral("where p.id = :pID")});
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    q->ExecSQL();
+}
+
+// ---- Reports -------------------------------------------------------------------------------------------
+
+namespace {
+
+// One POST of the document to one base address; the HTTP status, 0 for a blank address. A call that got no
+// answer (no network, refused, no answer in time) raises with the reason.
+int EnviaDocumento(const TDmVarnel &dm, const QString &base, const QString &documento) {
+    if (Trim(base).isEmpty()) return 0;
+    QString recurso = cRecurso;
+    recurso.replace(QStringLiteral("{idEmpresa}"),
+                    QString::fromLatin1(QUrl::toPercentEncoding(Trim(dm.sSCACodEmp))));
+    recurso.replace(QStringLiteral("{idLocal}"),
+                    QString::fromLatin1(QUrl::toPercentEncoding(Trim(dm.sSCACodLocal))));
+    recurso.replace(QStringLiteral("{idCaja}"),
+                    QString::fromLatin1(QUrl::toPercentEncoding(dm.PAFECF->gCaixa)));
+    QString url = Trim(base);
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    THttpPedido pedido;
+    pedido.Metodo = "POST";
+    pedido.Url = url + QLatin1Char('/') + recurso;
+    pedido.Corpo = documento.toUtf8();
+    pedido.TipoConteudo = "application/json";
+    pedido.Usuario = dm.sSCAUsuario;
+    pedido.Senha = dm.sSCASenha;
+    pedido.TempoMaximoMs = dm.TempoMaximoScantech;
+    pedido.Cabecalhos = {{"Accept", "application/json;q=0.9,text/plain;q=0.9,text/html"},
+                         {"Accept-Charset", "UTF-8"},
+                         {"backend-version", "1.0.0.0"},
+                         {"pdv-version", VersaoExecutavel().toLatin1()}};
+    THttpCliente cliente;
+    const THttpResposta resposta = cliente.Executa(pedido);
+    if (!resposta.Respondeu()) throw Exception(resposta.Erro);
+    return resposta.Status;
+}
+
+} // namespace
+
+void TDmVarnel::EnviaTextoVendaScanTech(int fIDZelimo, QString &MemoTxt) {
+    if (Trim(sSCACodEmp).isEmpty()) return;
+    try {
+        MontaJsonVendaScanTech(MemoTxt, fIDZelimo, false);
+        if (EnviaDocumento(*this, sSCAURL1, MemoTxt) == 200) return MarcaSincScanTech(fIDZelimo);
+        if (!Trim(sSCAURL2).isEmpty() && EnviaDocumento(*this, sSCAURL2, MemoTxt) == 200)
+            return MarcaSincScanTech(fIDZelimo);
+        if (Trim(sSCAURL3).isEmpty()) return;
+        const int status = EnviaDocumento(*this, sSCAURL3, MemoTxt);
+        if (status == 200) return MarcaSincScanTech(fIDZelimo);
+        GravaLogErro(QStringLiteral("Datamodulo"), QStringLiteral("Scantech"),
+                     QStringLiteral("Erro ao enviar integração scantech. Zelimo ID: ") + IntToStr(fIDZelimo) +
+                         QStringLiteral(" ") + QStringLiteral("Código do erro: ") + IntToStr(status));
+    } catch (const std::exception &e) {
+        GravaLogErro(QStringLiteral("Datamodulo"), QStringLiteral("Sistema"),
+                     QStringLiteral("Erro: ") + TextoExcecao(e));
+    }
+}
+
+void TDmVarnel::CancelaTextoVendaScanTech(int fIDZelimo, QString &MemoTxt) {
+    if (Trim(sSCACodEmp).isEmpty()) return;
+    try {
+        MontaJsonVendaScanTech(MemoTxt, fIDZelimo, true);
+        int status = EnviaDocumento(*this, sSCAURL1, MemoTxt);
+        if (status != 200) status = EnviaDocumento(*this, sSCAURL2, MemoTxt);
+        if (status != 200) status = EnviaDocumento(*this, sSCAURL3, MemoTxt);
+        if (status == 200) return;
+        ShowMessage(QStringLiteral("Erro ao enviar integração scantech! ") + QStringLiteral("\r\n") +
+                    QStringLiteral("Código do erro: ") + IntToStr(status));
+        if (Confirma(QStringLiteral("Deseja visualizar arquivo Json de integração?"), true) &&
+            MostraJsonScantech)
+            MostraJsonScantech(MemoTxt);
+    } catch (const std::exception &e) {
+        GravaLogErro(QStringLiteral("DataModulo"), QStringLiteral("Scantech"),
+                     QStringLiteral("Erro: ") + TextoExcecao(e));
+    }
+}

@@ -201,4 +201,288 @@ TEST_F(Scantech, CountedByBarcodeAcrossLines) {
     EXPECT_FALSE(Dm->ExisteItemQtdeMaiorUm(2));
 }
 
+// ---- Documents and reports -----------------------------------------------------------------------------
+
+class ScantechEnvio : public Scantech {
+public:
+    void SetUp() override {
+        Scantech::SetUp();
+        Clock.Set(TestClock::At(2025, 3, 15, 14, 5, 9));
+        Produto(17, QStringLiteral("7891234567895"));
+        Exec(QStringLiteral(
+            "INSERT INTO zelimo_itens (id, idzelimo, idproduto, num_item, ean13, descricao, "
+            "quantidade, valor, valor_total, desconto, acrescimo, cancelado) VALUES (1, 1, 17, 1, "
+            "'7891234567895', 'REFRIG \"COLA\" 2L', 7, 4, 24, 4, 0, 'N')"));
+        Exec(QStringLiteral(
+            "INSERT INTO zelimo_itens (id, idzelimo, idproduto, num_item, ean13, descricao, "
+            "quantidade, valor, valor_total, desconto, acrescimo, cancelado) VALUES (2, 1, 17, 2, "
+            "'7891234567895', 'CANCELADO', 1, 4, 4, 0, 0, 'S')"));
+        Exec(QStringLiteral(
+            "INSERT INTO zelimo_formapag (id, idzelimo, tipo_documento, tipo_tef, valor, troco, "
+            "vincular) VALUES (1, 1, 0, NULL, 30, 6, 'N')"));
+        Dm->sSCACodEmp = QStringLiteral("77");
+        Dm->sSCACodLocal = QStringLiteral("5");
+        Dm->sSCAUsuario = QStringLiteral("loja");
+        Dm->sSCASenha = QStringLiteral("s3nh@:x");
+        Dm->PAFECF->gCaixa = QStringLiteral("001");
+        Dm->TempoMaximoScantech = 1500;
+        Dm->MostraJsonScantech = [this](const QString &texto) { Mostrado << texto; };
+    }
+    void Enderecos(const QString &u1, const QString &u2, const QString &u3) {
+        Dm->sSCAURL1 = u1;
+        Dm->sSCAURL2 = u2;
+        Dm->sSCAURL3 = u3;
+    }
+    QString Marca() {
+        return Scalar(QStringLiteral("select sinc_scantech from zelimo where id = 1")).toString();
+    }
+    QString Log(const QString &arquivo) {
+        QFile f(NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
+                           QLatin1Char('\\') + arquivo + QStringLiteral(".log")));
+        return f.open(QIODevice::ReadOnly) ? FromAnsi(f.readAll()) : QString();
+    }
+    // The same answer at the resource under the three base addresses /u1, /u2 and /u3.
+    static void Rotas(HttpServer &http, const HttpResponse &resposta) {
+        for (const char *u : {"u1", "u2", "u3"})
+            http.On("POST",
+                    QStringLiteral("/%1/api-minoristas/api/v2/minoristas/77/locales/5/cajas/001/movimientos")
+                        .arg(QLatin1String(u)),
+                    resposta);
+    }
+    // The base addresses tried, in order (a connection dropped before the answer is tried again by the
+    // network layer: one address).
+    static QStringList Caminhos(const HttpServer &http) {
+        QStringList c;
+        for (const HttpRequest &r : http.Requests())
+            if (c.isEmpty() || c.last() != r.Path.section(QLatin1Char('/'), 1, 1))
+                c << r.Path.section(QLatin1Char('/'), 1, 1);
+        return c;
+    }
+    HttpServer Http;
+    QStringList Mostrado;
+};
+
+const QString cDocumento = QStringLiteral("{\r\n"
+                                          "    \"fecha\": \"2025-03-15T14:05:09.000-0300\",\r\n"
+                                          "    \"numero\": \"123\",\r\n"
+                                          "    \"descuentoTotal\": 0.00,\r\n"
+                                          "    \"recargoTotal\": 0.00,\r\n"
+                                          "    \"codigoMoneda\": \"986\",\r\n"
+                                          "    \"cotizacion\": 1.00,\r\n"
+                                          "    \"total\": 24.00,\r\n"
+                                          "    \"cancelacion\": false,\r\n"
+                                          "    \"documentoCliente\": \"12345678909\",\r\n"
+                                          "    \"detalles\": \r\n"
+                                          "    [\r\n"
+                                          "    {\r\n"
+                                          "        \"codigoArticulo\": \"17\",\r\n"
+                                          "        \"codigoBarras\": \"7891234567895\",\r\n"
+                                          "        \"descripcionArticulo\": \"REFRIG COLA 2L\",\r\n"
+                                          "        \"cantidad\": 7.000,\r\n"
+                                          "        \"importeUnitario\": 4.00,\r\n"
+                                          "        \"importe\": 24.00,\r\n"
+                                          "        \"descuento\": 4.00,\r\n"
+                                          "        \"recargo\": 0.00\r\n"
+                                          "    }\r\n"
+                                          "   ],\r\n"
+                                          "   \"pagos\": \r\n"
+                                          "   [\r\n"
+                                          "   {\r\n"
+                                          "        \"codigoTipoPago\": 9,\r\n"
+                                          "        \"codigoMoneda\": \"986\",\r\n"
+                                          "        \"importe\": 24.00,\r\n"
+                                          "        \"cotizacion\": 1.00,\r\n"
+                                          "        \"documentoCliente\": null,\r\n"
+                                          "        \"bin\": null,\r\n"
+                                          "        \"codigoTarjeta\": null\r\n"
+                                          "   }\r\n"
+                                          "   ]\r\n"
+                                          "}\r\n");
+
+TEST_F(ScantechEnvio, SaleDocumentLineByLine) {
+    QString memo;
+    Dm->MontaJsonVendaScanTech(memo, 1, false);
+    EXPECT_EQ(memo, cDocumento);
+    Dm->MontaJsonVendaScanTech(memo, 1, true);
+    const QJsonObject cancelamento = QJsonDocument::fromJson(memo.toUtf8()).object();
+    EXPECT_EQ(cancelamento.value(QStringLiteral("numero")).toString(), QStringLiteral("-123"));
+    EXPECT_TRUE(cancelamento.value(QStringLiteral("cancelacion")).toBool());
+}
+
+TEST_F(ScantechEnvio, PaymentCodesAndTheDocumentsLeftEmpty) {
+    Exec(QStringLiteral("DELETE FROM zelimo_formapag"));
+    QString memo;
+    // No payment rows: one entry of empty values.
+    Dm->MontaJsonVendaScanTech(memo, 1, false);
+    QJsonArray pagos =
+        QJsonDocument::fromJson(memo.toUtf8()).object().value(QStringLiteral("pagos")).toArray();
+    ASSERT_EQ(pagos.size(), 1);
+    EXPECT_EQ(pagos.at(0).toObject().value(QStringLiteral("codigoTipoPago")).toInt(), 9);
+    EXPECT_EQ(pagos.at(0).toObject().value(QStringLiteral("importe")).toDouble(), 0);
+
+    const struct {
+        int tipo;
+        const char *tef;
+        int codigo;
+    } formas[] = {{2, " credito ", 10}, {2, "DEBITO", 13}, {1, "", 11}, {4, "", 12}, {0, "", 9}, {5, "", 9}};
+    int id = 10;
+    for (const auto &f : formas)
+        Exec(QStringLiteral(
+                 "INSERT INTO zelimo_formapag (id, idzelimo, tipo_documento, tipo_tef, valor, troco, "
+                 "vincular) VALUES (%1, 1, %2, '%3', 1, 0, 'N')")
+                 .arg(id++)
+                 .arg(f.tipo)
+                 .arg(QLatin1String(f.tef)));
+    Dm->MontaJsonVendaScanTech(memo, 1, false);
+    pagos = QJsonDocument::fromJson(memo.toUtf8()).object().value(QStringLiteral("pagos")).toArray();
+    ASSERT_EQ(pagos.size(), int(std::size(formas)));
+    for (int i = 0; i < pagos.size(); ++i)
+        EXPECT_EQ(pagos.at(i).toObject().value(QStringLiteral("codigoTipoPago")).toInt(), formas[i].codigo)
+            << i;
+
+    // Every item cancelled, or no number: nothing to report.
+    Exec(QStringLiteral("UPDATE zelimo_itens SET cancelado = 'S'"));
+    Dm->MontaJsonVendaScanTech(memo, 1, false);
+    EXPECT_TRUE(memo.isEmpty());
+    Exec(QStringLiteral("UPDATE zelimo_itens SET cancelado = 'N'; "));
+    Exec(QStringLiteral("UPDATE zelimo SET zelimo_num = 'ABC' WHERE id = 1"));
+    Dm->MontaJsonVendaScanTech(memo, 1, false);
+    EXPECT_TRUE(memo.isEmpty());
+}
+
+TEST_F(ScantechEnvio, SaleReportsTryTheAddressesInTurn) {
+    struct Caso {
+        const char *nome;
+        QList<int> respostas; // status of u1, u2, u3; 0: the address is blank
+        QStringList tentados;
+        bool marcada;
+        const char *log; // Datamodulo.log, "" for none
+    } casos[] = {
+        {"accepted at once", {200, 500, 500}, {"u1"}, true, ""},
+        {"second address", {500, 200, 500}, {"u1", "u2"}, true, ""},
+        {"refused everywhere",
+         {404, 404, 404},
+         {"u1", "u2", "u3"},
+         false,
+         "Erro ao enviar integração scantech. Zelimo ID: 1 Código do erro: 404"},
+        {"second address blank",
+         {500, 0, 404},
+         {"u1", "u3"},
+         false,
+         "Erro ao enviar integração scantech. Zelimo ID: 1 Código do erro: 404"},
+        {"third address blank", {500, 500, 0}, {"u1", "u2"}, false, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        HttpServer http;
+        QStringList enderecos;
+        for (int i = 0; i < 3; ++i) {
+            const QString u = QStringLiteral("u%1").arg(i + 1);
+            enderecos << (c.respostas[i] ? http.Url(QLatin1Char('/') + u) : QString());
+            http.On("POST",
+                    QStringLiteral("/%1/api-minoristas/api/v2/minoristas/77/locales/5/cajas/001/movimientos")
+                        .arg(u),
+                    HttpResponse::Json("{}", c.respostas[i]));
+        }
+        Enderecos(enderecos[0], enderecos[1], enderecos[2]);
+        Exec(QStringLiteral("UPDATE zelimo SET sinc_scantech = 'N'"));
+        QFile::remove(NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
+                                 QStringLiteral("\\Datamodulo.log")));
+        QString memo;
+        Dm->EnviaTextoVendaScanTech(1, memo);
+        EXPECT_EQ(Caminhos(http), c.tentados);
+        EXPECT_EQ(Marca(), c.marcada ? QStringLiteral("S") : QStringLiteral("N"));
+        const QString log = Log(QStringLiteral("Datamodulo"));
+        if (*c.log)
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.log))) << log.toStdString();
+        else
+            EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+        EXPECT_TRUE(Dialogs.Shown().isEmpty());
+    }
+}
+
+TEST_F(ScantechEnvio, SaleReportSendsTheDocumentWithItsCredentialsInTheHeader) {
+    Http.On("POST",
+            QStringLiteral("/base/api-minoristas/api/v2/minoristas/77/locales/5/cajas/001/movimientos"),
+            HttpResponse::Json("{}", 200));
+    Enderecos(Http.Url(QStringLiteral("/base/")), QString(), QString());
+    QString memo;
+    Dm->EnviaTextoVendaScanTech(1, memo);
+    ASSERT_EQ(Http.RequestCount(), 1);
+    const HttpRequest r = Http.LastRequest();
+    EXPECT_EQ(r.Method, QByteArray("POST"));
+    EXPECT_EQ(r.Header("Authorization"), QByteArray("Basic ") + QByteArray("loja:s3nh@:x").toBase64());
+    EXPECT_FALSE(r.Target.contains("loja")) << "credentials never in the address";
+    EXPECT_TRUE(r.Header("Content-Type").startsWith("application/json"));
+    EXPECT_EQ(r.Header("backend-version"), QByteArray("1.0.0.0"));
+    EXPECT_EQ(r.Header("pdv-version"), VersaoExecutavel().toLatin1());
+    EXPECT_EQ(QString::fromUtf8(r.Body), cDocumento);
+    EXPECT_EQ(memo, cDocumento);
+    EXPECT_EQ(Marca(), QStringLiteral("S"));
+}
+
+TEST_F(ScantechEnvio, SaleReportWithoutAnAnswerIsLoggedAndTriesNoOtherAddress) {
+    for (const HttpResponse &resposta : {HttpResponse::Dropped(), HttpResponse::NoAnswer()}) {
+        HttpServer http;
+        http.On("POST",
+                QStringLiteral("/u1/api-minoristas/api/v2/minoristas/77/locales/5/cajas/001/movimientos"),
+                resposta);
+        Enderecos(http.Url(QStringLiteral("/u1")), http.Url(QStringLiteral("/u2")),
+                  http.Url(QStringLiteral("/u3")));
+        QString memo;
+        Dm->EnviaTextoVendaScanTech(1, memo);
+        EXPECT_EQ(Caminhos(http), QStringList{QStringLiteral("u1")});
+        EXPECT_EQ(Marca(), QStringLiteral("N"));
+        EXPECT_TRUE(Log(QStringLiteral("Datamodulo")).contains(QStringLiteral(" - Rotina: Sistema")));
+        EXPECT_TRUE(Log(QStringLiteral("Datamodulo")).contains(QStringLiteral(" - Falha : Erro: ")));
+    }
+    EXPECT_TRUE(Dialogs.Shown().isEmpty());
+}
+
+TEST_F(ScantechEnvio, NothingIsSentWithoutTheShopsCode) {
+    Dm->sSCACodEmp = QStringLiteral("  ");
+    Enderecos(Http.Url(QStringLiteral("/u1")), QString(), QString());
+    QString memo = QStringLiteral("antigo");
+    Dm->EnviaTextoVendaScanTech(1, memo);
+    Dm->CancelaTextoVendaScanTech(1, memo);
+    EXPECT_EQ(Http.RequestCount(), 0);
+    EXPECT_EQ(memo, QStringLiteral("antigo"));
+}
+
+TEST_F(ScantechEnvio, RefusedCancellationOffersItsDocument) {
+    Rotas(Http, HttpResponse::Json("{}", 500));
+    Enderecos(Http.Url(QStringLiteral("/u1")), Http.Url(QStringLiteral("/u2")),
+              Http.Url(QStringLiteral("/u3")));
+    Dialogs.ExpectBox(QStringLiteral("Erro ao enviar integração scantech! \r\nCódigo do erro: 500"));
+    Dialogs.ExpectBox(QStringLiteral("Deseja visualizar arquivo Json de integração?"), mrYes);
+    QString memo;
+    Dm->CancelaTextoVendaScanTech(1, memo);
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Caminhos(Http),
+              (QStringList{QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("u3")}));
+    ASSERT_EQ(Mostrado.size(), 1);
+    EXPECT_TRUE(Mostrado.at(0).contains(QStringLiteral("\"numero\": \"-123\",")));
+    EXPECT_TRUE(Mostrado.at(0).contains(QStringLiteral("\"cancelacion\": true,")));
+    EXPECT_EQ(Marca(), QStringLiteral("N")) << "a cancellation marks nothing";
+
+    // Blank addresses count as refused attempts; No leaves the document unseen.
+    Enderecos(Http.Url(QStringLiteral("/u1")), QString(), QString());
+    Dialogs.ExpectBox(QStringLiteral("Erro ao enviar integração scantech! \r\nCódigo do erro: 0"));
+    Dialogs.ExpectBox(QStringLiteral("Deseja visualizar arquivo Json de integração?"), mrNo);
+    Dm->CancelaTextoVendaScanTech(1, memo);
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Mostrado.size(), 1);
+}
+
+TEST_F(ScantechEnvio, CancellationWithoutAnAnswerIsOnlyLogged) {
+    Rotas(Http, HttpResponse::Dropped());
+    Enderecos(Http.Url(QStringLiteral("/u1")), Http.Url(QStringLiteral("/u2")),
+              Http.Url(QStringLiteral("/u3")));
+    QString memo;
+    Dm->CancelaTextoVendaScanTech(1, memo);
+    EXPECT_EQ(Caminhos(Http), QStringList{QStringLiteral("u1")});
+    EXPECT_TRUE(Dialogs.Shown().isEmpty());
+    EXPECT_TRUE(Log(QStringLiteral("DataModulo")).contains(QStringLiteral(" - Rotina: Scantech")));
+}
+
 } // namespace

@@ -804,7 +804,7 @@ void TFuncoesPAF::VerificaResolvePendenciaTEF() {
             if (zelimo > 0) confirma = ConfirmacaoZelimo(zelimo) != QLatin1String("N");
             if (confirma) {
                 achou = ConfirmaTransacao(1, arquivo);
-                if (!gNSU.isEmpty()) nsus += gNSU + QStringLiteral(",");
+                if (achou && !gNSU.isEmpty()) nsus += gNSU + QStringLiteral(",");
                 if (!achou && FileExists(arquivo)) {
                     mantida = true;
                     Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));

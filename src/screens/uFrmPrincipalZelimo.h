@@ -87,9 +87,6 @@ public:
     // work installs it, and tests install their own.
 
     struct TGanchos {
-        // Card-payment manager: the pending-transaction check and its settlement at start.
-        std::function<void()> Verifica_Campo9;
-        std::function<void()> VerificaResolvePendenciaTEF;
         // Push (sessions of the last 30 days when set).
         std::function<void(bool Caixas)> SincronizaDadosServidor;
         // The cash-report forms.

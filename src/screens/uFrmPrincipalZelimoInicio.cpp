@@ -55,10 +55,10 @@ void TFrmPrincipalZelimo::Timer1Timer() {
     }
 
     MostraAguarde(this, true, QStringLiteral("enquanto o sistema é inicializado!"));
-    // Card-payment manager: a transaction left pending is settled before anything else (comes with the
-    // card-payment exchange).
-    Executa(Ganchos().Verifica_Campo9);
-    Executa(Ganchos().VerificaResolvePendenciaTEF);
+    // Card-payment manager: a transaction left pending is settled before anything else.
+    FPAF->Verifica_Campo9();
+    FPAF->VerificaPermissaoPastasTEF();
+    FPAF->VerificaResolvePendenciaTEF();
     dxRibbon1->setEnabled(true);
     MostraAguarde(this, false, QString());
 

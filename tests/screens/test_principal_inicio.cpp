@@ -2,9 +2,12 @@
 // cash-session reconciliation and the order-entry screen, with the dialogs of other screens scripted.
 #include "test_principal_fixture.h"
 
+#include "Paths.h"
 #include "uFrmAbreCaixa.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include "uFrmConfiguracoes.h"
 #include "uFrmEmiZelimo.h"
@@ -123,6 +126,31 @@ TEST_F(PrincipalInicioTest, FirstRunWithoutCompanyAsksNoLogin) {
     EXPECT_GE(Scalar(QStringLiteral("select count(*) from usuarios where usuario = 'ADMIN'")).toInt(), 1)
         << "the default user is created first";
     EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(PrincipalInicioTest, CardExchangeSettledBeforeLogin) {
+    // A reply the manager marked "FF" and a stale request of the last run are gone when the login shows.
+    const QString base = NativePath(QStringLiteral("C:\\Tef_Dial\\"));
+    QDir().mkpath(base + QStringLiteral("Req"));
+    QDir().mkpath(base + QStringLiteral("Resp"));
+    const auto grava = [](const QString &arquivo, const QByteArray &bytes) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    grava(base + QStringLiteral("Resp/INTPOS.001"), "000-000 = CRT\r\n009-000 = FF\r\n");
+    grava(base + QStringLiteral("Req/IntPos.001"), "000-000 = ATV\r\n");
+    CriaEmpresa();
+    bool limpo = false;
+    Dialogs.ExpectForm<TFrmLoginUsuario>([&](TFrmLoginUsuario &f) {
+        limpo = !QFile::exists(base + QStringLiteral("Resp/INTPOS.001")) &&
+                !QFile::exists(base + QStringLiteral("Req/IntPos.001")) && !Folder.Exists("INTPOS.001");
+        f.sOK = false;
+        return mrCancel;
+    });
+    Janela->Timer1Timer();
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(limpo);
 }
 
 TEST_F(PrincipalInicioTest, RefusedLoginEndsTheProgram) {

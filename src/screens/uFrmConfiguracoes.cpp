@@ -4,6 +4,7 @@
 #include "DBCtrls.h"
 #include "Dialogs.h"
 #include "EventGuard.h"
+#include "HttpCliente.h"
 #include "IniFiles.h"
 #include "Paths.h"
 #include "ProtectedStorage.h"
@@ -13,6 +14,7 @@
 #include "uDmVarnel.h"
 #include "uFrameBotoes.h"
 #include "uLibrary.h"
+#include "Win1252.h"
 
 #include <cups/cups.h>
 #include <openssl/bio.h>
@@ -894,16 +896,19 @@ void TFrmConfiguracoes::BtnSerieCertificadoClick() {
 }
 
 QString TFrmConfiguracoes::SerieCertificado(const QString &arquivo, const QString &senha) {
-    QFile f(NativePath(arquivo));
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    const QByteArray dados = f.readAll();
-    const QByteArray chave = senha.toUtf8();
-    BIO *bio = BIO_new_mem_buf(dados.constData(), int(dados.size()));
-    PKCS12 *p12 = bio ? d2i_PKCS12_bio(bio, nullptr) : nullptr;
-    EVP_PKEY *pkey = nullptr;
-    X509 *cert = nullptr;
+    // The platform's reader: the password as the single-byte text the file was sealed with, and older files
+    // through OpenSSL's legacy algorithms.
+    TCertificadoCliente certificado;
+    try {
+        certificado = CarregaCertificadoPFX(NativePath(arquivo), ToAnsi(senha));
+    } catch (const Exception &) {
+        return QString();
+    }
+    const QByteArray der = certificado.Certificado.toDer();
+    const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *cert = d2i_X509(nullptr, &p, long(der.size()));
     QString serie;
-    if (p12 && PKCS12_parse(p12, chave.constData(), &pkey, &cert, nullptr) == 1 && cert) {
+    if (cert) {
         if (BIGNUM *bn = ASN1_INTEGER_to_BN(X509_get_serialNumber(cert), nullptr)) {
             if (char *hex = BN_bn2hex(bn)) {
                 serie = QString::fromLatin1(hex);
@@ -911,12 +916,8 @@ QString TFrmConfiguracoes::SerieCertificado(const QString &arquivo, const QStrin
             }
             BN_free(bn);
         }
+        X509_free(cert);
     }
-    X509_free(cert);
-    EVP_PKEY_free(pkey);
-    PKCS12_free(p12);
-    BIO_free(bio);
-    ERR_clear_error(); // a wrong password leaves its errors queued
     return serie;
 }
 

@@ -462,6 +462,14 @@ TEST_F(ConfiguracoesTest, CertificateSerialIsReadFromThePkcs12File) {
     EXPECT_EQ(TFrmConfiguracoes::SerieCertificado(pfx, "errada"), "");
     EXPECT_EQ(TFrmConfiguracoes::SerieCertificado(pasta + "/k.pem", ""), "");
     EXPECT_EQ(TFrmConfiguracoes::SerieCertificado(pasta + "/falta.pfx", ""), "");
+    // An older file (legacy algorithms) sealed on Windows with a password of single-byte text.
+    QFile arquivoSenha(pasta + "/senha.txt");
+    ASSERT_TRUE(arquivoSenha.open(QIODevice::WriteOnly));
+    arquivoSenha.write("Cart\xe3o-1\n"); // "Cartão-1" in Windows-1252
+    arquivoSenha.close();
+    ASSERT_TRUE(openssl({"pkcs12", "-export", "-legacy", "-in", "c.pem", "-inkey", "k.pem", "-out", "antigo.pfx",
+                         "-passout", "file:senha.txt"}));
+    EXPECT_EQ(TFrmConfiguracoes::SerieCertificado(pasta + "/antigo.pfx", QStringLiteral("Cartão-1")), "1A2B3C4D");
 
     Empresa(1, "LOJA UM");
     Config(1, 0);

@@ -9,6 +9,7 @@
 #include "uFrmConfiguracoes.h"
 #include "uFrmGeraUF.h"
 #include "uFrmLoginUsuario.h"
+#include "uFrmResumoCaixa.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -166,13 +167,13 @@ void TFrmPrincipalZelimo::AtualizarDadosCaixaClick() {
     DmVarnel->SincronizaDadosCaixa(clientes, produtos);
 }
 
-// The cash-report forms come with the cash reports.
 void TFrmPrincipalZelimo::ResumoCaixaResumidoClick() {
-    Executa(Ganchos().ResumoCaixaResumido);
+    AbreFormModal<TFrmResumoCaixaResumido>();
 }
 void TFrmPrincipalZelimo::ResumoCaixaDetalhadoClick() {
-    Executa(Ganchos().ResumoCaixaDetalhado);
+    AbreFormModal<TfrmResumoCaixaDetalhado>();
 }
+// The other cash-report forms come with the cash reports.
 void TFrmPrincipalZelimo::MotivoSangriaClick() {
     Executa(Ganchos().RelSangria);
 }

@@ -1,0 +1,267 @@
+#include "uRelatoriosCaixa.h"
+
+#include "Instalacao.h"
+#include "SqlExpr.h"
+#include "SysUtils.h"
+#include "uRelFechamentoCaixa.h"
+
+const char *const cSemMovimento = "Não existe movimento para emissão.";
+
+namespace {
+
+const QString kResumo = QStringLiteral("qryResumo");
+const QString kVendas = QStringLiteral("qryVendas");
+
+const TFormato kMoeda = TFormato::Numero(QStringLiteral("%2.2m"));
+const TFormato kValor = TFormato::Numero(QStringLiteral("%2.2n"));
+
+TFonteRelatorio Fonte(double tamanho = 8, bool negrito = false) {
+    TFonteRelatorio f;
+    f.Tamanho = tamanho;
+    f.Negrito = negrito;
+    return f;
+}
+
+QString Campo(const QString &alias, const char *nome) {
+    return QStringLiteral("[%1.%2]").arg(alias, QLatin1String(nome));
+}
+
+// A receipt-roll page that grows with its content.
+TPaginaRelatorio PaginaRolo() {
+    TPaginaRelatorio p;
+    p.LarguraMm = 72;
+    p.Continua = true;
+    p.MargemTopoMm = 5;
+    p.MargemBaseMm = 5;
+    p.MargemEsquerdaMm = 2;
+    p.MargemDireitaMm = 2;
+    return p;
+}
+
+// "Software Orvalis" and the maker's support telephone (an installation setting); the page number when asked.
+void AdicionaRodape(TRelatorio &r, bool numeroPagina) {
+    TBandaRelatorio &rodape = r.AdicionaBanda(TTipoBanda::Rodape, QStringLiteral("Rodape"));
+    rodape.Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Software Orvalis - [TelefoneSuporte]"), Fonte(7),
+                                       TAlinhamento::Centro));
+    if (numeroPagina)
+        rodape.Adiciona(
+            TItemRelatorio::Memo(QStringLiteral("Página [Page#]"), Fonte(7), TAlinhamento::Direita));
+}
+
+QVariant TelefoneSuporte(const QString &nome) {
+    if (nome.compare(QLatin1String("TelefoneSuporte"), Qt::CaseInsensitive) == 0)
+        return LeInstalacao(QString::fromLatin1(Instalacao::TELEFONE_SUPORTE));
+    return {};
+}
+
+// The session head: title, opening date, employee and till of the first row of the alias.
+void AdicionaCabecalhoSessao(TRelatorio &r, const QString &titulo, const QString &alias, const char *data) {
+    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Titulo"))
+        .Adiciona(TItemRelatorio::Memo(titulo, Fonte(9, true), TAlinhamento::Centro))
+        .Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Data: ") + Campo(alias, data), Fonte(),
+                                       TAlinhamento::Esquerda,
+                                       TFormato::DataHora(QStringLiteral("dd/mm/yyyy"))))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Operador: ") + Campo(alias, "NOME"), Fonte()))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Caixa: ") + Campo(alias, "CAIXA"), Fonte()))
+        .Adiciona(TItemRelatorio::Regua());
+}
+
+// The summary lines in this report's order: caption, count column, value column.
+struct TLinhaResumo {
+    const char *Rotulo;
+    const char *Quantidade;
+    const char *Valor;
+};
+constexpr TLinhaResumo kLinhasResumo[] = {
+    {"Dinheiro:", "QTD_DINHEIRO", "VALOR_DINHEIRO"},
+    {"Débito:", "QTD_DEBITO", "VALOR_DEBITO"},
+    {"Crédito:", "QTD_CREDITO", "VALOR_CREDITO"},
+    {"Pix:", "QTD_PIX", "VALOR_PIX"},
+    {"Ticket:", "QTD_TICKET", "VALOR_TICKET"},
+    {"PicPay:", "QTD_PICPAY", "VALOR_PICPAY"},
+    {"Outros:", "QTD_OUTROS", "VALOR_OUTROS"},
+    {"Serviços:", "QTD_SERVICOS", "SERVICOS"},
+    {"Canceladas:", "QTD_CANCELADOS", "VALOR_CANCELADOS"},
+};
+
+// A branch of the sales list: its source and the value column its amount goes to.
+struct TRamoVendas {
+    const char *Coluna;
+    const char *Condicao; // on the payment fp
+};
+constexpr TRamoVendas kRamosCartao[] = {
+    {"VALOR_DEBITO", "fp.TIPO_DOCUMENTO = 2 and upper(fp.TIPO_TEF) = 'DEBITO'"},
+    {"VALOR_CREDITO", "fp.TIPO_DOCUMENTO = 2 and upper(fp.TIPO_TEF) = 'CREDITO'"},
+    {"VALOR_CHEQUE", "fp.TIPO_DOCUMENTO = 1"},
+    {"VALOR_TICKET", "fp.TIPO_DOCUMENTO in (3, 4, 5)"},
+    {"VALOR_OUTROS", "fp.TIPO_DOCUMENTO = 6"},
+};
+constexpr const char *kColunasValor[] = {"VALOR_DINHEIRO", "VALOR_DEBITO", "VALOR_CREDITO",
+                                         "VALOR_CHEQUE",   "VALOR_TICKET", "VALOR_OUTROS"};
+
+// The value columns of a branch: its own amount, 0 in the others.
+QString ColunasValor(const char *coluna, const QString &valor) {
+    QStringList s;
+    for (const char *c : kColunasValor)
+        s << QStringLiteral("cast(%1 as double precision) as %2")
+                 .arg(qstrcmp(c, coluna) == 0 ? valor : QStringLiteral("0"), QLatin1String(c));
+    return s.join(QStringLiteral(", "));
+}
+
+const QString kZelimoAtivo = QStringLiteral("coalesce(z.CANCELADO, 'N') = 'N'");
+
+} // namespace
+
+QString SQLListaCaixas() {
+    return QStringLiteral("select c.ID, cast(c.DATA_ABERTURA as date) as DATA_ABERTURA, f.NOME from CAIXA c\n"
+                          "left join FUNCIONARIO f on f.ID = c.IDFUNC\n"
+                          "order by c.DATA_ABERTURA, c.ID desc");
+}
+
+void AbreResumoCaixa(TSQLQuery &qryResumo, TSQLConnection &conexao, int idCaixa) {
+    AbreRelFechamento(qryResumo, conexao, idCaixa);
+}
+
+TRelatorio ModeloResumoCaixaResumido(TSQLQuery &qryResumo) {
+    TRelatorio r;
+    r.Pagina = PaginaRolo();
+    r.RegistraDataSet(kResumo, &qryResumo);
+    r.OnGetValue = TelefoneSuporte;
+    AdicionaCabecalhoSessao(r, QStringLiteral("Relatório Resumo Caixa - Resumido"), kResumo, "DATA_ABERTURA");
+
+    TBandaRelatorio &linhas = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Resumo"));
+    for (const TLinhaResumo &l : kLinhasResumo)
+        linhas.Adiciona(TItemRelatorio::Linha(
+            {
+                {30, QString::fromUtf8(l.Rotulo), TAlinhamento::Esquerda, {}},
+                {10, Campo(kResumo, l.Quantidade), TAlinhamento::Direita, {}},
+                {0, Campo(kResumo, l.Valor), TAlinhamento::Direita, kMoeda},
+            },
+            Fonte()));
+
+    r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Caixa"))
+        .Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Entrada Caixa:"), Campo(kResumo, "ENTRADA"),
+                                              Fonte(), kMoeda))
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Retirada Caixa: "), Campo(kResumo, "RETIRADA"),
+                                              Fonte(), kMoeda))
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Dinheiro Caixa: "),
+                                              Campo(kResumo, "DINHEIRO_CAIXA"), Fonte(), kMoeda))
+        .Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Venda:"), Campo(kResumo, "TOTAL_VENDA"),
+                                              Fonte(9, true), kMoeda));
+    AdicionaRodape(r, false);
+    return r;
+}
+
+TDocumentoRenderizado RelatorioResumoCaixaResumido(TSQLConnection &conexao, int idCaixa) {
+    TSQLQuery qryResumo;
+    AbreResumoCaixa(qryResumo, conexao, idCaixa);
+    if (qryResumo.Eof()) return {};
+    return ModeloResumoCaixaResumido(qryResumo).Prepara();
+}
+
+QString SQLVendasCaixa() {
+    // Cash: the movements of the session whose zelimo is active and has a cash payment; the line carries the
+    // movement's value.
+    QStringList s{
+        QStringLiteral("select c.DATA_ABERTURA as DATA_ABERTURA, c.IDFUNC, u.NOME, c.CAIXA,"),
+        QStringLiteral(
+            "  z.ZELIMO_NUM as NUMERO_DOC, %1, cast(coalesce(fp.TROCO, 0) as double precision) as TROCO")
+            .arg(ColunasValor("VALOR_DINHEIRO", QStringLiteral("coalesce(m.VALOR, 0)"))),
+        QStringLiteral("from CAIXA c"),
+        QStringLiteral("join CAIXA_MOV m on m.ID_CAIXA = c.ID"),
+        QStringLiteral("join ZELIMO z on z.ID = m.IDZELIMO"),
+        QStringLiteral("join ZELIMO_FORMAPAG fp on fp.IDZELIMO = z.ID and fp.TIPO_DOCUMENTO = 0"),
+        QStringLiteral("left join FUNCIONARIO u on u.ID = c.IDFUNC"),
+        QStringLiteral("where c.ID = :id and ") + kZelimoAtivo,
+    };
+    // The other kinds: the payments of the session's active zelimos (the zelimos its movements book), with
+    // the zelimo's date, seller and till.
+    for (const TRamoVendas &ramo : kRamosCartao) {
+        s << QStringLiteral("union all")
+          << QStringLiteral("select z.DATA_ZELIMO, z.ID_VENDEDOR, v.NOME, z.CAIXA,")
+          << QStringLiteral("  z.ZELIMO_NUM, %1, cast(0 as double precision)")
+                 .arg(ColunasValor(ramo.Coluna, QStringLiteral("coalesce(fp.VALOR, 0)")))
+          << QStringLiteral("from ZELIMO z")
+          << QStringLiteral("join ZELIMO_FORMAPAG fp on fp.IDZELIMO = z.ID")
+          << QStringLiteral("left join FUNCIONARIO v on v.ID = z.ID_VENDEDOR")
+          << QStringLiteral("where z.ID in (select cm.IDZELIMO from CAIXA_MOV cm where cm.ID_CAIXA = :id)")
+          << QStringLiteral("  and ") + kZelimoAtivo + QStringLiteral(" and ") + QLatin1String(ramo.Condicao);
+    }
+    s << QStringLiteral("order by 1, 5");
+    return s.join(QLatin1Char('\n'));
+}
+
+void AbreVendasCaixa(TSQLQuery &qryVendas, TSQLConnection &conexao, int idCaixa) {
+    qryVendas.Close();
+    qryVendas.SQLConnection = &conexao;
+    qryVendas.SQL().SetText(SQLVendasCaixa());
+    qryVendas.ParamByName(QStringLiteral("id"))->SetAsInteger(idCaixa);
+    qryVendas.Open();
+}
+
+TRelatorio ModeloResumoCaixaDetalhado(TSQLQuery &qryVendas) {
+    // The sums, walked once before the layout; the list stays on its first row for the head.
+    double dinheiro = 0, debito = 0, credito = 0;
+    for (qryVendas.First(); !qryVendas.Eof(); qryVendas.Next()) {
+        dinheiro += qryVendas.FieldByName(QStringLiteral("VALOR_DINHEIRO"))->AsFloat();
+        debito += qryVendas.FieldByName(QStringLiteral("VALOR_DEBITO"))->AsFloat();
+        credito += qryVendas.FieldByName(QStringLiteral("VALOR_CREDITO"))->AsFloat();
+    }
+    qryVendas.First();
+
+    TRelatorio r;
+    r.Pagina = PaginaRolo();
+    r.RegistraDataSet(kVendas, &qryVendas);
+    r.OnGetValue = [dinheiro, debito, credito](const QString &nome) -> QVariant {
+        if (nome == QLatin1String("TotalDinheiro")) return dinheiro;
+        if (nome == QLatin1String("TotalDebito")) return debito;
+        if (nome == QLatin1String("TotalCredito")) return credito;
+        if (nome == QLatin1String("TotalGeral")) return dinheiro + debito + credito;
+        return TelefoneSuporte(nome);
+    };
+    AdicionaCabecalhoSessao(r, QStringLiteral("Relatório Resumo Caixa Detalhado"), kVendas, "DATA_ABERTURA");
+
+    const auto linha = [](const QString &venda, const QString &a, const QString &b, const QString &c,
+                          const TFormato &formato) {
+        return TItemRelatorio::Linha(
+            {
+                {16, venda, TAlinhamento::Esquerda, {}},
+                {18, a, TAlinhamento::Direita, formato},
+                {17, b, TAlinhamento::Direita, formato},
+                {0, c, TAlinhamento::Direita, formato},
+            },
+            Fonte(7));
+    };
+    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Colunas"))
+        .Adiciona(linha(QStringLiteral("Venda"), QStringLiteral("Dinheiro"), QStringLiteral("Débito:"),
+                        QStringLiteral("Crédito:"), {}));
+    TBandaRelatorio &detalhe = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Vendas"));
+    detalhe.Fonte.DataSet = &qryVendas;
+    detalhe.Adiciona(linha(QStringLiteral("[NUMERO_DOC]"), QStringLiteral("[VALOR_DINHEIRO]"),
+                           QStringLiteral("[VALOR_DEBITO]"), QStringLiteral("[VALOR_CREDITO]"), kValor));
+
+    r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Totais"))
+        .Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Dinheiro"),
+                                              QStringLiteral("[TotalDinheiro]"), Fonte(), kMoeda))
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Débito"), QStringLiteral("[TotalDebito]"),
+                                              Fonte(), kMoeda))
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Crédito"),
+                                              QStringLiteral("[TotalCredito]"), Fonte(), kMoeda))
+        .Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Geral"), QStringLiteral("[TotalGeral]"),
+                                              Fonte(9, true), kMoeda));
+    AdicionaRodape(r, true);
+    return r;
+}
+
+TDocumentoRenderizado RelatorioResumoCaixaDetalhado(TSQLConnection &conexao, int idCaixa) {
+    TSQLQuery qryVendas;
+    AbreVendasCaixa(qryVendas, conexao, idCaixa);
+    if (qryVendas.Eof()) return {};
+    return ModeloResumoCaixaDetalhado(qryVendas).Prepara();
+}

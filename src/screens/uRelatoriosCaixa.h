@@ -1,0 +1,41 @@
+// The cash reports of the main window's ribbon, read-only on the till connection: the session summary
+// ("Resumido") and the session sales list ("Detalhado"), each a report of the shared renderer on a 72 mm
+// roll, shown in the preview from which the operator prints.
+//
+// Grouped rows (the card types, customers and withdrawals of the movement reports, the customers of the
+// sales by customer) are rows flattened by a callback: one detail band over a row count whose value callback
+// answers each row, the kind of row (group head, line, group sum) deciding which of its items show. The
+// renderer needs no group bands for that, and every report reads the same way.
+#pragma once
+
+#include "Relatorio.h"
+
+#include <QString>
+
+class TSQLConnection;
+class TSQLQuery;
+
+// The sessions of every till for the session lists: ID, DATA_ABERTURA (the opening date), NOME (employee).
+QString SQLListaCaixas();
+
+// Opens the session summary of one session (the closing report's statement: movements tied to no zelimo
+// count whether IDZELIMO is empty or 0; cancelled zelimos only under "Canceladas").
+void AbreResumoCaixa(TSQLQuery &qryResumo, TSQLConnection &conexao, int idCaixa);
+// The summary template over an open summary query, in its own labels and order; the footer carries the
+// support telephone of the installation settings.
+TRelatorio ModeloResumoCaixaResumido(TSQLQuery &qryResumo);
+// The rendered summary of the session; no pages when the session has no summary row.
+TDocumentoRenderizado RelatorioResumoCaixaResumido(TSQLConnection &conexao, int idCaixa);
+
+// The sales of one session (cash lines from its movements, card and other lines from its zelimos' payments),
+// by date and zelimo number: DATA_ABERTURA, IDFUNC, NOME, CAIXA, NUMERO_DOC, VALOR_DINHEIRO, VALOR_DEBITO,
+// VALOR_CREDITO, VALOR_CHEQUE, VALOR_TICKET, VALOR_OUTROS, TROCO.
+QString SQLVendasCaixa();
+void AbreVendasCaixa(TSQLQuery &qryVendas, TSQLConnection &conexao, int idCaixa);
+// The sales-list template over an open sales query, with the three sums and their total.
+TRelatorio ModeloResumoCaixaDetalhado(TSQLQuery &qryVendas);
+// The rendered sales list of the session; no pages when the session sold nothing.
+TDocumentoRenderizado RelatorioResumoCaixaDetalhado(TSQLConnection &conexao, int idCaixa);
+
+// The message of a report with nothing to show.
+extern const char *const cSemMovimento;

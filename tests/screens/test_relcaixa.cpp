@@ -1,0 +1,248 @@
+// The session reports of the ribbon ("Resumido", "Detalhado") on a real upgraded till database holding a
+// day of one till: cash, card and PIX sales, a sale half in cash and half by credit card, a cancelled
+// zelimo, supplies and withdrawals tied to no zelimo (IDZELIMO empty and 0), a service; another till's
+// session; a session without movement. Read back from the rendered lines and, through the preview's printer,
+// from the PDF text.
+#include "test_principal_fixture.h"
+
+#include "Instalacao.h"
+#include "Relatorio.h"
+#include "uFrmResumoCaixa.h"
+#include "uRelatoriosCaixa.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+const char *const kDia[] = {
+    "insert into funcionario (id, nome, ativo) values (31, 'ANA LIMA', 'T')",
+    "insert into funcionario (id, nome, ativo) values (32, 'BETO SOUZA', 'T')",
+    "insert into caixa (id, data_abertura, idfunc, fechado, idempresa, caixa, idoperador) values "
+    "(501, '2026-03-07 00:00:00', 31, 'S', 1, '001', 7)",
+    "insert into caixa (id, data_abertura, idfunc, fechado, idempresa, caixa, idoperador) values "
+    "(502, '2026-03-08 00:00:00', 32, 'N', 1, '002', 8)",
+    "insert into caixa (id, data_abertura, idfunc, fechado, idempresa, caixa, idoperador) values "
+    "(509, '2026-03-09 00:00:00', 31, 'S', 1, '003', 7)",
+    // 601 cash with change, 602 cancelled, 603 half cash half credit, 604 debit, 605 PIX; 606 other till.
+    "insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, cancelado, "
+    "data_zelimo, caixa) values (601, '000001', 1, 31, 1, 1, 'N', '2026-03-07 10:00:00', '001')",
+    "insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, cancelado, "
+    "data_zelimo, caixa) values (602, '000002', 1, 31, 1, 1, 'S', '2026-03-07 10:05:00', '001')",
+    "insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, cancelado, "
+    "data_zelimo, caixa) values (603, '000003', 1, 31, 1, 1, 'N', '2026-03-07 10:10:00', '001')",
+    "insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, cancelado, "
+    "data_zelimo, caixa) values (604, '000004', 1, 31, 1, 1, null, '2026-03-07 10:15:00', '001')",
+    "insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, cancelado, "
+    "data_zelimo, caixa) values (605, '000005', 1, 31, 1, 1, 'N', '2026-03-07 10:20:00', '001')",
+    "insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, cancelado, "
+    "data_zelimo, caixa) values (606, '000001', 1, 32, 1, 1, 'N', '2026-03-08 09:00:00', '002')",
+    "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular) values "
+    "(701, 601, 60, 5, 0, 'DINHEIRO', 'N')",
+    "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular) values "
+    "(702, 602, 99, 0, 0, 'DINHEIRO', 'N')",
+    "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular) values "
+    "(703, 603, 30, 0, 0, 'Dinheiro', 'N')",
+    "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular, tipo_tef) "
+    "values (704, 603, 20, 0, 2, 'CARTAO', 'S', 'credito')",
+    "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular, tipo_tef) "
+    "values (705, 604, 15, 0, 2, 'CARTAO', 'S', 'DEBITO')",
+    "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular) values "
+    "(706, 605, 12, 0, 6, 'PIX', 'N')",
+    "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular) values "
+    "(707, 606, 1000, 0, 0, 'DINHEIRO', 'N')",
+    // The sales' movements carry the zelimo's whole total.
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(801, 501, 'EMISSAO DE CUPOM FISCAL No: ', 'MOVIMENTO', 'C', 55, 31, 601)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(802, 501, 'EMISSAO DE CUPOM FISCAL No: ', 'MOVIMENTO', 'C', 99, 31, 602)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(803, 501, 'EMISSAO DE CUPOM FISCAL No: ', 'MOVIMENTO', 'C', 50, 31, 603)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(804, 501, 'EMISSAO DE CUPOM FISCAL No: ', 'MOVIMENTO', 'C', 15, 31, 604)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(805, 501, 'EMISSAO DE CUPOM FISCAL No: ', 'MOVIMENTO', 'C', 12, 31, 605)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(806, 502, 'EMISSAO DE CUPOM FISCAL No: ', 'MOVIMENTO', 'C', 1000, 32, 606)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(807, 501, 'SUPRIMENTO DE CAIXA', 'MOVIMENTO', 'C', 20, 31, null)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(808, 501, 'SUPRIMENTO DE CAIXA', 'MOVIMENTO', 'C', 30, 31, 0)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(809, 501, 'SANGRIA DE CAIXA', 'MOVIMENTO', 'D', 15, 31, 0)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(810, 501, 'SANGRIA DE CAIXA', 'MOVIMENTO', 'D', 10, 31, null)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(811, 501, 'CREDITO CONTA CORRENTE', 'SERVICO', 'C', 25, 31, null)",
+    "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
+    "(812, 502, 'SUPRIMENTO DE CAIXA', 'MOVIMENTO', 'C', 70, 32, null)",
+};
+
+// Cash 60 + 30 less the change 5; entries 20 + 30 + 25; withdrawals 15 + 10; cash in the till
+// 85 - (25 - 75); sales 15 + 20 + 12 + 90 - 5.
+const QStringList kResumido501 = {
+    "Relatório Resumo Caixa - Resumido",
+    "Data: 07/03/2026",
+    "Operador: ANA LIMA",
+    "Caixa: 001",
+    "Dinheiro: 2 R$ 85,00",
+    "Débito: 1 R$ 15,00",
+    "Crédito: 1 R$ 20,00",
+    "Pix: 1 R$ 12,00",
+    "Ticket: 0 R$ 0,00",
+    "PicPay: 0 R$ 0,00",
+    "Outros: 0 R$ 0,00",
+    "Serviços: 1 R$ 25,00",
+    "Canceladas: 1 R$ 99,00",
+    "Entrada Caixa: R$ 75,00",
+    "Retirada Caixa:  R$ 25,00",
+    "Dinheiro Caixa:  R$ 135,00",
+    "Total Venda: R$ 132,00",
+    "Software Orvalis - (11) 4000-1234",
+};
+
+// The cash lines carry the movement (the zelimo's whole total), so the half-cash sale 000003 counts its
+// card part twice in "Total Geral"; the PIX payment (kind 6) shows in none of the printed columns.
+const QStringList kDetalhado501 = {
+    "Relatório Resumo Caixa Detalhado",
+    "Data: 07/03/2026",
+    "Operador: ANA LIMA",
+    "Caixa: 001",
+    "Venda Dinheiro Débito: Crédito:",
+    "000001 55,00 0,00 0,00",
+    "000003 50,00 0,00 0,00",
+    "000003 0,00 0,00 20,00",
+    "000004 0,00 15,00 0,00",
+    "000005 0,00 0,00 0,00",
+    "Total Dinheiro R$ 105,00",
+    "Total Débito R$ 15,00",
+    "Total Crédito R$ 20,00",
+    "Total Geral R$ 140,00",
+    "Software Orvalis - (11) 4000-1234",
+    "Página 1",
+};
+
+QString TextoDoPDF(const QString &arquivo) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+QString Junta(const QStringList &linhas) {
+    QStringList s;
+    for (const QString &l : linhas)
+        s << l.simplified();
+    return s.join(QLatin1Char(' '));
+}
+
+class RelCaixaTest : public PrincipalZelimoTest {
+protected:
+    void SetUp() override {
+        PrincipalZelimoTest::SetUp();
+        AbreBanco();
+        for (const char *sql : kDia)
+            Exec(QString::fromUtf8(sql));
+        GravaInstalacao(QString::fromLatin1(Instalacao::TELEFONE_SUPORTE), QStringLiteral("(11) 4000-1234"));
+    }
+
+    // The scripted screen: the session chosen in its list, confirmed, and the preview printed into a PDF
+    // through its own printer; returns that PDF's text.
+    template <class TForm> void ExpectTela(int idCaixa, QString &texto, bool previsao = true) {
+        Dialogs.ExpectForm<TForm>([this, idCaixa, &texto, previsao](TForm &tela) {
+            EXPECT_TRUE(tela.qryCaixas->Locate(QStringLiteral("ID"), idCaixa));
+            tela.GrdCaixas->selectRow(tela.qryCaixas->RecNo() - 1);
+            EXPECT_EQ(tela.CaixaSelecionado(), idCaixa);
+            if (previsao)
+                Dialogs.ExpectForm<QPrintPreviewDialog>([this, &texto](QPrintPreviewDialog &d) {
+                    auto *w = d.findChild<QPrintPreviewWidget *>();
+                    if (!w) return int(mrCancel);
+                    const QString arquivo = Pasta.filePath(QStringLiteral("previsao.pdf"));
+                    w->updatePreview();
+                    QPrinter *printer = nullptr;
+                    QObject::connect(w, &QPrintPreviewWidget::paintRequested, w,
+                                     [&printer](QPrinter *p) { printer = p; });
+                    w->updatePreview();
+                    if (!printer) return int(mrCancel);
+                    printer->setOutputFormat(QPrinter::PdfFormat);
+                    printer->setOutputFileName(arquivo);
+                    w->print();
+                    texto = TextoDoPDF(arquivo);
+                    return int(mrCancel);
+                });
+            tela.BtnConfirmar->click();
+            tela.BtnCancelar->click();
+            return int(mrCancel);
+        });
+    }
+    QTemporaryDir Pasta;
+};
+
+TEST_F(RelCaixaTest, SummaryOfTheChosenSessionInItsOwnOrder) {
+    EXPECT_EQ(RelatorioResumoCaixaResumido(Conexao, 501).Linhas(), kResumido501);
+    const QStringList outra = RelatorioResumoCaixaResumido(Conexao, 502).Linhas();
+    EXPECT_TRUE(outra.contains("Dinheiro: 1 R$ 1.000,00")) << outra.join('\n').toStdString();
+    EXPECT_TRUE(outra.contains("Entrada Caixa: R$ 70,00"));
+    EXPECT_TRUE(outra.contains("Total Venda: R$ 1.000,00"));
+}
+
+TEST_F(RelCaixaTest, SessionWithoutMovementSummarisesZerosAndListsNothing) {
+    const QStringList linhas = RelatorioResumoCaixaResumido(Conexao, 509).Linhas();
+    for (const char *l : {"Dinheiro: 0 R$ 0,00", "Canceladas: 0 R$ 0,00", "Entrada Caixa: R$ 0,00",
+                          "Dinheiro Caixa:  R$ 0,00", "Total Venda: R$ 0,00"})
+        EXPECT_TRUE(linhas.contains(QString::fromUtf8(l))) << l;
+    EXPECT_TRUE(RelatorioResumoCaixaDetalhado(Conexao, 509).Paginas.isEmpty());
+    EXPECT_TRUE(RelatorioResumoCaixaResumido(Conexao, 999).Paginas.isEmpty()) << "no such session";
+}
+
+TEST_F(RelCaixaTest, SalesListOfTheSessionWithItsSums) {
+    const TDocumentoRenderizado doc = RelatorioResumoCaixaDetalhado(Conexao, 501);
+    EXPECT_EQ(doc.Linhas(), kDetalhado501);
+    ASSERT_EQ(doc.Paginas.size(), 1);
+    EXPECT_DOUBLE_EQ(doc.Paginas.first().LarguraMm, 72);
+}
+
+TEST_F(RelCaixaTest, RibbonItemsShowAndPrintTheChosenSession) {
+    CriaJanela();
+    QString resumido, detalhado;
+    ExpectTela<TFrmResumoCaixaResumido>(501, resumido);
+    Janela->dxBarButton1->trigger();
+    EXPECT_EQ(resumido, Junta(kResumido501));
+    ExpectTela<TfrmResumoCaixaDetalhado>(501, detalhado);
+    Janela->dxBarButton3->trigger();
+    EXPECT_EQ(detalhado, Junta(kDetalhado501));
+}
+
+TEST_F(RelCaixaTest, EmptySalesListTellsTheOperator) {
+    Dialogs.ExpectForm<TfrmResumoCaixaDetalhado>([this](TfrmResumoCaixaDetalhado &tela) {
+        EXPECT_TRUE(tela.qryCaixas->Locate(QStringLiteral("ID"), 509));
+        tela.GrdCaixas->selectRow(tela.qryCaixas->RecNo() - 1);
+        Dialogs.ExpectBox(QStringLiteral("Não existe movimento para emissão.")).WithIcon(mtInformation);
+        tela.BtnConfirmar->click();
+        EXPECT_TRUE(tela.isVisible()) << "the screen stays open";
+        return int(mrCancel);
+    });
+    AbreFormModal<TfrmResumoCaixaDetalhado>();
+}
+
+TEST_F(RelCaixaTest, SummaryScreenListsEveryEmployeeAndToday) {
+    Dialogs.ExpectForm<TFrmResumoCaixaResumido>([](TFrmResumoCaixaResumido &tela) {
+        EXPECT_GE(tela.CbxOperador->findText(QStringLiteral("ANA LIMA")), 0);
+        EXPECT_GE(tela.CbxOperador->findText(QStringLiteral("BETO SOUZA")), 0);
+        EXPECT_EQ(tela.EdtData->date(), DateTimeToQDate(Now()));
+        EXPECT_EQ(tela.GrdCaixas->model()->rowCount(), tela.qryCaixas->RecordCount());
+        EXPECT_GE(tela.qryCaixas->RecordCount(), 3);
+        return int(mrCancel);
+    });
+    AbreFormModal<TFrmResumoCaixaResumido>();
+}
+
+} // namespace

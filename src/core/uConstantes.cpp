@@ -877,6 +877,18 @@ END)",
     "UPDATE VERSAO SET ID = 84;",
 };
 
+// The terminal's own block: the indexes the sale road reads by. A product is found by its barcode at every
+// scan, its stock row by product and company (the product search joins it, the stock walk updates it), and a
+// zelimo's items, payments and notes by the zelimo.
+const char *const cUpdate85[] = {
+    "CREATE INDEX ESTOQUE_IDX_PRODUTO ON ESTOQUE (IDPRODUTO, IDEMPRESA);",
+    "CREATE INDEX PRODUTOS_IDX_EAN13 ON PRODUTOS (EAN13);",
+    "CREATE INDEX ZELIMO_ITENS_IDX_ZELIMO ON ZELIMO_ITENS (IDZELIMO);",
+    "CREATE INDEX ZELIMO_FORMAPAG_IDX_ZELIMO ON ZELIMO_FORMAPAG (IDZELIMO);",
+    "CREATE INDEX ZELIMO_ITEM_OBS_IDX_ITEM ON ZELIMO_ITEM_OBSERVACAO (IDZELIMO, IDZELIMOITEM);",
+    "UPDATE VERSAO SET ID = 85;",
+};
+
 // The terminal's own block: a 14-digit GTIN fits the product's barcode, and the product procedure of the
 // pull keeps such a code whole and writes the stock figure the pull sends for a product the till has too.
 const char *const cUpdate86[] = {
@@ -1000,7 +1012,7 @@ constexpr std::array cBlocos{
     TBlocoAtualizacao{76, cUpdate76}, TBlocoAtualizacao{77, cUpdate77}, TBlocoAtualizacao{78, cUpdate78},
     TBlocoAtualizacao{79, cUpdate79}, TBlocoAtualizacao{80, cUpdate80}, TBlocoAtualizacao{81, cUpdate81},
     TBlocoAtualizacao{82, cUpdate82}, TBlocoAtualizacao{83, cUpdate83}, TBlocoAtualizacao{84, cUpdate84},
-    TBlocoAtualizacao{86, cUpdate86},
+    TBlocoAtualizacao{85, cUpdate85}, TBlocoAtualizacao{86, cUpdate86},
 };
 
 // Technical-contact marks and the widths of the columns they fill (0: not cut, the column was widened).

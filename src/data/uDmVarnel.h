@@ -344,11 +344,14 @@ public:
     bool RegistraItemECF(QString &Mensagem, const QString &sQuant);
     // Fiscal data check of the current product before it is sold; every failed check warns.
     bool VerificaDadosProduto();
-    // Appends the current product as a line of the saved zelimo and recalculates every line. False on the
-    // limits, on a refused save and on any error.
+    // Appends the current product as a line of the saved zelimo and recalculates every line, all in one
+    // transaction (the caller's when one is open). False on the limits, on a refused save and on any error;
+    // then nothing of the entry is stored.
     bool InsereItemCupom(double pQuant, double pAcres, double pDesc, double pPreco);
     double RetornaQtdeProdCupom(int IDZelimo, int IDProduto);
     void AtualizaPrecoItem(int IDZelimo, int IDProduto, double Preco);
+    // Re-posts every line of the zelimo and writes the lines whose values changed, in one transaction (the
+    // caller's when one is open).
     void RecalculaTotalTributoItens(int pIDZelimo);
     // Renews the digests of the zelimo and its lines.
     void AjustarMD5Zelimo(int IDZelimo);
@@ -395,6 +398,12 @@ public:
 private:
     void CalculaItem(TDataSet *DataSet);      // the item's before-post rules but the stamp
     void CarimbaDocumento(TDataSet *DataSet); // the zelimo's counters and the digest of a line or payment
+    // Re-posts every loaded line in memory (refused ones cancelled as they were saved) with the products of
+    // the zelimo read once; the caller applies the lines that changed.
+    void RepostaItens(int pIDZelimo);
+    // What a line's before-post reads of its product, loaded once for a whole recalculation.
+    struct TProdutosRecalculo;
+    TProdutosRecalculo *FProdutosRecalculo = nullptr;
 
 public:
     // ---- Cash sessions, stock and accounts (uDmVarnelCaixa.cpp, uDmVarnelEstoque.cpp, uDmVarnelContas.cpp,

@@ -15,6 +15,7 @@
 #include "uMirrors.h"
 
 #include <memory>
+#include <QHash>
 
 namespace {
 
@@ -60,6 +61,36 @@ std::unique_ptr<TSQLQuery> Consulta(const QStringList &linhas) {
         q->SQL().Add(s);
     return q;
 }
+
+// One operation's transaction on the main connection (a savepoint of the caller's when one is open): undone
+// unless confirmed.
+class TTransacaoZelimo {
+public:
+    TTransacaoZelimo() {
+        IniciaTransacao();
+        FAberta = true;
+    }
+    ~TTransacaoZelimo() { Desfaz(); }
+    TTransacaoZelimo(const TTransacaoZelimo &) = delete;
+    TTransacaoZelimo &operator=(const TTransacaoZelimo &) = delete;
+    void Confirma() {
+        if (!FAberta) return;
+        FAberta = false;
+        gConexaoPrincipal->Commit(gTransacaoDBX);
+    }
+    void Desfaz() noexcept {
+        if (!FAberta) return;
+        FAberta = false;
+        try {
+            gConexaoPrincipal->Rollback(gTransacaoDBX);
+        } catch (...) {
+            // The failure that brought us here is the one to report.
+        }
+    }
+
+private:
+    bool FAberta = false;
+};
 
 // The lines of one zelimo that count for its totals.
 const char *const cFiltroLinhas[] = {"where zelimo_itens.idzelimo = :pID",
@@ -400,24 +431,35 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         if (!TemRegistro(CdsProdutos)) return false;
         const int idZelimo = F(CdsZelimos, "ID")->AsInteger();
         const int idProduto = F(CdsProdutos, "ID")->AsInteger();
+        const int numItem = sNumItem;
+
+        // The wholesale prices, the new line and the re-posted lines commit together or not at all.
+        TTransacaoZelimo transacao;
+        bool atacado = false;
+        const auto recusa = [&] {
+            transacao.Desfaz();
+            sNumItem = numItem;
+            if (atacado || CdsZelimoItens->ChangeCount() > 0) Dados_ZelimoItens(idZelimo);
+            return false;
+        };
 
         double preco = pPreco > 0 ? pPreco : F(CdsProdutos, "PRECO_VENDA")->AsFloat();
         const double quantCaixa = F(CdsProdutos, "QUANT_CAIXA")->AsFloat();
         if (quantCaixa > 0 && quantCaixa <= RetornaQtdeProdCupom(idZelimo, idProduto) + pQuant) {
             preco = F(CdsProdutos, "PRECO_ATACADO")->AsFloat();
+            atacado = true;
             AtualizaPrecoItem(idZelimo, idProduto, preco);
         }
         if (pDesc >= pQuant * preco) {
             ShowMessage(QStringLiteral("O desconto deve ser menor que o preço total!"));
-            return false;
+            return recusa();
         }
         if (pAcres > pQuant * preco) {
             ShowMessage(QStringLiteral("O acrescimo não pode exceder à 100% do total!"));
-            return false;
+            return recusa();
         }
 
         if (!CdsZelimoItens->Active()) Dados_ZelimoItens(idZelimo);
-        const int numItem = sNumItem;
         CdsZelimoItens->Append();
         F(CdsZelimoItens, "IDPRODUTO")->SetAsInteger(idProduto);
         F(CdsZelimoItens, "QUANTIDADE")->SetAsFloat(pQuant);
@@ -426,14 +468,22 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         F(CdsZelimoItens, "ACRESCIMO")->SetAsFloat(Arredonda(PAFECF->gDecimais, pAcres));
         F(CdsZelimoItens, "EAN13")->SetAsString(F(CdsProdutos, "EAN13")->AsString());
         F(CdsZelimoItens, "DESCRICAO")->SetAsString(F(CdsProdutos, "DESCRICAO")->AsString());
-        if (!GravaTransacao(CdsZelimoItens)) {
-            // The save showed why; the refused line leaves the zelimo as it was.
-            sNumItem = numItem;
-            Dados_ZelimoItens(idZelimo);
+        try {
+            CdsZelimoItens->Post();
+            CdsZelimoItens->ApplyUpdates(0);
+        } catch (const Exception &erro) {
+            // The save routine's report of a refused line; the zelimo stays as it was.
+            ShowMessage(erro.Message());
+            if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+            recusa();
             Dados_Produto(idProduto);
             return false;
         }
-        RecalculaTotalTributoItens(idZelimo);
+        // The lines as stored (with the table's defaults), each re-posted, the changed ones written.
+        Dados_ZelimoItens(idZelimo);
+        RepostaItens(idZelimo);
+        CdsZelimoItens->ApplyUpdates(0);
+        transacao.Confirma();
         return true;
     } catch (...) {
         return false;
@@ -441,11 +491,97 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
 }
 
 void TDmVarnel::RecalculaTotalTributoItens(int pIDZelimo) {
+    TTransacaoZelimo transacao;
     Dados_ZelimoItens(pIDZelimo);
+    RepostaItens(pIDZelimo);
+    try {
+        CdsZelimoItens->ApplyUpdates(0);
+        transacao.Confirma();
+    } catch (const Exception &erro) {
+        // As the save routine reports it; the lines stay as they were saved.
+        transacao.Desfaz();
+        ShowMessage(erro.Message());
+        Dados_ZelimoItens(pIDZelimo);
+    }
+}
+
+// What a line's before-post reads of its product: its tax data and stock, and its tax classification.
+struct TProdutoItem {
+    bool Existe = false;
+    double Estoque = 0;
+    TProdutoTributos Tributos;
+    bool TemClassificacao = false;
+    QString CstInterno, CfopInterno;
+    bool SemCstOuCfop = false;
+};
+
+struct TDmVarnel::TProdutosRecalculo {
+    QHash<int, TProdutoItem> Produtos;
+};
+
+namespace {
+
+void LeTributos(TDataSet *ds, TProdutoTributos &t) {
+    t.PrecoCompra = F(ds, "PRECO_COMPRA")->AsFloat();
+    t.MargemLucro = F(ds, "MARGEM_LUCRO")->AsFloat();
+    t.ReducaoBase = F(ds, "REDUCAO_BASE")->AsFloat();
+    t.MVA = F(ds, "MVA")->AsFloat();
+    t.AliquotaICMS = F(ds, "ALIQUOTA_ICMS")->AsFloat();
+    t.CstPis = F(ds, "CST_PIS")->AsString();
+    t.AliquotaPis = F(ds, "ALIQUOTA_PIS")->AsFloat();
+    t.CstCofins = F(ds, "CST_COFINS")->AsString();
+    t.AliquotaCofins = F(ds, "ALIQUOTA_COFINS")->AsFloat();
+}
+
+void LeClassificacao(TDataSet *ds, const char *cst, const char *cfop, TProdutoItem &p) {
+    p.CstInterno = F(ds, cst)->AsString();
+    p.CfopInterno = F(ds, cfop)->AsString();
+    p.SemCstOuCfop = Vazio(F(ds, cst)) || Vazio(F(ds, cfop));
+}
+
+// Restores a flag's pointer on every way out.
+template <typename T> struct TRestaura {
+    T &Alvo;
+    T Antes;
+    TRestaura(T &alvo, T valor) : Alvo(alvo), Antes(alvo) { Alvo = valor; }
+    ~TRestaura() { Alvo = Antes; }
+};
+
+} // namespace
+
+void TDmVarnel::RepostaItens(int pIDZelimo) {
+    // The products of the zelimo's lines with their classifications, in one statement (a product sold on
+    // several lines comes once for each).
+    TProdutosRecalculo produtos;
+    auto q = Consulta(Linhas({"select p.id, p.estoque, p.preco_compra, p.margem_lucro, p.reducao_base, p.mva,",
+                              "p.aliquota_icms, p.cst_pis, p.aliquota_pis, p.cst_cofins, p.aliquota_cofins,",
+                              "c.id as id_classificacao, c.cst_interno, c.cfop_interno",
+                              "from zelimo_itens i",
+                              "join produtos p on p.id = i.idproduto",
+                              "left join produtos_classificacao c on c.id = coalesce(p.clasificacao_fiscal, 0)",
+                              "where i.idzelimo = :pID"}));
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    q->Open();
+    for (q->First(); !q->Eof(); q->Next()) {
+        TProdutoItem &p = produtos.Produtos[F(q.get(), "ID")->AsInteger()];
+        p.Existe = true;
+        p.Estoque = F(q.get(), "ESTOQUE")->AsFloat();
+        LeTributos(q.get(), p.Tributos);
+        p.TemClassificacao = !F(q.get(), "ID_CLASSIFICACAO")->IsNull();
+        if (p.TemClassificacao) LeClassificacao(q.get(), "CST_INTERNO", "CFOP_INTERNO", p);
+    }
+    q.reset();
+
+    const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &produtos);
     for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
         CdsZelimoItens->Edit();
-        // A line refused again is left as saved before.
-        if (!GravaTransacao(CdsZelimoItens) && CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+        try {
+            CdsZelimoItens->Post();
+        } catch (const Exception &erro) {
+            // A line refused again is left as saved before, with the save routine's report.
+            if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+            ShowMessage(erro.Message());
+        }
     }
 }
 
@@ -469,31 +605,41 @@ void TDmVarnel::CalculaItem(TDataSet *DataSet) {
         !(F(DataSet, "VALOR")->AsFloat() > 0) || !(F(DataSet, "QUANTIDADE")->AsFloat() > 0))
         Recusa("Não é permitido valores negativos!!!");
     const int idProduto = F(DataSet, "IDPRODUTO")->AsInteger();
+    // In a recalculation the products were read once for every line; otherwise the line's product is
+    // loaded into CdsProdutos, where it stays after the post.
+    const TProdutoItem *lido = nullptr;
+    if (FProdutosRecalculo) {
+        const auto it = FProdutosRecalculo->Produtos.constFind(idProduto);
+        static const TProdutoItem ausente;
+        lido = it != FProdutosRecalculo->Produtos.constEnd() ? &*it : &ausente;
+    }
     if (gEstoqueNegativo == QLatin1String("N") &&
-        !EstoqueSuficiente(idProduto, F(DataSet, "QUANTIDADE")->AsFloat()))
+        !(lido ? lido->Existe && lido->Estoque >= F(DataSet, "QUANTIDADE")->AsFloat()
+               : EstoqueSuficiente(idProduto, F(DataSet, "QUANTIDADE")->AsFloat())))
         Recusa("O produto não pode fica com estoque negativo. Verifique!!!");
     if (idProduto == 0) Recusa("É necessário selecionar o produto!!!");
 
-    Dados_Produto(idProduto);
-    TProdutoTributos produto;
-    produto.PrecoCompra = F(CdsProdutos, "PRECO_COMPRA")->AsFloat();
+    TProdutoItem carregado;
+    if (!lido) {
+        Dados_Produto(idProduto);
+        LeTributos(CdsProdutos, carregado.Tributos);
+    }
+    const TProdutoTributos &produto = lido ? lido->Tributos : carregado.Tributos;
     if (gPermitirValorNegativo == QLatin1String("N") && produto.PrecoCompra > F(DataSet, "VALOR")->AsFloat())
         Recusa("O Preco de Venda não pode ser menor que preço de compra!!!");
-    produto.MargemLucro = F(CdsProdutos, "MARGEM_LUCRO")->AsFloat();
-    produto.ReducaoBase = F(CdsProdutos, "REDUCAO_BASE")->AsFloat();
-    produto.MVA = F(CdsProdutos, "MVA")->AsFloat();
-    produto.AliquotaICMS = F(CdsProdutos, "ALIQUOTA_ICMS")->AsFloat();
-    produto.CstPis = F(CdsProdutos, "CST_PIS")->AsString();
-    produto.AliquotaPis = F(CdsProdutos, "ALIQUOTA_PIS")->AsFloat();
-    produto.CstCofins = F(CdsProdutos, "CST_COFINS")->AsString();
-    produto.AliquotaCofins = F(CdsProdutos, "ALIQUOTA_COFINS")->AsFloat();
 
-    if (!Dados_ProdClassificacao(F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger()))
+    if (!lido) {
+        carregado.TemClassificacao =
+            Dados_ProdClassificacao(F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger());
+        if (carregado.TemClassificacao)
+            LeClassificacao(CdsProdutoClassificacao, "CST_INTERNO", "CFOP_INTERNO", carregado);
+    }
+    const TProdutoItem &classificacao = lido ? *lido : carregado;
+    if (!classificacao.TemClassificacao)
         Recusa("A classificação tributária do produto não foi localizada !!!");
-    if (Vazio(F(CdsProdutoClassificacao, "CST_INTERNO")) || Vazio(F(CdsProdutoClassificacao, "CFOP_INTERNO")))
-        Recusa("Classificação sem CST ou CFOP. Verifique!!!");
-    F(DataSet, "CST")->SetAsString(F(CdsProdutoClassificacao, "CST_INTERNO")->AsString());
-    F(DataSet, "CFOP")->SetAsString(F(CdsProdutoClassificacao, "CFOP_INTERNO")->AsString());
+    if (classificacao.SemCstOuCfop) Recusa("Classificação sem CST ou CFOP. Verifique!!!");
+    F(DataSet, "CST")->SetAsString(classificacao.CstInterno);
+    F(DataSet, "CFOP")->SetAsString(classificacao.CfopInterno);
     F(DataSet, "REDUCAO_BASE")->SetAsFloat(produto.ReducaoBase);
     F(DataSet, "MVA")->SetAsFloat(produto.MVA);
 

@@ -3,6 +3,7 @@
 #include "DBClient.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlIndex>
 #include <QSqlQuery>
@@ -14,9 +15,29 @@ bool IsNullValue(const QVariant &v) {
     return !v.isValid() || v.isNull();
 }
 
-bool SameValue(const QVariant &a, const QVariant &b) {
-    const bool na = IsNullValue(a), nb = IsNullValue(b);
+// The driver binds a null text or byte array as NULL.
+bool StoredAsNull(const QVariant &v) {
+    if (IsNullValue(v)) return true;
+    if (v.typeId() == QMetaType::QString) return v.toString().isNull();
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().isNull();
+    return false;
+}
+
+QStringView WithoutTrailingBlanks(const QString &s) {
+    qsizetype end = s.size();
+    while (end > 0 && s[end - 1] == QLatin1Char(' '))
+        --end;
+    return QStringView(s).left(end);
+}
+
+// Two values compared as the table will hold them: a null text is NULL, a CHAR column pads with blanks,
+// a single-precision column keeps a float.
+bool SameStored(const TField *field, bool fixedChar, const QVariant &a, const QVariant &b) {
+    const bool na = StoredAsNull(a), nb = StoredAsNull(b);
     if (na || nb) return na == nb;
+    if (fixedChar && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return WithoutTrailingBlanks(a.toString()) == WithoutTrailingBlanks(b.toString());
+    if (field->DataType() == ftSingle) return float(a.toDouble()) == float(b.toDouble());
     return a == b;
 }
 
@@ -35,10 +56,29 @@ QString TDataSetProvider::ResolveTableName() const {
 
 void TDataSetProvider::LoadColumns(const QString &table) {
     QHash<QString, QString> columns;
-    const QSqlRecord rec = DataSet->SQLConnection->Handle().driver()->record(table);
+    TSQLConnection *conn = DataSet->SQLConnection;
+    const QSqlRecord rec = conn->Handle().driver()->record(table);
     for (int i = 0; i < rec.count(); ++i)
         columns.insert(rec.fieldName(i).toUpper(), rec.fieldName(i));
     FColumns.insert(table, columns);
+    QSet<QString> fixed;
+    if (conn->IsFirebird() && !columns.isEmpty()) {
+        QSqlQuery q(conn->Handle());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("select trim(r.rdb$field_name) from rdb$relation_fields r "
+                                 "join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+                                 "where r.rdb$relation_name = ? and f.rdb$field_type = 14"));
+        q.addBindValue(table.startsWith(QLatin1Char('"')) ? table.mid(1, table.size() - 2) : table);
+        if (q.exec())
+            while (q.next())
+                fixed.insert(q.value(0).toString().toUpper());
+    }
+    FFixedChar.insert(table, fixed);
+}
+
+bool TDataSetProvider::FixedChar(const QString &table, const TField *field) const {
+    const auto it = FFixedChar.constFind(table);
+    return it != FFixedChar.constEnd() && it->contains(field->FieldName().toUpper());
 }
 
 bool TDataSetProvider::Writable(const QString &table, const TField *field) {
@@ -112,13 +152,20 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
         if (parts.isEmpty()) throw EDatabaseError(QStringLiteral("Unable to find record. No key specified"));
         st.Text += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
     };
+    // What each field is to the table, asked once for the whole log.
+    std::vector<bool> writable(static_cast<size_t>(fieldCount)), fixedChar(static_cast<size_t>(fieldCount));
+    if (!delta.empty())
+        for (int i = 0; i < fieldCount; ++i) {
+            writable[size_t(i)] = Writable(table, dataSet->Fields(i));
+            fixedChar[size_t(i)] = FixedChar(table, dataSet->Fields(i));
+        }
     for (const TDataRow *row : delta) {
         Statement st;
         if (row->Status == usInserted) {
             QStringList names, marks;
             for (int i = 0; i < fieldCount; ++i) {
                 TField *f = dataSet->Fields(i);
-                if (!Writable(table, f) || IsNullValue(row->Values[i])) continue; // so defaults apply
+                if (!writable[size_t(i)] || IsNullValue(row->Values[i])) continue; // so defaults apply
                 names << ColumnName(table, f->FieldName());
                 marks << QStringLiteral("?");
                 st.Binds << BindValue(f, row->Values[i]);
@@ -131,7 +178,9 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
             QStringList sets;
             for (int i = 0; i < fieldCount; ++i) {
                 TField *f = dataSet->Fields(i);
-                if (!Writable(table, f) || SameValue(row->Values[i], row->Original[i])) continue;
+                if (!writable[size_t(i)] ||
+                    SameStored(f, fixedChar[size_t(i)], row->Values[i], row->Original[i]))
+                    continue;
                 sets << ColumnName(table, f->FieldName()) + QStringLiteral(" = ?");
                 st.Binds << BindValue(f, row->Values[i]);
             }
@@ -147,9 +196,7 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
         statements.push_back(std::move(st));
     }
 
-    const TTransactionDesc desc;
-    conn->StartTransaction(desc);
-    try {
+    auto run = [&] {
         for (const Statement &st : statements) {
             QSqlQuery q(conn->Handle());
             conn->Run(q, st.Text, st.Binds);
@@ -157,6 +204,17 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
             if (keyed && q.numRowsAffected() == 0)
                 throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
         }
+    };
+    if (statements.empty()) return;
+    // Inside an open transaction the caller's transaction is the unit: it undoes the whole on a failure.
+    if (conn->InTransaction()) {
+        run();
+        return;
+    }
+    const TTransactionDesc desc;
+    conn->StartTransaction(desc);
+    try {
+        run();
         conn->Commit(desc);
     } catch (...) {
         try {

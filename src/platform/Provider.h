@@ -4,6 +4,7 @@
 #include "SqlExpr.h"
 
 #include <QHash>
+#include <QSet>
 
 class TClientDataSet;
 
@@ -23,7 +24,9 @@ public:
     QString ResolveTableName() const;
 
     // Applies every pending entry in log order inside one transaction of the query's connection: its own
-    // when none is open, else a savepoint of the open one. The first failure undoes them all and raises.
+    // when none is open (the first failure undoes them all and raises), else the open one, whose owner
+    // undoes it on the failure that raises. A modified row writes only the columns whose values differ as
+    // the table holds them; a row with none writes nothing.
     void ApplyUpdates(TClientDataSet *dataSet);
 
 private:
@@ -36,5 +39,7 @@ private:
     bool Writable(const QString &table, const TField *field);
     static QVariant BindValue(const TField *field, const QVariant &value);
 
+    bool FixedChar(const QString &table, const TField *field) const;
     QHash<QString, QHash<QString, QString>> FColumns; // table -> upper-case field name -> column name
+    QHash<QString, QSet<QString>> FFixedChar;         // table -> its CHAR columns, upper case
 };

@@ -563,7 +563,9 @@ TEST_F(SchemaTest, GeneratorsTriggersProceduresAndExceptionOfTheUpgradedDatabase
                  "AND RDB$INDEX_NAME NOT STARTING WITH 'FK_'"),
         (QSet<QString>{QStringLiteral("SCA_PROMOCOES_TITULO"), QStringLiteral("ZELIMO_IDX_DATA_ENTREGA"),
                        QStringLiteral("ZELIMO_IDX_CONFIRMADA"), QStringLiteral("ZELIMO_IDX_CANCELADA"),
-                       QStringLiteral("ZELIMO_IDX_DATA_ZELIMO")}));
+                       QStringLiteral("ZELIMO_IDX_DATA_ZELIMO"), QStringLiteral("ESTOQUE_IDX_PRODUTO"),
+                       QStringLiteral("PRODUTOS_IDX_EAN13"), QStringLiteral("ZELIMO_ITENS_IDX_ZELIMO"),
+                       QStringLiteral("ZELIMO_FORMAPAG_IDX_ZELIMO"), QStringLiteral("ZELIMO_ITEM_OBS_IDX_ITEM")}));
     EXPECT_EQ(
         conjunto("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' "
                  "AND RDB$FIELD_NAME NOT STARTING WITH 'MON$' AND RDB$FIELD_NAME NOT STARTING WITH 'SEC$'"),

@@ -12,9 +12,8 @@ TEST(SchemaBlocos, NumberedInOrderWithoutTheGap) {
     QList<int> esperados;
     for (int n = 5; n <= 63; ++n)
         esperados << n;
-    for (int n = 72; n <= 84; ++n)
+    for (int n = 72; n <= UltimoBlocoAtualizacao(); ++n)
         esperados << n;
-    esperados << 86;
     EXPECT_EQ(numeros, esperados);
     EXPECT_EQ(UltimoBlocoAtualizacao(), 86);
 }

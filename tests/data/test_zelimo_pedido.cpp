@@ -397,6 +397,59 @@ TEST_F(ZelimoPedidoTest, WholesalePriceFromTheBoxQuantity) {
     EXPECT_DOUBLE_EQ(Item(id, 3, "valor").toDouble(), 10);
 }
 
+// An entry is one transaction: a line refused by its limits after it reached the box quantity leaves the
+// earlier lines at the price they had.
+TEST_F(ZelimoPedidoTest, ARefusedEntryKeepsTheEarlierLinesPrices) {
+    TProdutoCaso p;
+    p.PrecoVenda = 10;
+    p.PrecoAtacado = 8;
+    p.QuantCaixa = 6;
+    Produto(p);
+    const int id = Abre();
+    ASSERT_TRUE(Insere(10, 4));
+    Dialogs.ExpectBox(S("O desconto deve ser menor que o preço total!"));
+    EXPECT_FALSE(Insere(10, 2, 0, 16));
+    EXPECT_DOUBLE_EQ(Item(id, 1, "valor").toDouble(), 10);
+    EXPECT_EQ(Contagem(QStringLiteral("zelimo_itens")), 1);
+    EXPECT_DOUBLE_EQ(Dm->CdsZelimoItens->FieldByName(S("VALOR"))->AsFloat(), 10);
+    EXPECT_FALSE(Conexao.InTransaction());
+    ASSERT_TRUE(Insere(10, 2));
+    EXPECT_EQ(Item(id, 2, "num_item").toInt(), 2);
+    EXPECT_DOUBLE_EQ(Item(id, 1, "valor").toDouble(), 8);
+}
+
+// The recalculation re-posts every line but writes only the lines whose values changed.
+TEST_F(ZelimoPedidoTest, TheRecalculationWritesOnlyTheChangedLines) {
+    Exec(S("create table escritas_itens (idzelimoitem integer)"));
+    Exec(S("create trigger zelimo_itens_conta for zelimo_itens after update as begin "
+           "insert into escritas_itens values (new.id); end"));
+    TProdutoCaso a;
+    Produto(a);
+    TProdutoCaso b;
+    b.Id = 11;
+    b.PrecoVenda = 4;
+    Produto(b);
+    const int id = Abre();
+    ASSERT_TRUE(Insere(10, 1));
+    ASSERT_TRUE(Insere(11, 2));
+    ASSERT_TRUE(Insere(10, 3));
+    Exec(S("delete from escritas_itens"));
+    Dm->RecalculaTotalTributoItens(id);
+    EXPECT_EQ(Contagem(QStringLiteral("escritas_itens")), 0);
+
+    Exec(S("update produtos set aliquota_icms = 12 where id = 10"));
+    Dm->RecalculaTotalTributoItens(id);
+    EXPECT_EQ(Scalar(S("select list(idzelimoitem) from (select idzelimoitem from escritas_itens order by 1)"))
+                  .toString(),
+              Scalar(QStringLiteral("select list(id) from (select id from zelimo_itens where idzelimo = %1 "
+                                    "and idproduto = 10 order by 1)")
+                         .arg(id))
+                  .toString());
+    EXPECT_DOUBLE_EQ(Item(id, 3, "valor_icms").toDouble(), 3.6);
+    EXPECT_DOUBLE_EQ(Item(id, 2, "valor_icms").toDouble(), 1.44);
+    EXPECT_FALSE(Conexao.InTransaction());
+}
+
 TEST_F(ZelimoPedidoTest, ARefusedLineLeavesTheZelimoUnchanged) {
     gPermitirValorNegativo = S("N");
     gEstoqueNegativo = S("N");

@@ -694,3 +694,35 @@ TEST_F(MemoryDataSetTest, TypedReadsDisplayFormatsAndEmptying) {
 }
 
 } // namespace
+
+// A re-post whose values come back as the table already holds them writes nothing: a null text is the NULL
+// it was read as, a CHAR value without its padding is the padded one; a real change still writes.
+TEST_F(ClientDataSetTest, AnUnchangedRepostWritesNothing) {
+    Exec("CREATE TABLE CARIMBO (ID INTEGER NOT NULL PRIMARY KEY, SERIE VARCHAR(20), CST CHAR(3),"
+         " ESCRITAS INTEGER DEFAULT 0)");
+    Exec("CREATE TRIGGER CARIMBO_BU FOR CARIMBO BEFORE UPDATE AS BEGIN NEW.ESCRITAS = OLD.ESCRITAS + 1; END");
+    Exec("INSERT INTO CARIMBO (ID, CST) VALUES (1, '1')");
+    Triple carimbo(&TillConnection, "select id, serie, cst from carimbo",
+                   {{"ID", ftInteger, 0, fdRequired | fdKey}, {"SERIE", ftString, 20}, {"CST", ftString, 3}},
+                   "CARIMBO");
+    carimbo.Cds.Open();
+    ASSERT_EQ(carimbo.Cds.FieldByName("CST")->AsString(), "1  ");
+    const struct {
+        QString Serie, Cst;
+        int Escritas;
+    } casos[] = {
+        {QString(), "1", 0},
+        {QString(), "1  ", 0},
+        {"", "1", 1},
+        {"", "2", 2},
+    };
+    for (const auto &c : casos) {
+        carimbo.Cds.Edit();
+        carimbo.Cds.FieldByName("SERIE")->SetAsString(c.Serie);
+        carimbo.Cds.FieldByName("CST")->SetAsString(c.Cst);
+        carimbo.Cds.Post();
+        carimbo.Cds.ApplyUpdates(0);
+        EXPECT_EQ(Scalar("SELECT ESCRITAS FROM CARIMBO").toInt(), c.Escritas) << c.Cst.toStdString();
+        EXPECT_EQ(carimbo.Cds.ChangeCount(), 0);
+    }
+}

@@ -42,22 +42,24 @@ void TClientDataSet::InternalOpen() {
     if (!query) throw EDatabaseError(Prefix() + QStringLiteral("Missing data provider or data packet"));
     query->Close();
     if (FParams.Count() > 0) query->Params().AssignValues(FParams);
-    query->Open();
     struct QueryClose {
         TSQLQuery *q;
         ~QueryClose() { q->Close(); }
     } closer{query};
 
-    // The declared fields win over the query's columns: order, kinds and sizes.
+    // The declared fields win over the query's columns: order, kinds and sizes. The rows come one by one
+    // from the query, which keeps none of them.
     std::vector<int> source;
-    if (DeclaredFields().empty()) {
-        TFieldDefs defs;
-        for (int i = 0; i < query->FieldCount(); ++i)
-            defs.push_back(query->Fields(i)->Def());
-        CreateFields(defs);
-        for (int i = 0; i < query->FieldCount(); ++i)
-            source.push_back(i);
-    } else {
+    const auto fieldsReady = [&] {
+        if (DeclaredFields().empty()) {
+            TFieldDefs defs;
+            for (int i = 0; i < query->FieldCount(); ++i)
+                defs.push_back(query->Fields(i)->Def());
+            CreateFields(defs);
+            for (int i = 0; i < query->FieldCount(); ++i)
+                source.push_back(i);
+            return;
+        }
         if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
         for (int f = 0; f < FieldCount(); ++f) {
             TField *field = Fields(f);
@@ -67,19 +69,17 @@ void TClientDataSet::InternalOpen() {
             }
             TField *from = query->FindField(field->FieldName());
             if (!from)
-                throw EDatabaseError(Prefix() +
-                                     QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+                throw EDatabaseError(Prefix() + QStringLiteral("Field '%1' not found").arg(field->FieldName()));
             source.push_back(from->Index());
         }
-    }
-    const int rows = query->RecordCount();
-    for (int r = 0; r < rows; ++r) {
+    };
+    const auto row = [&](QVector<QVariant> &&fetched) {
         QVector<QVariant> values(FieldCount());
         for (int f = 0; f < FieldCount(); ++f)
-            if (source[size_t(f)] >= 0)
-                values[f] = Fields(f)->Normalize(query->RowValue(r, source[size_t(f)]));
+            if (source[size_t(f)] >= 0) values[f] = Fields(f)->Normalize(fetched[source[size_t(f)]]);
         AddRow(std::move(values));
-    }
+    };
+    query->Stream(fieldsReady, row);
 }
 
 int TClientDataSet::ApplyUpdates(int maxErrors) {

@@ -618,6 +618,7 @@ void TSQLQuery::InternalOpen() {
         }
     }
 
+    if (FStreamFields && *FStreamFields) (*FStreamFields)();
     while (q.next()) {
         QVector<QVariant> values(FieldCount());
         for (int f = 0; f < FieldCount(); ++f) {
@@ -636,7 +637,25 @@ void TSQLQuery::InternalOpen() {
             }
             values[f] = Fields(f)->Normalize(v);
         }
-        AddRow(std::move(values));
+        if (FStreamRow)
+            (*FStreamRow)(std::move(values));
+        else
+            AddRow(std::move(values));
     }
     q.finish();
+}
+
+void TSQLQuery::Stream(const std::function<void()> &fieldsReady,
+                       const std::function<void(QVector<QVariant> &&)> &row) {
+    Close();
+    FStreamFields = &fieldsReady;
+    FStreamRow = &row;
+    struct Reset {
+        TSQLQuery *q;
+        ~Reset() {
+            q->FStreamFields = nullptr;
+            q->FStreamRow = nullptr;
+        }
+    } reset{this};
+    Open();
 }

@@ -178,6 +178,11 @@ public:
     int ExecSQL(); // rows affected
     bool CanModify() const override { return false; }
 
+    // Runs the statement as Open does, but hands each row (in this query's fields) to the sink instead of
+    // keeping it; fieldsReady runs once the fields are made, before the first row. The query is left
+    // closed. The client dataset loads through this, so a result is never held twice.
+    void Stream(const std::function<void()> &fieldsReady, const std::function<void(QVector<QVariant> &&)> &row);
+
     // Kind and size of a result column from the driver's description of it.
     static TFieldDef FieldDefFromDriver(const QSqlField &field, bool firebird, bool *fixedChar = nullptr);
 
@@ -192,4 +197,6 @@ private:
     TStrings FSQL;
     TParams FParams;
     bool FParamCheck = true;
+    const std::function<void()> *FStreamFields = nullptr;
+    const std::function<void(QVector<QVariant> &&)> *FStreamRow = nullptr;
 };

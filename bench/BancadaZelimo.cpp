@@ -50,7 +50,8 @@ void EntraItem(TDmVarnel *dm, int idProduto) {
 // The floor of a row: one INSERT of all its stored values with a fresh key, prepared, run and committed.
 class TPiso {
 public:
-    TPiso(TSQLConnection &c, const QString &tabela, int id) : FConexao(c), FTabela(tabela) {
+    // idZelimo: the zelimo the copies hang on (0: the row's own).
+    TPiso(TSQLConnection &c, const QString &tabela, int id, int idZelimo = 0) : FConexao(c), FTabela(tabela) {
         QSqlQuery q(c.Handle());
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("select * from %1 where id = %2").arg(tabela).arg(id)) || !q.next())
@@ -66,6 +67,8 @@ public:
         FTexto = QStringLiteral("insert into %1 (%2) values (%3)")
                      .arg(tabela, FColunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
         FColunaID = int(FColunas.indexOf(QStringLiteral("ID")));
+        const int colunaZelimo = int(FColunas.indexOf(QStringLiteral("IDZELIMO")));
+        if (idZelimo > 0 && colunaZelimo >= 0) FValores[colunaZelimo] = idZelimo;
     }
     double Mede(int vezes) {
         std::vector<double> tempos;
@@ -103,12 +106,21 @@ void ItensZelimo(TBancada &b) {
         aberturas.push_back(TBancada::Mede([&] { AbreZelimo(dm); }));
     const int idZelimo = dm->CdsZelimos->FieldByName(QStringLiteral("ID"))->AsInteger();
 
-    std::vector<double> itens;
-    for (int i = 1; i <= cItens; ++i)
+    // The floor is measured between the entries, so both meet the same disk: its rows go to another
+    // zelimo, copied from the first item.
+    const int idOutro = idZelimo;
+    AbreZelimo(dm);
+    EntraItem(dm, cItens + 1);
+    TPiso pisoLinha(*b.Conexao, QStringLiteral("ZELIMO_ITENS"),
+                    dm->CdsZelimoItens->FieldByName(QStringLiteral("ID"))->AsInteger(), idOutro);
+    const int idMedido = AbreZelimo(dm);
+    std::vector<double> itens, pisos;
+    for (int i = 1; i <= cItens; ++i) {
         itens.push_back(TBancada::Mede([&] { EntraItem(dm, i); }));
-    const int idItem = dm->CdsZelimoItens->FieldByName(QStringLiteral("ID"))->AsInteger();
-    const double pisoItem = TPiso(*b.Conexao, QStringLiteral("ZELIMO_ITENS"), idItem).Mede(21);
-    const double pisoZelimo = TPiso(*b.Conexao, QStringLiteral("ZELIMO"), idZelimo).Mede(11);
+        pisos.push_back(pisoLinha.Mede(1));
+    }
+    const double pisoItem = TBancada::Mediana(pisos);
+    const double pisoZelimo = TPiso(*b.Conexao, QStringLiteral("ZELIMO"), idMedido).Mede(11);
 
     const auto faixa = [&](int de, int ate) {
         return TBancada::Mediana(std::vector<double>(itens.begin() + de - 1, itens.begin() + ate));

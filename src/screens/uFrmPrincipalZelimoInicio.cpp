@@ -9,6 +9,7 @@
 #include "uFrmConfiguracoes.h"
 #include "uFrmGeraUF.h"
 #include "uFrmLoginUsuario.h"
+#include "uFrmRelSangria.h"
 #include "uFrmResumoCaixa.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -173,10 +174,10 @@ void TFrmPrincipalZelimo::ResumoCaixaResumidoClick() {
 void TFrmPrincipalZelimo::ResumoCaixaDetalhadoClick() {
     AbreFormModal<TfrmResumoCaixaDetalhado>();
 }
-// The other cash-report forms come with the cash reports.
 void TFrmPrincipalZelimo::MotivoSangriaClick() {
-    Executa(Ganchos().RelSangria);
+    AbreFormModal<TFrmRelSangria>();
 }
+// The other cash-report forms come with the cash reports.
 void TFrmPrincipalZelimo::VendasPorClienteClick() {
     Executa(Ganchos().VendasCli);
 }

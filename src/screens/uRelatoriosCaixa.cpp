@@ -265,3 +265,73 @@ TDocumentoRenderizado RelatorioResumoCaixaDetalhado(TSQLConnection &conexao, int
     if (qryVendas.Eof()) return {};
     return ModeloResumoCaixaDetalhado(qryVendas).Prepara();
 }
+
+QString SQLRelSangria() {
+    return QStringLiteral("select x.data_abertura,x.data_fechamento,m.data_mov,\n"
+                          "x.idfunc,f.nome,m.valor,m.motivo_sangria\n"
+                          "from caixa x\n"
+                          "inner join caixa_mov m on x.id = m.id_caixa\n"
+                          "inner join funcionario f on x.idfunc = f.id\n"
+                          "where x.data_abertura between :pDatai and :pDataf\n"
+                          "and m.historico = 'SANGRIA DE CAIXA'");
+}
+
+void AbreRelSangria(TSQLQuery &qrySangria, TSQLConnection &conexao, TDateTime dataIni, TDateTime dataFim) {
+    qrySangria.Close();
+    qrySangria.SQLConnection = &conexao;
+    qrySangria.SQL().SetText(SQLRelSangria());
+    qrySangria.ParamByName(QStringLiteral("pDatai"))->SetAsDate(dataIni);
+    qrySangria.ParamByName(QStringLiteral("pDataf"))->SetAsDate(dataFim);
+    qrySangria.Open();
+}
+
+TRelatorio ModeloRelSangria(TSQLQuery &qrySangria, TDateTime dataIni, TDateTime dataFim) {
+    TRelatorio r;
+    r.Pagina.LarguraMm = 210;
+    r.Pagina.AlturaMm = 297;
+    r.Pagina.MargemTopoMm = 10;
+    r.Pagina.MargemBaseMm = 10;
+    r.Pagina.MargemEsquerdaMm = 10;
+    r.Pagina.MargemDireitaMm = 10;
+    const QString periodo = QStringLiteral("Período entre ") +
+                            FormatDateTime(QStringLiteral("dd/mm/yyyy"), dataIni) + QStringLiteral(" à ") +
+                            FormatDateTime(QStringLiteral("dd/mm/yyyy"), dataFim);
+    r.OnGetValue = [periodo](const QString &nome) -> QVariant {
+        if (nome.compare(QLatin1String("periodo"), Qt::CaseInsensitive) == 0) return periodo;
+        return {};
+    };
+    const auto cabecalho = [](const QString &data, const QString &nome, const QString &valor,
+                              const TFormato &fData, const TFormato &fValor, const TFonteRelatorio &fonte) {
+        return TItemRelatorio::Linha(
+            {
+                {35, data, TAlinhamento::Esquerda, fData},
+                {110, nome, TAlinhamento::Esquerda, {}},
+                {0, valor, TAlinhamento::Direita, fValor},
+            },
+            fonte);
+    };
+    r.AdicionaBanda(TTipoBanda::Cabecalho, QStringLiteral("Cabecalho"))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Relatorio de sangrias"), Fonte(12, true),
+                                       TAlinhamento::Centro))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("[periodo]"), Fonte(9), TAlinhamento::Centro))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Página [Page#]"), Fonte(8), TAlinhamento::Direita))
+        .Adiciona(TItemRelatorio::Regua())
+        .Adiciona(cabecalho(QStringLiteral("Data Movto"), QStringLiteral("Operador"),
+                            QStringLiteral("Valor Movto"), {}, {}, Fonte(9, true)))
+        .Adiciona(TItemRelatorio::Regua());
+    TBandaRelatorio &detalhe = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Sangrias"));
+    detalhe.Fonte.DataSet = &qrySangria;
+    detalhe
+        .Adiciona(cabecalho(QStringLiteral("[DATA_MOV]"), QStringLiteral("[NOME]"), QStringLiteral("[VALOR]"),
+                            TFormato::DataHora(QStringLiteral("dd/mm/yyyy")),
+                            TFormato::Numero(QStringLiteral("###,##0.00")), Fonte(9)))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Motivo: [MOTIVO_SANGRIA]"), Fonte(9)));
+    return r;
+}
+
+TDocumentoRenderizado RelatorioSangrias(TSQLConnection &conexao, TDateTime dataIni, TDateTime dataFim) {
+    TSQLQuery qrySangria;
+    AbreRelSangria(qrySangria, conexao, dataIni, dataFim);
+    if (qrySangria.Eof()) return {};
+    return ModeloRelSangria(qrySangria, dataIni, dataFim).Prepara();
+}

@@ -10,6 +10,8 @@
 
 #include "Relatorio.h"
 
+#include "SysUtils.h"
+
 #include <QString>
 
 class TSQLConnection;
@@ -39,3 +41,11 @@ TDocumentoRenderizado RelatorioResumoCaixaDetalhado(TSQLConnection &conexao, int
 
 // The message of a report with nothing to show.
 extern const char *const cSemMovimento;
+
+// The withdrawals (the closing ones too) of the sessions opened in a period, on an A4 page: DATA_ABERTURA,
+// DATA_FECHAMENTO, DATA_MOV, IDFUNC, NOME, VALOR, MOTIVO_SANGRIA.
+QString SQLRelSangria();
+void AbreRelSangria(TSQLQuery &qrySangria, TSQLConnection &conexao, TDateTime dataIni, TDateTime dataFim);
+TRelatorio ModeloRelSangria(TSQLQuery &qrySangria, TDateTime dataIni, TDateTime dataFim);
+// The rendered withdrawals of the period; no pages when there are none.
+TDocumentoRenderizado RelatorioSangrias(TSQLConnection &conexao, TDateTime dataIni, TDateTime dataFim);

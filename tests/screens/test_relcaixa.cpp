@@ -7,6 +7,7 @@
 
 #include "Instalacao.h"
 #include "Relatorio.h"
+#include "uFrmRelSangria.h"
 #include "uFrmResumoCaixa.h"
 #include "uRelatoriosCaixa.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -80,6 +82,15 @@ const char *const kDia[] = {
     "(809, 501, 'SANGRIA DE CAIXA', 'MOVIMENTO', 'D', 15, 31, 0)",
     "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
     "(810, 501, 'SANGRIA DE CAIXA', 'MOVIMENTO', 'D', 10, 31, null)",
+    "update caixa_mov set data_mov = '2026-03-07 12:00:00', motivo_sangria = 'DEPOSITO NO BANCO' where id = "
+    "809",
+    "update caixa_mov set data_mov = '2026-03-07 15:00:00', motivo_sangria = 'PAGAMENTO DE FRETE' where id = "
+    "810",
+    // The closing withdrawal of the session without sales, of nothing.
+    "insert into caixa_mov (id, id_caixa, data_mov, historico, origem, dc, valor, idfunc, idzelimo, "
+    "motivo_sangria) values (813, 509, '2026-03-09 18:00:00', 'SANGRIA DE CAIXA', 'MOVIMENTO', 'D', 0, 31, "
+    "0, "
+    "'FECHAMENTO DE CAIXA')",
     "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
     "(811, 501, 'CREDITO CONTA CORRENTE', 'SERVICO', 'C', 25, 31, null)",
     "insert into caixa_mov (id, id_caixa, historico, origem, dc, valor, idfunc, idzelimo) values "
@@ -144,6 +155,20 @@ QString Junta(const QStringList &linhas) {
     return s.join(QLatin1Char(' '));
 }
 
+// Prints the preview's document through the preview's own printer into a PDF file; returns its text.
+QString ImprimePrevisao(QPrintPreviewDialog &d, const QString &arquivo) {
+    auto *w = d.findChild<QPrintPreviewWidget *>();
+    if (!w) return {};
+    QPrinter *printer = nullptr;
+    QObject::connect(w, &QPrintPreviewWidget::paintRequested, w, [&printer](QPrinter *p) { printer = p; });
+    w->updatePreview();
+    if (!printer) return {};
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(arquivo);
+    w->print();
+    return TextoDoPDF(arquivo);
+}
+
 class RelCaixaTest : public PrincipalZelimoTest {
 protected:
     void SetUp() override {
@@ -156,28 +181,15 @@ protected:
 
     // The scripted screen: the session chosen in its list, confirmed, and the preview printed into a PDF
     // through its own printer; returns that PDF's text.
-    template <class TForm> void ExpectTela(int idCaixa, QString &texto, bool previsao = true) {
-        Dialogs.ExpectForm<TForm>([this, idCaixa, &texto, previsao](TForm &tela) {
+    template <class TForm> void ExpectTela(int idCaixa, QString &texto) {
+        Dialogs.ExpectForm<TForm>([this, idCaixa, &texto](TForm &tela) {
             EXPECT_TRUE(tela.qryCaixas->Locate(QStringLiteral("ID"), idCaixa));
             tela.GrdCaixas->selectRow(tela.qryCaixas->RecNo() - 1);
             EXPECT_EQ(tela.CaixaSelecionado(), idCaixa);
-            if (previsao)
-                Dialogs.ExpectForm<QPrintPreviewDialog>([this, &texto](QPrintPreviewDialog &d) {
-                    auto *w = d.findChild<QPrintPreviewWidget *>();
-                    if (!w) return int(mrCancel);
-                    const QString arquivo = Pasta.filePath(QStringLiteral("previsao.pdf"));
-                    w->updatePreview();
-                    QPrinter *printer = nullptr;
-                    QObject::connect(w, &QPrintPreviewWidget::paintRequested, w,
-                                     [&printer](QPrinter *p) { printer = p; });
-                    w->updatePreview();
-                    if (!printer) return int(mrCancel);
-                    printer->setOutputFormat(QPrinter::PdfFormat);
-                    printer->setOutputFileName(arquivo);
-                    w->print();
-                    texto = TextoDoPDF(arquivo);
-                    return int(mrCancel);
-                });
+            Dialogs.ExpectForm<QPrintPreviewDialog>([this, &texto](QPrintPreviewDialog &d) {
+                texto = ImprimePrevisao(d, Pasta.filePath(QStringLiteral("previsao.pdf")));
+                return int(mrCancel);
+            });
             tela.BtnConfirmar->click();
             tela.BtnCancelar->click();
             return int(mrCancel);
@@ -243,6 +255,54 @@ TEST_F(RelCaixaTest, SummaryScreenListsEveryEmployeeAndToday) {
         return int(mrCancel);
     });
     AbreFormModal<TFrmResumoCaixaResumido>();
+}
+
+TEST_F(RelCaixaTest, WithdrawalsOfTheSessionsOpenedInThePeriod) {
+    const TDocumentoRenderizado dia =
+        RelatorioSangrias(Conexao, EncodeDate(2026, 3, 7), EncodeDate(2026, 3, 7));
+    ASSERT_EQ(dia.Paginas.size(), 1);
+    EXPECT_DOUBLE_EQ(dia.Paginas.first().LarguraMm, 210);
+    EXPECT_DOUBLE_EQ(dia.Paginas.first().AlturaMm, 297);
+    const QStringList linhas = dia.Linhas();
+    EXPECT_EQ(linhas.mid(0, 4), (QStringList{"Relatorio de sangrias", "Período entre 07/03/2026 à 07/03/2026",
+                                             "Página 1", "Data Movto Operador Valor Movto"}));
+    ASSERT_EQ(linhas.size(), 8) << linhas.join('\n').toStdString();
+    const QStringList linhas809 = {"07/03/2026 ANA LIMA 15,00", "Motivo: DEPOSITO NO BANCO"};
+    const QStringList linhas810 = {"07/03/2026 ANA LIMA 10,00", "Motivo: PAGAMENTO DE FRETE"};
+    EXPECT_TRUE(linhas.indexOf(linhas809[0]) >= 0 &&
+                linhas.indexOf(linhas809[1]) == linhas.indexOf(linhas809[0]) + 1)
+        << linhas.join('\n').toStdString();
+    EXPECT_TRUE(linhas.indexOf(linhas810[0]) >= 0 &&
+                linhas.indexOf(linhas810[1]) == linhas.indexOf(linhas810[0]) + 1)
+        << linhas.join('\n').toStdString();
+
+    const QStringList fechamento =
+        RelatorioSangrias(Conexao, EncodeDate(2026, 3, 8), EncodeDate(2026, 3, 9)).Linhas();
+    EXPECT_EQ(fechamento.mid(4), (QStringList{"09/03/2026 ANA LIMA 0,00", "Motivo: FECHAMENTO DE CAIXA"}))
+        << "a closing withdrawal of nothing is listed";
+    EXPECT_TRUE(RelatorioSangrias(Conexao, EncodeDate(2026, 3, 8), EncodeDate(2026, 3, 8)).Paginas.isEmpty());
+}
+
+TEST_F(RelCaixaTest, WithdrawalsFromTheRibbonShowOnlyWhenThereAreAny) {
+    CriaJanela();
+    QString texto;
+    Dialogs.ExpectForm<TFrmRelSangria>([this, &texto](TFrmRelSangria &tela) {
+        tela.EdtDataIni->setDate(QDate(2026, 3, 8));
+        tela.EdtDataFim->setDate(QDate(2026, 3, 8));
+        tela.BtnImprimir->click(); // nothing in the period: no preview
+        tela.EdtDataFim->setDate(QDate(2026, 3, 9));
+        Dialogs.ExpectForm<QPrintPreviewDialog>([this, &texto](QPrintPreviewDialog &d) {
+            texto = ImprimePrevisao(d, Pasta.filePath(QStringLiteral("sangrias.pdf")));
+            return int(mrCancel);
+        });
+        tela.BtnImprimir->click();
+        return int(mrCancel);
+    });
+    Janela->dxBarLargeButton30->click();
+    EXPECT_EQ(texto,
+              QStringLiteral("Relatorio de sangrias Período entre 08/03/2026 à 09/03/2026 Página 1 Data "
+                             "Movto Operador Valor Movto 09/03/2026 ANA LIMA 0,00 Motivo: FECHAMENTO DE "
+                             "CAIXA"));
 }
 
 } // namespace

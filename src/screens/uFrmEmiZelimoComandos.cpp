@@ -84,6 +84,19 @@ void TFrmEmiZelimo::ActCancelarItemExecute() {
     TClientDataSet *itens = dm->CdsZelimoItens;
     if (!itens->Locate(QStringLiteral("NUM_ITEM"), numItem)) return;
     const int idProduto = Campo(itens, "IDPRODUTO")->AsInteger();
+    // The lowered burden, the removal, the prices and the recalculation commit together: a failure leaves
+    // the zelimo as it was.
+    IniciaTransacao();
+    bool confirmada = false;
+    const auto desfaz = qScopeGuard([&] {
+        if (confirmada) return;
+        try {
+            gConexaoPrincipal->Rollback(gTransacaoDBX);
+        } catch (...) {
+        }
+        dm->Dados_Zelimo(idZelimo, 0);
+        dm->Dados_ZelimoItens(idZelimo);
+    });
     const bool produto = dm->Dados_Produto(idProduto);
     if (produto) {
         TClientDataSet *p = dm->CdsProdutos;
@@ -95,15 +108,17 @@ void TFrmEmiZelimo::ActCancelarItemExecute() {
         zelimo->Edit();
         TField *carga = Campo(zelimo, "VALOR_CARGA_TRIB");
         carga->SetAsFloat(carga->AsFloat() - total * aliquota / 100);
-        GravaTransacao(zelimo);
+        if (!GravaTransacao(zelimo)) return;
     }
     itens->Delete();
-    GravaTransacao(itens);
+    if (!GravaTransacao(itens)) return;
     dm->VerificaDescontoAtacado(idProduto);
     if (produto &&
         Campo(dm->CdsProdutos, "QUANT_CAIXA")->AsFloat() > dm->RetornaQtdeProdCupom(idZelimo, idProduto))
         dm->AtualizaPrecoItem(idZelimo, idProduto, Campo(dm->CdsProdutos, "PRECO_VENDA")->AsFloat());
     dm->RecalculaTotalTributoItens(idZelimo);
+    gConexaoPrincipal->Commit(gTransacaoDBX);
+    confirmada = true;
     dm->Dados_ZelimoItens(idZelimo);
     AtualizaTotais();
     FocaCodigo();

@@ -196,6 +196,19 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         if (xAtivaDesconto) RegistraDescAcres(quant);
 
         dm->Dados_NCM(Campo(produto, "CODIGO_NCM")->AsString(), Campo(produto, "EXCECAO_NCM")->AsInteger());
+        // The item and the zelimo's tax burden commit together.
+        IniciaTransacao();
+        bool confirmada = false;
+        const int idZelimo = Campo(dm->CdsZelimos, "ID")->AsInteger();
+        const auto desfaz = qScopeGuard([&] {
+            if (confirmada) return;
+            try {
+                gConexaoPrincipal->Rollback(gTransacaoDBX);
+            } catch (...) {
+            }
+            dm->Dados_Zelimo(idZelimo, 0);
+            dm->Dados_ZelimoItens(idZelimo);
+        });
         if (!dm->InsereItemCupom(quant, xValAcres, xValDesc, preco)) {
             xValDesc = 0;
             xValAcres = 0;
@@ -228,7 +241,10 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
                 TField *carga = Campo(zelimo, c.Campo);
                 carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
             }
-            GravaTransacao(zelimo);
+            if (!GravaTransacao(zelimo))
+                return falha(QStringLiteral("Erro ao incluir item no banco de dados. Verifique!"));
+            gConexaoPrincipal->Commit(gTransacaoDBX);
+            confirmada = true;
             PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
             AtualizaTotais();
         }

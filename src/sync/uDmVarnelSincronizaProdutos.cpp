@@ -5,6 +5,7 @@
 #include "uLibrary.h"
 #include "uSincronizacao.h"
 
+#include <optional>
 #include <QHash>
 
 using namespace Sincronizacao;
@@ -123,13 +124,40 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
     const QString produtosIU = QStringLiteral("execute procedure PRODUTOS_IU ( ") +
                                QStringList(43, QStringLiteral("?")).join(QStringLiteral(", ")) +
                                QStringLiteral(") ");
+    // Products are written in batches, each in one till transaction with a savepoint per product, and
+    // marked on the server once their batch is committed: one commit and one server statement per batch
+    // rather than per product. A failure that ends the pull rolls its batch back whole.
+    constexpr int cLote = 500;
+    std::optional<TTransacaoRegistro> lote;
+    QList<int> gravados;
+    const auto fechaLote = [&] {
+        if (lote) {
+            lote->Confirma();
+            lote.reset();
+        }
+        if (gravados.isEmpty()) return;
+        QStringList codigos;
+        for (const int c : gravados)
+            codigos << QString::number(c);
+        gravados.clear();
+        Executa(s.Servidor, QStringLiteral("update produto set sincronizado = 'S' where contador in (") +
+                                codigos.join(QLatin1Char(',')) + QLatin1Char(')'));
+    };
+    // The classification of a code and rate found or made once per run.
+    QHash<QString, int> classificacoes;
     for (q->First(); !q->Eof(); q->Next()) {
         const int contador = Inteiro(*q, "contador");
         double preco = QuatroCasas(Numero(*q, "preco_venda"));
         const double icms = Numero(*q, "icms");
         const QString conteudo = Texto(*q, "conteudo");
         const int tributacao = CodigoTributacao(conteudo, icms);
-        const int classificacao = RetornaClassificacaoTributaria(conteudo, icms);
+        if (!lote) lote.emplace(s.Caixa);
+        const QString chave = Trim(conteudo) + QLatin1Char('|') + QString::number(icms, 'g', 17);
+        int classificacao = classificacoes.value(chave);
+        if (classificacao <= 0) {
+            classificacao = RetornaClassificacaoTributaria(conteudo, icms);
+            if (classificacao > 0) classificacoes.insert(chave, classificacao);
+        }
         if (classificacao <= 0 || tributacao == -1) continue;
         if (Numero(*q, "preco_promocao") > 0) preco = Numero(*q, "preco_promocao");
         const QString barras = StrZero(Texto(*q, "cod_barra"), 13);
@@ -181,16 +209,20 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
         };
         // The procedure cuts the texts to the columns; a product the till still refuses is reported and
         // the pull goes on with the next one, leaving it unmarked on the server.
+        s.Caixa->StartTransaction();
         try {
             Executa(s.Caixa, produtosIU, valores);
+            s.Caixa->Commit();
         } catch (const EDatabaseError &e) {
+            s.Caixa->Rollback();
             ShowMessage(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ") + e.Message());
             continue;
         }
-        Executa(s.Servidor, QStringLiteral("update produto set sincronizado = 'S' where contador = ?"),
-                {contador});
+        gravados << contador;
+        if (gravados.size() >= cLote) fechaLote();
         Respira(s);
     }
+    fechaLote();
 }
 
 // ---- Step 7: take-N-pay-M rules, promotions and their products -----------------------------------------

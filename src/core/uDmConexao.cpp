@@ -274,6 +274,7 @@ void TDmConexao::LeArquivoINIConexao() {
     sPassSer = ini.ReadString(sSERVIDOR, QStringLiteral("PASSWORD"), QStringLiteral("PASSWORD"));
     igReservado = ini.ReadInteger(sCONTROLE, QStringLiteral("RESERVADO"), 1000);
     igMinimo = ini.ReadInteger(sCONTROLE, QStringLiteral("MINIMO"), 100);
+    igEsperaBloqueio = ini.ReadInteger(sDADOS, QStringLiteral("ESPERA_BLOQUEIO"), 60);
     gPausaTEF = ini.ReadInteger(QStringLiteral("TEF"), QStringLiteral("TIMER"), 1) * 1000;
 
     const QString ssl = ini.ReadString(QStringLiteral("CRIPTOGRAFIA"), QStringLiteral("SSLLIB"), QString());
@@ -282,6 +283,7 @@ void TDmConexao::LeArquivoINIConexao() {
 
 void TDmConexao::ConectaCaixa() {
     ConexaoDBX->Close();
+    ConexaoDBX->LockTimeout = igEsperaBloqueio > 0 ? igEsperaBloqueio * 1000 : 0;
     ConexaoDBX->Database = CaminhoBanco(sPathPAF);
     ConexaoDBX->User_Name = sUserPAF;
     ConexaoDBX->Password = sPassPAF;
@@ -290,6 +292,7 @@ void TDmConexao::ConectaCaixa() {
 
 void TDmConexao::ConectaRetaguardaLocal() {
     ConexaoRet->Close();
+    ConexaoRet->LockTimeout = igEsperaBloqueio > 0 ? igEsperaBloqueio * 1000 : 0;
     ConexaoRet->Database = CaminhoBanco(sPathRET);
     ConexaoRet->User_Name = sUserRet;
     ConexaoRet->Password = sPassRet;

@@ -74,6 +74,8 @@ public:
     QString sPathSeq, sUserSeq, sPassSeq;
     QString sPathSeqSVR, sUserSeqSVR, sPassSeqSVR;
     int igReservado = 0, igMinimo = 0;
+    // [DADOS] ESPERA_BLOQUEIO: seconds a statement of the till and tables databases may wait (60).
+    int igEsperaBloqueio = 60;
 
     TLigacoesConexao Ligacoes;
 

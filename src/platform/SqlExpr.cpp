@@ -1,5 +1,7 @@
 #include "SqlExpr.h"
 
+#include "EsperaBloqueio.h"
+
 #include <atomic>
 #include <cmath>
 #include <QDir>
@@ -370,7 +372,10 @@ QSqlDatabase &TSQLConnection::Handle() {
 
 void TSQLConnection::Exec(const QString &statement) {
     QSqlQuery q(Handle());
-    if (!q.exec(statement)) Fail(ErrorText(q.lastError()));
+    TEsperaBloqueio espera(FDb, LockTimeout);
+    const bool ok = q.exec(statement);
+    if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
+    if (!ok) Fail(ErrorText(q.lastError()));
 }
 
 void TSQLConnection::StartTransaction(const TTransactionDesc &) {
@@ -407,6 +412,7 @@ void TSQLConnection::Rollback(const TTransactionDesc &) {
 }
 
 int TSQLConnection::ExecuteDirect(const QString &sql) {
+    // Schema and procedure texts (the upgrade) may run long and are never cut short.
     QSqlQuery q(Handle());
     if (!q.exec(sql)) Fail(ErrorText(q.lastError()));
     // Only data statements count rows; the driver complains when asked about schema texts.
@@ -419,7 +425,9 @@ void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVa
     query.setForwardOnly(true);
     bool ok;
     if (binds.isEmpty()) {
+        TEsperaBloqueio espera(FDb, LockTimeout);
         ok = query.exec(sql);
+        if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
     } else {
         ok = query.prepare(sql);
         if (ok) {
@@ -431,7 +439,9 @@ void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVa
                 else
                     query.addBindValue(v);
             }
+            TEsperaBloqueio espera(FDb, LockTimeout);
             ok = query.exec();
+            if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
         }
     }
     if (!ok) Fail(ErrorText(query.lastError()));

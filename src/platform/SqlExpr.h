@@ -119,6 +119,10 @@ public:
     QString HostName; // PostgreSQL
     int Port = 0;     // PostgreSQL; 0 = driver default
     QString ConnectOptions;
+    // Firebird: the longest a statement run through a query may take, in milliseconds, so one waiting on a row
+    // another connection holds fails with its message instead of holding the till; 0: no bound. Texts run
+    // with ExecuteDirect (schema, procedures) are never cut short.
+    int LockTimeout = 60000;
 
     QString Name() const { return objectName(); }
     QString ConnectionName() const { return FConnectionName; }

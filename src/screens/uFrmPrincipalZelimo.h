@@ -90,7 +90,7 @@ public:
         // Push (sessions of the last 30 days when set).
         std::function<void(bool Caixas)> SincronizaDadosServidor;
         // The cash-report forms.
-        std::function<void()> VendasCli, MovimentoCaixa, MovimentoCxData;
+        std::function<void()> MovimentoCaixa, MovimentoCxData;
         // The cash-closing report of a session; unset: ImprimeRelatorioFechamento.
         std::function<void(int idCaixa)> RelatorioFechamento;
     };

@@ -11,6 +11,7 @@
 #include "uFrmLoginUsuario.h"
 #include "uFrmRelSangria.h"
 #include "uFrmResumoCaixa.h"
+#include "uFrmVendasCli.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -179,7 +180,7 @@ void TFrmPrincipalZelimo::MotivoSangriaClick() {
 }
 // The other cash-report forms come with the cash reports.
 void TFrmPrincipalZelimo::VendasPorClienteClick() {
-    Executa(Ganchos().VendasCli);
+    AbreFormModal<TFrmVendasCli>();
 }
 void TFrmPrincipalZelimo::MovimentoCaixaClick() {
     Executa(Ganchos().MovimentoCaixa);

@@ -335,3 +335,112 @@ TDocumentoRenderizado RelatorioSangrias(TSQLConnection &conexao, TDateTime dataI
     if (qrySangria.Eof()) return {};
     return ModeloRelSangria(qrySangria, dataIni, dataFim).Prepara();
 }
+
+QString SQLVendasCliItens() {
+    // Eleven characters hold any integer id, the sign included.
+    return QStringLiteral("select cast(p.idcliente as varchar(11)) as idcliente,\n"
+                          "i.idproduto,i.descricao,\n"
+                          "sum(i.quantidade) as quantidade,\n"
+                          "sum(i.valor_total) as valor_total\n"
+                          "from zelimo p\n"
+                          "left join zelimo_itens i on p.id = i.idzelimo\n"
+                          "where p.data_entrega between :pDatai and :pDataf\n"
+                          "group by 1,2,3");
+}
+
+QString SQLVendasCliClientes() {
+    return QStringLiteral("select p.idcliente,coalesce(p.cliente,'CONSUMIDOR FINAL') as cliente,\n"
+                          "sum(p.valor_total) as valor_total from zelimo p\n"
+                          "where p.data_entrega between :pDatai and :pDataf\n"
+                          "group by 1,2");
+}
+
+void AbreVendasCli(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, TDateTime dataIni,
+                   TDateTime dataFim) {
+    qry.Close();
+    qry.SQLConnection = &conexao;
+    qry.SQL().SetText(sql);
+    qry.ParamByName(QStringLiteral("pDatai"))->SetAsDate(dataIni);
+    qry.ParamByName(QStringLiteral("pDataf"))->SetAsDate(dataFim);
+    qry.Open();
+}
+
+TDocumentoRenderizado RelatorioVendasCli(TSQLQuery &qryClientes, TSQLQuery &qryItens, TDateTime dataIni,
+                                         TDateTime dataFim, const QString &valorTotal) {
+    if (!qryClientes.Active() || qryClientes.RecordCount() == 0) return {};
+    // The groups flattened into rows: a customer head, the column heads, its items, its sum.
+    enum TTipoLinha { tlCliente, tlColunas, tlItem, tlTotal };
+    struct TLinha {
+        TTipoLinha Tipo;
+        QString A, B, C;
+    };
+    QList<TLinha> linhas;
+    const auto f = [](TDataSet &ds, const char *campo) { return ds.FieldByName(QLatin1String(campo)); };
+    for (qryClientes.First(); !qryClientes.Eof(); qryClientes.Next()) {
+        const QString id = f(qryClientes, "IDCLIENTE")->AsString();
+        linhas.append({tlCliente,
+                       f(qryClientes, "CLIENTE")->AsString(),
+                       Format(QStringLiteral("%2.2m"), {f(qryClientes, "VALOR_TOTAL")->AsFloat()}),
+                       {}});
+        linhas.append({tlColunas, QStringLiteral("Produto"), QStringLiteral("Qtd"), QStringLiteral("Valor")});
+        double soma = 0;
+        for (qryItens.First(); !qryItens.Eof(); qryItens.Next()) {
+            if (f(qryItens, "IDCLIENTE")->AsString() != id) continue;
+            soma += f(qryItens, "VALOR_TOTAL")->AsFloat();
+            linhas.append({tlItem, f(qryItens, "DESCRICAO")->AsString(),
+                           FormatFloat(QStringLiteral("0.###"), f(qryItens, "QUANTIDADE")->AsFloat()),
+                           Format(QStringLiteral("%2.2n"), {f(qryItens, "VALOR_TOTAL")->AsFloat()})});
+        }
+        linhas.append({tlTotal, QStringLiteral("Total"), {}, Format(QStringLiteral("%2.2n"), {soma})});
+    }
+    qryClientes.First();
+    qryItens.First();
+
+    TRelatorio r;
+    r.Pagina = PaginaRolo();
+    const QString periodo = QStringLiteral("Período de ") +
+                            FormatDateTime(QStringLiteral("dd/mm/yyyy"), dataIni) + QStringLiteral(" à ") +
+                            FormatDateTime(QStringLiteral("dd/mm/yyyy"), dataFim);
+    r.OnGetValue = [periodo, valorTotal](const QString &nome) -> QVariant {
+        if (nome.compare(QLatin1String("periodo"), Qt::CaseInsensitive) == 0) return periodo;
+        if (nome.compare(QLatin1String("valortotal"), Qt::CaseInsensitive) == 0) return valorTotal;
+        return TelefoneSuporte(nome);
+    };
+    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Titulo"))
+        .Adiciona(
+            TItemRelatorio::Memo(QStringLiteral("Vendas por cliente"), Fonte(9, true), TAlinhamento::Centro))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("[periodo]"), Fonte(), TAlinhamento::Centro))
+        .Adiciona(TItemRelatorio::Regua());
+    TBandaRelatorio &detalhe = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Clientes"));
+    detalhe.Fonte.Registros = int(linhas.size());
+    detalhe.Fonte.Valor = [linhas](int linha, const QString &nome) -> QVariant {
+        const TLinha &l = linhas[linha];
+        if (nome == QLatin1String("TIPO")) return int(l.Tipo);
+        if (nome == QLatin1String("A")) return l.A;
+        if (nome == QLatin1String("B")) return l.B;
+        if (nome == QLatin1String("C")) return l.C;
+        return {};
+    };
+    const auto item = [](TTipoLinha tipo, QList<TColunaRelatorio> colunas, const TFonteRelatorio &fonte) {
+        TItemRelatorio i = TItemRelatorio::Linha(colunas, fonte);
+        i.Visivel = [tipo](const TContextoRelatorio &c) {
+            return c.Valor(QStringLiteral("TIPO")).toInt() == tipo;
+        };
+        return i;
+    };
+    detalhe.Adiciona(item(tlCliente,
+                          {{45, QStringLiteral("[A]"), TAlinhamento::Esquerda, {}},
+                           {0, QStringLiteral("[B]"), TAlinhamento::Direita, {}}},
+                          Fonte(8, true)));
+    const QList<TColunaRelatorio> tres = {{40, QStringLiteral("[A]"), TAlinhamento::Esquerda, {}},
+                                          {10, QStringLiteral("[B]"), TAlinhamento::Direita, {}},
+                                          {0, QStringLiteral("[C]"), TAlinhamento::Direita, {}}};
+    detalhe.Adiciona(item(tlColunas, tres, Fonte(7, true)));
+    detalhe.Adiciona(item(tlItem, tres, Fonte(7)));
+    detalhe.Adiciona(item(tlTotal, tres, Fonte(7, true)));
+    r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Total"))
+        .Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total geral"), QStringLiteral("[valortotal]"),
+                                              Fonte(9, true)));
+    return r.Prepara();
+}

@@ -49,3 +49,15 @@ void AbreRelSangria(TSQLQuery &qrySangria, TSQLConnection &conexao, TDateTime da
 TRelatorio ModeloRelSangria(TSQLQuery &qrySangria, TDateTime dataIni, TDateTime dataFim);
 // The rendered withdrawals of the period; no pages when there are none.
 TDocumentoRenderizado RelatorioSangrias(TSQLConnection &conexao, TDateTime dataIni, TDateTime dataFim);
+
+// Sales by customer of a period of delivery dates (cancelled zelimos included): the items per customer
+// (IDCLIENTE as text wide enough for any integer, IDPRODUTO, DESCRICAO, QUANTIDADE, VALOR_TOTAL) and the
+// customers (IDCLIENTE, CLIENTE, VALOR_TOTAL).
+QString SQLVendasCliItens();
+QString SQLVendasCliClientes();
+void AbreVendasCli(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, TDateTime dataIni,
+                   TDateTime dataFim);
+// The report over the two open lists, one group per customer (its items and their sum), then "Total geral"
+// with the given text; no pages when there are no customers.
+TDocumentoRenderizado RelatorioVendasCli(TSQLQuery &qryClientes, TSQLQuery &qryItens, TDateTime dataIni,
+                                         TDateTime dataFim, const QString &valorTotal);

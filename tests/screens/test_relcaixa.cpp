@@ -9,11 +9,13 @@
 #include "Relatorio.h"
 #include "uFrmRelSangria.h"
 #include "uFrmResumoCaixa.h"
+#include "uFrmVendasCli.h"
 #include "uRelatoriosCaixa.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -303,6 +305,69 @@ TEST_F(RelCaixaTest, WithdrawalsFromTheRibbonShowOnlyWhenThereAreAny) {
               QStringLiteral("Relatorio de sangrias Período entre 08/03/2026 à 09/03/2026 Página 1 Data "
                              "Movto Operador Valor Movto 09/03/2026 ANA LIMA 0,00 Motivo: FECHAMENTO DE "
                              "CAIXA"));
+}
+
+// Deliveries of 07/03: two customers, one of an id past six digits, the final consumer; the cancelled
+// zelimo 602 counts with its customer.
+const char *const kEntregas[] = {
+    "update zelimo set data_entrega = '2026-03-07 00:00:00', idcliente = 10, cliente = 'JOAO', valor_total = "
+    "55 "
+    "where id = 601",
+    "update zelimo set data_entrega = '2026-03-07 00:00:00', idcliente = 10, cliente = 'JOAO', valor_total = "
+    "99 "
+    "where id = 602",
+    "update zelimo set data_entrega = '2026-03-07 00:00:00', valor_total = 50 where id = 603",
+    "update zelimo set data_entrega = '2026-03-07 00:00:00', idcliente = 2147483000, cliente = 'GRANDE', "
+    "valor_total = 15 where id = 604",
+    "insert into zelimo_itens (id, idzelimo, idproduto, descricao, quantidade, valor_total) values "
+    "(901, 601, 1, 'CAFE', 2, 10)",
+    "insert into zelimo_itens (id, idzelimo, idproduto, descricao, quantidade, valor_total) values "
+    "(902, 601, 2, 'PAO', 3, 45)",
+    "insert into zelimo_itens (id, idzelimo, idproduto, descricao, quantidade, valor_total) values "
+    "(903, 602, 1, 'CAFE', 1, 99)",
+    "insert into zelimo_itens (id, idzelimo, idproduto, descricao, quantidade, valor_total) values "
+    "(904, 603, 3, 'SUCO', 1, 50)",
+    "insert into zelimo_itens (id, idzelimo, idproduto, descricao, quantidade, valor_total) values "
+    "(905, 604, 4, 'AGUA', 1, 15)",
+};
+
+TEST_F(RelCaixaTest, SalesByCustomerFromTheRibbon) {
+    for (const char *sql : kEntregas)
+        Exec(QString::fromUtf8(sql));
+    CriaJanela();
+    QString texto;
+    Dialogs.ExpectForm<TFrmVendasCli>([this, &texto](TFrmVendasCli &tela) {
+        EXPECT_EQ(tela.EdtDataIni->date(), DateTimeToQDate(Now()).addDays(-30));
+        tela.EdtDataIni->setDate(QDate(2026, 3, 8));
+        tela.EdtDataFim->setDate(QDate(2026, 3, 8));
+        tela.BtnLocalizar->click();
+        EXPECT_EQ(tela.EdtValorTotal->text(), QStringLiteral("0,00"));
+        tela.BtnImprimir->click(); // no customers: no preview
+
+        tela.EdtDataIni->setDate(QDate(2026, 3, 7));
+        tela.BtnLocalizar->click();
+        EXPECT_EQ(tela.EdtValorTotal->text(), QStringLiteral("219,00"));
+        EXPECT_EQ(tela.qryClientes->RecordCount(), 3);
+        EXPECT_TRUE(tela.qryClientes->Locate(QStringLiteral("IDCLIENTE"), 10));
+        tela.GrdClientes->selectRow(tela.qryClientes->RecNo() - 1);
+        EXPECT_EQ(tela.GrdItens->model()->rowCount(), 2) << "the items of the chosen customer";
+        Dialogs.ExpectForm<QPrintPreviewDialog>([this, &texto](QPrintPreviewDialog &d) {
+            texto = ImprimePrevisao(d, Pasta.filePath(QStringLiteral("clientes.pdf")));
+            return int(mrCancel);
+        });
+        tela.BtnImprimir->click();
+        EXPECT_EQ(tela.GrdItens->model()->rowCount(), 1) << "the grid follows the first customer again";
+        return int(mrCancel);
+    });
+    Janela->dxBarLargeButton31->click();
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Vendas por cliente Período de 07/03/2026 à 08/03/2026")))
+        << texto.toStdString();
+    for (const char *grupo : {"JOAO R$ 154,00 Produto Qtd Valor CAFE 3 109,00 PAO 3 45,00 Total 154,00",
+                              "CONSUMIDOR FINAL R$ 50,00 Produto Qtd Valor SUCO 1 50,00 Total 50,00",
+                              // an id past six digits fits its text: the items find their customer
+                              "GRANDE R$ 15,00 Produto Qtd Valor AGUA 1 15,00 Total 15,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(grupo))) << grupo << "\n" << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("Total geral 219,00"))) << texto.toStdString();
 }
 
 } // namespace

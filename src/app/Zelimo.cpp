@@ -5,5 +5,6 @@
 
 int main(int argc, char *argv[]) {
     TGuardedApplication app(argc, argv); // Qt needs its application object before any window
+    CarregaTraducaoQt();
     return ExecutaBlocoPrincipal();
 }

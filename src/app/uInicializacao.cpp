@@ -17,6 +17,9 @@
 
 #include <memory>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 bool AbreInstanciaUnica() {
@@ -25,6 +28,17 @@ bool AbreInstanciaUnica() {
                             MB_OK | MB_ICONWARNING);
     Application->Terminate();
     return false;
+}
+
+bool CarregaTraducaoQt() {
+    // Owned by the application object, so it lives exactly as long as the texts it translates.
+    auto *traducao = new QTranslator(QCoreApplication::instance());
+    if (!traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traducao;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traducao);
 }
 
 TLigacoesConexao LigacoesConexao() {

@@ -14,6 +14,11 @@ bool AbreInstanciaUnica();
 // What the main block hands the connection module: the settings form and the component module's SSL library.
 TLigacoesConexao LigacoesConexao();
 
+// Qt's own dialogs and buttons (file dialog, Sim/Não, OK/Cancelar) in Brazilian Portuguese: installs Qt's
+// qtbase_pt_BR translation on the application. Answers false when the translation is not installed; the
+// program then goes on with Qt's English texts.
+bool CarregaTraducaoQt();
+
 // The main block once the application object exists: one running copy, the splash, the title, the component,
 // connection and central data modules and the main window in that order, then the message loop. Answers the
 // program's exit code.

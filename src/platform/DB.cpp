@@ -281,12 +281,12 @@ QString TDataSet::Prefix() const {
 
 void TDataSet::CheckActive() const {
     if (FState == dsInactive)
-        throw EDatabaseError(Prefix() + QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw EDatabaseError(Prefix() + QStringLiteral("Não é possível executar esta operação em um dataset fechado"));
 }
 
 void TDataSet::SetFieldDefs(TFieldDefs defs) {
     if (Active())
-        throw EDatabaseError(Prefix() + QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw EDatabaseError(Prefix() + QStringLiteral("Não é possível executar esta operação em um dataset aberto"));
     FDeclared = std::move(defs);
     CreateFields(FDeclared);
 }
@@ -311,7 +311,7 @@ void TDataSet::CreateFields(const TFieldDefs &defs) {
 
 TField *TDataSet::Fields(int index) const {
     if (index < 0 || index >= FieldCount())
-        throw EDatabaseError(Prefix() + QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw EDatabaseError(Prefix() + QStringLiteral("Índice da lista fora dos limites (%1)").arg(index));
     return FFields[size_t(index)].get();
 }
 
@@ -323,7 +323,7 @@ TField *TDataSet::FindField(const QString &name) const {
 
 TField *TDataSet::FieldByName(const QString &name) const {
     if (TField *f = FindField(name)) return f;
-    throw EDatabaseError(Prefix() + QStringLiteral("Field '%1' not found").arg(name));
+    throw EDatabaseError(Prefix() + QStringLiteral("Campo '%1' não encontrado").arg(name));
 }
 
 QStringList TDataSet::FieldNames() const {
@@ -644,14 +644,14 @@ void TDataSet::SetFieldValue(int index, const QVariant &value) {
     if (f->Calculated()) {
         if (!FProbe)
             throw EDatabaseError(Prefix() +
-                                 QStringLiteral("Field '%1' cannot be modified").arg(f->FieldName()));
+                                 QStringLiteral("O campo '%1' não pode ser modificado").arg(f->FieldName()));
         FProbe->Values[index] = f->Normalize(value);
         return;
     }
     if (FProbe)
-        throw EDatabaseError(Prefix() + QStringLiteral("Field '%1' cannot be modified").arg(f->FieldName()));
+        throw EDatabaseError(Prefix() + QStringLiteral("O campo '%1' não pode ser modificado").arg(f->FieldName()));
     if (FState != dsEdit && FState != dsInsert)
-        throw EDatabaseError(Prefix() + QStringLiteral("Dataset not in edit or insert mode"));
+        throw EDatabaseError(Prefix() + QStringLiteral("Dataset não está em modo de edição ou inserção"));
     QVariant v = f->Normalize(value);
     if (IsStringType(f->DataType()) && f->Size() > 0 && v.toString().size() > f->Size())
         v = v.toString().left(f->Size());
@@ -698,7 +698,7 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::BeginInsert(bool append) {
     CheckActive();
-    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Cannot modify a read-only dataset"));
+    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Não é possível modificar um dataset somente leitura"));
     CheckBrowseMode();
     TDataRow *current = CurrentRowPtr();
     if (append || !current) {
@@ -741,7 +741,7 @@ void TDataSet::Insert() {
 void TDataSet::Edit() {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) return;
-    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Cannot modify a read-only dataset"));
+    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Não é possível modificar um dataset somente leitura"));
     TDataRow *row = CurrentRowPtr();
     if (!row) {
         // As the platform does: editing an empty dataset starts a new record.
@@ -764,7 +764,7 @@ void TDataSet::Post() {
     if (FState != dsEdit && FState != dsInsert) return; // the handler cancelled or closed
     for (const auto &f : FFields)
         if (f->Required() && !f->Calculated() && IsNullValue(FBuffer[f->Index()]))
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->FieldName()));
+            throw EDatabaseError(QStringLiteral("O campo '%1' deve ter um valor").arg(f->FieldName()));
     TDataRow *posted;
     if (FState == dsInsert) {
         auto row = std::make_unique<TDataRow>();
@@ -820,10 +820,10 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Cannot modify a read-only dataset"));
+    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Não é possível modificar um dataset somente leitura"));
     TDataRow *row = CurrentRowPtr();
     if (!row)
-        throw EDatabaseError(Prefix() + QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw EDatabaseError(Prefix() + QStringLiteral("Não é possível executar esta operação em um dataset vazio"));
     if (BeforeDelete) BeforeDelete(this);
     row = CurrentRowPtr();
     if (!row) return;

@@ -188,7 +188,7 @@ public:
     const TFieldDefs &DeclaredFields() const { return FDeclared; }
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     TField *Fields(int index) const;
-    TField *FieldByName(const QString &name) const; // raises "Field 'X' not found"
+    TField *FieldByName(const QString &name) const; // raises "Campo 'X' não encontrado"
     TField *FindField(const QString &name) const;   // nullptr when absent
     QStringList FieldNames() const;
 

@@ -13,7 +13,7 @@ void TClientDataSet::FetchParams() {
 
 void TClientDataSet::CreateDataSet() {
     if (DeclaredFields().empty() && FieldCount() == 0)
-        throw EDatabaseError(Prefix() + QStringLiteral("Field definitions required"));
+        throw EDatabaseError(Prefix() + QStringLiteral("Definições de campos necessárias"));
     Close();
     FCreating = true;
     try {
@@ -34,12 +34,12 @@ void TClientDataSet::EmptyDataSet() {
 void TClientDataSet::InternalOpen() {
     if (FCreating || !Provider) {
         if (!FCreating && DeclaredFields().empty())
-            throw EDatabaseError(Prefix() + QStringLiteral("Missing data provider or data packet"));
+            throw EDatabaseError(Prefix() + QStringLiteral("Provedor de dados ou pacote de dados ausente"));
         if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
         return;
     }
     TSQLQuery *query = Provider->DataSet;
-    if (!query) throw EDatabaseError(Prefix() + QStringLiteral("Missing data provider or data packet"));
+    if (!query) throw EDatabaseError(Prefix() + QStringLiteral("Provedor de dados ou pacote de dados ausente"));
     query->Close();
     if (FParams.Count() > 0) query->Params().AssignValues(FParams);
     struct QueryClose {
@@ -69,7 +69,7 @@ void TClientDataSet::InternalOpen() {
             }
             TField *from = query->FindField(field->FieldName());
             if (!from)
-                throw EDatabaseError(Prefix() + QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+                throw EDatabaseError(Prefix() + QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName()));
             source.push_back(from->Index());
         }
     };
@@ -86,7 +86,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     CheckActive();
     CheckBrowseMode();
     if (ChangeCount() == 0) return 0;
-    if (!Provider) throw EDatabaseError(Prefix() + QStringLiteral("Missing data provider or data packet"));
+    if (!Provider) throw EDatabaseError(Prefix() + QStringLiteral("Provedor de dados ou pacote de dados ausente"));
     if (BeforeApplyUpdates) BeforeApplyUpdates(this);
     Provider->ApplyUpdates(this);
     TDataSet::MergeChangeLog();

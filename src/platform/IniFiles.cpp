@@ -117,7 +117,7 @@ void Save(const QString &fileName, const TProfile &profile) {
     QSaveFile file(FindFile(fileName));
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EIniFileException(QStringLiteral("Unable to write to ") + fileName);
+        throw EIniFileException(QStringLiteral("Não é possível gravar em ") + fileName);
 }
 
 // A line break cannot live inside a profile line: it would start another key.

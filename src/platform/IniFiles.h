@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-// A write that cannot reach the file: "Unable to write to <file>".
+// A write that cannot reach the file: "Não é possível gravar em <file>".
 class EIniFileException : public Exception {
 public:
     using Exception::Exception;

@@ -116,9 +116,9 @@ QVariant TDataSetProvider::BindValue(const TField *field, const QVariant &value)
 
 void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
     if (!DataSet || !DataSet->SQLConnection)
-        throw EDatabaseError(QStringLiteral("%1: Missing SQLConnection property").arg(objectName()));
+        throw EDatabaseError(QStringLiteral("%1: Propriedade SQLConnection ausente").arg(objectName()));
     const QString table = ResolveTableName();
-    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("Unable to determine table name"));
+    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("Não é possível determinar o nome da tabela"));
     TSQLConnection *conn = DataSet->SQLConnection;
 
     // Build every statement first: no handler runs while the statements go out.
@@ -149,7 +149,7 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
                 st.Binds << BindValue(f, orig);
             }
         }
-        if (parts.isEmpty()) throw EDatabaseError(QStringLiteral("Unable to find record. No key specified"));
+        if (parts.isEmpty()) throw EDatabaseError(QStringLiteral("Não é possível localizar o registro. Nenhuma chave especificada"));
         st.Text += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
     };
     // What each field is to the table, asked once for the whole log.
@@ -202,7 +202,7 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
             conn->Run(q, st.Text, st.Binds);
             const bool keyed = !st.Text.startsWith(QLatin1String("INSERT"));
             if (keyed && q.numRowsAffected() == 0)
-                throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+                throw EDatabaseError(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
         }
     };
     if (statements.empty()) return;

@@ -206,7 +206,7 @@ TParam *TParams::FindParam(const QString &name) const {
 
 TParam *TParams::ParamByName(const QString &name) const {
     if (TParam *p = FindParam(name)) return p;
-    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw EDatabaseError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
 }
 
 TParam *TParams::Add(const QString &name) {
@@ -305,7 +305,7 @@ QString TSQLConnection::QtDriver() const {
     for (const auto &d : kDrivers)
         if (wanted == QLatin1String(d.alias)) return QString::fromLatin1(d.qt);
     if (wanted.isEmpty()) return QStringLiteral("QIBASE");
-    Fail(QStringLiteral("Unknown driver: %1").arg(DriverName));
+    Fail(QStringLiteral("Driver desconhecido: %1").arg(DriverName));
 }
 
 bool TSQLConnection::IsFirebird() const {
@@ -352,7 +352,7 @@ void TSQLConnection::SetConnected(bool connected) {
         FDb = QSqlDatabase();
         if (QSqlDatabase::contains(FConnectionName)) QSqlDatabase::removeDatabase(FConnectionName);
         FDb = QSqlDatabase::addDatabase(driver, FConnectionName);
-        if (!FDb.isValid()) Fail(QStringLiteral("Unable to load the database driver %1").arg(driver));
+        if (!FDb.isValid()) Fail(QStringLiteral("Não foi possível carregar o driver de banco de dados %1").arg(driver));
     }
     FDb.setDatabaseName(Database);
     FDb.setUserName(User_Name);
@@ -389,7 +389,7 @@ void TSQLConnection::StartTransaction(const TTransactionDesc &) {
 }
 
 void TSQLConnection::Commit(const TTransactionDesc &) {
-    if (FDepth == 0) Fail(QStringLiteral("No active transaction"));
+    if (FDepth == 0) Fail(QStringLiteral("Nenhuma transação ativa"));
     if (--FDepth > 0) {
         Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
         return;
@@ -467,7 +467,7 @@ void TSQLQuery::RefreshParams() {
 }
 
 void TSQLQuery::CheckConnection() const {
-    if (!SQLConnection) throw EDatabaseError(Prefix() + QStringLiteral("Missing SQLConnection property"));
+    if (!SQLConnection) throw EDatabaseError(Prefix() + QStringLiteral("Propriedade SQLConnection ausente"));
 }
 
 QString TSQLQuery::StatementText(QVector<QVariant> &binds) const {
@@ -590,7 +590,7 @@ void TSQLQuery::InternalOpen() {
     const QString text = StatementText(binds);
     QSqlQuery q(SQLConnection->Handle());
     SQLConnection->Run(q, text, binds);
-    if (!q.isSelect()) throw EDatabaseError(Prefix() + QStringLiteral("Cursor not returned from Query"));
+    if (!q.isSelect()) throw EDatabaseError(Prefix() + QStringLiteral("Cursor não retornado pela consulta"));
     const QSqlRecord rec = q.record();
     const bool firebird = SQLConnection->IsFirebird();
 
@@ -623,7 +623,7 @@ void TSQLQuery::InternalOpen() {
             const int c = rec.indexOf(field->FieldName());
             if (c < 0)
                 throw EDatabaseError(Prefix() +
-                                     QStringLiteral("Field '%1' not found").arg(field->FieldName()));
+                                     QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName()));
             columns.push_back(driverColumns[size_t(c)]);
         }
     }

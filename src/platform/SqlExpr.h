@@ -72,7 +72,7 @@ public:
     int Count() const { return int(FItems.size()); }
     TParam *Items(int i) const { return FItems[size_t(i)].get(); }
     TParam *FindParam(const QString &name) const;
-    TParam *ParamByName(const QString &name) const; // raises "Parameter 'X' not found"
+    TParam *ParamByName(const QString &name) const; // raises "Parâmetro 'X' não encontrado"
     TParam *Add(const QString &name);               // the existing one when the name is known
     void Clear() { FItems.clear(); }
     // Keeps the values of the names still present, drops the others, adds the new ones in order.

@@ -8,7 +8,7 @@ const TFormatSettings FormatSettings;
 // ---- Errors ---------------------------------------------------------------------------------------------
 
 const QString &EAbort::Text() {
-    static const QString text = QStringLiteral("Operation aborted");
+    static const QString text = QStringLiteral("Operação abortada");
     return text;
 }
 
@@ -79,7 +79,7 @@ bool ScanInteger(const QString &s, qint64 min, qint64 max, quint64 hexMax, qint6
 }
 
 [[noreturn]] void InvalidInteger(const QString &s) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(s));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ private:
 class EAbort : public Exception {
 public:
     EAbort();
-    static const QString &Text(); // "Operation aborted"
+    static const QString &Text(); // "Operação abortada"
 };
 
 class EConvertError : public Exception {
@@ -155,7 +155,7 @@ QString FormatCurr(const QString &picture, Currency v);
 struct TVarRec; // defined below
 QString Format(const QString &format, std::initializer_list<TVarRec> args);
 
-int StrToInt(const QString &s); // EConvertError "'x' is not a valid integer value"
+int StrToInt(const QString &s); // EConvertError "'x' não é um valor inteiro válido"
 qint64 StrToInt64(const QString &s);
 int StrToIntDef(const QString &s, int def);
 qint64 StrToInt64Def(const QString &s, qint64 def);
@@ -175,7 +175,7 @@ QString FormatDateTime(const QString &format,
 QString DateToStr(TDateTime dt);       // dd/mm/yyyy
 QString TimeToStr(TDateTime dt);       // hh:nn:ss
 QString DateTimeToStr(TDateTime dt);   // date, and " hh:nn:ss" unless exactly midnight
-TDateTime StrToDate(const QString &s); // EConvertError "'x' is not a valid date"
+TDateTime StrToDate(const QString &s); // EConvertError "'x' não é uma data válida"
 TDateTime StrToTime(const QString &s);
 TDateTime StrToDateTime(const QString &s);
 bool TryStrToDate(const QString &s, TDateTime &out);

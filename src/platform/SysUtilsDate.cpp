@@ -86,14 +86,14 @@ bool TryEncodeTime(int h, int n, int s, int ms, TDateTime &out) {
 
 TDateTime EncodeDate(int y, int m, int d) {
     TDateTime r = 0;
-    if (!TryEncodeDate(y, m, d, r)) throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!TryEncodeDate(y, m, d, r)) throw EConvertError(QStringLiteral("Argumento inválido para codificação de data"));
     return r;
 }
 
 TDateTime EncodeTime(int h, int n, int s, int ms) {
     TDateTime r = 0;
     if (!TryEncodeTime(h, n, s, ms, r))
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+        throw EConvertError(QStringLiteral("Argumento inválido para codificação de hora"));
     return r;
 }
 

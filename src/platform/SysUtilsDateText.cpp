@@ -330,20 +330,20 @@ bool TryStrToDateTime(const QString &s, TDateTime &out) {
 
 TDateTime StrToDate(const QString &s) {
     TDateTime r = 0;
-    if (!TryStrToDate(s, r)) throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+    if (!TryStrToDate(s, r)) throw EConvertError(QStringLiteral("'%1' não é uma data válida").arg(s));
     return r;
 }
 
 TDateTime StrToTime(const QString &s) {
     TDateTime r = 0;
-    if (!TryStrToTime(s, r)) throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(s));
+    if (!TryStrToTime(s, r)) throw EConvertError(QStringLiteral("'%1' não é uma hora válida").arg(s));
     return r;
 }
 
 TDateTime StrToDateTime(const QString &s) {
     TDateTime r = 0;
     if (!TryStrToDateTime(s, r))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        throw EConvertError(QStringLiteral("'%1' não é uma data e hora válida").arg(s));
     return r;
 }
 

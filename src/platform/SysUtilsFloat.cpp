@@ -230,7 +230,7 @@ QString CurrToStr(Currency v) {
     return GeneralText(RawRec(v), 19, 0);
 }
 
-EInvalidOp::EInvalidOp() : Exception(QStringLiteral("Invalid floating point operation")) {}
+EInvalidOp::EInvalidOp() : Exception(QStringLiteral("Operação de ponto flutuante inválida")) {}
 
 Currency Currency::FromDouble(double v) {
     // The platform scales in extended precision and stores with the FPU's rounding: nearest, ties to even.
@@ -286,7 +286,7 @@ bool Normalize(const QString &s, std::string &out) {
 }
 
 [[noreturn]] void InvalidFloat(const QString &s) {
-    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    throw EConvertError(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(s));
 }
 
 } // namespace

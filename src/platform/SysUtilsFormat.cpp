@@ -192,7 +192,7 @@ QString FormatRec(const QString &picture, const FloatRec &raw, int maxPrecision)
 // ---- Format ---------------------------------------------------------------------------------------------
 
 [[noreturn]] void InvalidFormat(const QString &format) {
-    throw EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(format));
+    throw EConvertError(QStringLiteral("Formato '%1' inválido ou incompatível com o argumento").arg(format));
 }
 
 FloatRec ArgRec(const TVarRec &a) {
@@ -265,7 +265,7 @@ QString Format(const QString &format, std::initializer_list<TVarRec> args) {
     const qsizetype n = format.size();
     auto take = [&]() -> const TVarRec & {
         if (next >= list.size())
-            throw EConvertError(QStringLiteral("No argument for format '%1'").arg(format));
+            throw EConvertError(QStringLiteral("Nenhum argumento para o formato '%1'").arg(format));
         return list[next++];
     };
     auto star = [&]() {

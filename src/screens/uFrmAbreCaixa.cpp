@@ -106,7 +106,7 @@ void TFrmAbreCaixa::BtnConfirmarClick() {
     double valor = 0;
     const QString texto = EdtValorAbertura->text().trimmed();
     if (!texto.isEmpty() && !TryStrToFloat(texto, valor)) {
-        MessageDlg(QStringLiteral("'%1' is not a valid floating point value").arg(texto), mtError, mbOK);
+        MessageDlg(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(texto), mtError, mbOK);
         EdtValorAbertura->setFocus();
         return;
     }

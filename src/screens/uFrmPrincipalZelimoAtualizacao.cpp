@@ -113,7 +113,7 @@ bool AtualizacaoDevida(const QString &versaoAtual, const QString &versaoOferecid
 bool VersaoManualMenor(const QString &versaoAtual, const QString &versaoOferecida) {
     for (const QString &v : {versaoAtual, versaoOferecida})
         if (CamposVersao(v).isEmpty())
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(QString(v).remove(QLatin1Char('.'))));
+            throw EConvertError(QStringLiteral("'%1' não é um valor inteiro válido").arg(QString(v).remove(QLatin1Char('.'))));
     return ComparaVersoes(versaoAtual, versaoOferecida) == -1;
 }
 

@@ -179,7 +179,7 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
     // The central data module cannot read the database either: its creation error goes to the default box.
     Dialogs.ExpectBox(QStringLiteral("X.FDB")).Containing().WithIcon(mtError);
     Dialogs.ExpectBox(QStringLiteral("Falha na consulta inicial ao banco de dados."));
-    Dialogs.ExpectError(QStringLiteral("'' is not a valid integer value"));
+    Dialogs.ExpectError(QStringLiteral("'' não é um valor inteiro válido"));
     const TVisto visto = Executa();
     EXPECT_EQ(visto.Resultado, 0);
     EXPECT_TRUE(visto.Janela) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();

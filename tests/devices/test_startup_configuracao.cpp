@@ -194,7 +194,7 @@ TEST_F(StartupConfiguracao, TerminalSettingsPageWritesTheFile) {
 
 TEST_F(StartupConfiguracao, BadNumberOnTheTerminalPageWritesNothing) {
     Controle<QComboBox>("ComboBaud")->setCurrentText(QStringLiteral("96x0"));
-    Dialogs.ExpectError(QStringLiteral("'96x0' is not a valid integer value"));
+    Dialogs.ExpectError(QStringLiteral("'96x0' não é um valor inteiro válido"));
     Form->BtnGravarIni->click();
     EXPECT_FALSE(QFile::exists(ProgramFolder() + QStringLiteral("ArqVerifica.ini")));
 }

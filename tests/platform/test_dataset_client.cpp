@@ -79,7 +79,7 @@ TEST_F(ClientDataSetTest, DeclaredFieldListWinsOverTheQueryColumns) {
         missing.Cds.Open();
         FAIL() << "opened without a declared column";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), "CdsTeste: Field 'DESCRICAO' not found");
+        EXPECT_EQ(e.Message(), "CdsTeste: Campo 'DESCRICAO' não encontrado");
     }
     EXPECT_FALSE(missing.Cds.Active());
 }
@@ -129,7 +129,7 @@ TEST_F(ClientDataSetTest, PostRunsBeforePostThenTheRequiredCheck) {
         Cds().Post();
         FAIL() << "posted without DESCRICAO";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), "Field 'DESCRICAO' must have a value");
+        EXPECT_EQ(e.Message(), "O campo 'DESCRICAO' deve ter um valor");
     }
     EXPECT_EQ(order, QStringList{"before-post"});
     EXPECT_EQ(Cds().State(), dsInsert);
@@ -210,7 +210,7 @@ TEST_F(ClientDataSetTest, CompositeAndTextKeysLocateTheRow) {
         keyless.Cds.ApplyUpdates(0);
         FAIL() << "deleted without a key";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), "Unable to find record. No key specified");
+        EXPECT_EQ(e.Message(), "Não é possível localizar o registro. Nenhuma chave especificada");
     }
     EXPECT_EQ(keyless.Cds.ChangeCount(), 1);
     keyless.Cds.CancelUpdates();
@@ -273,7 +273,7 @@ TEST_F(ClientDataSetTest, ApplyErrorRaisesAndKeepsEveryEntryPending) {
         Cds().ApplyUpdates(0);
         FAIL() << "updated a missing row";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), "Record not found or changed by another user");
+        EXPECT_EQ(e.Message(), "Registro não encontrado ou alterado por outro usuário");
     }
     EXPECT_EQ(Cds().ChangeCount(), 1);
 }
@@ -481,7 +481,7 @@ TEST_F(ClientDataSetTest, WritesNeedEditOrInsertAndTextsAreCutToSize) {
         Cds().FieldByName("DESCRICAO")->SetAsString("X");
         FAIL() << "written in browse";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), "CdsTeste: Dataset not in edit or insert mode");
+        EXPECT_EQ(e.Message(), "CdsTeste: Dataset não está em modo de edição ou inserção");
     }
     Cds().Edit();
     Cds().Edit(); // no effect while editing

@@ -191,7 +191,7 @@ TEST_F(IniFileTest, WriteIntoAMissingFolderRaises) {
         ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
         FAIL() << "no error";
     } catch (const EIniFileException &e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Unable to write to "))) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Não é possível gravar em "))) << e.what();
     }
 }
 

@@ -243,11 +243,11 @@ TEST_F(SeamDialogs, AnswerThatIsNoButtonOfTheBoxFails) {
 }
 
 TEST_F(SeamDialogs, GuardShowsEscapedErrorsInTheDefaultErrorBox) {
-    Dialogs.ExpectError(QStringLiteral("'abc' is not a valid integer value"));
+    Dialogs.ExpectError(QStringLiteral("'abc' não é um valor inteiro válido"));
     Dialogs.ExpectError(QStringLiteral("falha de biblioteca"));
     Dialogs.ExpectError(QStringLiteral("Erro desconhecido"));
 
-    EXPECT_FALSE(Guard([] { throw EConvertError(QStringLiteral("'abc' is not a valid integer value")); }));
+    EXPECT_FALSE(Guard([] { throw EConvertError(QStringLiteral("'abc' não é um valor inteiro válido")); }));
     EXPECT_FALSE(Guard([] { throw std::runtime_error("falha de biblioteca"); }));
     EXPECT_FALSE(Guard([] { throw 42; }));
     EXPECT_TRUE(Guard([] {}));

@@ -220,16 +220,16 @@ TEST(SysUtilsFormat, WrongArgumentsRaise) {
         const char *message;
     } cases[] = {
         {[] { return Format(QStringLiteral("%d"), {1.5}); },
-         "Format '%d' invalid or incompatible with argument"},
+         "Formato '%d' inválido ou incompatível com o argumento"},
         {[] { return Format(QStringLiteral("%f"), {1}); },
-         "Format '%f' invalid or incompatible with argument"},
+         "Formato '%f' inválido ou incompatível com o argumento"},
         {[] { return Format(QStringLiteral("%s"), {1}); },
-         "Format '%s' invalid or incompatible with argument"},
-        {[] { return Format(QStringLiteral("%s %s"), {"a"}); }, "No argument for format '%s %s'"},
+         "Formato '%s' inválido ou incompatível com o argumento"},
+        {[] { return Format(QStringLiteral("%s %s"), {"a"}); }, "Nenhum argumento para o formato '%s %s'"},
         {[] { return Format(QStringLiteral("%q"), {1}); },
-         "Format '%q' invalid or incompatible with argument"},
+         "Formato '%q' inválido ou incompatível com o argumento"},
         {[] { return Format(QStringLiteral("abc %"), {1}); },
-         "Format 'abc %' invalid or incompatible with argument"},
+         "Formato 'abc %' inválido ou incompatível com o argumento"},
     };
     for (const auto &c : cases) {
         try {
@@ -291,7 +291,7 @@ TEST(SysUtilsNumbers, ReadingIntegers) {
         StrToInt(QStringLiteral("abc"));
         ADD_FAILURE();
     } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'abc' is not a valid integer value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("'abc' não é um valor inteiro válido"));
     }
     EXPECT_THROW(StrToInt64(QStringLiteral("1x")), EConvertError);
 }
@@ -318,7 +318,7 @@ TEST(SysUtilsNumbers, ReadingFloats) {
         StrToFloat(QStringLiteral("1.000,00"));
         ADD_FAILURE();
     } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'1.000,00' is not a valid floating point value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("'1.000,00' não é um valor de ponto flutuante válido"));
     }
     EXPECT_EQ(StrToFloatDef(QStringLiteral("x"), 2.5), 2.5);
     EXPECT_EQ(StrToCurr(QStringLiteral("1,00005")).Value, 10000);
@@ -475,7 +475,7 @@ TEST_F(SysUtilsDates, ReadingDates) {
         StrToDate(QStringLiteral("abc"));
         ADD_FAILURE();
     } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'abc' is not a valid date"));
+        EXPECT_EQ(e.Message(), QStringLiteral("'abc' não é uma data válida"));
     }
     EXPECT_EQ(StrToDateDef(QStringLiteral("x"), 3.0), 3.0);
 }
@@ -497,14 +497,14 @@ TEST_F(SysUtilsDates, ReadingTimesAndDateTimes) {
         bool dateTime;
         const char *message;
     } bad[] = {
-        {"abc", false, "'abc' is not a valid time"},
-        {"25:00", false, "'25:00' is not a valid time"},
-        {"10:60", false, "'10:60' is not a valid time"},
-        {"13:00 PM", false, "'13:00 PM' is not a valid time"},
-        {"10:30x", false, "'10:30x' is not a valid time"},
-        {"abc", true, "'abc' is not a valid date and time"},
-        {"05/03/2026 25:00", true, "'05/03/2026 25:00' is not a valid date and time"},
-        {"31/02/2026", true, "'31/02/2026' is not a valid date and time"},
+        {"abc", false, "'abc' não é uma hora válida"},
+        {"25:00", false, "'25:00' não é uma hora válida"},
+        {"10:60", false, "'10:60' não é uma hora válida"},
+        {"13:00 PM", false, "'13:00 PM' não é uma hora válida"},
+        {"10:30x", false, "'10:30x' não é uma hora válida"},
+        {"abc", true, "'abc' não é uma data e hora válida"},
+        {"05/03/2026 25:00", true, "'05/03/2026 25:00' não é uma data e hora válida"},
+        {"31/02/2026", true, "'31/02/2026' não é uma data e hora válida"},
     };
     for (const auto &c : bad) {
         try {
@@ -569,10 +569,10 @@ TEST(SysUtilsErrors, AbortAndMessages) {
         ADD_FAILURE();
     } catch (const Exception &e) {
         EXPECT_NE(dynamic_cast<const EAbort *>(&e), nullptr);
-        EXPECT_EQ(e.Message(), QStringLiteral("Operation aborted"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Operação abortada"));
     }
-    const EConvertError e(QStringLiteral("'ç' is not a valid date"));
-    EXPECT_STREQ(e.what(), "'ç' is not a valid date");
+    const EConvertError e(QStringLiteral("'ç' não é uma data válida"));
+    EXPECT_STREQ(e.what(), "'ç' não é uma data válida");
 }
 
 } // namespace

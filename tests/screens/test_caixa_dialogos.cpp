@@ -102,7 +102,7 @@ TEST_F(AbreCaixaTest, ChosenEmployeeAndEscape) {
         Ativa(f);
         f.CbxFuncionario->setCurrentIndex(0);
         f.EdtValorAbertura->setText(QStringLiteral("abc"));
-        Dialogs.ExpectBox(QStringLiteral("'abc' is not a valid floating point value"));
+        Dialogs.ExpectBox(QStringLiteral("'abc' não é um valor de ponto flutuante válido"));
         QTest::mouseClick(f.FrameConfirmaCancela->BtnConfirmar, Qt::LeftButton);
         Dialogs.VerifyAllShown();
         EXPECT_TRUE(f.isVisible());

@@ -113,7 +113,7 @@ TEST_F(FrmProdutosTest, CodigoQueNaoENumeroAvisaEODialogoSegue) {
     Mostra(form);
     form.RgTipoConsulta->button(0)->click();
     form.EdtLocalizar->setText(QStringLiteral("12a"));
-    Dialogs.ExpectError(QStringLiteral("'12a' is not a valid integer value"));
+    Dialogs.ExpectError(QStringLiteral("'12a' não é um valor inteiro válido"));
     QTest::keyClick(form.EdtLocalizar, Qt::Key_Return);
     Dialogs.VerifyAllShown();
     EXPECT_TRUE(form.isVisible());

@@ -171,7 +171,7 @@ TEST_F(AltItemZelimoTest, ValorRecusadoPelasRegrasVoltaAoQueEra) {
     const QModelIndex quantidade = modelo->index(0, Coluna(form.GrdItens, "QUANTIDADE"));
     Dialogs.ExpectBox(QStringLiteral("Não é permitido valores negativos!!!"));
     EXPECT_FALSE(modelo->setData(quantidade, QStringLiteral("0")));
-    Dialogs.ExpectError(QStringLiteral("'x' is not a valid floating point value"));
+    Dialogs.ExpectError(QStringLiteral("'x' não é um valor de ponto flutuante válido"));
     EXPECT_FALSE(modelo->setData(quantidade, QStringLiteral("x")));
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Dm->CdsZelimoItens->State(), dsBrowse);

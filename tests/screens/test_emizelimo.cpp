@@ -141,8 +141,8 @@ TEST_F(EmiZelimoTest, LeavingTheFieldQueuesUnlessTheFocusWentToABox) {
         Tela->EdtProdutoExit();
     }
     EXPECT_EQ(Tela->CdsListaProd().size(), 1u);
-    Dialogs.ExpectError(U("'' is not a valid integer value"));
-    Dialogs.ExpectError(U("'12345678901234567890' is not a valid integer value"));
+    Dialogs.ExpectError(U("'' não é um valor inteiro válido"));
+    Dialogs.ExpectError(U("'12345678901234567890' não é um valor inteiro válido"));
     for (const char *texto : {"x", "12345678901234567890"}) {
         Tela->EdtProduto->setText(QString::fromLatin1(texto));
         QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);

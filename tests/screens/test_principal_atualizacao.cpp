@@ -307,7 +307,7 @@ TEST_F(PrincipalAtualizacaoTest, ManualUpdateErrorsReachTheErrorBox) {
     Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), "[ZELIMO]\r\nATUAL=\r\n", Assina("[ZELIMO]\r\nATUAL=\r\n"));
     const QByteArray atualizador = "#!/bin/sh\n";
     Publica_(QStringLiteral("/suporte/zelimo/Atualizador"), atualizador, Assina(atualizador));
-    Dialogs.ExpectError(QStringLiteral("'' is not a valid integer value"));
+    Dialogs.ExpectError(QStringLiteral("'' não é um valor inteiro válido"));
     Janela->dxBarLargeButton27->defaultAction()->trigger();
     // A badly signed updater is deleted and not run.
     Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), "[ZELIMO]\r\nATUAL=1.0.0.1\r\n",

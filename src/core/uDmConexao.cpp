@@ -117,9 +117,11 @@ void SelaSenhasConfigZel(TIniFile &ini) {
                 sela(ini.ReadString(secao, QStringLiteral("SENHA"), QString()), VinculoConfigZel(secao, QStringLiteral("SENHA"))))
             ini.WriteString(secao, QStringLiteral("SENHA"), *selada);
     const QString gravada = ini.ReadString(sSERVIDOR, QStringLiteral("PASSWORD"), QString());
-    // The placeholder of a new file is no password.
-    if (gravada == QLatin1String(cSenhaServidorModelo)) return;
     const bool puro = ServidorEmTextoPuro(ini.ReadString(sSERVIDOR, QStringLiteral("DRIVERNAME"), QString()));
+    // The placeholder of a new file is no password, whether in the section's own form or typed in clear.
+    if (gravada == QLatin1String(cSenhaServidorModelo) ||
+        LeValorServidor(gravada, puro) == QLatin1String(cSenhaServidorModelo))
+        return;
     if (const auto selada = sela(LeValorServidor(gravada, puro), VinculoConfigZel(sSERVIDOR, QStringLiteral("PASSWORD"))))
         ini.WriteString(sSERVIDOR, QStringLiteral("PASSWORD"), GravaValorServidor(*selada, puro));
 }
@@ -242,11 +244,17 @@ void TDmConexao::CriaArquivoINIConexao() {
         ini.WriteString(secao, QStringLiteral("SENHA"),
                         Protege(SenhaPadraoBanco(), VinculoConfigZel(secao, QStringLiteral("SENHA"))));
     }
-    // Placeholders only: the real server values are typed in the settings form.
-    ini.WriteString(sSERVIDOR, QStringLiteral("HOSTNAME"), QStringLiteral("IP aqui"));
-    ini.WriteString(sSERVIDOR, QStringLiteral("DATABASE"), QStringLiteral("Nome Banco de Dados aqui"));
-    ini.WriteString(sSERVIDOR, QStringLiteral("USER_NAME"), QStringLiteral("Usuario do banco"));
-    ini.WriteString(sSERVIDOR, QStringLiteral("PASSWORD"), QLatin1String(cSenhaServidorModelo));
+    // Placeholders only: the real server values are typed in the settings form. No driver is written, so the
+    // section is read scrambled: the placeholders are written so too, and a server never configured reads
+    // back as "IP aqui", not as a garbled host. The password placeholder stays unsealed: it is no password.
+    const std::pair<const char *, QString> modelos[] = {
+        {"HOSTNAME", QStringLiteral("IP aqui")},
+        {"DATABASE", QStringLiteral("Nome Banco de Dados aqui")},
+        {"USER_NAME", QStringLiteral("Usuario do banco")},
+        {"PASSWORD", QLatin1String(cSenhaServidorModelo)},
+    };
+    for (const auto &[chave, modelo] : modelos)
+        ini.WriteString(sSERVIDOR, QLatin1String(chave), GravaValorServidor(modelo, false));
     ini.WriteInteger(sCONTROLE, QStringLiteral("RESERVADO"), 1000);
     ini.WriteInteger(sCONTROLE, QStringLiteral("MINIMO"), 100);
 }

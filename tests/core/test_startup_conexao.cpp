@@ -130,13 +130,14 @@ TEST_F(StartupConexao, NoSettingsFileWritesTheDefaultsAndGoesOnWithoutTheServer)
     // Bound to its own key: the same value moved to the tables database's section does not open there.
     EXPECT_THROW(Desprotege(senha, VinculoConfigZel(QStringLiteral("RETAGUARDA"), QStringLiteral("SENHA"))),
                  Exception);
-    EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("HOSTNAME")), QStringLiteral("IP aqui"));
-    EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("DATABASE")),
-              QStringLiteral("Nome Banco de Dados aqui"));
-    EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("USER_NAME")),
-              QStringLiteral("Usuario do banco"));
-    EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")),
-              QStringLiteral("Senha do banco aqui"));
+    // The server placeholders in the form the section is read in: scrambled, as no driver is written.
+    const auto servidor = [this](const char *chave) {
+        return LeValorServidor(Le(QStringLiteral("SERVIDOR"), QString::fromLatin1(chave)), false);
+    };
+    EXPECT_EQ(servidor("HOSTNAME"), QStringLiteral("IP aqui"));
+    EXPECT_EQ(servidor("DATABASE"), QStringLiteral("Nome Banco de Dados aqui"));
+    EXPECT_EQ(servidor("USER_NAME"), QStringLiteral("Usuario do banco"));
+    EXPECT_EQ(servidor("PASSWORD"), QStringLiteral("Senha do banco aqui")) << "the placeholder is not sealed";
     EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("DRIVERNAME")), QStringLiteral("<ausente>"));
     EXPECT_EQ(Le(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("RESERVADO")), QStringLiteral("1000"));
     EXPECT_EQ(Le(QStringLiteral("CONTROLE_SEQUENCIAL"), QStringLiteral("MINIMO")), QStringLiteral("100"));
@@ -178,6 +179,18 @@ TEST_F(StartupConexao, ScrambledServerBlockIsUnscrambled) {
     Cria();
     EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(Conexao->FDConexaoServer->Connected());
+}
+
+// A server never configured: the operator reads about the placeholder host, not about a garbled one.
+TEST_F(StartupConexao, NeverConfiguredServerNamesThePlaceholderHost) {
+    TDmConexao::CriaArquivoINIConexao();
+    Dialogs.ExpectBox(cFalhaServidor).Containing();
+    Cria();
+    EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
+    EXPECT_EQ(Conexao->sPathSer, QStringLiteral("IP aqui"));
+    EXPECT_EQ(Conexao->FDConexaoServer->Password, QStringLiteral("Senha do banco aqui"));
+    const QString texto = Dialogs.Texts().join(QStringLiteral(" | "));
+    EXPECT_TRUE(texto.contains(QStringLiteral("IP aqui"))) << texto.toStdString();
 }
 
 TEST_F(StartupConexao, DriverNotWrittenExactlyIsTakenAsScrambled) {
@@ -427,10 +440,16 @@ TEST_F(StartupConexao, ServerPasswordTypedInClearIsSealedWhenTheFileIsRead) {
 }
 
 TEST_F(StartupConexao, PlaceholderServerPasswordOfANewFileIsLeftAsItIs) {
-    TDmConexao::CriaArquivoINIConexao();
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
-    Cria();
-    EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), QStringLiteral("Senha do banco aqui"));
+    // In the section's own form, as a new file writes it, and typed in clear, as older files hold it.
+    for (const bool claro : {false, true}) {
+        TDmConexao::CriaArquivoINIConexao();
+        if (claro) Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"), QStringLiteral("Senha do banco aqui"));
+        const QString antes = Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"));
+        Dialogs.ExpectBox(cFalhaServidor).Containing();
+        Cria();
+        EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), antes) << claro;
+        Conexao.reset();
+    }
 }
 
 TEST(StartupConexaoTexto, AmericanDate) {

@@ -1,61 +1,8 @@
 #include "DialogosTest.h"
 
-#include "TillDatabase.h"
-#include "uAtualizaBanco.h"
-#include "uLibrary.h"
-
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QLockFile>
 #include <QTest>
 #include <QWidget>
-
-QString DialogosTest::ModeloAtualizado() {
-    return TillDatabase::UpgradedTemplatePath();
-}
-
-void DialogosTest::SetUp() {
-    ZelimoTest::SetUp();
-    Conexao.DriverName = QStringLiteral("Firebird");
-    const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
-    ASSERT_TRUE(QFile::copy(ModeloAtualizado(), arquivo));
-    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
-    Conexao.Database = arquivo;
-    Conexao.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(Conexao.Open());
-    gConexaoPrincipal = &Conexao;
-    gIDEmpresa = 1;
-    Dm = std::make_unique<TDmVarnel>();
-    DmVarnel = Dm.get();
-}
-
-void DialogosTest::TearDown() {
-    DmVarnel = nullptr;
-    Dm.reset();
-    gConexaoPrincipal = nullptr;
-    Conexao.Close();
-    ZelimoTest::TearDown();
-}
-
-void DialogosTest::Exec(const QString &sql, const QVariantList &valores) {
-    TSQLQuery q;
-    q.SQLConnection = &Conexao;
-    q.SQL().SetText(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.ParamByName(QStringLiteral("p%1").arg(i))->SetValue(valores[i]);
-    q.ExecSQL();
-}
-
-QVariant DialogosTest::Scalar(const QString &sql) {
-    TSQLQuery q;
-    q.SQLConnection = &Conexao;
-    q.SetParamCheck(false);
-    q.SQL().SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? QVariant() : q.Fields(0)->Value();
-}
 
 void DialogosTest::InsereFuncionario(int id, const QString &nome) {
     Exec(QStringLiteral("insert into funcionario (id, nome, ativo) values (:p0, :p1, 'T')"), {id, nome});

@@ -6,23 +6,18 @@
 #include "IniFiles.h"
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
-#include "TillDatabase.h"
-#include "uAtualizaBanco.h"
+#include "DmVarnelTest.h"
 #include "uDmAcBr.h"
-#include "uDmVarnel.h"
 #include "uFrmConfiguracoes.h"
 #include "uLibrary.h"
-#include "ZelimoTest.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -39,50 +34,22 @@ void Digita(QWidget *w, const QString &texto) {
     }
 }
 
-// The till database template brought to the last upgrade block once per run (the upgrade is slow).
-QString ModeloAtualizado() {
-    return TillDatabase::UpgradedTemplatePath();
-}
-
-class ConfiguracoesTest : public ZelimoTest {
+class ConfiguracoesTest : public DmVarnelTest {
 protected:
     void SetUp() override {
-        ZelimoTest::SetUp();
-        Conexao.DriverName = QStringLiteral("Firebird");
-        const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
-        ASSERT_TRUE(QFile::copy(ModeloAtualizado(), arquivo));
-        QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
-        Conexao.Database = arquivo;
-        Conexao.User_Name = QStringLiteral("SYSDBA");
-        ASSERT_NO_THROW(Conexao.Open());
-        gConexaoPrincipal = &Conexao;
-        gIDEmpresa = 1;
+        DmVarnelTest::SetUp();
+        if (HasFatalFailure()) return;
         AcBr = std::make_unique<TDmAcBr>();
         DmAcBr = AcBr.get();
-        Dm = std::make_unique<TDmVarnel>();
-        DmVarnel = Dm.get();
         Exec("INSERT INTO UF (UF, DESCRICAO) VALUES ('SP', 'SAO PAULO')");
         Exec("INSERT INTO UF (UF, DESCRICAO) VALUES ('RJ', 'RIO DE JANEIRO')");
     }
     void TearDown() override {
         Form.reset();
-        DmVarnel = nullptr;
-        Dm.reset();
+        LiberaModulo();
         DmAcBr = nullptr;
         AcBr.reset();
-        gConexaoPrincipal = nullptr;
-        Conexao.Close();
-        ZelimoTest::TearDown();
-    }
-    void Exec(const QString &sql) { Conexao.ExecuteDirect(sql); }
-    QVariant Scalar(const QString &sql) {
-        TSQLQuery q;
-        q.SQLConnection = &Conexao;
-        q.SetParamCheck(false);
-        q.SQL().Add(sql);
-        q.Open();
-        if (q.IsEmpty() || q.FieldCount() == 0) return {};
-        return q.Fields(0)->Value();
+        DmVarnelTest::TearDown();
     }
     void Empresa(int id, const QString &razao) {
         Exec(QStringLiteral(
@@ -139,10 +106,7 @@ protected:
     }
     QString Ini() const { return QString::fromLatin1(Folder.Read(QStringLiteral("ConfigZel.ini"))); }
 
-    QTemporaryDir Pasta;
-    TSQLConnection Conexao;
     std::unique_ptr<TDmAcBr> AcBr;
-    std::unique_ptr<TDmVarnel> Dm;
     std::unique_ptr<TFrmConfiguracoes> Form;
 };
 

@@ -11,7 +11,7 @@
 #include <QWidget>
 
 void DialogosVendaTest::SetUp() {
-    ZelimoTest::SetUp();
+    DmVarnelTest::SetUp();
     Vigia.setSingleShot(true);
     QObject::connect(&Vigia, &QTimer::timeout, [] {
         ADD_FAILURE() << "the case's event loop did not end";
@@ -19,41 +19,11 @@ void DialogosVendaTest::SetUp() {
             w->close();
     });
     Vigia.start(60000);
-    Conexao.DriverName = QStringLiteral("Firebird");
-    Conexao.Database = Till.Path();
-    Conexao.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(Conexao.Open());
-    gConexaoPrincipal = &Conexao;
-    gIDEmpresa = 1;
-    Dm = std::make_unique<TDmVarnel>();
-    DmVarnel = Dm.get();
 }
 
 void DialogosVendaTest::TearDown() {
     Vigia.stop();
-    gNumZelSeq.clear();
-    gEstoqueNegativo.clear();
-    gPermitirValorNegativo.clear();
-    gModoNFCe = 0;
-    DmVarnel = nullptr;
-    Dm.reset();
-    gConexaoPrincipal = nullptr;
-    Conexao.Close();
-    ZelimoTest::TearDown();
-}
-
-void DialogosVendaTest::Exec(const QString &sql) {
-    Conexao.ExecuteDirect(sql);
-}
-
-QVariant DialogosVendaTest::Scalar(const QString &sql) {
-    TSQLQuery q;
-    q.SQLConnection = &Conexao;
-    q.SetParamCheck(false);
-    q.SQL().Add(sql);
-    q.Open();
-    if (q.IsEmpty() || q.FieldCount() == 0) return {};
-    return q.Fields(0)->Value();
+    DmVarnelTest::TearDown();
 }
 
 QSet<int> DialogosVendaTest::Ids(TDataSet *ds, const char *campo) {
@@ -62,34 +32,6 @@ QSet<int> DialogosVendaTest::Ids(TDataSet *ds, const char *campo) {
     for (ds->First(); !ds->Eof(); ds->Next())
         ids.insert(ds->FieldByName(QLatin1String(campo))->AsInteger());
     return ids;
-}
-
-QString DialogosVendaTest::DigestoEsperado(TDataSet *ds) {
-    QString texto;
-    for (int i = 0; i < ds->FieldCount(); ++i) {
-        const TField *f = ds->Fields(i);
-        if (f->FieldName().toUpper() == QLatin1String("MD5REGISTRO")) continue;
-        switch (f->DataType()) {
-        case ftString:
-            texto += f->IsNull() ? QString() : f->Value().toString();
-            break;
-        case ftInteger:
-            texto += QString::number(f->IsNull() ? 0 : f->Value().toInt());
-            break;
-        case ftFloat:
-        case ftCurrency:
-            texto += FloatToStr(f->IsNull() ? 0.0 : f->Value().toDouble());
-            break;
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-            texto += DateTimeToStr(f->IsNull() ? 0.0 : f->AsDateTime());
-            break;
-        default:
-            break;
-        }
-    }
-    return MD5TextoHex(MD5Texto(texto));
 }
 
 void DialogosVendaTest::Mostra(QWidget &form) {

@@ -2,30 +2,20 @@
 // handful of groups, products and stock rows, and the live dialogs shown headless.
 #pragma once
 
-#include "DBClient.h"
-#include "SqlExpr.h"
-#include "TillDatabase.h"
-#include "uDmVarnel.h"
-#include "ZelimoTest.h"
+#include "DmVarnelTest.h"
 
-#include <memory>
 #include <QSet>
 #include <QTimer>
 
 class QWidget;
 
-class DialogosVendaTest : public ZelimoTest {
+class DialogosVendaTest : public DmVarnelTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    void Exec(const QString &sql);
-    QVariant Scalar(const QString &sql);
     // The ids of a dataset's rows.
     static QSet<int> Ids(TDataSet *ds, const char *campo = "ID");
-    // The record digest of the current record recomputed field by field by its kind, without the digest
-    // field itself.
-    static QString DigestoEsperado(TDataSet *ds);
 
     // Shows the form and makes it the active window, so that its keys reach it as an operator's would.
     static void Mostra(QWidget &form);
@@ -35,9 +25,6 @@ protected:
     // A zelimo of the day with three items of product 1; its id.
     int ZelimoComItens();
 
-    TillDatabase Till;
-    TSQLConnection Conexao;
-    std::unique_ptr<TDmVarnel> Dm;
     // Fails the case and closes every window when a case's event loop hangs.
     QTimer Vigia;
 };

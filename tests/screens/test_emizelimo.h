@@ -2,12 +2,7 @@
 // module created on it, the screen made and shown to its first state, the dialogs scripted.
 #pragma once
 
-#include "DBClient.h"
-#include "SqlExpr.h"
-#include "TillDatabase.h"
-#include "ZelimoTest.h"
-
-#include "uDmVarnel.h"
+#include "DmVarnelTest.h"
 #include "uFrmEmiZelimo.h"
 
 #include <memory>
@@ -21,13 +16,11 @@ struct TProdutoTela {
     const char *LeBalanca;  // 'S' or 'N'
 };
 
-class EmiZelimoTest : public ZelimoTest {
+class EmiZelimoTest : public DmVarnelTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    void Exec(const QString &sql) { Conexao.ExecuteDirect(sql); }
-    QVariant Scalar(const QString &sql);
     void Produto(const TProdutoTela &p);
 
     // The code typed into the field and the field left: the code queued.
@@ -39,9 +32,6 @@ protected:
     // Rows of ZELIMO_ITENS of the zelimo on the screen, in line order: "<idproduto>:<quantidade>".
     QStringList ItensGravados();
 
-    TillDatabase Till;
-    TSQLConnection Conexao;
-    std::unique_ptr<TDmVarnel> Dm;
     std::unique_ptr<TFrmEmiZelimo> Tela;
 };
 

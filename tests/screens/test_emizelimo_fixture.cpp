@@ -22,15 +22,8 @@ const TProdutoTela kProdutos[] = {
 } // namespace
 
 void EmiZelimoTest::SetUp() {
-    ZelimoTest::SetUp();
-    Conexao.DriverName = QStringLiteral("Firebird");
-    Conexao.Database = Till.Path();
-    Conexao.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(Conexao.Open());
-    gConexaoPrincipal = &Conexao;
-    gIDEmpresa = 1;
-    Dm = std::make_unique<TDmVarnel>();
-    DmVarnel = Dm.get();
+    DmVarnelTest::SetUp();
+    if (HasFatalFailure()) return;
 
     Exec(U("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', 'T', "
            "'12345678901234567890', 'SP')"));
@@ -79,25 +72,7 @@ void EmiZelimoTest::SetUp() {
 
 void EmiZelimoTest::TearDown() {
     Tela.reset();
-    DmVarnel = nullptr;
-    Dm.reset();
-    gConexaoPrincipal = nullptr;
-    Conexao.Close();
-    gNumZelSeq.clear();
-    gEstoqueNegativo.clear();
-    gPermitirValorNegativo.clear();
-    gModoNFCe = 0;
-    ZelimoTest::TearDown();
-}
-
-QVariant EmiZelimoTest::Scalar(const QString &sql) {
-    TSQLQuery q;
-    q.SQLConnection = &Conexao;
-    q.SetParamCheck(false);
-    q.SQL().Add(sql);
-    q.Open();
-    if (q.IsEmpty() || q.FieldCount() == 0) return {};
-    return q.Fields(0)->Value();
+    DmVarnelTest::TearDown();
 }
 
 void EmiZelimoTest::Produto(const TProdutoTela &p) {

@@ -112,7 +112,7 @@ protected:
 
 TEST_F(FechamentoKillTest, AKilledBookingLeavesTheSaleWholeOrAbsent) {
     Prepara();
-    const QString modelo = Till.Path();
+    const QString modelo = TillDatabasePath();
     Solta();
     QTemporaryDir pasta;
 

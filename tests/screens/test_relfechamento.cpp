@@ -5,7 +5,7 @@
 #include "Instalacao.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
-#include "TillDatabase.h"
+#include "DmVarnelTest.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
 #include "uRelFechamentoCaixa.h"
@@ -130,37 +130,22 @@ const QStringList kLinhasSessao5 = {
     "Software Orvalis - (11) 4000-1234",
 };
 
-class RelFechamentoTest : public ZelimoTest {
+class RelFechamentoTest : public DmVarnelTest {
 protected:
+    // The reports read the database; the module is made by the cases that want it.
+    bool CriaModuloNoInicio() const override { return false; }
     void SetUp() override {
-        ZelimoTest::SetUp();
-        Conexao.DriverName = QStringLiteral("Firebird");
-        Conexao.Database = Till.Path();
-        Conexao.User_Name = QStringLiteral("SYSDBA");
-        ASSERT_NO_THROW(Conexao.Open());
+        DmVarnelTest::SetUp();
+        if (HasFatalFailure()) return;
         for (const char *sql : kDados)
             Conexao.ExecuteDirect(QString::fromUtf8(sql));
         GravaInstalacao(QString::fromLatin1(Instalacao::TELEFONE_SUPORTE), QStringLiteral("(11) 4000-1234"));
     }
-    void TearDown() override {
-        DmVarnel = nullptr;
-        Dm.reset();
-        gConexaoPrincipal = nullptr;
-        Conexao.Close();
-        ZelimoTest::TearDown();
-    }
     // The central data module on the case's database, as the closing finds it.
     void CriaModulo(const QString &impressora) {
-        gConexaoPrincipal = &Conexao;
-        gIDEmpresa = 1;
-        Dm = std::make_unique<TDmVarnel>();
-        DmVarnel = Dm.get();
+        DmVarnelTest::CriaModulo();
         DmVarnel->sImpressoraPadrao = impressora;
     }
-
-    TillDatabase Till;
-    TSQLConnection Conexao;
-    std::unique_ptr<TDmVarnel> Dm;
 };
 
 TEST_F(RelFechamentoTest, QueryReadsTheGivenSessionOnly) {
@@ -250,8 +235,7 @@ TEST_F(RelFechamentoTest, ClosingReportErrorsAreSwallowed) {
         CriaModulo(QString::fromLatin1(impressora));
         EXPECT_NO_THROW(ImprimeRelatorioFechamento(5)) << impressora;
         EXPECT_NO_THROW(ImprimeRelatorioFechamento(99)) << "an unknown session";
-        DmVarnel = nullptr;
-        Dm.reset();
+        LiberaModulo();
     }
     EXPECT_NO_THROW(ImprimeRelatorioFechamento(5)) << "without the data module";
 }

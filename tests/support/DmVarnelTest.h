@@ -1,0 +1,63 @@
+// A case with the central data module as the start-up road creates it: the case's own copy of the upgraded
+// till database at the program folder's Dados/DADOS.FDB (the main connection), a copy of its own as the
+// restaurant tables database (Dados/RETAGUARDA.FDB), the company of the session 1, the scripted dialogs and
+// the test clock. Every global the data module reads is put back as it was when the case ends, whatever the
+// case set. The screens' fixtures derive from it; a fixture that wants the database or the module later says
+// so.
+#pragma once
+
+#include "DBClient.h"
+#include "SqlExpr.h"
+#include "uDmVarnel.h"
+#include "ZelimoTest.h"
+
+#include <functional>
+#include <memory>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
+
+class FiscalPrinter;
+
+class DmVarnelTest : public ZelimoTest {
+protected:
+    DmVarnelTest();
+    ~DmVarnelTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Whether SetUp opens the databases, and whether it creates the module on them (a fixture that says no
+    // calls AbreBanco / CriaModulo itself).
+    virtual bool AbreBancoNoInicio() const { return true; }
+    virtual bool CriaModuloNoInicio() const { return AbreBancoNoInicio(); }
+
+    // The till and tables databases copied fresh from the upgraded template and opened; the connection
+    // globals and the company set.
+    void AbreBanco();
+    // The module on the open databases, with the component module's fiscal printer when given.
+    void CriaModulo(FiscalPrinter *ecf = nullptr);
+    // Frees the module (DmVarnel cleared first).
+    void LiberaModulo();
+
+    // A statement run as written outside any save; with values, positional parameters ":p0", ":p1" … in
+    // order.
+    void Exec(const QString &sql, const QVariantList &valores = {});
+    // The first column of the first row, or an invalid value when none came back.
+    QVariant Scalar(const QString &sql);
+    // The record digest recomputed from the current record of a dataset, field by field by its kind,
+    // leaving out the digest field (the rule the stored digests depend on).
+    static QString DigestoEsperado(TDataSet *ds);
+
+    // The upgraded till database template (the upgrade runs once per schema, not per case).
+    static QString ModeloAtualizado();
+    // Where the case's tables database lives.
+    QString RetaguardaPath() const;
+
+    QTemporaryDir Pasta; // a scratch folder of the case
+    TSQLConnection Conexao;
+    TSQLConnection ConexaoRetaguarda;
+    std::unique_ptr<TDmVarnel> Dm;
+
+private:
+    std::function<void()> FRestaura; // puts every global back as SetUp found it
+};

@@ -11,6 +11,8 @@ class QWidget;
 
 class DialogosVendaTest : public DmVarnelTest {
 protected:
+    // The order-entry dialogs' cases are written against the base schema.
+    QString ModeloBanco() const override { return TillDatabase::TemplatePath(); }
     void SetUp() override;
     void TearDown() override;
 

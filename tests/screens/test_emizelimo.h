@@ -18,6 +18,8 @@ struct TProdutoTela {
 
 class EmiZelimoTest : public DmVarnelTest {
 protected:
+    // The sales screen's cases are written against the base schema.
+    QString ModeloBanco() const override { return TillDatabase::TemplatePath(); }
     void SetUp() override;
     void TearDown() override;
 

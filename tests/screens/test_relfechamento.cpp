@@ -134,6 +134,8 @@ class RelFechamentoTest : public DmVarnelTest {
 protected:
     // The reports read the database; the module is made by the cases that want it.
     bool CriaModuloNoInicio() const override { return false; }
+    // The session rows of the cases are written against the base schema.
+    QString ModeloBanco() const override { return TillDatabase::TemplatePath(); }
     void SetUp() override {
         DmVarnelTest::SetUp();
         if (HasFatalFailure()) return;

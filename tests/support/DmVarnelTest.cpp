@@ -44,9 +44,9 @@ std::function<void()> RetratoGlobais() {
     };
 }
 
-void CopiaModelo(const QString &destino) {
+void CopiaModelo(const QString &modelo, const QString &destino) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(destino).absolutePath()));
-    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), destino)) << destino.toStdString();
+    ASSERT_TRUE(QFile::copy(modelo, destino)) << destino.toStdString();
     QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -89,13 +89,16 @@ void DmVarnelTest::TearDown() {
 }
 
 void DmVarnelTest::AbreBanco() {
-    CopiaModelo(TillDatabasePath());
-    CopiaModelo(RetaguardaPath());
+    const QString modelo = ModeloBanco();
+    CopiaModelo(modelo, TillDatabasePath());
+    CopiaModelo(modelo, RetaguardaPath());
     if (HasFatalFailure()) return;
     Abre(Conexao, TillDatabasePath());
     Abre(ConexaoRetaguarda, RetaguardaPath());
     if (HasFatalFailure()) return;
-    ASSERT_EQ(Scalar(QStringLiteral("select max(id) from versao")).toInt(), UltimoBlocoAtualizacao());
+    if (modelo == ModeloAtualizado()) {
+        ASSERT_EQ(Scalar(QStringLiteral("select max(id) from versao")).toInt(), UltimoBlocoAtualizacao());
+    }
     gConexaoPrincipal = &Conexao;
     gConexaoRetaguarda = &ConexaoRetaguarda;
     gIDEmpresa = 1;

@@ -8,6 +8,7 @@
 
 #include "DBClient.h"
 #include "SqlExpr.h"
+#include "TillDatabase.h"
 #include "uDmVarnel.h"
 #include "ZelimoTest.h"
 
@@ -50,6 +51,9 @@ protected:
 
     // The upgraded till database template (the upgrade runs once per schema, not per case).
     static QString ModeloAtualizado();
+    // The template both databases are copied from: the upgraded one, or the base schema as the database file
+    // ships for the cases written against it.
+    virtual QString ModeloBanco() const { return ModeloAtualizado(); }
     // Where the case's tables database lives.
     QString RetaguardaPath() const;
 

@@ -26,13 +26,23 @@ enum TTipoCampo {
     tcNumerico,
 };
 
+// Marks of a column, combined with "|"; a column without marks may be empty, is part of its dataset and is not
+// a key.
+enum TMarcaColuna : unsigned {
+    mcObrigatorio = 1, // must hold a value when the row is saved
+    mcChave = 2,       // locates the row when it is updated or deleted
+    mcSoTabela = 4,    // in the table but not a field of its dataset (written by statements only)
+};
+
+// One column: {"NOME", tcTexto, 50}, {"ID", tcInteiro, 0, mcChave}.
 struct TCampoTabela {
     const char *Nome;
     TTipoCampo Tipo;
-    int Tamanho;      // characters of text columns, digits of fixed-point ones; 0 for the others
-    bool Obrigatorio; // must hold a value when the row is saved
-    bool Chave;       // locates the row when it is updated or deleted
-    bool Dataset;     // false: in the table but not a field of its dataset (written by statements only)
+    int Tamanho = 0; // characters of text columns, digits of fixed-point ones; 0 for the others
+    unsigned Marcas = 0;
+    constexpr bool Obrigatorio() const { return Marcas & mcObrigatorio; }
+    constexpr bool Chave() const { return Marcas & mcChave; }
+    constexpr bool Dataset() const { return !(Marcas & mcSoTabela); }
 };
 
 struct TLayoutTabela {

@@ -101,11 +101,11 @@ TFieldDefs TDmVarnel::DefinicaoCampos(const TCampos &campos) const {
     auto inclui = [this, &defs](const TCampoTabela &c) {
         defs.push_back(
             DefinicaoCampo({c.Nome, TipoDoCampo(c.Tipo), c.Tamanho,
-                            (c.Chave ? fdKey | fdRequired : 0u) | (c.Obrigatorio ? fdRequired : 0u)}));
+                            (c.Chave() ? fdKey | fdRequired : 0u) | (c.Obrigatorio() ? fdRequired : 0u)}));
     };
     if (!campos.Colunas) {
         for (const TCampoTabela &c : layout->Campos)
-            if (c.Dataset) inclui(c);
+            if (c.Dataset()) inclui(c);
         return defs;
     }
     for (const QString &nome : QString::fromLatin1(campos.Colunas).split(QLatin1Char(','))) {

@@ -494,12 +494,12 @@ TEST_F(SchemaTest, ColumnLayoutsMatchTheUpgradedDatabase) {
             if (c.Tipo == tcTexto || c.Tipo == tcTextoFixo) {
                 EXPECT_EQ(f.Tamanho, c.Tamanho);
             }
-            if (c.Obrigatorio || c.Chave) {
+            if (c.Obrigatorio() || c.Chave()) {
                 EXPECT_TRUE(f.NaoNulo);
             } else if (f.NaoNulo) {
                 EXPECT_TRUE(f.TemPadrao) << "not null without a default, yet not required by its dataset";
             }
-            if (c.Chave) chaveLayout << QString::fromLatin1(c.Nome);
+            if (c.Chave()) chaveLayout << QString::fromLatin1(c.Nome);
         }
         if (!chaveLayout.isEmpty()) {
             EXPECT_EQ(chaves.value(tabela), chaveLayout) << layout.Tabela;

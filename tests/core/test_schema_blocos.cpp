@@ -61,7 +61,7 @@ TEST(SchemaLayouts, DatasetFieldCountsAndUniqueNames) {
         ASSERT_NE(layout, nullptr) << caso.tabela;
         int doDataset = 0;
         for (const auto &c : layout->Campos)
-            doDataset += c.Dataset ? 1 : 0;
+            doDataset += c.Dataset() ? 1 : 0;
         EXPECT_EQ(doDataset, caso.campos) << caso.tabela;
     }
     for (const auto &layout : LayoutsTabelas()) {
@@ -75,7 +75,7 @@ TEST(SchemaLayouts, DatasetFieldCountsAndUniqueNames) {
     const TCampoTabela *status =
         CampoTabela(*LayoutTabela(QStringLiteral("ZELIMO")), QStringLiteral("status_conting_srv"));
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->Obrigatorio);
+    EXPECT_TRUE(status->Obrigatorio());
     EXPECT_EQ(status->Tamanho, 1);
 }
 

@@ -1,7 +1,10 @@
 // The central data module: every dataset of the till database the screens and the business operations use,
 // the one terminal object PAFECF, and the settings copied from the company's CONFIG row.
-// Its members are defined by topic in uDmVarnel<Topic>.cpp; the datasets are declared as tables in
-// uDmVarnelDatasets.cpp (one row per dataset), so later topics add their rows and members there.
+// Its members are defined by topic in uDmVarnel<Topic>.cpp. Every dataset is one declaration row (TDeclaracao,
+// its parts and events named): the master data, tax, fiscal and in-memory rows in uDmVarnelDatasets.cpp, the
+// zelimo rows in uDmVarnelZelimo.cpp, the cash, stock and account rows in uDmVarnelCaixa.cpp; Declaracoes()
+// lists the tables in creation order, and a topic adds its rows to its own table (or a new table there). The
+// declared fields come from the till column layouts (uLayoutTabelas) through Layout().
 #pragma once
 
 #include "DB.h"
@@ -294,14 +297,18 @@ public:
             : Layout(layout), Colunas(colunas), Proprios(proprios) {}
         template <std::size_t N> constexpr TCampos(const TDefCampo (&proprios)[N]) : Proprios(proprios) {}
     };
+    // Fields from the column layout of a till table: all its dataset columns, or those listed in order.
+    static constexpr TCampos Layout(const char *tabela, const char *colunas = nullptr) {
+        return {tabela, colunas, {}};
+    }
     using TEvento = void (TDmVarnel::*)(TDataSet *);
     enum class TBase { Caixa, Retaguarda, Memoria }; // till database, tables database, in memory
     // One dataset: its members, connection, provider table name ("" = taken from the SQL), design-time SQL
     // lines, declared fields (none = the query's columns) and the events bound to it.
     struct TDeclaracao {
         TClientDataSet *TDmVarnel::*Cds;
-        TSQLQuery *TDmVarnel::*Qry;
-        TDataSetProvider *TDmVarnel::*Dsp;
+        TSQLQuery *TDmVarnel::*Qry = nullptr; // none for an in-memory dataset
+        TDataSetProvider *TDmVarnel::*Dsp = nullptr;
         const char *Nome; // the client dataset's name; its query and provider swap "Cds" for "Qry" and "Dsp"
         TBase Base;
         const char *Tabela;

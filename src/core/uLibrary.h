@@ -184,6 +184,33 @@ extern TDadosECF gDadosECF;
 
 // A new random transaction id (0 to 65634), read committed, started on the main connection.
 void IniciaTransacao();
+
+// One transaction held for a scope: begun when made, rolled back when it goes unless Confirma() committed it
+// (with any inner level a failed step left open). Inside another transaction of the connection it is a
+// savepoint of that one. The save routine, the closing's booking, the session closing and the server's
+// pushes and pulls each hold one.
+class TTransacao {
+public:
+    // On the main connection with the save routine's descriptor (IniciaTransacao).
+    TTransacao();
+    // On the given connection with a descriptor of the caller's.
+    explicit TTransacao(TSQLConnection *conexao, const TTransactionDesc &desc = {});
+    ~TTransacao();
+    TTransacao(const TTransacao &) = delete;
+    TTransacao &operator=(const TTransacao &) = delete;
+
+    // Commits this level; the guard then has nothing left to undo, whether or not the commit went through.
+    void Confirma();
+    // Rolls this level back now.
+    void Desfaz();
+    bool Aberta() const { return FAberta; }
+
+private:
+    TSQLConnection *FConexao;
+    TTransactionDesc FDesc;
+    int FNivel = 0; // the connection's depth with this level open
+    bool FAberta = false;
+};
 // The save routine of every dataset: posts a pending edit, applies the pending changes with no tolerated
 // error and commits. A failure of the system's errors (a refused post included) shows its text in a plain box
 // and rolls the save back; the result says whether the save went through. Other errors pass through (rolled

@@ -63,34 +63,54 @@ void IniciaTransacao() {
     Conexao(gConexaoPrincipal)->StartTransaction(gTransacaoDBX);
 }
 
-bool GravaTransacao(TClientDataSet *dataset) {
-    bool iniciada = false;
-    const auto desfaz = [&iniciada] {
-        if (!iniciada) return;
-        iniciada = false;
-        try {
-            gConexaoPrincipal->Rollback(gTransacaoDBX);
-        } catch (const std::exception &) {
-            // The failure that brought us here is the one to report.
-        }
-    };
+TTransacao::TTransacao() : FConexao(Conexao(gConexaoPrincipal)) {
+    IniciaTransacao();
+    FDesc = gTransacaoDBX;
+    FNivel = FConexao->TransactionDepth();
+    FAberta = true;
+}
+
+TTransacao::TTransacao(TSQLConnection *conexao, const TTransactionDesc &desc)
+    : FConexao(Conexao(conexao)), FDesc(desc) {
+    FConexao->StartTransaction(FDesc);
+    FNivel = FConexao->TransactionDepth();
+    FAberta = true;
+}
+
+TTransacao::~TTransacao() {
     try {
-        IniciaTransacao();
-        iniciada = true;
+        Desfaz();
+    } catch (...) {
+        // The failure that brought us here is the one the caller sees.
+    }
+}
+
+void TTransacao::Confirma() {
+    if (!FAberta) return;
+    FAberta = false;
+    FConexao->Commit(FDesc);
+}
+
+void TTransacao::Desfaz() {
+    if (!FAberta) return;
+    FAberta = false;
+    while (FConexao->TransactionDepth() >= FNivel && FConexao->InTransaction())
+        FConexao->Rollback(FDesc);
+}
+
+bool GravaTransacao(TClientDataSet *dataset) {
+    try {
+        // Rolled back before the message shows when the save fails.
+        TTransacao transacao;
         if (dataset && dataset->Active()) {
             if (dataset->IsEditing()) dataset->Post();
             if (dataset->ChangeCount() > 0) dataset->ApplyUpdates(0);
         }
-        iniciada = false;
-        gConexaoPrincipal->Commit(gTransacaoDBX);
+        transacao.Confirma();
         return true;
     } catch (const Exception &erro) {
-        desfaz();
         ShowMessage(erro.Message());
         return false;
-    } catch (...) {
-        desfaz();
-        throw;
     }
 }
 

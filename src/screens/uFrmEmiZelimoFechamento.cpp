@@ -468,9 +468,10 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     const auto exige = [](bool ok, const char *oque) {
         if (!ok) throw Exception(QString::fromUtf8(oque));
     };
-    // One transaction: every save inside it is a savepoint of this one.
-    IniciaTransacao();
     try {
+        // One transaction: every save inside it is a savepoint of this one. Rolled back, with any level a
+        // failed step left open, before the datasets are put back.
+        TTransacao transacao;
         const bool sessao = dm.Dados_Caixa(DataAtual(), true);
         z->Edit();
         if (sessao) Campo(z, "ID_CAIXA")->SetAsInteger(Campo(dm.CdsCaixa, "ID")->AsInteger());
@@ -511,14 +512,8 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
         dm.AjustarMD5Zelimo(id);
         exige(TemRegistro(z) && Campo(z, "CONFIRMADA")->AsString() == QLatin1String("S"),
               "Zelimo não confirmado");
-        gConexaoPrincipal->Commit(gTransacaoDBX);
+        transacao.Confirma();
     } catch (...) {
-        try {
-            while (gConexaoPrincipal->InTransaction())
-                gConexaoPrincipal->Rollback(gTransacaoDBX);
-        } catch (const std::exception &) {
-            // The failure that brought us here is the one to report.
-        }
         for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsContas, dm.CdsCaixaMov, dm.CdsProdutos})
             if (ds->Active() && ds->IsEditing()) ds->Cancel();
         dm.Dados_Zelimo(id, 0);

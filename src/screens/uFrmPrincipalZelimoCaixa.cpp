@@ -222,24 +222,16 @@ void TFrmPrincipalZelimo::ActAbreCaixaExecute() {
 // The closing withdrawal and the closing in one transaction: when the closing does not go through, the
 // withdrawal goes with it (the database refuses deleting it afterwards), and the next closing books its own.
 bool TFrmPrincipalZelimo::FechaCaixaComSangria(double dataCaixa, double valor, int idCaixa) {
-    TTransactionDesc transacao;
-    transacao.TransactionID = int(QRandomGenerator::global()->bounded(65635));
-    gConexaoPrincipal->StartTransaction(transacao);
-    try {
-        bool fechou = GravaMovimentoCaixa(QStringLiteral("SANGRIA DE CAIXA"), QStringLiteral("D"), valor, {});
-        if (fechou) {
-            DmVarnel->GravaFechamentoCaixaDiario(dataCaixa);
-            fechou = SessaoFechada(idCaixa);
-        }
-        if (fechou)
-            gConexaoPrincipal->Commit(transacao);
-        else
-            gConexaoPrincipal->Rollback(transacao);
-        return fechou;
-    } catch (...) {
-        gConexaoPrincipal->Rollback(transacao);
-        throw;
+    TTransactionDesc desc;
+    desc.TransactionID = int(QRandomGenerator::global()->bounded(65635));
+    TTransacao transacao(gConexaoPrincipal, desc);
+    bool fechou = GravaMovimentoCaixa(QStringLiteral("SANGRIA DE CAIXA"), QStringLiteral("D"), valor, {});
+    if (fechou) {
+        DmVarnel->GravaFechamentoCaixaDiario(dataCaixa);
+        fechou = SessaoFechada(idCaixa);
     }
+    if (fechou) transacao.Confirma();
+    return fechou;
 }
 
 void TFrmPrincipalZelimo::ActFechaCaixaExecute() {

@@ -90,23 +90,4 @@ void Respira(TDmVarnel::TSincronizacao &s) {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-TTransacaoRegistro::TTransacaoRegistro(TSQLConnection *conexao) : FConexao(conexao) {
-    FConexao->StartTransaction();
-    FAberta = true;
-}
-
-TTransacaoRegistro::~TTransacaoRegistro() {
-    if (!FAberta) return;
-    try {
-        FConexao->Rollback();
-    } catch (...) {
-        // The failure that brought us here is the one the caller sees.
-    }
-}
-
-void TTransacaoRegistro::Confirma() {
-    FAberta = false;
-    FConexao->Commit();
-}
-
 } // namespace Sincronizacao

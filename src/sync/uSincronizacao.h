@@ -5,6 +5,7 @@
 #include "DB.h"
 #include "SqlExpr.h"
 #include "uDmVarnel.h"
+#include "uLibrary.h"
 
 #include <memory>
 #include <QDate>
@@ -52,19 +53,8 @@ QString TextoExcecao(const std::exception &e);
 // Lets the wait dialog repaint every so many rows; user input waits (the run holds the screen).
 void Respira(TDmVarnel::TSincronizacao &s);
 
-// One till transaction for the statements of one record: committed by Confirma, rolled back when the guard
-// goes without it.
-class TTransacaoRegistro {
-public:
-    explicit TTransacaoRegistro(TSQLConnection *conexao);
-    ~TTransacaoRegistro();
-    TTransacaoRegistro(const TTransacaoRegistro &) = delete;
-    TTransacaoRegistro &operator=(const TTransacaoRegistro &) = delete;
-    void Confirma();
-
-private:
-    TSQLConnection *FConexao;
-    bool FAberta = false;
-};
+// One till transaction for the statements of one record: the terminal's transaction guard, committed by
+// Confirma, rolled back when the guard goes without it.
+using TTransacaoRegistro = TTransacao;
 
 } // namespace Sincronizacao

@@ -607,3 +607,32 @@ TEST(LibraryGrade, OrdenaGridColunaSortsByTheColumnsField) {
         EXPECT_EQ(cor(coluna).value<QColor>(), QApplication::palette().color(QPalette::Button));
     }
 }
+
+// The transaction guard: rolled back unless confirmed, a savepoint inside another, and the levels a failed
+// step left open go with it.
+TEST_F(LibraryGrava, TransactionGuardRollsBackUnlessConfirmed) {
+    {
+        TTransacao transacao;
+        Exec(QStringLiteral("INSERT INTO TESTE_GRAVA (ID, NOME) VALUES (2, 'DESFEITO')"));
+    }
+    EXPECT_FALSE(Conexao.InTransaction());
+    EXPECT_EQ(Nomes(), QStringLiteral("UM"));
+    {
+        TTransacao externa;
+        Exec(QStringLiteral("INSERT INTO TESTE_GRAVA (ID, NOME) VALUES (3, 'TRES')"));
+        {
+            TTransacao interna(&Conexao);
+            Exec(QStringLiteral("INSERT INTO TESTE_GRAVA (ID, NOME) VALUES (4, 'INTERNO')"));
+        }
+        EXPECT_EQ(Conexao.TransactionDepth(), 1) << "the inner level alone was undone";
+        externa.Confirma();
+    }
+    EXPECT_EQ(Nomes(), QStringLiteral("UM,TRES"));
+    {
+        TTransacao transacao;
+        Conexao.StartTransaction(); // a step that failed before closing its own level
+        Exec(QStringLiteral("INSERT INTO TESTE_GRAVA (ID, NOME) VALUES (5, 'ABERTO')"));
+    }
+    EXPECT_FALSE(Conexao.InTransaction());
+    EXPECT_EQ(Nomes(), QStringLiteral("UM,TRES"));
+}

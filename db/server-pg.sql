@@ -42,8 +42,8 @@ CREATE TABLE conta_corrente (
     cod_conta_corrente SERIAL PRIMARY KEY,
     cod_cliente INTEGER,
     debito_credito CHAR(1),
-    valor NUMERIC(15, 2),
-    saldo NUMERIC(15, 2),
+    valor NUMERIC(15, 4),
+    saldo NUMERIC(15, 4),
     data DATE,
     obs VARCHAR(200),
     cod_fluxo_caixa INTEGER,
@@ -69,7 +69,12 @@ CREATE TABLE funcionario (
 CREATE TABLE cartao (
     cod_cartao SERIAL PRIMARY KEY,
     descricao VARCHAR(60),
-    debito_credito CHAR(1)
+    debito_credito CHAR(1),
+    -- Read by the full push: a card whose sales create receivables, paid after dias days.
+    parcela INTEGER,
+    contas_pagar_receber BOOLEAN DEFAULT FALSE,
+    taxa NUMERIC(15, 4),
+    dias INTEGER
 );
 
 -- Tax rates: conteudo is the rate code ("F", "FF", "F1" tax substitution, "I"… exempt, "N"… not taxed, any
@@ -108,7 +113,17 @@ CREATE TABLE produto (
     cod_aliquota_cofins INTEGER REFERENCES aliquota (cod_aliquota),
     inativo BOOLEAN NOT NULL DEFAULT FALSE,
     data_alterado DATE DEFAULT CURRENT_DATE,
-    sincronizado CHAR(1) DEFAULT 'N'
+    sincronizado CHAR(1) DEFAULT 'N',
+    -- Read by the pushes for the sale items: ICMS situation, PIS/COFINS nature and the product's CFOP.
+    cod_cst VARCHAR(3),
+    cod_natureza_pis_cofins VARCHAR(10),
+    cod_cfop INTEGER
+);
+
+-- CFOP codes of the products (read by the pushes).
+CREATE TABLE cfop (
+    cod_cfop INTEGER PRIMARY KEY,
+    cfop VARCHAR(4)
 );
 
 -- Take-N-pay-M rules (contador: the product, or none).
@@ -265,4 +280,363 @@ CREATE TABLE config_pix (
     cielochavepix VARCHAR(500),
     cieloclientid VARCHAR(500),
     cieloclientsecret VARCHAR(500)
+);
+
+-- ---- Sales, cash sessions and accounts pushed by the terminal ------------------------------------------
+-- Money columns hold four decimals, as the till's amounts do, so an amount read back compares equal to the
+-- one sent. Keys the terminal sends as 0 are given by the server (the key triggers below).
+
+-- The sale generator, answered in the form the terminal sends it: SELECT GEN_ID(gen_venda,1) as ID FROM
+-- RDB$DATABASE. Sale items draw their keys from gen_item_venda, however they are inserted.
+CREATE SEQUENCE gen_venda;
+CREATE SEQUENCE gen_item_venda;
+CREATE TABLE rdb$database (
+    gen_venda REGCLASS NOT NULL DEFAULT 'gen_venda',
+    gen_item_venda REGCLASS NOT NULL DEFAULT 'gen_item_venda'
+);
+INSERT INTO rdb$database DEFAULT VALUES;
+CREATE FUNCTION gen_id(seq REGCLASS, step INTEGER) RETURNS BIGINT LANGUAGE sql AS
+$$ SELECT CASE WHEN step = 0 THEN pg_sequence_last_value(seq) ELSE setval(seq, nextval(seq) + step - 1) END $$;
+
+-- Cash session of a till (the local session id in cod_fluxo_caixa_estacao).
+CREATE TABLE fluxo_caixa (
+    cod_fluxo_caixa SERIAL PRIMARY KEY,
+    data DATE,
+    operador INTEGER,
+    caixa INTEGER,
+    fechado BOOLEAN DEFAULT FALSE,
+    ecf INTEGER,
+    cod_fluxo_caixa_estacao INTEGER
+);
+CREATE INDEX fluxo_caixa_estacao ON fluxo_caixa (cod_fluxo_caixa_estacao, caixa, data);
+CREATE FUNCTION fluxo_caixa_chave() RETURNS TRIGGER LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.cod_fluxo_caixa IS NULL OR NEW.cod_fluxo_caixa = 0 THEN
+        NEW.cod_fluxo_caixa := nextval('fluxo_caixa_cod_fluxo_caixa_seq');
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER fluxo_caixa_chave BEFORE INSERT ON fluxo_caixa FOR EACH ROW EXECUTE FUNCTION fluxo_caixa_chave();
+
+-- Supplies ('T') and withdrawals ('R') of a session (the local movement id in cod_troco_retirada_estacao).
+CREATE TABLE troco_retirada (
+    cod_troco_retirada SERIAL PRIMARY KEY,
+    cod_fluxo_caixa INTEGER,
+    valor NUMERIC(15, 4),
+    troco_retirada CHAR(1),
+    ecf INTEGER,
+    cod_troco_retirada_estacao INTEGER
+);
+CREATE INDEX troco_retirada_estacao ON troco_retirada (cod_troco_retirada_estacao, ecf);
+CREATE FUNCTION troco_retirada_chave() RETURNS TRIGGER LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.cod_troco_retirada IS NULL OR NEW.cod_troco_retirada = 0 THEN
+        NEW.cod_troco_retirada := nextval('troco_retirada_cod_troco_retirada_seq');
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER troco_retirada_chave BEFORE INSERT ON troco_retirada
+    FOR EACH ROW EXECUTE FUNCTION troco_retirada_chave();
+
+-- Sale (the local zelimo id in cod_venda_estacao, the till in ecf).
+CREATE TABLE venda (
+    cod_venda INTEGER PRIMARY KEY,
+    cod_venda_estacao INTEGER,
+    data DATE,
+    hora TIMESTAMP,
+    coo INTEGER,
+    ccf INTEGER,
+    desconto NUMERIC(15, 4),
+    cod_cliente INTEGER,
+    fechado BOOLEAN,
+    cod_funcionario INTEGER,
+    ecf INTEGER,
+    num_serie_ecf VARCHAR(30),
+    cod_fluxo_caixa INTEGER,
+    taxa_servico NUMERIC(15, 4),
+    valor_produtos NUMERIC(15, 4),
+    total_venda NUMERIC(15, 4),
+    cancelado BOOLEAN,
+    troco NUMERIC(15, 4),
+    modelo_ecf VARCHAR(20),
+    rec_dinheiro NUMERIC(15, 4),
+    rec_credito NUMERIC(15, 4),
+    rec_debito NUMERIC(15, 4),
+    rec_ticket NUMERIC(15, 4),
+    rec_cheque NUMERIC(15, 4),
+    rec_picpay NUMERIC(15, 4),
+    rec_outros NUMERIC(15, 4),
+    chave_nfe VARCHAR(200),
+    protocolo_nfe VARCHAR(100),
+    recibo_nfe VARCHAR(100),
+    numero_doc VARCHAR(10),
+    valor_carga_trib NUMERIC(15, 4),
+    num_lote VARCHAR(20),
+    idconsumidor VARCHAR(18),
+    nfe_tipoemiss INTEGER,
+    base_fcp NUMERIC(15, 4),
+    valor_fcp NUMERIC(15, 4),
+    saida BOOLEAN DEFAULT FALSE
+);
+CREATE INDEX venda_estacao ON venda (cod_venda_estacao, ecf, data);
+
+-- Sale item. The key trigger is a user trigger: the full push switches the user triggers off around its
+-- item writes, so its items take their keys from gen_item_venda itself.
+CREATE TABLE item_venda (
+    cod_item_venda INTEGER PRIMARY KEY,
+    cod_venda INTEGER NOT NULL REFERENCES venda (cod_venda),
+    contador INTEGER,
+    valor_produto NUMERIC(15, 4),
+    quantidade NUMERIC(15, 4),
+    aliquota_icms NUMERIC(15, 4),
+    valor_icms NUMERIC(15, 4),
+    base_calculo_icms NUMERIC(15, 4),
+    aliquota_icms_st NUMERIC(15, 4),
+    valor_icms_st NUMERIC(15, 4),
+    base_icms_st NUMERIC(15, 4),
+    desconto NUMERIC(15, 4),
+    valor_desconto NUMERIC(15, 4),
+    valor_pis NUMERIC(15, 4),
+    valor_cofins NUMERIC(15, 4),
+    valor_bc_pis NUMERIC(15, 4),
+    valor_bc_cofins NUMERIC(15, 4),
+    aliquota_pis NUMERIC(15, 4),
+    aliquota_cofins NUMERIC(15, 4),
+    valor_total_produto NUMERIC(15, 4),
+    cod_barra_item VARCHAR(20),
+    cancelado BOOLEAN,
+    item INTEGER,
+    cst_icms VARCHAR(3),
+    natureza_pis_cofins VARCHAR(10),
+    cfop VARCHAR(4),
+    devolucao BOOLEAN,
+    codigo_ncm VARCHAR(10),
+    usuario_canc VARCHAR(50),
+    base_calculo_fcp NUMERIC(15, 4),
+    aliquota_fcp NUMERIC(15, 4),
+    valor_fcp NUMERIC(15, 4)
+);
+CREATE INDEX item_venda_venda ON item_venda (cod_venda);
+CREATE FUNCTION item_venda_chave() RETURNS TRIGGER LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.cod_item_venda IS NULL OR NEW.cod_item_venda = 0 THEN
+        NEW.cod_item_venda := nextval('gen_item_venda');
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER item_venda_chave BEFORE INSERT ON item_venda FOR EACH ROW EXECUTE FUNCTION item_venda_chave();
+
+-- Change given on a ticket payment.
+CREATE TABLE contra_vale (
+    cod_contra_vale SERIAL PRIMARY KEY,
+    cod_venda INTEGER,
+    valor NUMERIC(15, 4),
+    valor_ticket NUMERIC(15, 4)
+);
+CREATE INDEX contra_vale_venda ON contra_vale (cod_venda);
+
+-- Sale-send failures.
+CREATE TABLE log_sinc_vendas (
+    cod_log_sinc_vendas SERIAL PRIMARY KEY,
+    ecf INTEGER,
+    id_venda INTEGER,
+    data_venda DATE,
+    mensagem TEXT
+);
+
+-- Copies of the tills' payment rows (the local id in id) and the receivables their card payments create.
+CREATE TABLE zelimo_formapag (
+    id INTEGER NOT NULL,
+    idzelimo INTEGER,
+    valor NUMERIC(15, 4),
+    troco NUMERIC(15, 4),
+    tipo_documento INTEGER,
+    descricao VARCHAR(20),
+    confirmado CHAR(1),
+    md5registro VARCHAR(32),
+    desconto NUMERIC(15, 4),
+    coo INTEGER,
+    ccf INTEGER,
+    gnf INTEGER,
+    numserieecf VARCHAR(30),
+    vincular CHAR(1),
+    tipo_tef VARCHAR(10),
+    nome_rede VARCHAR(20),
+    nsu_doc VARCHAR(10),
+    sequencial INTEGER
+);
+CREATE INDEX zelimo_formapag_id ON zelimo_formapag (id);
+CREATE INDEX zelimo_formapag_zelimo ON zelimo_formapag (idzelimo);
+
+CREATE TABLE contas (
+    cod_conta INTEGER PRIMARY KEY,
+    pagar_receber CHAR(1),
+    data_vencimento DATE,
+    data_inclusao DATE,
+    data_emissao DATE,
+    num_parcela VARCHAR(10),
+    observacao TEXT,
+    valor_total NUMERIC(15, 4),
+    valor_parcela NUMERIC(15, 4),
+    qtde_parcelas INTEGER,
+    baixado BOOLEAN,
+    documento VARCHAR(20),
+    cod_cartao INTEGER,
+    tipo CHAR(1),
+    serie VARCHAR(10),
+    subserie INTEGER
+);
+
+-- Zelimos issued in contingency, copied with their items (the payments go to zelimo_formapag), until the
+-- back office has the invoice authorised; the key is the till's id with the till, sequencial the server's.
+CREATE TABLE zelimo (
+    sequencial SERIAL PRIMARY KEY,
+    id INTEGER NOT NULL,
+    zelimo_num VARCHAR(10),
+    idcliente INTEGER,
+    id_vendedor INTEGER,
+    data_zelimo DATE,
+    hora_zelimo TIME,
+    data_entrega DATE,
+    hora_entrega TIME,
+    id_classificacao INTEGER,
+    confirmada CHAR(1),
+    entregue CHAR(1),
+    valor NUMERIC(15, 4),
+    desconto NUMERIC(15, 4),
+    acrescimo NUMERIC(15, 4),
+    outras_despesas NUMERIC(15, 4),
+    valor_total NUMERIC(15, 4),
+    cancelado CHAR(1),
+    id_formapag INTEGER,
+    cid_end_entrega VARCHAR(20),
+    uf_end_entrega CHAR(2),
+    cep_end_entrega VARCHAR(10),
+    cliente VARCHAR(50),
+    tipodoc INTEGER,
+    tipo_zelimo INTEGER,
+    valor_real NUMERIC(15, 4),
+    margem_venda DOUBLE PRECISION,
+    valor_comissao NUMERIC(15, 4),
+    total_geral NUMERIC(15, 4),
+    coo INTEGER,
+    ccf INTEGER,
+    gnf INTEGER,
+    dav VARCHAR(1),
+    cnpjcpf VARCHAR(18),
+    inscest VARCHAR(18),
+    valor_troco NUMERIC(15, 4),
+    caixa VARCHAR(3) NOT NULL,
+    idempresa INTEGER,
+    dav_impresso INTEGER,
+    cst VARCHAR(3),
+    cfop VARCHAR(4),
+    base_icms NUMERIC(15, 4),
+    valor_icms NUMERIC(15, 4),
+    aliq_icms_st DOUBLE PRECISION,
+    base_icms_st NUMERIC(15, 4),
+    valor_icms_st NUMERIC(15, 4),
+    valor_pis NUMERIC(15, 4),
+    valor_cofins NUMERIC(15, 4),
+    valor_ipi NUMERIC(15, 4),
+    md5registro VARCHAR(32),
+    numpv VARCHAR(10),
+    cer INTEGER,
+    id_mesa INTEGER,
+    chave_nfe VARCHAR(100),
+    status_nfe CHAR(3),
+    protocolo_nfe VARCHAR(100),
+    recibo_nfe VARCHAR(100),
+    devolucao CHAR(1),
+    numero_doc VARCHAR(10),
+    sincronizado CHAR(1),
+    idusuariocanc INTEGER,
+    modelo_ecf VARCHAR(20),
+    valor_carga_trib NUMERIC(15, 4),
+    numdav VARCHAR(10),
+    tipo_frete INTEGER,
+    valor_frete NUMERIC(15, 4),
+    valor_seguro NUMERIC(15, 4),
+    valor_outros NUMERIC(15, 4),
+    base_iss NUMERIC(15, 4),
+    valor_iss NUMERIC(15, 4),
+    base_pis NUMERIC(15, 4),
+    base_cofins NUMERIC(15, 4),
+    base_ipi NUMERIC(15, 4),
+    idplanocontas INTEGER,
+    idcentrocusto INTEGER,
+    nfe_tipoemiss INTEGER,
+    nautoriza_vidalink VARCHAR(20),
+    num_lote VARCHAR(20),
+    natop VARCHAR(250),
+    val_carga_fed NUMERIC(15, 4),
+    val_carga_est NUMERIC(15, 4),
+    val_carga_mun NUMERIC(15, 4),
+    digestvalue VARCHAR(40),
+    ver_aplicacao VARCHAR(15),
+    ret_sefaz VARCHAR(512),
+    desconto_prod NUMERIC(15, 4),
+    nome_arqxml VARCHAR(80)
+);
+CREATE INDEX zelimo_caixa ON zelimo (id, caixa);
+
+CREATE TABLE zelimo_itens (
+    id INTEGER NOT NULL,
+    idzelimo INTEGER,
+    idproduto INTEGER,
+    descricao VARCHAR(50),
+    quantidade DOUBLE PRECISION,
+    valor NUMERIC(15, 4),
+    desconto NUMERIC(15, 4),
+    acrescimo NUMERIC(15, 4),
+    valor_total NUMERIC(15, 4),
+    margem DOUBLE PRECISION,
+    valor_real NUMERIC(15, 4),
+    tipoprod INTEGER,
+    cancelado CHAR(1),
+    num_item INTEGER,
+    ean13 VARCHAR(14),
+    cst VARCHAR(3),
+    cfop VARCHAR(4),
+    aliq_icms DOUBLE PRECISION,
+    base_icms NUMERIC(15, 4),
+    valor_icms NUMERIC(15, 4),
+    reducao_base DOUBLE PRECISION,
+    aliq_icms_st DOUBLE PRECISION,
+    base_icms_st NUMERIC(15, 4),
+    valor_icms_st NUMERIC(15, 4),
+    valor_pis NUMERIC(15, 4),
+    valor_cofins NUMERIC(15, 4),
+    valor_ipi NUMERIC(15, 4),
+    md5registro VARCHAR(32),
+    id_bico INTEGER,
+    id_tanque INTEGER,
+    id_bomba INTEGER,
+    ei DOUBLE PRECISION,
+    ef DOUBLE PRECISION,
+    mva DOUBLE PRECISION,
+    id_vendedor INTEGER,
+    coo INTEGER,
+    ccf INTEGER,
+    gnf INTEGER,
+    numserieecf VARCHAR(30),
+    sincronizado CHAR(1),
+    desconto_total NUMERIC(15, 4),
+    cst_pis CHAR(2),
+    base_pis NUMERIC(15, 4),
+    aliq_pis DOUBLE PRECISION,
+    cst_cofins CHAR(2),
+    base_cofins NUMERIC(15, 4),
+    aliq_cofins DOUBLE PRECISION,
+    sequencial INTEGER
+);
+CREATE INDEX zelimo_itens_id ON zelimo_itens (id);
+CREATE INDEX zelimo_itens_zelimo ON zelimo_itens (idzelimo);
+
+-- Invoice XML documents of the tills.
+CREATE TABLE nfce_xml (
+    chave_nfe VARCHAR(50) PRIMARY KEY,
+    data_gravacao DATE,
+    usuario VARCHAR(20),
+    arquivo_xml TEXT
 );

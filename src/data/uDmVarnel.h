@@ -616,7 +616,24 @@ public:
     bool Encerrantes(TDateTime pDatai, TDateTime pDataf, const QString &pArquivo);
     bool ManutencaoBombas(TDateTime pDatai, TDateTime pDataf, const QString &pArquivo);
 
+public:
+    // ---- Pushes to the integration server (defined in src/sync) --------------------------------------------
+
+    // The per-sale push of a closed zelimo: this till's open session, its unsent supplies and withdrawals,
+    // the sale with its items, ticket change and on-account debit (the sale whole or not at all). Never
+    // raises and shows no box: a failure is logged and what was not sent stays unsent for the full push.
+    void EnviaZelimoServidor(int IDZelimo) noexcept;
+    // Server rows shared with the full push; each shows its failure and answers whether the server holds the
+    // row. The session copy is found by its till id, till and opening day; a movement or an account entry the
+    // server holds already is not written again.
+    bool GravaFluxoCaixaServidor(int pIDFunc, int pCaixa, TDateTime pData, bool pFechado, int pIDCaixa);
+    bool GravaTrocoRetiradaServidor(const QString &pTipo, int pCodFluxoCaixa, double pValor, int pCaixa,
+                                    int pIDMov);
+    bool GravaContaCorrenteServidor(const QString &pData, int pCodFluxoCaixa, double pValor, int pCodVenda,
+                                    const QString &pDC, int pCodCliente);
+
 private:
+    void EnviaZelimoServidorPassos(int IDZelimo);
     void CriaDatasets();
     void AplicaFormatos();
     void DestroiDatasets();

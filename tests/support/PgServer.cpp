@@ -127,6 +127,34 @@ bool PgServer::Exec(const QString &sql) {
     return false;
 }
 
+bool PgServer::CreateRole(const QString &dateStyle) {
+    if (FDatabase.isEmpty()) {
+        ADD_FAILURE() << "PgServer::CreateRole before Create";
+        return false;
+    }
+    const QString role = FDatabase + QStringLiteral("_pdv");
+    const QString r = QuotedIdentifier(role), db = QuotedIdentifier(FDatabase);
+    QString style = dateStyle;
+    style.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (!Admin(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE").arg(r)))
+        return false;
+    FRole = role;
+    return Admin(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(db, r)) &&
+           Admin(QStringLiteral("ALTER ROLE %1 IN DATABASE %2 SET DateStyle = '%3'").arg(r, db, style)) &&
+           Exec(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1; "
+                               "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1; "
+                               "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1")
+                    .arg(r));
+}
+
+bool PgServer::GiveTable(const QString &table) {
+    if (FRole.isEmpty()) {
+        ADD_FAILURE() << "PgServer::GiveTable before CreateRole";
+        return false;
+    }
+    return Exec(QStringLiteral("ALTER TABLE %1 OWNER TO %2").arg(table, QuotedIdentifier(FRole)));
+}
+
 PgServer::~PgServer() {
     for (const QString &name : std::as_const(FConnections)) {
         QSqlDatabase::database(name, false).close();
@@ -134,4 +162,5 @@ PgServer::~PgServer() {
     }
     if (!FDatabase.isEmpty())
         Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QuotedIdentifier(FDatabase)));
+    if (!FRole.isEmpty()) Admin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(QuotedIdentifier(FRole)));
 }

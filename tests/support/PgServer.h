@@ -31,6 +31,14 @@ public:
     // on an error.
     bool Exec(const QString &sql);
 
+    // A login role of the case that is not a superuser, with what a back office grants its tills: connect to
+    // the case's database, read and write every table, draw from every sequence; the role's DateStyle on this
+    // database as given ("ISO, MDY", "ISO, DMY"). Dropped with the server. Call after Create.
+    bool CreateRole(const QString &dateStyle);
+    // Hands a table to the role (a till that switches the table's triggers must own it).
+    bool GiveTable(const QString &table);
+    QString Role() const { return FRole; }
+
     // The server schema of the integration server: db/server-pg.sql of the source tree.
     static QString SchemaFile();
 
@@ -41,5 +49,6 @@ private:
     QString FHost;
     int FPort = 0;
     QString FDatabase;
+    QString FRole;
     QStringList FConnections;
 };

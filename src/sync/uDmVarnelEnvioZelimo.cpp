@@ -1,0 +1,239 @@
+// The per-sale push of a closed zelimo and the server-row writers of cash sessions, supplies and withdrawals
+// and on-account entries that the full push shares.
+#include "uDmVarnel.h"
+
+#include "DB.h"
+#include "SqlExpr.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "uSincServidor.h"
+#include "uSincVenda.h"
+
+using namespace Sincroniza;
+
+namespace {
+
+void Status(TDmVarnel &dm, const QString &texto) {
+    if (dm.PAFECF) dm.PAFECF->ExibeMensagem(0, texto);
+}
+
+// The error log must not turn a failure into another one.
+void Registra(const QString &arquivo, const QString &rotina, const QString &texto) {
+    try {
+        GravaLogErro(arquivo, rotina, texto);
+    } catch (...) {
+    }
+}
+
+// A sale that did not reach the server, as the back office reads it; the log itself may fail too (the
+// server is often the cause).
+void RegistraFalhaVenda(TSQLConnection *s, int ecf, int idVenda, TDateTime data, const QString &texto) {
+    try {
+        Executa(s,
+                QStringLiteral(
+                    "INSERT INTO LOG_SINC_VENDAS (     ECF,     ID_VENDA,     DATA_VENDA,     MENSAGEM)   "
+                    "VALUES (:ECF, :ID_VENDA, :DATA_VENDA, :MENSAGEM)"),
+                {{"ECF", ecf}, {"ID_VENDA", idVenda}, {"DATA_VENDA", Data(data)}, {"MENSAGEM", texto}});
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+namespace Sincroniza {
+
+// The server copy of a session: found by its till id, till and opening day, or inserted; closed when the
+// session is closed, unless the server closed it already. True when the server holds it.
+bool FluxoCaixa(TSQLConnection *s, int idFunc, int caixa, TDateTime data, bool fechado, int idCaixa) {
+    const TValores chave = {{"COD_FLUXO_CAIXA_ESTACAO", idCaixa}, {"CAIXA", caixa}, {"DATA", Data(data)}};
+    auto achado = Abre(s,
+                       QStringLiteral("SELECT * FROM FLUXO_CAIXA WHERE COD_FLUXO_CAIXA_ESTACAO = "
+                                      ":COD_FLUXO_CAIXA_ESTACAO AND CAIXA = :CAIXA AND DATA = :DATA"),
+                       chave);
+    if (achado->IsEmpty()) {
+        Executa(
+            s,
+            QStringLiteral("INSERT INTO FLUXO_CAIXA (  COD_FLUXO_CAIXA,  DATA,  OPERADOR,  CAIXA,  FECHADO,  "
+                           "ECF,  COD_FLUXO_CAIXA_ESTACAO)  VALUES (  :COD_FLUXO_CAIXA,  :DATA,  :OPERADOR,  "
+                           ":CAIXA,  :FECHADO,  :ECF,  :COD_FLUXO_CAIXA_ESTACAO)"),
+            {{"COD_FLUXO_CAIXA", 0},
+             {"DATA", Data(data)},
+             {"OPERADOR", idFunc},
+             {"CAIXA", caixa},
+             {"FECHADO", fechado},
+             {"ECF", caixa},
+             {"COD_FLUXO_CAIXA_ESTACAO", idCaixa}});
+        return true;
+    }
+    const QVariant fechadoServidor = Primeiro(
+        s, QStringLiteral("SELECT FECHADO FROM FLUXO_CAIXA WHERE COD_FLUXO_CAIXA = :COD_FLUXO_CAIXA"),
+        {{"COD_FLUXO_CAIXA", achado->FieldByName(QStringLiteral("COD_FLUXO_CAIXA"))->AsInteger()}});
+    if (fechadoServidor.toBool()) return true; // closed on the server: never touched again
+    if (fechado)
+        Executa(s,
+                QStringLiteral("UPDATE FLUXO_CAIXA SET FECHADO = TRUE WHERE COD_FLUXO_CAIXA_ESTACAO = "
+                               ":COD_FLUXO_CAIXA_ESTACAO AND CAIXA = :CAIXA AND DATA = :DATA"),
+                chave);
+    return true;
+}
+
+int ChaveFluxoCaixa(TSQLConnection *s, int idCaixa, int ecf, TDateTime data) {
+    const QVariant chave =
+        Primeiro(s,
+                 QStringLiteral("SELECT COD_FLUXO_CAIXA FROM FLUXO_CAIXA WHERE "
+                                "COD_FLUXO_CAIXA_ESTACAO = :ID AND ECF = :ECF AND DATA = :DATA"),
+                 {{"ID", idCaixa}, {"ECF", ecf}, {"DATA", Data(data)}});
+    return chave.isValid() ? chave.toInt() : 0;
+}
+
+// A supply ('T') or withdrawal ('R'), once: a movement the server holds already is not written again.
+void TrocoRetirada(TSQLConnection *s, const QString &tipo, int chaveFluxo, double valor, int ecf, int idMov) {
+    if (Primeiro(
+            s,
+            QStringLiteral("SELECT COD_TROCO_RETIRADA FROM TROCO_RETIRADA WHERE COD_TROCO_RETIRADA_ESTACAO = "
+                           ":ID AND ECF = :ECF"),
+            {{"ID", idMov}, {"ECF", ecf}})
+            .isValid())
+        return;
+    Executa(s,
+            QStringLiteral(
+                "INSERT INTO TROCO_RETIRADA (COD_TROCO_RETIRADA, COD_FLUXO_CAIXA, VALOR, TROCO_RETIRADA, "
+                "ECF, COD_TROCO_RETIRADA_ESTACAO) VALUES (:COD_TROCO_RETIRADA, :COD_FLUXO_CAIXA, :VALOR, "
+                ":TROCO_RETIRADA, :ECF, :COD_TROCO_RETIRADA_ESTACAO)"),
+            {{"COD_TROCO_RETIRADA", 0},
+             {"COD_FLUXO_CAIXA", chaveFluxo},
+             {"VALOR", Dinheiro(valor)},
+             {"TROCO_RETIRADA", tipo},
+             {"ECF", ecf},
+             {"COD_TROCO_RETIRADA_ESTACAO", idMov}});
+}
+
+} // namespace Sincroniza
+
+bool TDmVarnel::GravaFluxoCaixaServidor(int pIDFunc, int pCaixa, TDateTime pData, bool pFechado,
+                                        int pIDCaixa) {
+    try {
+        return FluxoCaixa(gConexaoServidor, pIDFunc, pCaixa, pData, pFechado, pIDCaixa);
+    } catch (const EDatabaseError &e) {
+        ShowMessage(QStringLiteral("Exceção 8: ") + e.Message());
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("Falha na importação do fluxo de caixa. Caixa onde houve o erro: ") +
+                    IntToStr(pIDCaixa) + QStringLiteral(" Informe ao suporte: ") + TextoFalha(e));
+    }
+    return false;
+}
+
+bool TDmVarnel::GravaTrocoRetiradaServidor(const QString &pTipo, int pCodFluxoCaixa, double pValor,
+                                           int pCaixa, int pIDMov) {
+    try {
+        TrocoRetirada(gConexaoServidor, pTipo, pCodFluxoCaixa, pValor, pCaixa, pIDMov);
+        return true;
+    } catch (const std::exception &e) {
+        ShowMessage(
+            QStringLiteral("Falha ao tentar inserir registro na tabela TROCO_RETIRADA (Servidor). Falha:\n") +
+            TextoFalha(e));
+    }
+    return false;
+}
+
+bool TDmVarnel::GravaContaCorrenteServidor(const QString &pData, int pCodFluxoCaixa, double pValor,
+                                           int pCodVenda, const QString &pDC, int pCodCliente) {
+    try {
+        GravaContaCorrente(gConexaoServidor, StrToDate(pData), pCodFluxoCaixa, pValor, pCodVenda, pDC,
+                           pCodCliente);
+        return true;
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("Exceção 5: ") + TextoFalha(e));
+    }
+    return false;
+}
+
+void TDmVarnel::EnviaZelimoServidor(int IDZelimo) noexcept {
+    try {
+        EnviaZelimoServidorPassos(IDZelimo);
+    } catch (const std::exception &e) {
+        Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("EnviaZelimoServidor"),
+                 QStringLiteral("Falha ao enviar o zelimo ") + IntToStr(IDZelimo) +
+                     QStringLiteral(" ao servidor: ") + TextoFalha(e));
+    } catch (...) {
+        Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("EnviaZelimoServidor"),
+                 QStringLiteral("Falha ao enviar o zelimo ") + IntToStr(IDZelimo) +
+                     QStringLiteral(" ao servidor."));
+    }
+}
+
+void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
+    TSQLConnection *caixa = gConexaoPrincipal;
+    Status(*this, QStringLiteral("Integrando dados dos caixa com o servidor!"));
+    const QString numeroCaixa = PAFECF ? PAFECF->gCaixa : QString();
+    const int ecf = NumeroCaixa(numeroCaixa);
+
+    auto sessao =
+        Abre(caixa,
+             QStringLiteral("select c.id,c.data_abertura,c.idoperador,c.idfunc,c.caixa from caixa c where "
+                            "c.data_fechamento is null and c.caixa = :CAIXA and c.fechado = 'N'"),
+             {{"CAIXA", numeroCaixa}});
+    if (sessao->IsEmpty()) return; // no open session of this till: nothing is sent
+    const int idCaixa = sessao->FieldByName(QStringLiteral("ID"))->AsInteger();
+    const TDateTime abertura = sessao->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime();
+    const int caixaSessao = NumeroCaixa(sessao->FieldByName(QStringLiteral("CAIXA"))->AsString());
+
+    TSQLConnection *s = ConectaServidor();
+    FluxoCaixa(s, sessao->FieldByName(QStringLiteral("IDFUNC"))->AsInteger(), caixaSessao, abertura, false,
+               idCaixa);
+    const int chave = ChaveFluxoCaixa(s, idCaixa, caixaSessao, abertura);
+    if (chave <= 0) return;
+
+    auto movimentos =
+        Abre(caixa,
+             QStringLiteral("select * from caixa_mov cm where cm.id_caixa = :ID and cm.sincronizado = "
+                            "'N' and (historico = 'SUPRIMENTO DE CAIXA' or      historico = 'SANGRIA "
+                            "DE CAIXA')"),
+             {{"ID", idCaixa}});
+    for (movimentos->First(); !movimentos->Eof(); movimentos->Next()) {
+        const int idMov = movimentos->FieldByName(QStringLiteral("ID"))->AsInteger();
+        const QString tipo = movimentos->FieldByName(QStringLiteral("DC"))->AsString() == QLatin1String("D")
+                                 ? QStringLiteral("R")
+                                 : QStringLiteral("T");
+        try {
+            TrocoRetirada(s, tipo, chave, movimentos->FieldByName(QStringLiteral("VALOR"))->AsFloat(), ecf,
+                          idMov);
+        } catch (const std::exception &e) {
+            // Stays unsent for the full push.
+            Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("EnviaZelimoServidor"),
+                     QStringLiteral(
+                         "Falha ao tentar inserir registro na tabela TROCO_RETIRADA (Servidor). Falha:\n") +
+                         TextoFalha(e));
+            continue;
+        }
+        Executa(caixa, QStringLiteral("UPDATE CAIXA_MOV SET SINCRONIZADO = 'S' WHERE ID = :ID"),
+                {{"ID", idMov}});
+    }
+    Executa(caixa, QStringLiteral("UPDATE CAIXA SET SINCRONIZADO = 'S' WHERE ID = :ID"), {{"ID", idCaixa}});
+
+    Status(*this, QStringLiteral("Enviando o cupom fiscal para o retaguarda!"));
+    auto zelimo = Abre(caixa, QStringLiteral("SELECT * FROM ZELIMO P  WHERE P.ID = :ID"), {{"ID", IDZelimo}});
+    const int clientePadrao = Primeiro(caixa, QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
+    if (zelimo->IsEmpty()) return;
+
+    int chaveTomada = 0;
+    TVendaEnviada venda;
+    try {
+        venda = EnviaVenda(s, caixa, zelimo.get(), chave, clientePadrao, ecf, TEnvio::PorVenda, chaveTomada);
+    } catch (const std::exception &e) {
+        const QString texto = TextoFalha(e);
+        Registra(QStringLiteral("Datamodulo"), QStringLiteral("sistema"), texto);
+        RegistraFalhaVenda(s, ecf, chaveTomada,
+                           zelimo->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime(), texto);
+        Status(*this, QStringLiteral("Falha ao enviar o zelimo ao servidor; ele será enviado depois."));
+        return;
+    }
+    try {
+        MarcaVendaEnviada(caixa, IDZelimo, venda.Itens);
+    } catch (const std::exception &e) {
+        Registra(QStringLiteral("Sincroniza caixa"), QString(),
+                 QStringLiteral("Erro ao sincronizar dados do zelimo: ") +
+                     zelimo->FieldByName(QStringLiteral("NUMERO_DOC"))->AsString() + QLatin1Char('\n') +
+                     TextoFalha(e));
+    }
+}

@@ -1,0 +1,198 @@
+#include "uSincServidor.h"
+
+#include "DB.h"
+#include "SqlExpr.h"
+#include "uDmConexao.h"
+#include "uLibrary.h"
+
+#include <cmath>
+
+namespace Sincroniza {
+
+namespace {
+
+// Waits of a push: a server that does not answer must not hold the till.
+constexpr int cEsperaConexao = 5;      // seconds
+constexpr int cEsperaComando = 30000;  // ms
+constexpr int cEsperaBloqueio = 10000; // ms
+
+void Vincula(TSQLQuery &q, const TValores &valores) {
+    for (const TValor &v : valores)
+        if (TParam *p = q.Params().FindParam(QLatin1String(v.Nome))) {
+            if (v.Valor.isValid())
+                p->SetValue(v.Valor);
+            else
+                p->SetValue(QVariant(QMetaType::fromType<QString>()));
+        }
+}
+
+std::unique_ptr<TSQLQuery> Prepara(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
+    auto q = std::make_unique<TSQLQuery>();
+    q->SQLConnection = conexao;
+    q->SQL().Add(sql);
+    Vincula(*q, valores);
+    return q;
+}
+
+} // namespace
+
+std::unique_ptr<TSQLQuery> Abre(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
+    auto q = Prepara(conexao, sql, valores);
+    q->Open();
+    return q;
+}
+
+int Executa(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
+    return Prepara(conexao, sql, valores)->ExecSQL();
+}
+
+QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
+    auto q = Abre(conexao, sql, valores);
+    if (q->IsEmpty() || q->FieldCount() == 0) return {};
+    return q->Fields(0)->Value();
+}
+
+QVariant Data(TDateTime valor) {
+    return DateTimeToQDate(valor);
+}
+
+QVariant DataHora(TDateTime valor) {
+    return DateTimeToQDateTime(valor);
+}
+
+QVariant Hora(TDateTime valor) {
+    return DateTimeToQTime(valor);
+}
+
+QVariant Texto(const QString &valor) {
+    return valor.isNull() ? QString(QLatin1String("")) : valor;
+}
+
+QVariant TextoOuNulo(const QString &valor) {
+    const QString t = Trim(valor);
+    if (t.isEmpty() || t == QLatin1String("'") || t == QLatin1String("''"))
+        return QVariant(QMetaType::fromType<QString>());
+    return valor;
+}
+
+QVariant Dinheiro(double valor) {
+    return Currency::FromDouble(valor).ToDouble();
+}
+
+QVariant Coluna(const TDataSet *linha, const char *nome) {
+    const TField *f = linha->FieldByName(QLatin1String(nome));
+    switch (f->DataType()) {
+    case ftString:
+    case ftMemo:
+    case ftWideString:
+        return Texto(f->AsString());
+    case ftDate:
+        return f->IsNull() ? QVariant(QMetaType::fromType<QDate>()) : Data(f->AsDateTime());
+    case ftTime:
+        return f->IsNull() ? QVariant(QMetaType::fromType<QTime>()) : Hora(f->AsDateTime());
+    case ftDateTime:
+    case ftTimeStamp:
+        return f->IsNull() ? QVariant(QMetaType::fromType<QDateTime>()) : DataHora(f->AsDateTime());
+    case ftFMTBcd:
+    case ftBCD:
+    case ftCurrency:
+    case ftFloat:
+    case ftSingle:
+        return f->IsNull() ? QVariant(QMetaType::fromType<double>()) : QVariant(f->AsFloat());
+    default:
+        return f->IsNull() ? QVariant(QMetaType::fromType<int>()) : f->Value();
+    }
+}
+
+QString ChaveNFe(const QString &chave) {
+    QString t = chave;
+    if (t.startsWith(QLatin1String("NFe"), Qt::CaseInsensitive)) t = t.mid(3);
+    return t.left(200);
+}
+
+int NumeroCaixa(const QString &caixa) {
+    bool ok = false;
+    const int n = Trim(caixa).toInt(&ok);
+    return ok ? n : 0;
+}
+
+TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo) {
+    TRecebimentos r;
+    auto q = Abre(caixa,
+                  QStringLiteral("SELECT F.TIPO_DOCUMENTO, F.VALOR AS VALOR_PGTO, F.TIPO_TEF FROM ZELIMO P "
+                                 "LEFT JOIN ZELIMO_FORMAPAG F ON P.ID = F.IDZELIMO WHERE P.ID = :ID"),
+                  {{"ID", idZelimo}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (q->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->IsNull()) continue;
+        const Currency valor = Currency::FromDouble(q->FieldByName(QStringLiteral("VALOR_PGTO"))->AsFloat());
+        switch (q->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->AsInteger()) {
+        case 0:
+            r.Dinheiro += valor;
+            break;
+        case 1:
+            r.PicPay += valor;
+            break;
+        case 2:
+            if (UpperCase(Trim(q->FieldByName(QStringLiteral("TIPO_TEF"))->AsString())) ==
+                QLatin1String("CREDITO"))
+                r.Credito += valor;
+            else
+                r.Debito += valor;
+            break;
+        case 4:
+            r.Ticket += valor;
+            break;
+        case 6:
+            r.Outros += valor;
+            break;
+        default:
+            break; // promissory note, bank slip, PIX: no receipt column
+        }
+    }
+    return r;
+}
+
+TTransacao::TTransacao(TSQLConnection *conexao) : FConexao(conexao) {
+    FConexao->StartTransaction();
+    FAberta = true;
+}
+
+TTransacao::~TTransacao() {
+    if (!FAberta) return;
+    try {
+        FConexao->Rollback();
+    } catch (...) {
+        // The connection is gone: the server drops the transaction with it.
+    }
+}
+
+void TTransacao::Confirma() {
+    FAberta = false;
+    FConexao->Commit();
+}
+
+TSQLConnection *ConectaServidor() {
+    TSQLConnection *servidor = gConexaoServidor;
+    if (!servidor) throw Exception(QStringLiteral("Servidor de integração não configurado."));
+    servidor->Close();
+    if (!servidor->ConnectOptions.contains(QLatin1String("connect_timeout")) && servidor->IsPostgres()) {
+        if (!servidor->ConnectOptions.isEmpty()) servidor->ConnectOptions += QLatin1Char(';');
+        servidor->ConnectOptions += QStringLiteral("connect_timeout=%1").arg(cEsperaConexao);
+    }
+    if (DmConexao && DmConexao->FDConexaoServer.get() == servidor)
+        DmConexao->ConectaServidor();
+    else
+        servidor->Open();
+    if (servidor->IsPostgres())
+        servidor->ExecuteDirect(QStringLiteral("SET statement_timeout = %1; SET lock_timeout = %2")
+                                    .arg(cEsperaComando)
+                                    .arg(cEsperaBloqueio));
+    return servidor;
+}
+
+QString TextoFalha(const std::exception &e) {
+    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace Sincroniza

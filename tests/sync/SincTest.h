@@ -1,0 +1,54 @@
+// A push case: the central data module on its own upgraded till database, this till "001", and an
+// integration server of its own on the test PostgreSQL, reached as a role that is not a superuser with the
+// case's DateStyle (the parameter). Builders write the local rows a closed sale leaves behind.
+#pragma once
+
+#include "PgServer.h"
+#include "SqlExpr.h"
+#include "ZelimoTest.h"
+
+#include "uDmVarnel.h"
+
+#include <memory>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariant>
+
+class SincTest : public ZelimoTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Till database: a text as written / the first column of the first row (invalid when none).
+    void Exec(const QString &sql);
+    QVariant Scalar(const QString &sql);
+    // Server, as its owner: a text as written / the first column of the first row / the row count.
+    void ExecServidor(const QString &sql);
+    QVariant ScalarServidor(const QString &sql);
+    int Conta(const QString &tabela, const QString &condicao = QString());
+
+    // Local rows. Dates as "yyyy-mm-dd" texts; amounts with a point; extra: assignments set on the new row.
+    void Sessao(int id, const QString &data, bool fechada = false);
+    void Movimento(int id, int idCaixa, const QString &historico, const QString &dc, const QString &valor);
+    void Produto(int id, bool noServidor = true);
+    void Zelimo(int id, const QString &data, const QString &valor, const QString &extra = QString());
+    void Item(int id, int idZelimo, int produto, const QString &quantidade, const QString &valor,
+              const QString &extra = QString());
+    void Pagamento(int id, int idZelimo, int tipo, const QString &valor, const QString &extra = QString());
+    // A closed sale of the open session: one zelimo with two items and the payment of the kind.
+    void VendaSimples(int id, const QString &data, int tipoPagamento = 0);
+
+    // The company's CONFIG row (with its new-row defaults) naming the default customer.
+    void ClientePadrao(int cliente);
+    // The server stops answering: the connection points at a closed port.
+    void DerrubaServidor();
+
+    PgServer Pg;
+    QTemporaryDir Pasta;
+    TSQLConnection Caixa;
+    TSQLConnection Servidor;
+    std::unique_ptr<TDmVarnel> Dm;
+
+private:
+    QSqlDatabase FDono;
+};

@@ -6,6 +6,7 @@
 #include "SqlExpr.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uSincEnvio.h"
 #include "uSincServidor.h"
 #include "uSincVenda.h"
 
@@ -16,6 +17,10 @@ namespace {
 void Status(TDmVarnel &dm, const QString &texto) {
     if (dm.PAFECF) dm.PAFECF->ExibeMensagem(0, texto);
 }
+
+} // namespace
+
+namespace Sincroniza {
 
 // The error log must not turn a failure into another one.
 void Registra(const QString &arquivo, const QString &rotina, const QString &texto) {
@@ -37,10 +42,6 @@ void RegistraFalhaVenda(TSQLConnection *s, int ecf, int idVenda, TDateTime data,
     } catch (...) {
     }
 }
-
-} // namespace
-
-namespace Sincroniza {
 
 // The server copy of a session: found by its till id, till and opening day, or inserted; closed when the
 // session is closed, unless the server closed it already. True when the server holds it.

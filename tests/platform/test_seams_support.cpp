@@ -231,12 +231,12 @@ TEST(SeamPgServer, CreatesAFreshDatabaseAndDropsIt) {
         EXPECT_TRUE(name.startsWith(QStringLiteral("zelimo_")));
         EXPECT_EQ(pg.Address(), qEnvironmentVariable("ZELIMO_TEST_PG"));
         EXPECT_EQ(pg.User(), QStringLiteral("postgres"));
-        ASSERT_TRUE(pg.Exec(QStringLiteral("CREATE TABLE venda (id integer primary key, obs text);"
-                                           "INSERT INTO venda VALUES (1, 'ação');")));
+        ASSERT_TRUE(pg.Exec(QStringLiteral("CREATE TABLE prova_texto (id integer primary key, obs text);"
+                                           "INSERT INTO prova_texto VALUES (1, 'ação');")));
         QSqlDatabase db = pg.Open(QStringLiteral("seam_pg"));
         ASSERT_TRUE(db.isOpen());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT obs, current_database() FROM venda WHERE id = 1")))
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT obs, current_database() FROM prova_texto WHERE id = 1")))
             << q.lastError().text().toStdString();
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), QStringLiteral("ação"));

@@ -1,0 +1,27 @@
+// Server rows of cash sessions and supplies and withdrawals, shared by the per-sale and the full push; each
+// raises on failure.
+#pragma once
+
+#include "SysUtils.h"
+
+#include <QString>
+
+class TSQLConnection;
+
+namespace Sincroniza {
+
+// The server copy of a session: found by its till id, till and opening day, or inserted; closed when the
+// session is closed, unless the server closed it already. True when the server holds it.
+bool FluxoCaixa(TSQLConnection *s, int idFunc, int caixa, TDateTime data, bool fechado, int idCaixa);
+// The server key of a session's copy; 0 when there is none.
+int ChaveFluxoCaixa(TSQLConnection *s, int idCaixa, int ecf, TDateTime data);
+// A supply ('T') or withdrawal ('R'), once: a movement the server holds already is not written again.
+void TrocoRetirada(TSQLConnection *s, const QString &tipo, int chaveFluxo, double valor, int ecf, int idMov);
+
+// The error log must not turn a failure into another one.
+void Registra(const QString &arquivo, const QString &rotina, const QString &texto);
+// A sale that did not reach the server, in the server's sale log (which may fail too: the server is often
+// the cause).
+void RegistraFalhaVenda(TSQLConnection *s, int ecf, int idVenda, TDateTime data, const QString &texto);
+
+} // namespace Sincroniza

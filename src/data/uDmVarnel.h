@@ -631,6 +631,13 @@ public:
                                     int pIDMov);
     bool GravaContaCorrenteServidor(const QString &pData, int pCodFluxoCaixa, double pValor, int pCodVenda,
                                     const QString &pDC, int pCodCliente);
+    // The full push: every cash session of the last 30 days (Caixas) or the unsent ones, unsent supplies and
+    // withdrawals, this month's unsent sales (each whole or not at all), the payments of the last day with
+    // their card receivables, then the contingency forwarding. Does nothing while CdsZelimos is edited.
+    void SincronizaDadosServidor(bool Caixas);
+    // Contingency forwarding: this till's zelimos issued offline, with their items and payments, each in one
+    // server transaction, the server's authorisation taken back, and the month's unsent invoice XML.
+    void ImportaNFCeXML();
 
 private:
     void EnviaZelimoServidorPassos(int IDZelimo);

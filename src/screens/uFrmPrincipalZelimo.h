@@ -87,8 +87,6 @@ public:
     // work installs it, and tests install their own.
 
     struct TGanchos {
-        // Push (sessions of the last 30 days when set).
-        std::function<void(bool Caixas)> SincronizaDadosServidor;
         // The cash-report forms.
         std::function<void()> MovimentoCaixa, MovimentoCxData;
         // The cash-closing report of a session; unset: ImprimeRelatorioFechamento.

@@ -158,8 +158,7 @@ void TFrmPrincipalZelimo::ConfiguracaoClick() {
 void TFrmPrincipalZelimo::EnviarDadosServidorClick() {
     if (!Confirma(QStringLiteral("Deseja enviar dados do caixa para o servidor?"), true)) return;
     const bool caixas = Confirma(QStringLiteral("Caixa dos ultimos 30 dias?"), true);
-    // The full push comes with the synchronisation subsystem.
-    if (Ganchos().SincronizaDadosServidor) Ganchos().SincronizaDadosServidor(caixas);
+    DmVarnel->SincronizaDadosServidor(caixas);
 }
 
 void TFrmPrincipalZelimo::AtualizarDadosCaixaClick() {

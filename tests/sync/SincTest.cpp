@@ -12,6 +12,8 @@
 
 void SincTest::SetUp() {
     ZelimoTest::SetUp();
+    // The pushes compare the program's date with the databases' own (CURRENT_DATE): both are today.
+    Clock.Set(QDateTimeToDateTime(QDateTime::currentDateTime()));
     ASSERT_TRUE(Pg.Create());
     ASSERT_TRUE(Pg.CreateRole(QString::fromLatin1(GetParam())));
     // The back office hands the table whose triggers the full push switches to the tills' role.

@@ -1,0 +1,263 @@
+// The full push behind "Enviar dados servidor": sessions and their closing, unsent supplies and
+// withdrawals, this month's unsent sales, the payments of the last day with the card receivables they
+// create, then the contingency forwarding.
+#include "uDmVarnel.h"
+
+#include "DB.h"
+#include "DBClient.h"
+#include "SqlExpr.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "uSincEnvio.h"
+#include "uSincServidor.h"
+#include "uSincVenda.h"
+
+using namespace Sincroniza;
+
+namespace {
+
+// The wait dialog of the run, closed however the run ends.
+class TAguardeEnvio {
+public:
+    TAguardeEnvio() {
+        MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
+    }
+    ~TAguardeEnvio() { MostraAguarde(nullptr, false, QString()); }
+    TAguardeEnvio(const TAguardeEnvio &) = delete;
+    TAguardeEnvio &operator=(const TAguardeEnvio &) = delete;
+    void Texto(const QString &texto) { MostraAguarde(nullptr, true, texto); }
+};
+
+QString Txt(const TDataSet *d, const char *nome) {
+    return d->FieldByName(QLatin1String(nome))->AsString();
+}
+int Int(const TDataSet *d, const char *nome) {
+    return d->FieldByName(QLatin1String(nome))->AsInteger();
+}
+
+// The local session of a sale: this till's open session of the sale's day, any of its sessions of that
+// day, or the session of the sale's own cash movement.
+int SessaoDaVenda(TSQLConnection *caixa, int id, const QString &numeroCaixa) {
+    const QString consultas[] = {
+        QStringLiteral(
+            "SELECT C.ID AS ID_CAIXA FROM CAIXA C  INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
+            "date) = cast(P.DATA_ZELIMO as date)  AND C.CAIXA = :CAIXA AND C.FECHADO = 'N' WHERE P.ID = "
+            ":ID"),
+        QStringLiteral("SELECT C.ID AS ID_CAIXA FROM CAIXA C INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
+                       "date) = cast(P.DATA_ZELIMO as date) AND C.CAIXA = :CAIXA WHERE P.ID = :ID"),
+        QStringLiteral("SELECT C.ID_CAIXA FROM CAIXA_MOV C INNER JOIN ZELIMO P ON C.IDZELIMO = P.ID WHERE "
+                       "CAST(C.DATA_MOV AS DATE) = CAST(P.DATA_ZELIMO AS DATE) AND C.IDZELIMO = :ID"),
+    };
+    for (const QString &sql : consultas) {
+        const int sessao = Primeiro(caixa, sql, {{"CAIXA", numeroCaixa}, {"ID", id}}).toInt();
+        if (sessao != 0) return sessao;
+    }
+    return 0;
+}
+
+int ChaveFluxoDaVenda(TSQLConnection *s, int sessao, int ecf, TDateTime data) {
+    const int chave = ChaveFluxoCaixa(s, sessao, ecf, data);
+    if (chave > 0) return chave;
+    return Primeiro(
+               s,
+               QStringLiteral("SELECT COD_FLUXO_CAIXA FROM FLUXO_CAIXA WHERE COD_FLUXO_CAIXA_ESTACAO = "
+                              ":COD_FLUXO_CAIXA_ESTACAO AND DATA = :DATA ORDER BY COD_FLUXO_CAIXA LIMIT 1"),
+               {{"COD_FLUXO_CAIXA_ESTACAO", sessao}, {"DATA", Data(data)}})
+        .toInt();
+}
+
+// The server copy of a payment row and, for a card whose sales create receivables, the receivable, in one
+// server transaction. False when the server holds the payment already.
+bool CopiaPagamento(TSQLConnection *s, const TDataSet *f) {
+    TTransacao transacao(s);
+    Executa(
+        s,
+        QStringLiteral("INSERT INTO ZELIMO_FORMAPAG(  ID, IDZELIMO, VALOR, TROCO, TIPO_DOCUMENTO, DESCRICAO, "
+                       "CONFIRMADO,  MD5REGISTRO, DESCONTO, COO, CCF, GNF, NUMSERIEECF, VINCULAR,  TIPO_TEF, "
+                       "NOME_REDE, NSU_DOC) VALUES (  :ID, :IDZELIMO, :VALOR, :TROCO, :TIPO_DOCUMENTO, "
+                       ":DESCRICAO, :CONFIRMADO,  :MD5REGISTRO, :DESCONTO, :COO, :CCF, :GNF, :NUMSERIEECF, "
+                       ":VINCULAR,  :TIPO_TEF, :NOME_REDE, :NSU_DOC); "),
+        {{"ID", Coluna(f, "ID")},
+         {"IDZELIMO", Coluna(f, "IDZELIMO")},
+         {"VALOR", Dinheiro(f->FieldByName(QStringLiteral("VALOR"))->AsFloat())},
+         {"TROCO", Dinheiro(f->FieldByName(QStringLiteral("TROCO"))->AsFloat())},
+         {"TIPO_DOCUMENTO", Coluna(f, "TIPO_DOCUMENTO")},
+         {"DESCRICAO", Coluna(f, "DESCRICAO")},
+         {"CONFIRMADO", Coluna(f, "CONFIRMADO")},
+         {"MD5REGISTRO", Coluna(f, "MD5REGISTRO")},
+         {"DESCONTO", Dinheiro(f->FieldByName(QStringLiteral("DESCONTO"))->AsFloat())},
+         {"COO", Coluna(f, "COO")},
+         {"CCF", Coluna(f, "CCF")},
+         {"GNF", Coluna(f, "GNF")},
+         {"NUMSERIEECF", Coluna(f, "NUMSERIEECF")},
+         {"VINCULAR", Coluna(f, "VINCULAR")},
+         {"TIPO_TEF", Coluna(f, "TIPO_TEF")},
+         {"NOME_REDE", Coluna(f, "NOME_REDE")},
+         {"NSU_DOC", Coluna(f, "NSU_DOC")}});
+    if (Int(f, "TIPO_DOCUMENTO") == 2) {
+        auto cartao =
+            Abre(s,
+                 QStringLiteral("SELECT cod_cartao, descricao, parcela, contas_pagar_receber,        "
+                                "debito_credito, taxa, dias FROM cartao where upper(descricao) = "
+                                ":DESCRICAO"),
+                 {{"DESCRICAO", Trim(Txt(f, "NOME_REDE")).toUpper()}});
+        if (!cartao->IsEmpty() && cartao->FieldByName(QStringLiteral("contas_pagar_receber"))->AsBoolean()) {
+            const TDateTime data = f->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime();
+            const int conta =
+                Primeiro(s, QStringLiteral("SELECT max(cod_conta) as codigo FROM contas")).toInt() + 1;
+            Executa(s,
+                    QStringLiteral(
+                        "INSERT INTO contas(             cod_conta, pagar_receber, data_vencimento, "
+                        "data_inclusao,             num_parcela, observacao, valor_total,             "
+                        "valor_parcela, qtde_parcelas, baixado, documento,             cod_cartao, "
+                        "tipo, data_emissao, serie,             subserie)     VALUES (:cod_conta, "
+                        ":pagar_receber, :data_vencimento, :data_inclusao,             :num_parcela, "
+                        ":observacao, :valor_total,             :valor_parcela, :qtde_parcelas, false, "
+                        ":documento,             :cod_cartao, :tipo, :data_emissao, :serie,             "
+                        ":subserie); "),
+                    {{"cod_conta", conta},
+                     {"pagar_receber", QStringLiteral("R")},
+                     {"data_vencimento", Data(IncDay(data, Int(cartao.get(), "dias")))},
+                     {"data_inclusao", Data(data)},
+                     {"num_parcela", QStringLiteral("01")},
+                     {"observacao", QStringLiteral("Importado do sistema de caixa.")},
+                     {"valor_total", Dinheiro(f->FieldByName(QStringLiteral("VALOR"))->AsFloat())},
+                     {"valor_parcela", Dinheiro(f->FieldByName(QStringLiteral("VALOR"))->AsFloat())},
+                     {"qtde_parcelas", 1},
+                     {"documento", Coluna(f, "NSU_DOC")},
+                     {"cod_cartao", Int(cartao.get(), "cod_cartao")},
+                     {"tipo", QStringLiteral("N")},
+                     {"data_emissao", Data(data)},
+                     {"serie", QString(QLatin1String(""))},
+                     {"subserie", 0}});
+        }
+    }
+    transacao.Confirma();
+    return true;
+}
+
+} // namespace
+
+void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
+    if (CdsZelimos && CdsZelimos->IsEditing()) return;
+    TAguardeEnvio aguarde;
+    TSQLConnection *caixa = gConexaoPrincipal;
+    TSQLConnection *s = ConectaServidor();
+    const int ecf = NumeroCaixa(PAFECF ? PAFECF->gCaixa : QString());
+
+    // Cash sessions.
+    auto sessoes =
+        Abre(caixa, Caixas ? QStringLiteral("SELECT * FROM CAIXA WHERE CAST(DATA_ABERTURA AS DATE) BETWEEN "
+                                            "CURRENT_DATE - 30 AND CURRENT_DATE")
+                           : QStringLiteral("SELECT * FROM CAIXA WHERE SINCRONIZADO = 'N'"));
+    aguarde.Texto(QStringLiteral("Integrando fluxo de caixa entre o servidor no caixa!"));
+    for (sessoes->First(); !sessoes->Eof(); sessoes->Next()) {
+        const bool fechado = Txt(sessoes.get(), "FECHADO") != QLatin1String("N");
+        const bool completa = !Trim(Txt(sessoes.get(), "DATA_ABERTURA")).isEmpty() &&
+                              !Trim(Txt(sessoes.get(), "IDFUNC")).isEmpty() &&
+                              !Trim(Txt(sessoes.get(), "CAIXA")).isEmpty() &&
+                              !Trim(Txt(sessoes.get(), "ID")).isEmpty();
+        // A session that cannot be sent is marked as handled; one the server did not take waits.
+        const bool enviada =
+            !completa ||
+            GravaFluxoCaixaServidor(Int(sessoes.get(), "IDFUNC"), NumeroCaixa(Txt(sessoes.get(), "CAIXA")),
+                                    sessoes->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime(),
+                                    fechado, Int(sessoes.get(), "ID"));
+        if (enviada)
+            Executa(caixa, QStringLiteral("UPDATE CAIXA SET  SINCRONIZADO = 'S' WHERE ID = :id"),
+                    {{"id", Int(sessoes.get(), "ID")}});
+    }
+
+    // Supplies and withdrawals: only those whose session has a server copy go, once each.
+    auto movimentos =
+        Abre(caixa, QStringLiteral("SELECT CM.*, C.CAIXA, C.DATA_ABERTURA FROM CAIXA_MOV CM INNER JOIN "
+                                   "CAIXA C ON CM.ID_CAIXA = C.ID WHERE CM.SINCRONIZADO = 'N' AND "
+                                   "(HISTORICO = 'SUPRIMENTO DE CAIXA' OR HISTORICO = 'SANGRIA DE "
+                                   "CAIXA')"));
+    for (movimentos->First(); !movimentos->Eof(); movimentos->Next()) {
+        const int caixaSessao = NumeroCaixa(Txt(movimentos.get(), "CAIXA"));
+        const int chave =
+            ChaveFluxoCaixa(s, Int(movimentos.get(), "ID_CAIXA"), caixaSessao,
+                            movimentos->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime());
+        if (chave <= 0) continue;
+        const QString tipo =
+            Txt(movimentos.get(), "DC") == QLatin1String("D") ? QStringLiteral("R") : QStringLiteral("T");
+        if (GravaTrocoRetiradaServidor(tipo, chave,
+                                       movimentos->FieldByName(QStringLiteral("VALOR"))->AsFloat(),
+                                       caixaSessao, Int(movimentos.get(), "ID")))
+            Executa(caixa, QStringLiteral("UPDATE CAIXA_MOV SET SINCRONIZADO = 'S' WHERE ID = :ID"),
+                    {{"ID", Int(movimentos.get(), "ID")}});
+    }
+
+    // This month's unsent sales, confirmed or cancelled before confirmation.
+    auto zelimos =
+        Abre(caixa,
+             QStringLiteral("SELECT * FROM ZELIMO P  WHERE P.CAIXA IS NOT NULL  AND EXTRACT(MONTH FROM "
+                            "P.DATA_ZELIMO) = EXTRACT(MONTH FROM CURRENT_DATE)  AND EXTRACT(YEAR FROM "
+                            "P.DATA_ZELIMO) = EXTRACT(YEAR FROM CURRENT_DATE)  AND P.SINCRONIZADO = 'N'  AND "
+                            "((P.CONFIRMADA = 'S') OR ((P.CONFIRMADA = 'N' AND P.CANCELADO = 'S')))  ORDER "
+                            "BY P.DATA_ZELIMO, P.ID"));
+    aguarde.Texto(QStringLiteral("Integrando zelimos entre o servidor no caixa!"));
+    const int clientePadrao = Primeiro(caixa, QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
+    for (zelimos->First(); !zelimos->Eof(); zelimos->Next()) {
+        const TDataSet *z = zelimos.get();
+        const int id = Int(z, "ID");
+        const TDateTime data = z->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime();
+        const int sessao = SessaoDaVenda(caixa, id, PAFECF ? PAFECF->gCaixa : QString());
+        int caixaZelimo = NumeroCaixa(Txt(z, "CAIXA"));
+        if (caixaZelimo == 0) caixaZelimo = ecf;
+        const int chaveFluxo = ChaveFluxoDaVenda(s, sessao, caixaZelimo, data);
+
+        int chaveTomada = 0;
+        TVendaEnviada venda;
+        try {
+            venda = EnviaVenda(s, caixa, z, chaveFluxo, clientePadrao, ecf, TEnvio::Completo, chaveTomada);
+        } catch (const std::exception &e) {
+            // The sale stays unsent and the server holds nothing of it; the next sale follows.
+            const QString texto = TextoFalha(e);
+            ShowMessage(chaveTomada > 0 ? texto
+                                        : QStringLiteral("Houve uma falha ao sincronizar a venda ") +
+                                              IntToStr(id) + QStringLiteral(". ") + texto);
+            RegistraFalhaVenda(s, ecf, id, data, texto);
+            continue;
+        }
+        try {
+            MarcaVendaEnviada(caixa, id, venda.Itens);
+        } catch (const std::exception &e) {
+            ShowMessage(QStringLiteral("Erro ao sincronizar dados do zelimo: ") + Txt(z, "NUMERO_DOC") +
+                        QLatin1Char('\n') + TextoFalha(e));
+        }
+    }
+
+    // Payments of the last day, with the receivables of their cards.
+    auto pagamentos =
+        Abre(caixa,
+             QStringLiteral("SELECT F.*,P.DATA_ZELIMO FROM ZELIMO P INNER JOIN ZELIMO_FORMAPAG F ON "
+                            "F.IDZELIMO = P.ID WHERE DATA_ZELIMO BETWEEN :ONTEM AND CURRENT_TIMESTAMP"),
+             {{"ONTEM", DataHora(IncDay(DataAtual(), -1))}});
+    for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
+        const QString id = Txt(pagamentos.get(), "ID");
+        try {
+            if (Primeiro(s, QStringLiteral("SELECT ID FROM ZELIMO_FORMAPAG WHERE ID = :ID"),
+                         {{"ID", Int(pagamentos.get(), "ID")}})
+                    .isValid())
+                continue;
+        } catch (const std::exception &e) {
+            ShowMessage(
+                QStringLiteral("Houve uma falha no servidor ao tentar consultar forma de pagamento:  ") + id +
+                QLatin1Char(' ') + TextoFalha(e));
+            Registra(QStringLiteral("frmPrincipal"), QStringLiteral("ImportaNFCeXML "), TextoFalha(e));
+            continue;
+        }
+        try {
+            CopiaPagamento(s, pagamentos.get());
+        } catch (const std::exception &e) {
+            ShowMessage(QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  ") +
+                        id + QLatin1Char(' ') + TextoFalha(e));
+            Registra(QStringLiteral("frmPrincipal"), QStringLiteral("ImportaNFCeXML "), TextoFalha(e));
+        }
+    }
+
+    aguarde.Texto(QStringLiteral("Integrando arquivos XML entre o servidor no caixa!"));
+    ImportaNFCeXML();
+}

@@ -1,0 +1,282 @@
+// The full push and the contingency forwarding against a real PostgreSQL, as a role that is not a superuser,
+// under both DateStyles.
+#include "SincTest.h"
+
+#include "uLibrary.h"
+
+#include <QDate>
+
+namespace {
+
+QString Dia(int dia, int meses = 0) {
+    const QDate hoje = QDate::currentDate().addMonths(meses);
+    return QDate(hoje.year(), hoje.month(), dia).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+class EnvioGeral : public SincTest {
+protected:
+    void SetUp() override {
+        SincTest::SetUp();
+        if (HasFatalFailure()) return;
+        ExecServidor(QStringLiteral("insert into cfop (cod_cfop, cfop) values (1, '5405')"));
+        Produto(501);
+        Produto(502);
+        ClientePadrao(1);
+        // A user trigger of the back office on the items, counting its firings.
+        ExecServidor(QStringLiteral(
+            "create table disparos (n integer); insert into disparos values (0); "
+            "create function conta_disparo() returns trigger language plpgsql security definer as $$ begin "
+            "update disparos set n = n + 1; return new; end $$; "
+            "create trigger conta_disparo before insert or delete on item_venda for each row execute "
+            "function "
+            "conta_disparo()"));
+    }
+    QString Local(const QString &sql) { return Scalar(sql).toString(); }
+    // A zelimo issued in contingency, with one item and one payment.
+    void Contingencia(int id) {
+        Zelimo(id, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("12"),
+               QStringLiteral("recibo_nfe = 'CONT.OFFLINE', protocolo_nfe = 'CONT.OFFLINE', chave_nfe = "
+                              "'3525000000', cliente = '', numpv = ''''"));
+        Item(id * 10 + 1, id, 501, QStringLiteral("2"), QStringLiteral("6"));
+        Pagamento(id * 10 + 1, id, 0, QStringLiteral("12"));
+    }
+    // The server's item triggers are all on.
+    void TriggersLigados() {
+        EXPECT_EQ(Conta(QStringLiteral("pg_trigger"),
+                        QStringLiteral("tgrelid = 'item_venda'::regclass and tgenabled <> 'O'")),
+                  0);
+    }
+};
+
+TEST_P(EnvioGeral, PushesTheDaysSessionsMovementsAndThisMonthsSalesOnce) {
+    Sessao(1, Dia(3), true);
+    Sessao(2, Dia(15));
+    Exec(QStringLiteral("update caixa set data_abertura = current_date where id = 2"));
+    Movimento(11, 1, QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), QStringLiteral("50"));
+    Movimento(21, 2, QStringLiteral("SANGRIA DE CAIXA"), QStringLiteral("D"), QStringLiteral("10"));
+    // Confirmed, with an amount that the full push cuts to two decimals.
+    Zelimo(101, Dia(3), QStringLiteral("25.129"));
+    Item(1011, 101, 501, QStringLiteral("1"), QStringLiteral("25.129"));
+    Pagamento(1011, 101, 0, QStringLiteral("25.129"));
+    // Cancelled before confirmation: sent cancelled, without the exit mark.
+    Zelimo(102, Dia(3), QStringLiteral("5"), QStringLiteral("confirmada = 'N', cancelado = 'S'"));
+    Item(1021, 102, 502, QStringLiteral("1"), QStringLiteral("5"));
+    // Neither confirmed nor cancelled, and one of last month: not sent.
+    Zelimo(103, Dia(3), QStringLiteral("5"), QStringLiteral("confirmada = 'N'"));
+    Zelimo(104, Dia(3, -1), QStringLiteral("5"));
+
+    Dm->SincronizaDadosServidor(false);
+
+    EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa")), 2);
+    EXPECT_EQ(
+        Conta(QStringLiteral("fluxo_caixa"), QStringLiteral("cod_fluxo_caixa_estacao = 1 and fechado and "
+                                                            "data = '%1'")
+                                                 .arg(Dia(3))),
+        1);
+    EXPECT_EQ(
+        Conta(QStringLiteral("fluxo_caixa"), QStringLiteral("cod_fluxo_caixa_estacao = 2 and not fechado")),
+        1);
+    EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(
+        Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 101 and valor_produtos = 25.12 "
+                                                      "and total_venda = 25.12 and rec_dinheiro = 25.129 and "
+                                                      "not cancelado and saida and data = '%1'")
+                                           .arg(Dia(3))),
+        1);
+    EXPECT_EQ(
+        Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 102 and cancelado and not saida")),
+        1);
+    EXPECT_EQ(
+        Conta(QStringLiteral("item_venda"), QStringLiteral("valor_produto = 25.12 and valor_total_produto = "
+                                                           "25.12 and aliquota_icms = 13.2")),
+        1);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 2);
+    // The items went with the back office's triggers off, and they are on again.
+    EXPECT_EQ(ScalarServidor(QStringLiteral("select n from disparos")).toInt(), 0);
+    TriggersLigados();
+    EXPECT_EQ(
+        Local(QStringLiteral("select list(sincronizado) from (select sincronizado from zelimo order by id)")),
+        "S,S,N,N");
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa where sincronizado = 'S'")).toInt(), 2);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where sincronizado = 'S'")).toInt(), 2);
+
+    // The session still open is closed; the 30-day run closes it on the server and writes nothing twice.
+    Exec(QStringLiteral("update caixa set fechado = 'S', data_fechamento = current_timestamp where id = 2"));
+    Dm->SincronizaDadosServidor(true);
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa"), QStringLiteral("fechado")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 2);
+}
+
+TEST_P(EnvioGeral, ASaleAlreadyOnTheServerIsUpdatedWithItsItemsReplacedOrOnlyFlagged) {
+    Sessao(1, Dia(16));
+    VendaSimples(201, Dia(16));
+    Dm->EnviaZelimoServidor(201);
+    ASSERT_EQ(Conta(QStringLiteral("venda")), 1);
+    const int chave = ScalarServidor(QStringLiteral("select cod_venda from venda")).toInt();
+    ExecServidor(QStringLiteral("update disparos set n = 0"));
+
+    // Changed at the till and unsent again: the server row is updated and its items replaced.
+    Exec(
+        QStringLiteral("update zelimo set sincronizado = 'N', id_mesa = 12, acrescimo = 1.5 where id = 201"));
+    Exec(QStringLiteral("update zelimo_itens set quantidade = 3 where id = 2011"));
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda = %1 and coo = 201 and ccf = 12 and "
+                                                            "taxa_servico = 1.5")
+                                                 .arg(chave)),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda"), QStringLiteral("cod_venda = %1").arg(chave)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda"), QStringLiteral("quantidade = 3")), 1);
+    // The delete ran with the triggers off, the new items with them on.
+    EXPECT_EQ(ScalarServidor(QStringLiteral("select n from disparos")).toInt(), 2);
+    TriggersLigados();
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = 201")), "S");
+
+    // With no session copy to tie it to, only the local flag changes.
+    ExecServidor(QStringLiteral("delete from fluxo_caixa"));
+    Exec(QStringLiteral("update zelimo set sincronizado = 'N', acrescimo = 9 where id = 201"));
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("taxa_servico = 1.5")), 1);
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = 201")), "S");
+}
+
+TEST_P(EnvioGeral, TriggersThatCannotBeSwitchedAreReportedAndTheSaleWaits) {
+    Sessao(1, Dia(17));
+    VendaSimples(301, Dia(17));
+    // The back office keeps the items table: the till's role may write it but not switch its triggers.
+    ExecServidor(QStringLiteral("alter table item_venda owner to postgres"));
+    Dialogs.ExpectBox(QStringLiteral("must be owner of table item_venda")).Containing();
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("log_sinc_vendas"), QStringLiteral("id_venda = 301")), 1);
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = 301")), "N");
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'S'")).toInt(),
+              0);
+    TriggersLigados();
+}
+
+TEST_P(EnvioGeral, CardPaymentsOfTheLastDayAreCopiedOnceWithTheirReceivables) {
+    ExecServidor(
+        QStringLiteral("insert into cartao (cod_cartao, descricao, contas_pagar_receber, dias) values "
+                       "(3, 'REDE X', true, 30), (4, 'REDE Y', false, 30)"));
+    Sessao(1, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    Zelimo(401, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("30"));
+    Item(4011, 401, 501, QStringLiteral("1"), QStringLiteral("30"));
+    Pagamento(4011, 401, 2, QStringLiteral("10"), QStringLiteral("nome_rede = ' rede x ', nsu_doc = '123'"));
+    Pagamento(4012, 401, 2, QStringLiteral("15"), QStringLiteral("nome_rede = 'REDE Y'"));
+    Pagamento(4013, 401, 2, QStringLiteral("5"), QStringLiteral("nome_rede = 'OUTRA'"));
+    Dm->SincronizaDadosServidor(false);
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 3);
+    EXPECT_EQ(
+        Conta(QStringLiteral("zelimo_formapag"), QStringLiteral("id = 4012 and idzelimo = 401 and valor = 15 "
+                                                                "and nome_rede = 'REDE Y' and nsu_doc = ''")),
+        1);
+    EXPECT_EQ(Conta(QStringLiteral("contas")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("contas"),
+                    QStringLiteral(
+                        "cod_cartao = 3 and valor_total = 10 and documento = '123' and pagar_receber = 'R' "
+                        "and data_vencimento = current_date + 30 and not baixado and serie = ''")),
+              1);
+}
+
+TEST_P(EnvioGeral, ContingencyZelimosAndInvoiceFilesAreForwardedOnceAndTakeTheAuthorisationBack) {
+    Contingencia(501);
+    Exec(QStringLiteral("insert into nfe_xml (chave_nfe, data_gravacao, usuario, arquivo_xml) values ('K1', "
+                        "current_date, 'caixa', '<nfe>ação</nfe>')"));
+    Exec(QStringLiteral("insert into nfe_xml (chave_nfe, data_gravacao, usuario, arquivo_xml) values ('K0', "
+                        "dateadd(-1 month to current_date), 'caixa', '<nfe/>')"));
+    Dm->ImportaNFCeXML();
+    Dm->ImportaNFCeXML();
+
+    EXPECT_EQ(Conta(QStringLiteral("zelimo")), 1);
+    const int sequencial = ScalarServidor(QStringLiteral("select sequencial from zelimo")).toInt();
+    // Blank texts of the NULL rule arrive as NULL; the others as they are.
+    EXPECT_EQ(
+        Conta(QStringLiteral("zelimo"), QStringLiteral("id = 501 and caixa = '001' and cliente is null and "
+                                                       "numpv is null and chave_nfe = '3525000000' and "
+                                                       "valor_total = 12 and hora_zelimo = '10:15:30' and "
+                                                       "data_zelimo = current_date")),
+        1);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_itens"),
+                    QStringLiteral("id = 5011 and idzelimo = 501 and quantidade = 2 "
+                                   "and sequencial = %1")
+                        .arg(sequencial)),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag"),
+                    QStringLiteral("id = 5011 and sequencial = %1").arg(sequencial)),
+              1);
+    EXPECT_EQ(Local(QStringLiteral("select status_conting_srv || cont_sinc from zelimo where id = 501")),
+              "ES");
+    EXPECT_EQ(Conta(QStringLiteral("nfce_xml")), 1);
+    EXPECT_EQ(
+        ScalarServidor(QStringLiteral("select arquivo_xml from nfce_xml where chave_nfe = 'K1'")).toString(),
+        QStringLiteral("<nfe>ação</nfe>"));
+    EXPECT_EQ(Local(QStringLiteral(
+                  "select list(coalesce(sincronizado, '-')) from (select sincronizado from nfe_xml "
+                  "order by chave_nfe)")),
+              "-,S");
+
+    // Changed at the till while still offline on the server: its items and payments are replaced.
+    Exec(QStringLiteral("update zelimo set cont_sinc = null, valor = 14 where id = 501"));
+    Item(5012, 501, 502, QStringLiteral("1"), QStringLiteral("2"));
+    Dm->ImportaNFCeXML();
+    EXPECT_EQ(Conta(QStringLiteral("zelimo")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo"), QStringLiteral("valor = 14")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_itens")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 1);
+
+    // The back office had it authorised: the till takes the authorisation and forwards it no more.
+    ExecServidor(
+        QStringLiteral("update zelimo set protocolo_nfe = 'P123', recibo_nfe = 'R9', status_nfe = '100', "
+                       "chave_nfe = '35250000009', numero_doc = '77', digestvalue = 'DG', ver_aplicacao = "
+                       "'V1', nome_arqxml = 'x.xml'"));
+    Exec(QStringLiteral("update zelimo set cont_sinc = null where id = 501"));
+    Dm->ImportaNFCeXML();
+    EXPECT_EQ(Local(QStringLiteral(
+                  "select status_conting_srv || cont_sinc || confirmada || entregue || "
+                  "nfe_tipoemiss || '|' || protocolo_nfe || '|' || recibo_nfe || '|' || chave_nfe || "
+                  "'|' || numero_doc || '|' || status_nfe || '|' || digestvalue || '|' || "
+                  "ver_aplicacao || '|' || nome_arqxml from zelimo where id = 501")),
+              "FSSS1|P123|R9|35250000009|77|100|DG|V1|x.xml");
+    EXPECT_EQ(Conta(QStringLiteral("zelimo")), 1);
+}
+
+TEST_P(EnvioGeral, AContingencyZelimoThatFailsMidwayLeavesNothingOnTheServerAndGoesNextTime) {
+    Contingencia(601);
+    Contingencia(602);
+    ExecServidor(
+        QStringLiteral("create function recusa_item() returns trigger language plpgsql as $$ begin if "
+                       "new.id = 6011 then raise exception 'item recusado'; end if; return new; end $$; "
+                       "create trigger recusa_item before insert on zelimo_itens for each row execute "
+                       "function recusa_item()"));
+    Dialogs.ExpectBox(QStringLiteral("Houve uma falha no servidor ao tentar incluir o item:  6011 "))
+        .Containing();
+    Dm->ImportaNFCeXML();
+    EXPECT_EQ(Conta(QStringLiteral("zelimo")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo"), QStringLiteral("id = 602")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_itens"), QStringLiteral("idzelimo = 601")), 0);
+    EXPECT_EQ(Local(QStringLiteral(
+                  "select coalesce(cont_sinc, '-') || status_conting_srv from zelimo where id = 601")),
+              "-P");
+    EXPECT_EQ(Local(QStringLiteral("select cont_sinc || status_conting_srv from zelimo where id = 602")),
+              "SE");
+
+    ExecServidor(QStringLiteral("drop trigger recusa_item on zelimo_itens"));
+    Dm->ImportaNFCeXML();
+    EXPECT_EQ(Conta(QStringLiteral("zelimo")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_itens")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 2);
+    EXPECT_EQ(Local(QStringLiteral("select cont_sinc || status_conting_srv from zelimo where id = 601")),
+              "SE");
+}
+
+INSTANTIATE_TEST_SUITE_P(DateStyle, EnvioGeral, testing::Values("ISO, MDY", "ISO, DMY"));
+
+} // namespace

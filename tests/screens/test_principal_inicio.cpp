@@ -18,6 +18,7 @@
 #include "PgServer.h"
 
 #include <QLabel>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -259,4 +260,35 @@ TEST_F(PrincipalInicioTest, UpdateTillDataPullsWithTheOperatorsAnswers) {
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Scalar(QStringLiteral("select list(id) from contato where id in (40, 41)")).toString(),
               QStringLiteral("40"));
+}
+
+TEST_F(PrincipalInicioTest, SendServerDataPushesWithTheOperatorsAnswers) {
+    PgServer pg;
+    ASSERT_TRUE(pg.Create());
+    TSQLConnection servidor;
+    servidor.DriverName = QStringLiteral("PostgreSql");
+    servidor.HostName = pg.Host();
+    servidor.Port = pg.Port();
+    servidor.Database = pg.DatabaseName();
+    servidor.User_Name = pg.User();
+    gConexaoServidor = &servidor;
+    Exec(QStringLiteral("insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
+                        "idempresa, caixa, idoperador) values (77, current_date - 40, current_timestamp, 0, 1, "
+                        "'S', 1, '001', 1)"));
+    // No: only the unsent sessions, so the one of 40 days ago goes too.
+    Dialogs.ExpectBox(QStringLiteral("Deseja enviar dados do caixa para o servidor?"), mrYes);
+    Dialogs.ExpectBox(QStringLiteral("Caixa dos ultimos 30 dias?"), mrNo);
+    Janela->EnviarDadosServidorClick();
+    // Declined: nothing runs.
+    Dialogs.ExpectBox(QStringLiteral("Deseja enviar dados do caixa para o servidor?"), mrNo);
+    Janela->EnviarDadosServidorClick();
+    gConexaoServidor = nullptr;
+    Dialogs.VerifyAllShown();
+    QSqlDatabase db = pg.Open(QStringLiteral("principal_envio"));
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from fluxo_caixa where cod_fluxo_caixa_estacao = 77 and "
+                                      "fechado")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from caixa where id = 77")).toString(), QStringLiteral("S"));
 }

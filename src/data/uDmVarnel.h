@@ -7,6 +7,7 @@
 // declared fields come from the till column layouts (uLayoutTabelas) through Layout().
 #pragma once
 
+#include "ArquivoTexto.h"
 #include "DB.h"
 
 #include <functional>
@@ -41,7 +42,9 @@ public:
     std::unique_ptr<TFuncoesPAF> PAFECF;                          // the terminal object
     int sNumItem = 0;                                             // running item number of the open zelimo
     QString sChavePix, sEstabelecePix, sCidadePix;                // static PIX data
-    QString sArquivo;                                             // text file of the tax-authority writers
+    // The open text file of the Sintegra writers (their caller opens it before register 10 and puts it in
+    // place with Conclui after register 90); MovimentacaoECF opens its own.
+    std::unique_ptr<TArquivoTexto> sArquivo;
     int sTotalReg = 0, sLBloco = 0, sLArquivo = 0, sLRegistro = 0;
     double sTotalICMSSaida = 0, sTotalICMSEntrada = 0;
     int sControleReg = 0;
@@ -583,6 +586,28 @@ public:
     void CdsBombasNewRecord(TDataSet *DataSet);
     void CdsTanquesNewRecord(TDataSet *DataSet);
     void CdsPlacasAbastecNewRecord(TDataSet *DataSet);
+
+    // Sintegra registers and the PAF-ECF movement file (src/fiscal/uDmVarnelFiscalSintegra.cpp).
+    void ProcessaRegistro10(TDateTime pDatai, TDateTime pdataf, const QString &pEstrutura, const QString &pNatureza,
+                            const QString &pFinalidade);
+    void ProcessaRegistro11();
+    void ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60d, bool p60i, bool p60r);
+    void ProcessaRegistro61(TDateTime pDatai, TDateTime pdataf);
+    void ProcessaRegistro61r(TDateTime pDatai, TDateTime pdataf);
+    void ProcessaRegistro70(); // no register 70 data: writes nothing
+    void ProcessaRegistro75(TDateTime pDatai, TDateTime pdataf);
+    void ProcessaRegistro90();
+    void RetornaFaixaOrdem61(TDateTime pDatai, TDateTime pDataf, QString &pInicial, QString &pFinal);
+    void SomaTotalRegistro(const QString &pRegistro, int pTotal);
+    TArquivoTexto &ArquivoAberto(); // sArquivo; EInOutError when none is open
+    // The movement file of till pCaixa; False, with the reason shown and no file, when the fiscal printer's
+    // data cannot be read.
+    bool MovimentacaoECF(const QString &fNomeArquivo, const QString &pCaixa, TDateTime fDatai, TDateTime fDataf);
+    void CriaRegistroR01(TDateTime pDatai, TDateTime pDataf, const QString &pVersao);
+    void CriaRegistroR02R03(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa);
+    void CriaRegistroR04R05(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa);
+    void CriaRegistroR06(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa);
+    void CriaRegistroR07(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa);
 
     static std::span<const TDeclaracao> DeclaracoesRegistros();
 

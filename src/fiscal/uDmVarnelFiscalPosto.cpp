@@ -4,7 +4,7 @@
 #include "DBClient.h"
 #include "Dialogs.h"
 #include "SqlExpr.h"
-#include "uArquivoFiscal.h"
+#include "ArquivoTexto.h"
 #include "FiscalPrinter.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
@@ -271,7 +271,7 @@ bool TDmVarnel::Encerrantes(TDateTime pDatai, TDateTime pDataf, const QString &p
         q.Open();
         if (q.IsEmpty()) return false;
         const QString cnpj = N(F(CdsEmpresa, "CNPJ_CPF")->AsString(), 14);
-        TArquivoFiscal arquivo(pArquivo);
+        TArquivoTexto arquivo(pArquivo);
         arquivo.Linha(Cabecalho("C1", CdsEmpresa));
         int linhas = 0;
         for (q.First(); !q.Eof(); q.Next()) {
@@ -315,7 +315,7 @@ bool TDmVarnel::ManutencaoBombas(TDateTime pDatai, TDateTime pDataf, const QStri
         q.Open();
         if (q.IsEmpty()) return false;
         const QString cnpj = N(F(CdsEmpresa, "CNPJ_CPF")->AsString(), 14);
-        TArquivoFiscal arquivo(pArquivo);
+        TArquivoTexto arquivo(pArquivo);
         arquivo.Linha(Cabecalho("B1", CdsEmpresa));
         int linhas = 0;
         for (q.First(); !q.Eof(); q.Next()) {

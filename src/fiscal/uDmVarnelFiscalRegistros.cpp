@@ -9,7 +9,7 @@
 #include "Paths.h"
 #include "Provider.h"
 #include "SqlExpr.h"
-#include "uArquivoFiscal.h"
+#include "ArquivoTexto.h"
 #include "FiscalPrinter.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
@@ -347,7 +347,7 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
 
     const QString cnpj = StrZero(F(pDataEmpresa, "CNPJ_CPF")->AsString(), 14);
     const QString ie = Texto(F(pDataEmpresa, "INSCRICAO_RG")->AsString(), 14);
-    TArquivoFiscal arquivo(pNomeArquivo);
+    TArquivoTexto arquivo(pNomeArquivo);
     arquivo.Linha(QStringLiteral("D1") + cnpj + ie + Texto(F(pDataEmpresa, "INSC_MUNIC")->AsString(), 14) +
                   Texto(F(pDataEmpresa, "RAZAO_SOCIAL")->AsString(), 50));
     for (const TDav &d : davs) {

@@ -8,13 +8,13 @@
 
 class QSaveFile;
 
-class TArquivoFiscal {
+class TArquivoTexto {
 public:
     // The name may be in the system's Windows form. EInOutError when the file cannot be created.
-    explicit TArquivoFiscal(const QString &nome);
-    ~TArquivoFiscal(); // without Conclui nothing reaches the name
-    TArquivoFiscal(const TArquivoFiscal &) = delete;
-    TArquivoFiscal &operator=(const TArquivoFiscal &) = delete;
+    explicit TArquivoTexto(const QString &nome);
+    ~TArquivoTexto(); // without Conclui nothing reaches the name
+    TArquivoTexto(const TArquivoTexto &) = delete;
+    TArquivoTexto &operator=(const TArquivoTexto &) = delete;
 
     void Linha(const QString &texto); // the text and CR LF
     int Linhas() const { return FLinhas; }

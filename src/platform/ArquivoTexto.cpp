@@ -1,4 +1,4 @@
-#include "uArquivoFiscal.h"
+#include "ArquivoTexto.h"
 
 #include "Paths.h"
 #include "SysUtils.h"
@@ -6,21 +6,21 @@
 
 #include <QSaveFile>
 
-TArquivoFiscal::TArquivoFiscal(const QString &nome)
+TArquivoTexto::TArquivoTexto(const QString &nome)
     : FArquivo(std::make_unique<QSaveFile>(FindFile(NativePath(nome)))), FNome(nome) {
     if (!FArquivo->open(QIODevice::WriteOnly))
         throw EInOutError(QStringLiteral("Não foi possível criar o arquivo ") + FNome);
 }
 
-TArquivoFiscal::~TArquivoFiscal() = default;
+TArquivoTexto::~TArquivoTexto() = default;
 
-void TArquivoFiscal::Linha(const QString &texto) {
+void TArquivoTexto::Linha(const QString &texto) {
     const QByteArray bytes = ToAnsi(texto) + "\r\n";
     if (FArquivo->write(bytes) != bytes.size())
         throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo ") + FNome);
     ++FLinhas;
 }
 
-void TArquivoFiscal::Conclui() {
+void TArquivoTexto::Conclui() {
     if (!FArquivo->commit()) throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo ") + FNome);
 }

@@ -1,0 +1,177 @@
+// The Sintegra registers and the PAF-ECF movement file from a day of sales on a real till database.
+#include "FiscalTest.h"
+
+#include "TestClock.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <QFile>
+
+namespace {
+
+QString S(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
+QString B(int n) {
+    return QString(n, QLatin1Char(' '));
+}
+
+class Arquivos : public FiscalTest {
+protected:
+    void SetUp() override {
+        FiscalTest::SetUp();
+        if (HasFatalFailure()) return;
+        Clock.Set(TestClock::At(2025, 1, 15, 10, 0, 0));
+        Classificacao(1, 1, 0);
+        Classificacao(2, 2, 18);
+        Produto(11, "UN", 1, 1.5);
+        Produto(12, "KG", 2, 2);
+        Exec(S("insert into empresa (id, cnpj_cpf, inscricao_rg, razao_social, cidade, uf, telefax, endereco, "
+               "numero, complemento, bairro, cep, contato, telefone, crt, cod_assin) values (1, "
+               "'12.345.678/0001-90', '110042490114', 'MERCADO ZELIMO LTDA', 'SAO PAULO', 'SP', '1133334444', "
+               "'RUA DAS FLORES', '12', 'LOJA 2', 'CENTRO', '01001-000', 'JOAO', '1133335555', 0, 0)"));
+        Dm->Dados_Empresa(1);
+        Dm->PAFECF->gSerial = S("BE0000000000001");
+        Dm->PAFECF->gCaixa = S("001");
+        Dm->PAFECF->pLetraMFAds = S(" ");
+        Dm->PAFECF->pTipoECF = S("ECF-IF");
+        Dm->PAFECF->pMarcaECF = S("BEMATECH");
+        Dm->PAFECF->pModeloECF = S("MP-4000 TH FI");
+    }
+    int Reducao(int crz, int cooFinal, double vendaBruta) {
+        Dm->Dados_60M(-1);
+        Dm->Cds60M->Append();
+        Dm->Cds60M->FieldByName(S("CONTADOR_REDUCAO"))->SetAsInteger(crz);
+        Dm->Cds60M->FieldByName(S("CONTADOR_REINICIO"))->SetAsInteger(2);
+        Dm->Cds60M->FieldByName(S("COO_INICIAL"))->SetAsInteger(100);
+        Dm->Cds60M->FieldByName(S("COO_FINAL"))->SetAsInteger(cooFinal);
+        Dm->Cds60M->FieldByName(S("VENDA_BRUTA"))->SetAsFloat(vendaBruta);
+        Dm->Cds60M->FieldByName(S("GRANDE_TOTAL"))->SetAsFloat(5000.5);
+        EXPECT_TRUE(GravaTransacao(Dm->Cds60M));
+        return Dm->Cds60M->FieldByName(S("ID"))->AsInteger();
+    }
+    QStringList Linhas(const QString &arquivo) {
+        QStringList l = QString::fromLatin1(LeArquivo(arquivo)).split(S("\r\n"));
+        EXPECT_EQ(l.last(), QString()) << "every line ends with CR LF";
+        l.removeLast();
+        return l;
+    }
+    void DiaDeVendas() {
+        const int reducao = Reducao(41, 102, 8.0);
+        ASSERT_TRUE(Dm->CriaRegistro60A(S("1800"), 2));
+        ASSERT_TRUE(Dm->CriaRegistro60A(S("1800"), 0)); // no 60A line for a zero total
+        ASSERT_TRUE(Dm->CriaRegistro60A(S("F"), 6));
+        Reducao(42, 0, 10); // no receipt: no line at all
+        Q_UNUSED(reducao);
+        Dm->PAFECF->gCOO = 101;
+        Dm->PAFECF->gCCF = 7;
+        Venda(false, {{11, 4}, {12, 1}});
+        Dm->CdsReg61->Close();
+        Dm->Dados_61(TestClock::At(2025, 1, 1), TestClock::At(2025, 1, 31));
+        Dm->CdsReg61->Append();
+        Dm->CdsReg61->FieldByName(S("IDPRODUTO"))->SetAsInteger(12);
+        Dm->CdsReg61->FieldByName(S("DESCRICAO"))->SetAsString(S("PRODUTO 12"));
+        Dm->CdsReg61->FieldByName(S("QUANTIDADE"))->SetAsFloat(1);
+        Dm->CdsReg61->FieldByName(S("VALOR"))->SetAsFloat(2);
+        Dm->CdsReg61->FieldByName(S("TOTAL"))->SetAsFloat(2);
+        Dm->CdsReg61->FieldByName(S("ALIQUOTA"))->SetAsFloat(18);
+        ASSERT_TRUE(GravaTransacao(Dm->CdsReg61)) << Dialogs.Texts().join(S("|")).toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(Arquivos, SintegraFileOfADay) {
+    DiaDeVendas();
+    const TDateTime i = TestClock::At(2025, 1, 1), f = TestClock::At(2025, 1, 31);
+    const QString arquivo = Folder.Path(S("SINTEGRA.TXT"));
+    Dm->sArquivo = std::make_unique<TArquivoTexto>(arquivo);
+    Dm->sTotalReg = 0;
+    Dm->ProcessaRegistro10(i, f, S("3"), S("3"), S("1"));
+    Dm->ProcessaRegistro11();
+    Dm->ProcessaRegistro60m(i, f, true, true, true);
+    Dm->ProcessaRegistro61(i, f);
+    Dm->ProcessaRegistro61r(i, f);
+    Dm->ProcessaRegistro70();
+    Dm->ProcessaRegistro75(i, f);
+    Dm->ProcessaRegistro90();
+    EXPECT_FALSE(QFile::exists(arquivo)) << "nothing in place before the file is complete";
+    Dm->sArquivo->Conclui();
+    Dm->sArquivo.reset();
+
+    const QStringList linhas = Linhas(arquivo);
+    QStringList tipos;
+    for (const QString &l : linhas) {
+        EXPECT_EQ(l.size(), 126) << l.toStdString();
+        tipos << (l.startsWith(S("6")) && l.size() > 2 && l[2].isLetter() ? l.left(3) : l.left(2));
+    }
+    EXPECT_EQ(tipos, QStringList({"10", "11", "60M", "60A", "60A", "60D", "60D", "60I", "60I", "60R", "60R", "61",
+                                  "61R", "75", "75", "90", "90", "90"}));
+    EXPECT_EQ(linhas[0], S("10") + S("12345678000190") + S("110042490114  ") + S("MERCADO ZELIMO LTDA") + B(16) +
+                             S("SAO PAULO") + B(21) + S("SP") + S("1133334444") + S("20250101") + S("20250131") +
+                             S("331"));
+    EXPECT_EQ(linhas[2], S("60M") + S("20250115") + S("BE0000000000001") + B(5) + S("001") + S("2D") + S("000100") +
+                             S("000102") + S("000041") + S("002") + S("0000000000000800") + S("0000000000500050") +
+                             B(37));
+    EXPECT_EQ(linhas[3], S("60A") + S("20250115") + S("BE0000000000001") + B(5) + S("1800") + S("000000000200") + B(79));
+    // Register 90: one line per counted type, the last with the file's line count, each ending with the number of
+    // register-90 lines.
+    const QString cabeca90 = S("90") + S("12345678000190") + S("110042490114  ");
+    EXPECT_EQ(linhas[15], cabeca90 + S("60") + S("00000009") + B(85) + S("3"));
+    EXPECT_EQ(linhas[16], cabeca90 + S("61") + S("00000002") + B(85) + S("3"));
+    EXPECT_EQ(linhas[17], cabeca90 + S("75") + S("00000002") + S("99") + StrZero(QString::number(linhas.size()), 8) +
+                              B(75) + S("3"));
+}
+
+TEST_F(Arquivos, MovementFileOfATill) {
+    DiaDeVendas();
+    const TDateTime i = TestClock::At(2025, 1, 1), f = TestClock::At(2025, 1, 31);
+    const QString arquivo = Folder.Path(S("MOVIMENTO.TXT"));
+
+    // Without the printer's data the file is not begun.
+    SemModelo();
+    Dialogs.ExpectBox(S("Não foi possível ler os dados do ECF para o arquivo de movimento: Modelo de ECF não definido. "
+                        "Comando não executado."))
+        .WithIcon(mtError);
+    EXPECT_FALSE(Dm->MovimentacaoECF(arquivo, S("001"), i, f));
+    EXPECT_FALSE(QFile::exists(arquivo));
+
+    ComImpressora();
+    Exec(S("delete from dados_tecnicos"));
+    Dm->Dados_DadosTecnicos();
+    Dm->CdsDadosTecnicos->Append();
+    for (const char *c : {"EMPRESA", "NR_LAUDO_TECNICO", "CNPJ", "INSCEST", "INSCMUN", "DENOMINACAO", "PAFECF", "VERSAO",
+                          "MD5", "VERSAO_ERPAFECF", "CONTATO", "ENDERECO", "TELEFONE"})
+        Dm->CdsDadosTecnicos->FieldByName(QLatin1String(c))->SetAsString(S("1"));
+    ASSERT_TRUE(GravaTransacao(Dm->CdsDadosTecnicos)) << Dialogs.Texts().join(S("|")).toStdString();
+    ASSERT_TRUE(Dm->MovimentacaoECF(arquivo, S("001"), i, f));
+    QStringList linhas = Linhas(arquivo);
+    QStringList tipos;
+    for (const QString &l : linhas)
+        tipos << l.left(3);
+    EXPECT_EQ(tipos, QStringList({"R01", "R02", "R02", "R03", "R03", "R03", "R04", "R05", "R05"}));
+    const QString cabeca = S("BE0000000000001") + B(5) + S(" ") + S("MP-4000 TH FI") + B(7) + S("01");
+    EXPECT_TRUE(linhas[0].startsWith(S("R01BE0000000000001      ECF-IF BEMATECH") + B(12) + S("MP-4000 TH FI") + B(7) +
+                                     S("01.00.02  ")))
+        << linhas[0].toStdString();
+    EXPECT_EQ(linhas[4], S("R03") + cabeca + S("000041") + S("02T1800") + S("0000000000000"));
+    EXPECT_EQ(linhas[5], S("R03") + cabeca + S("000041") + S("F03    ") + S("0000000000600"));
+    // R04: the gross value and the net one as stored (no discount applied twice).
+    const QString r04 = linhas[6];
+    EXPECT_EQ(r04.mid(3 + cabeca.size(), 12), S("000007000101"));
+    EXPECT_EQ(r04.mid(3 + cabeca.size() + 20, 14), S("00000000000800"));
+    EXPECT_EQ(r04.mid(3 + cabeca.size() + 20 + 14 + 13 + 1 + 13 + 1, 14), S("00000000000800"));
+    // R05: quantity with three decimals, the unit padded to three.
+    const QString r05 = linhas[7];
+    const int q = 3 + cabeca.size() + 12 + 3 + 14 + 100;
+    EXPECT_EQ(r05.mid(q, 7 + 3), S("0004000UN "));
+    EXPECT_EQ(r05.mid(q + 10 + 8 + 8 + 8 + 14, 7), S("F01    "));
+    EXPECT_TRUE(r05.endsWith(S("TT32")));
+
+    // Technical data altered behind the data module's back: "?" in R01 only.
+    Exec(S("update dados_tecnicos set empresa = '2'"));
+    ASSERT_TRUE(Dm->MovimentacaoECF(arquivo, S("001"), i, f));
+    linhas = Linhas(arquivo);
+    EXPECT_EQ(linhas[0].mid(3 + 20 + 1 + 7 + 20, 20), S("?") + B(19));
+    EXPECT_EQ(linhas[1].mid(3 + 20 + 1, 20), S("MP-4000 TH FI") + B(7));
+}

@@ -152,25 +152,6 @@ TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo) {
     return r;
 }
 
-TTransacao::TTransacao(TSQLConnection *conexao) : FConexao(conexao) {
-    FConexao->StartTransaction();
-    FAberta = true;
-}
-
-TTransacao::~TTransacao() {
-    if (!FAberta) return;
-    try {
-        FConexao->Rollback();
-    } catch (...) {
-        // The connection is gone: the server drops the transaction with it.
-    }
-}
-
-void TTransacao::Confirma() {
-    FAberta = false;
-    FConexao->Commit();
-}
-
 TSQLConnection *ConectaServidor() {
     TSQLConnection *servidor = gConexaoServidor;
     if (!servidor) throw Exception(QStringLiteral("Servidor de integração não configurado."));

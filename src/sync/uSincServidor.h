@@ -3,6 +3,8 @@
 // roll back unless confirmed, and the server connection of a push with its bounded waits.
 #pragma once
 
+#include "uLibrary.h"
+
 #include "SysUtils.h"
 
 #include <memory>
@@ -52,19 +54,8 @@ struct TRecebimentos {
 };
 TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo);
 
-// A transaction on a connection, rolled back when it goes without Confirma.
-class TTransacao {
-public:
-    explicit TTransacao(TSQLConnection *conexao);
-    ~TTransacao();
-    TTransacao(const TTransacao &) = delete;
-    TTransacao &operator=(const TTransacao &) = delete;
-    void Confirma();
-
-private:
-    TSQLConnection *FConexao;
-    bool FAberta = false;
-};
+// The one transaction guard of the save routine serves the pushes too.
+using ::TTransacao;
 
 // The integration server of a push, connected anew (the connection module re-reads [SERVIDOR] first when it
 // exists), with a bounded connect and bounded statement and lock waits. Raises when it cannot connect.

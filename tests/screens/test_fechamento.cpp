@@ -173,7 +173,7 @@ TEST_F(FechamentoTest, ACashSaleEndToEnd) {
     EXPECT_TRUE(Tela->ActFechamentoNFCe->isEnabled());
     EXPECT_FALSE(Tela->EdtProduto->isReadOnly());
     // The drawer opened, no slip.
-    EXPECT_EQ(Slips->JobCount(), JobsSlips + 1);
+    EXPECT_EQ(Slips->WaitJobCount(JobsSlips + 1), JobsSlips + 1);
 }
 
 TEST_F(FechamentoTest, RoadScenarios) {
@@ -323,15 +323,16 @@ TEST_F(FechamentoTest, RoadScenarios) {
             const QString slip = TextoPDF(Documentos->NextJob());
             EXPECT_TRUE(slip.contains(U("JOAO"))) << slip.toStdString();
             EXPECT_TRUE(slip.contains(U("50,00"))) << slip.toStdString();
-            EXPECT_EQ(Documentos->JobCount(), docs + 2);
+            EXPECT_EQ(Documentos->WaitJobCount(docs + 2), docs + 2);
         } else {
-            EXPECT_EQ(Documentos->JobCount(), docs + (c.Documento ? 1 : 0));
+            EXPECT_EQ(Documentos->WaitJobCount(docs + (c.Documento ? 1 : 0), c.Documento ? 15000 : 0),
+                      docs + (c.Documento ? 1 : 0));
         }
         // The drawer pulse of a booked sale, then the slips.
         const int raw = c.SlipsRaw + (c.Booked ? 1 : 0);
         for (int k = 0; k < raw; ++k)
             EXPECT_FALSE(Slips->NextJob().isEmpty());
-        EXPECT_EQ(Slips->JobCount(), slips + raw);
+        EXPECT_EQ(Slips->WaitJobCount(slips + raw, raw ? 15000 : 0), slips + raw);
         if (!c.Booked) {
             // The road ended with the zelimo on the screen, the field and the commands given back.
             EXPECT_EQ(IDZelimo(), id);

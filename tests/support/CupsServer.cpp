@@ -79,6 +79,12 @@ int CaptureListener::JobCount() {
     return int(FJobs.size());
 }
 
+int CaptureListener::WaitJobCount(int atLeast, int timeoutMs) {
+    std::unique_lock lock(FMutex);
+    FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return int(FJobs.size()) >= atLeast; });
+    return int(FJobs.size());
+}
+
 // ---- Scheduler ------------------------------------------------------------------------------------------
 
 namespace {

@@ -25,6 +25,9 @@ public:
     // Waits for the next job not yet taken; empty when none came in time.
     QByteArray NextJob(int timeoutMs = 15000);
     int JobCount();
+    // The job count once it reaches atLeast, or when the time runs out (the scheduler delivers jobs on its own
+    // time, after the print call returned).
+    int WaitJobCount(int atLeast, int timeoutMs = 15000);
 
 private:
     void Run();

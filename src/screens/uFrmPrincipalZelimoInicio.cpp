@@ -95,6 +95,7 @@ void TFrmPrincipalZelimo::Timer1Timer() {
 
     MostraAguarde(this, true, QStringLiteral("verificando pendencias!"));
     if (!DmVarnel->Dados_Empresa(gIDEmpresa)) {
+        MostraAguarde(this, false, QString());
         MessageDlg(QStringLiteral("Não foi encontrado dados da configuração da empresa!"), mtWarning, mbOK);
         // The program ends: nothing after this may run on a company that is not there.
         Application->Terminate();
@@ -102,6 +103,8 @@ void TFrmPrincipalZelimo::Timer1Timer() {
     }
     CarregarConfiguracao();
     DmVarnel->CarregaDadosEmpresa();
+    // The session questions and the sales screen that follow must not open under the wait box.
+    MostraAguarde(this, false, QString());
     ReconciliaCaixa();
 }
 

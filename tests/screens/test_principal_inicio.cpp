@@ -3,6 +3,7 @@
 #include "test_principal_fixture.h"
 
 #include "Paths.h"
+#include "uAguarde.h"
 #include "uFrmAbreCaixa.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include "uFrmLiberacao.h"
 #include "uFrmLoginUsuario.h"
 #include "uFrmSupSangria.h"
+#include "uLibrary.h"
 #include "PgServer.h"
 
 #include <QLabel>
@@ -85,7 +87,8 @@ protected:
     // The opening dialog appends today's session of the logged operator, with no amount.
     void Abertura() {
         // The opening form appends the session when it shows; the operator picks the employee and confirms.
-        Dialogs.ExpectForm<TFrmAbreCaixa>([](TFrmAbreCaixa &f) {
+        Dialogs.ExpectForm<TFrmAbreCaixa>([this](TFrmAbreCaixa &f) {
+            SemAguarde("the opening dialog");
             f.CbxFuncionario->setCurrentIndex(0);
             f.EdtValorAbertura->setText(QStringLiteral("0,00"));
             f.BtnConfirmarClick();
@@ -93,9 +96,17 @@ protected:
         });
     }
     void Vendas() {
-        Dialogs.ExpectForm<TFrmEmiZelimo>([](TFrmEmiZelimo &) { return mrCancel; });
+        Dialogs.ExpectForm<TFrmEmiZelimo>([this](TFrmEmiZelimo &) {
+            SemAguarde("the sales screen");
+            return mrCancel;
+        });
         // The sales screen offers to reach the integration server when it is not connected.
         Dialogs.ExpectBox(QStringLiteral("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
+    }
+    // The start-up's wait box is closed and the main window usable again when a dialog opens.
+    void SemAguarde(const char *dialogo) {
+        EXPECT_TRUE(!gFormAguarde || !gFormAguarde->isVisible()) << "wait box over " << dialogo;
+        EXPECT_TRUE(Janela->isEnabled()) << dialogo;
     }
     // Sessions of this till.
     int Sessoes(const QString &fechado) {

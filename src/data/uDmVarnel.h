@@ -464,6 +464,7 @@ public:
     bool Dados_OS(TDateTime pDatai, TDateTime pDataf, int pStatus);
     bool Dados_OSHoras(int pID);
     bool Dados_FechamentoEst(int fID);
+    bool Dados_PDV(const QString &pCaixa); // the DADOS_PDV row of till pCaixa into CdsPDV
     bool VerificaCamposCompra();
     bool VerificaFechamentoInicial();
     bool VerificaFechamentoAnterior(const QString &fMes, const QString &fAno);
@@ -550,6 +551,10 @@ public:
     TSQLQuery *Qry60M = nullptr, *Qry60A = nullptr, *QryReg61 = nullptr, *QryDavPV = nullptr;
     TDataSetProvider *Dsp60M = nullptr, *Dsp60A = nullptr, *DspReg61 = nullptr, *DspDavPV = nullptr;
     TClientDataSet *Cds60M = nullptr, *Cds60A = nullptr, *CdsReg61 = nullptr, *CdsDavPV = nullptr;
+    // The till's own row of DADOS_PDV (its printer identification and the unsent mark), loaded by Dados_PDV.
+    TSQLQuery *QryPDV = nullptr;
+    TDataSetProvider *DspPDV = nullptr;
+    TClientDataSet *CdsPDV = nullptr;
     TSQLQuery *QryConfigPosto = nullptr, *QryBicos = nullptr, *QryBombas = nullptr, *QryTanques = nullptr,
               *QryPlacasAbastec = nullptr, *QryAbastecimentos = nullptr;
     TDataSetProvider *DspConfigPosto = nullptr, *DspBicos = nullptr, *DspBombas = nullptr, *DspTanques = nullptr,

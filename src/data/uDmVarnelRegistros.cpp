@@ -32,6 +32,15 @@ const D::TDeclaracao kRegistros[] = {
      "select p.id,p.data_zelimo,p.idcliente,\np.cliente,p.valor_total,p.zelimo_num,\np.numpv from zelimo p\n"
      "where p.id = -1",
      Layout("ZELIMO", "ID,DATA_ZELIMO,IDCLIENTE,CLIENTE,VALOR_TOTAL,ZELIMO_NUM,NUMPV")},
+    // One row per till: its printer identification and whether the server has its latest state.
+    {.Cds = &D::CdsPDV,
+     .Qry = &D::QryPDV,
+     .Dsp = &D::DspPDV,
+     .Nome = "CdsPDV",
+     .Base = D::TBase::Caixa,
+     .Tabela = "DADOS_PDV",
+     .Sql = "select * from dados_pdv\nwhere dados_pdv.caixa = :pCaixa",
+     .Campos = Layout("DADOS_PDV")},
 
     // Fuel station.
     {&D::CdsConfigPosto, &D::QryConfigPosto, &D::DspConfigPosto, "CdsConfigPosto", D::TBase::Caixa,

@@ -1,5 +1,5 @@
 // Back office that no screen opens: cheques, purchases, service orders with their hours, the monthly stock
-// closing and the composite-stock report file.
+// closing, the composite-stock report file and the loader of the till's DADOS_PDV row.
 #include "DBClient.h"
 #include "Dialogs.h"
 #include "SqlExpr.h"
@@ -39,6 +39,12 @@ std::unique_ptr<TSQLQuery> Consulta(std::initializer_list<const char *> linhas) 
 
 bool TDmVarnel::Dados_Cheque(int fID) {
     return Carrega(CdsCheques, {{"pID", fID}});
+}
+bool TDmVarnel::Dados_PDV(const QString &pCaixa) {
+    return Carrega(
+        CdsPDV,
+        {QStringLiteral("select * from dados_pdv"), QStringLiteral("where dados_pdv.caixa = :pCaixa")},
+        {{"pCaixa", pCaixa}});
 }
 bool TDmVarnel::Dados_Compras(int fID) {
     return Carrega(CdsCompras, {{"pID", fID}});

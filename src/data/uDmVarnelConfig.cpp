@@ -274,4 +274,6 @@ void TDmVarnel::CarregaDadosEmpresa() {
             },
             e.Destino);
     }
+    // The shop takes part in the promotions service when it has its company code there.
+    sScanTech = !Trim(sSCACodEmp).isEmpty();
 }

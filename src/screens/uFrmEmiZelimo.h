@@ -145,6 +145,8 @@ public:
 
     // Text of the on-account slip being printed (the "cupomtef" variable of its page).
     QStringList CupomTEF;
+    // The last document sent to the promotions service (a sale or a cancellation).
+    QString MemoJSon;
 
     // Commands whose screens come with the order sources and the customer screens; the screen runs what is
     // set here (nothing while unset).
@@ -206,6 +208,7 @@ private:
         bool Liquidada;
     };
     std::vector<TAprovadaTEF> FAprovadasTEF;
+    void ReportaVenda(int idZelimo);
     void SlipsFechamento();
     void ReiniciaTela();
     int SenhaRetirada();

@@ -107,8 +107,7 @@ void TFrmEmiZelimo::CancelaZelimo(int IDUsuario) {
         if (id <= 0 || !dm.Dados_Zelimo(id, 0)) return;
         const QString numero = Campo(z, "ZELIMO_NUM")->AsString();
         marca();
-        // The cancellation goes to the promotions service where the terminal uses one; none is part of it
-        // yet.
+        dm.CancelaTextoVendaScanTech(id, MemoJSon);
         RegistraLogOperacao(id, QStringLiteral("Cancelamento do registro numero: ") + numero);
         fim();
         return;

@@ -157,8 +157,7 @@ void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
     RegistraLogOperacao(id, QStringLiteral("Fechado o registro numero: ") +
                                 Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString());
     paf.AbreGavetaDinheiro();
-    // The promotions report and the per-sale push run where the terminal is set to use them; neither is
-    // part of this terminal yet, so nothing is sent.
+    ReportaVenda(id);
     SlipsFechamento();
     ReiniciaTela();
 }
@@ -518,6 +517,22 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
             if (ds->Active() && ds->IsEditing()) ds->Cancel();
         dm.Dados_Zelimo(id, 0);
         throw;
+    }
+}
+
+// ---- Report and push -------------------------------------------------------------------------------------
+
+// The booked sale goes to the promotions service and, where the terminal pushes each sale, to the integration
+// server. Neither may undo or hold the sale: both log their own failures and what was not sent stays for the
+// full push.
+void TFrmEmiZelimo::ReportaVenda(int idZelimo) {
+    TDmVarnel &dm = *DmVarnel;
+    TFuncoesPAF &paf = *dm.PAFECF;
+    paf.ExibeMensagem(0, QStringLiteral("Enviando cupom scantech. Aguarde..."));
+    dm.EnviaTextoVendaScanTech(idZelimo, MemoJSon);
+    if (gConexaoServidor && gConexaoServidor->Connected() && dm.vCUPOMONLINE == QLatin1String("S")) {
+        paf.ExibeMensagem(0, QStringLiteral("Sincronizando com o servidor. Aguarde..."));
+        dm.EnviaZelimoServidor(idZelimo);
     }
 }
 

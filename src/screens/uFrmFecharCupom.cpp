@@ -255,8 +255,7 @@ void TFrmFecharCupom::FormShow() {
     const int id = IDZelimo();
     dm.Dados_ZelimoFP(id);
     dm.Dados_FormaPagto();
-    // The promotions of the promotions service apply only where the service is set; nothing applies them
-    // on this terminal yet.
+    dm.AplicaDescontoScantech(id);
     PnTouch->hide();
     if (!xDAVSRV) ActLimparFormaPagExecute();
     dm.VerificaDescontoAtacado(id);

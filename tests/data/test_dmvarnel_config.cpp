@@ -198,6 +198,11 @@ TEST_F(ConfigTest, MirrorsTakeTheKindsAndRulesOfTheirColumns) {
     ASSERT_TRUE(Dm->Dados_Config(empresa));
     Dm->CarregaDadosEmpresa();
     EXPECT_TRUE(Dm->sSalvaArq);
+    EXPECT_TRUE(Dm->sScanTech); // the shop has its company code at the promotions service
+    Exec(QStringLiteral("update config set sca_cod_emp = null where id_empresa = %1").arg(empresa));
+    ASSERT_TRUE(Dm->Dados_Config(empresa));
+    Dm->CarregaDadosEmpresa();
+    EXPECT_FALSE(Dm->sScanTech);
     gTipoCalcPerc = 0;
     gMargemLucro = 0;
 }

@@ -6,6 +6,7 @@
 
 #include "CupsServer.h"
 #include "EventGuard.h"
+#include "HttpServer.h"
 #include "PgServer.h"
 #include "uFrmDadosPOS.h"
 #include "uFrmFecharCupom.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -341,6 +343,115 @@ TEST_F(FechamentoTest, RoadScenarios) {
             Exec(QStringLiteral("update zelimo set cancelado = 'S' where id = %1").arg(id));
         }
     }
+}
+
+TEST_F(FechamentoTest, TheBookedSaleIsReportedAndPushedWhereTheTerminalIsSetTo) {
+    PgServer pg;
+    ASSERT_TRUE(pg.Create());
+    ASSERT_TRUE(pg.CreateRole(U("ISO, DMY")));
+    ASSERT_TRUE(
+        pg.Exec(U("insert into produto (contador, nome, cod_cst, cod_natureza_pis_cofins, codigo_ncm) "
+                  "values (1, 'PRODUTO 1', '000', '101', '21069090')")));
+    QSqlDatabase dono = pg.Open(U("fechamento_dono"));
+    const auto servidorConta = [&dono](const QString &sql) {
+        QSqlQuery q(dono);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    TSQLConnection servidor;
+    servidor.DriverName = QStringLiteral("PostgreSql");
+    servidor.HostName = pg.Host();
+    servidor.Port = pg.Port();
+    servidor.Database = pg.DatabaseName();
+    servidor.User_Name = pg.Role();
+    ASSERT_NO_THROW(servidor.Open());
+    gConexaoServidor = &servidor;
+
+    HttpServer http;
+    const QString recurso = U("/u1/api-minoristas/api/v2/minoristas/77/locales/5/cajas/001/movimientos");
+    http.On("POST", recurso, HttpResponse::Json("{}"));
+    Dm->sSCACodEmp = U("77");
+    Dm->sSCACodLocal = U("5");
+    Dm->sSCAUsuario = U("loja");
+    Dm->sSCASenha = U("segredo");
+    Dm->sSCAURL1 = http.Url(U("/u1"));
+    Dm->TempoMaximoScantech = 3000;
+    Dm->vCUPOMONLINE = U("S");
+    const auto numero = [this](int id) {
+        return QString::number(Valor(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id))
+                                   .toString()
+                                   .toLongLong());
+    };
+    const auto sincronizado = [this](int id) {
+        return Valor(QStringLiteral("select sincronizado from zelimo where id = %1").arg(id)).toString();
+    };
+
+    // Set to push each sale, server connected: reported, then the sale whole on the server.
+    Zelimo(10);
+    const int id = IDZelimo();
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    ASSERT_EQ(http.RequestCount(), 1);
+    const QString venda = QString::fromUtf8(http.LastRequest().Body);
+    EXPECT_TRUE(venda.contains(QStringLiteral("\"numero\": \"%1\",").arg(numero(id)))) << venda.toStdString();
+    EXPECT_TRUE(venda.contains(U("\"cancelacion\": false,"))) << venda.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("select sinc_scantech from zelimo where id = %1").arg(id)).toString(),
+              U("S"));
+    EXPECT_EQ(servidorConta(QStringLiteral("select count(*) from venda where cod_venda_estacao = %1 and "
+                                           "total_venda = 50 and rec_dinheiro = 50 and ecf = 1")
+                                .arg(id)),
+              1);
+    EXPECT_EQ(servidorConta(QStringLiteral("select count(*) from item_venda i join venda v on v.cod_venda = "
+                                           "i.cod_venda where v.cod_venda_estacao = %1 and i.quantidade = 10")
+                                .arg(id)),
+              1);
+    EXPECT_EQ(sincronizado(id), U("S"));
+    EXPECT_EQ(Valor(U("select sincronizado from caixa where id = 7")).toString(), U("S"));
+
+    // Not set to push each sale: reported only; the sale waits for the full push.
+    Dm->vCUPOMONLINE = U("N");
+    Zelimo(2);
+    const int local = IDZelimo();
+    Fecha({{'1', "10,00"}});
+    DocumentoImpresso();
+    EXPECT_EQ(http.RequestCount(), 2);
+    EXPECT_EQ(sincronizado(local), U("N"));
+
+    // Set to push, server not connected: the road neither waits nor asks; the sale waits.
+    Dm->vCUPOMONLINE = U("S");
+    servidor.Close();
+    Zelimo(2);
+    const int desligado = IDZelimo();
+    Fecha({{'1', "10,00"}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(desligado), U("S"));
+    EXPECT_EQ(http.RequestCount(), 3);
+    EXPECT_EQ(sincronizado(desligado), U("N"));
+    EXPECT_EQ(servidorConta(U("select count(*) from venda")), 1);
+
+    // An issued zelimo cancelled from the list: the cancellation is reported with the number negated.
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+        f.sOk = true;
+        f.sIDUsuario = 5;
+        return int(mrOk);
+    });
+    int cancelado = 0;
+    Dialogs.ExpectForm<TFrmNFCeEmitida>([&cancelado](TFrmNFCeEmitida &f) {
+        f.Seleciona();
+        cancelado = f.sIDZelimo;
+        return int(mrNone);
+    });
+    Tela->ActCancelarNFCe->trigger();
+    Dialogs.VerifyAllShown();
+    ASSERT_EQ(http.RequestCount(), 4);
+    const QString cancelamento = QString::fromUtf8(http.LastRequest().Body);
+    ASSERT_GT(cancelado, 0);
+    EXPECT_TRUE(cancelamento.contains(QStringLiteral("\"numero\": \"-%1\",").arg(numero(cancelado))))
+        << cancelamento.toStdString();
+    EXPECT_TRUE(cancelamento.contains(U("\"cancelacion\": true,"))) << cancelamento.toStdString();
+    EXPECT_EQ(Tela->MemoJSon, cancelamento);
 }
 
 TEST_F(FechamentoTest, ReceivablesAndTheirGuards) {

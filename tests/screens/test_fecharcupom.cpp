@@ -725,3 +725,31 @@ TEST_F(FecharCupomTest, CardMachineDialogBrandRules) {
     EXPECT_EQ(pos.CodigoBandeira(), 2);
     EXPECT_EQ(pos.NSU(), U("123456"));
 }
+
+TEST_F(FecharCupomTest, PromotionsOfThePromotionsServiceApplyWhenTheScreenShows) {
+    Zelimo(10); // 10 x 5,00
+    const int id = IDZelimo();
+    // 15 % off, valid today; the items carry the promotion's marks as the till receives them.
+    Exec(QStringLiteral("insert into sca_promocoes (id, cod_promocao, tipo, limite_promo, preco, desconto, "
+                        "paga, vigencia_desde, vigencia_ate, situacao) values (1, 1, 4, 0, 0, 15, 0, '%1', "
+                        "'%2', 1)")
+             .arg(FormatDateTime(U("yyyy-mm-dd"), DataAtual() - 1),
+                  FormatDateTime(U("yyyy-mm-dd"), DataAtual() + 1)));
+    Exec(U("insert into sca_det_cond_itens (id, id_sca_promocoes, cod_barra, quantidade) values (1, 1, "
+           "'7896054409988', 1)"));
+    Exec(QStringLiteral("update zelimo_itens set desc_promo = 'S', tipo_desconto = 4, desc_aplicado = 'N' "
+                        "where idzelimo = %1")
+             .arg(id));
+    Abre();
+    // 0,75 a unit (ABNT), ten units.
+    EXPECT_EQ(Scalar(QStringLiteral("select sum(desconto) from zelimo_itens where idzelimo = %1").arg(id))
+                  .toDouble(),
+              7.5);
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("42,50"));
+    EXPECT_EQ(ZelimoGravado("valor_total"), 42.5);
+    // Shown again: the discount is not given twice.
+    Fechamento.reset();
+    Abre();
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("42,50"));
+    EXPECT_EQ(ZelimoGravado("desconto_prod"), 7.5);
+}

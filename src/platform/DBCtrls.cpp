@@ -226,6 +226,17 @@ void TDBEdit::WriteField() {
     DataLink.UpdateRecord();
 }
 
+void SetCharCase(QLineEdit *edit, TEditCharCase charCase) {
+    if (charCase == ecNormal) return;
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, charCase](const QString &typed) {
+        const QString cased = ApplyCase(typed, charCase);
+        if (cased == typed) return;
+        const int pos = edit->cursorPosition();
+        edit->setText(cased);
+        edit->setCursorPosition(pos);
+    });
+}
+
 void TDBEdit::TextEdited(const QString &typed) {
     if (CharCase != ecNormal) {
         const QString cased = ApplyCase(typed, CharCase);

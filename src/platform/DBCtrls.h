@@ -98,6 +98,9 @@ private:
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
+// A plain edit that turns what the operator types to the given case, keeping the cursor where it was.
+void SetCharCase(QLineEdit *edit, TEditCharCase charCase);
+
 // A line edit on a field. Shows the field's display text, and its edit text while it has the focus; a typed
 // text is written on leaving or on posting; a text that does not convert to the field's kind raises the
 // platform's error and keeps the focus. Password mode shows "#" for every character.

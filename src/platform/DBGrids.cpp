@@ -53,6 +53,10 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
         return f->DisplayTextOf(FDataSet->RowValue(index.row(), f->Index()));
     case Qt::ForegroundRole:
+        if (OnCellColor) {
+            const QColor c = OnCellColor(index.row(), f, FDataSet->RowValue(index.row(), f->Index()));
+            if (c.isValid()) return c;
+        }
         if (RowCancelled(index.row())) return QColor(Qt::red);
         return {};
     case Qt::TextAlignmentRole:

@@ -1,10 +1,12 @@
 // A read-only table model over a dataset for the grids: one column per field (or the listed ones), texts in
-// the fields' display formats, rows of a cancelled record (CANCELADO 'S') in red.
+// the fields' display formats, rows of a cancelled record (CANCELADO 'S') in red, or the colours a screen's
+// cell-colour handler gives.
 #pragma once
 
 #include "DB.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <QColor>
 #include <QHash>
 #include <QPointer>
@@ -26,6 +28,9 @@ public:
     void SetTitleColor(int column, const QColor &color);
     void ResetTitleColors(const QColor &color = QColor());
     QColor TitleColor(int column) const { return FTitleColors.value(column); }
+    // The text colour of a cell (its row 0-based in the visible order, its field and stored value); an invalid
+    // colour leaves the cell as the model draws it.
+    std::function<QColor(int row, const TField *field, const QVariant &value)> OnCellColor;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -9,6 +9,12 @@ const char *const cSemMovimento = "Não existe movimento para emissão.";
 
 namespace {
 
+TFonteRelatorio FonteRodape() {
+    TFonteRelatorio f;
+    f.Tamanho = 7;
+    return f;
+}
+
 const QString kResumo = QStringLiteral("qryResumo");
 const QString kVendas = QStringLiteral("qryVendas");
 
@@ -24,35 +30,6 @@ TFonteRelatorio Fonte(double tamanho = 8, bool negrito = false) {
 
 QString Campo(const QString &alias, const char *nome) {
     return QStringLiteral("[%1.%2]").arg(alias, QLatin1String(nome));
-}
-
-// A receipt-roll page that grows with its content.
-TPaginaRelatorio PaginaRolo() {
-    TPaginaRelatorio p;
-    p.LarguraMm = 72;
-    p.Continua = true;
-    p.MargemTopoMm = 5;
-    p.MargemBaseMm = 5;
-    p.MargemEsquerdaMm = 2;
-    p.MargemDireitaMm = 2;
-    return p;
-}
-
-// "Software Orvalis" and the maker's support telephone (an installation setting); the page number when asked.
-void AdicionaRodape(TRelatorio &r, bool numeroPagina) {
-    TBandaRelatorio &rodape = r.AdicionaBanda(TTipoBanda::Rodape, QStringLiteral("Rodape"));
-    rodape.Adiciona(TItemRelatorio::Regua())
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Software Orvalis - [TelefoneSuporte]"), Fonte(7),
-                                       TAlinhamento::Centro));
-    if (numeroPagina)
-        rodape.Adiciona(
-            TItemRelatorio::Memo(QStringLiteral("Página [Page#]"), Fonte(7), TAlinhamento::Direita));
-}
-
-QVariant TelefoneSuporte(const QString &nome) {
-    if (nome.compare(QLatin1String("TelefoneSuporte"), Qt::CaseInsensitive) == 0)
-        return LeInstalacao(QString::fromLatin1(Instalacao::TELEFONE_SUPORTE));
-    return {};
 }
 
 // The session head: title, opening date, employee and till of the first row of the alias.
@@ -113,6 +90,35 @@ QString ColunasValor(const char *coluna, const QString &valor) {
 const QString kZelimoAtivo = QStringLiteral("coalesce(z.CANCELADO, 'N') = 'N'");
 
 } // namespace
+
+// A receipt-roll page that grows with its content.
+TPaginaRelatorio PaginaRolo() {
+    TPaginaRelatorio p;
+    p.LarguraMm = 72;
+    p.Continua = true;
+    p.MargemTopoMm = 5;
+    p.MargemBaseMm = 5;
+    p.MargemEsquerdaMm = 2;
+    p.MargemDireitaMm = 2;
+    return p;
+}
+
+// "Software Orvalis" and the maker's support telephone (an installation setting); the page number when asked.
+void AdicionaRodape(TRelatorio &r, bool numeroPagina) {
+    TBandaRelatorio &rodape = r.AdicionaBanda(TTipoBanda::Rodape, QStringLiteral("Rodape"));
+    rodape.Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Software Orvalis - [TelefoneSuporte]"), FonteRodape(),
+                                       TAlinhamento::Centro));
+    if (numeroPagina)
+        rodape.Adiciona(
+            TItemRelatorio::Memo(QStringLiteral("Página [Page#]"), FonteRodape(), TAlinhamento::Direita));
+}
+
+QVariant TelefoneSuporte(const QString &nome) {
+    if (nome.compare(QLatin1String("TelefoneSuporte"), Qt::CaseInsensitive) == 0)
+        return LeInstalacao(QString::fromLatin1(Instalacao::TELEFONE_SUPORTE));
+    return {};
+}
 
 QString SQLListaCaixas() {
     return QStringLiteral("select c.ID, cast(c.DATA_ABERTURA as date) as DATA_ABERTURA, f.NOME from CAIXA c\n"

@@ -17,6 +17,13 @@
 class TSQLConnection;
 class TSQLQuery;
 
+// What the cash reports and slips of a 72 mm roll share: the endless roll page, the footer "Software
+// Orvalis" with the maker's support telephone (the report variable TelefoneSuporte, an installation setting)
+// and, when asked, the page number.
+TPaginaRelatorio PaginaRolo();
+void AdicionaRodape(TRelatorio &r, bool numeroPagina);
+QVariant TelefoneSuporte(const QString &nome);
+
 // The sessions of every till for the session lists: ID, DATA_ABERTURA (the opening date), NOME (employee).
 QString SQLListaCaixas();
 

@@ -149,6 +149,7 @@ void TDmVarnel::CriaDatasets() {
             cds->BeforePost = liga(d.BeforePost);
             cds->AfterScroll = liga(d.AfterScroll);
             cds->AfterApplyUpdates = liga(d.AfterApplyUpdates);
+            cds->OnCalcFields = liga(d.OnCalcFields);
             this->*d.Cds = cds.get();
             FDatasets.push_back(std::move(cds));
         }
@@ -168,6 +169,7 @@ void TDmVarnel::DestroiDatasets() {
         cds->BeforePost = {};
         cds->AfterScroll = {};
         cds->AfterApplyUpdates = {};
+        cds->OnCalcFields = {};
         cds->Close();
     }
     FDatasets.clear();

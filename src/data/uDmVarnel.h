@@ -321,6 +321,7 @@ public:
         TEvento BeforePost = nullptr;
         TEvento AfterScroll = nullptr;
         TEvento AfterApplyUpdates = nullptr;
+        TEvento OnCalcFields = nullptr;
     };
     // The declaration tables of every topic, in the order the module creates them.
     static std::vector<std::span<const TDeclaracao>> Declaracoes();
@@ -490,6 +491,59 @@ public:
 
     static std::span<const TDeclaracao> DeclaracoesCaixa();
 
+    // ---- Restaurant tables, tabs and prepaid top-ups (uDmVarnelMesas.cpp, uDmVarnelMesasConferencia.cpp) ----
+
+    // The register of tables and the top-ups live in the till database; the open tables and their lines in
+    // the tables database (gConexaoRetaguarda), which the programs that keep the tables share.
+    TSQLQuery *QryMesas = nullptr, *QryMesasAbertas = nullptr, *QryMesasItens = nullptr, *QryRecargas = nullptr;
+    TDataSetProvider *DspMesas = nullptr, *DspMesasAbertas = nullptr, *DspMesasItens = nullptr,
+                     *DspRecargas = nullptr;
+    TClientDataSet *CdsMesas = nullptr, *CdsMesasAbertas = nullptr, *CdsMesasItens = nullptr,
+                   *CdsRecargas = nullptr;
+
+    bool Dados_Mesa();
+    bool Dados_MesasAbertas(); // the open ones (status 0)
+    // The open table or tab whose number, as text, is the one given (a table number that is no number never
+    // stops the search).
+    bool Dados_MesasAbertas(const QString &Comanda);
+    bool Dados_MesasItens(int pID);
+    // Copies open table pIDMesa into a new zelimo, or appends it to the current one; the id of the zelimo,
+    // 0 when the table is not found. The table is taken first (status 3, refused when another till took it
+    // in between) and the zelimo is written in one till transaction: on any failure nothing of it stays, the
+    // table gets back the status it had, and the error reaches the caller.
+    int RegistraFechamentoMesa(int pIDMesa);
+    int RegistraFechamentoMultiMesas(int pIDMesa);
+    // Takes open table pIDMesa for this till: status 3 where the status is still pStatusLido. False when
+    // the row changed meanwhile (another till or program took it).
+    bool ReservaMesa(int pIDMesa, int pStatusLido);
+    void AlteraStatusMesa(int pIDCupom, int pStatus);
+    // The table's check slip on the raw text printer; a table that does not exist prints nothing. Raises
+    // when the printer does not take the job.
+    void EmitirConferenciaMesaNFCe(int pID);
+    // The bytes of that slip (empty for a table that does not exist).
+    QByteArray TextoConferenciaMesa(int pID);
+    bool VerificaComandaEmitida(int pIDMesa);
+    int LocalizaIDMesa(const QString &pNumMesa);
+    int RetornaUltimaSeqComanda();
+    bool Dados_Recargas(TDateTime pData);
+    // Records the top-up the card-payment manager just confirmed, from the terminal's reply fields. Any
+    // error is shown and nothing is recorded; the answer says whether the row was written.
+    bool GravaDadosRecarga(const QString &pDDD, const QString &pCelular);
+
+    void CdsMesasNewRecord(TDataSet *DataSet);
+    void CdsMesasAbertasNewRecord(TDataSet *DataSet);
+    void CdsMesasItensNewRecord(TDataSet *DataSet);
+    void CdsMesasAbertasAfterScroll(TDataSet *DataSet);
+    void CdsMesasItensCalcFields(TDataSet *DataSet);
+    void CdsRecargasNewRecord(TDataSet *DataSet);
+
+    static std::span<const TDeclaracao> DeclaracoesMesas();
+
+private:
+    int CopiaMesa(int pIDMesa, bool pNovoZelimo);
+    void CopiaItensMesa(int pIDMesa);
+
+public:
     // ---- Pull of master data from the integration server (src/sync/uDmVarnelSincroniza*.cpp) ----------
 
     // The full pull: customers (every active one, or those changed today), employees and users, card

@@ -442,5 +442,8 @@ std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesMemoria() {
 // Orders, cash, tables, fiscal registers and fuel records add their tables here as their topics come.
 std::vector<std::span<const D::TDeclaracao>> TDmVarnel::Declaracoes() {
     return {DeclaracoesCadastros(), DeclaracoesTributos(), DeclaracoesFiscais(),
-            DeclaracoesZelimos(),   DeclaracoesCaixa(),    DeclaracoesRegistros(), DeclaracoesMemoria()};
+            DeclaracoesZelimos(),   DeclaracoesCaixa(),    DeclaracoesRegistros(),
+            // Restaurant tables, tabs and top-ups.
+            DeclaracoesMesas(),
+            DeclaracoesMemoria()};
 }

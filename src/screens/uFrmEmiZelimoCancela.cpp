@@ -89,7 +89,8 @@ void TFrmEmiZelimo::CancelaZelimo(int IDUsuario) {
         Campo(z, "IDUSUARIOCANC")->SetAsInteger(IDUsuario);
         Campo(z, "CANCELADO")->SetAsString(QStringLiteral("S"));
         if (!GravaTransacao(z)) Abort();
-        // A restaurant table's status lives in the tables database, which this terminal does not keep yet.
+        // The restaurant table the zelimo came from is open again in the tables database.
+        if (Campo(z, "ID_MESA")->AsInteger() > 0) dm.AlteraStatusMesa(Campo(z, "ID_MESA")->AsInteger(), 0);
     };
     const auto fim = [&] {
         EsvaziaZelimo();

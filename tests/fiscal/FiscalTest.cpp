@@ -1,6 +1,5 @@
 #include "FiscalTest.h"
 
-#include "TillDatabase.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uMirrors.h"
@@ -8,19 +7,10 @@
 #include <QFile>
 
 void FiscalTest::SetUp() {
-    ZelimoTest::SetUp();
-    Conexao.DriverName = QStringLiteral("Firebird");
-    const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
-    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo));
-    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
-    Conexao.Database = arquivo;
-    Conexao.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(Conexao.Open());
-    gConexaoPrincipal = &Conexao;
-    gIDEmpresa = 1;
-    Dm = std::make_unique<TDmVarnel>(&Impressora);
+    DmVarnelTest::SetUp();
+    if (HasFatalFailure()) return;
+    CriaModulo(&Impressora);
     ECF = &Impressora;
-    DmVarnel = Dm.get();
     Exec(QStringLiteral("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
                         "'T', '12345678901', 'SP')"));
     Exec(QStringLiteral("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
@@ -37,6 +27,7 @@ void FiscalTest::SetUp() {
     c->FieldByName(QStringLiteral("FORMAPAG_PADRAO"))->SetAsInteger(1);
     c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
     ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    // The shared case puts these globals back when it ends.
     gNumZelSeq = QStringLiteral("S");
     gEstoqueNegativo = QStringLiteral("S");
     gPermitirValorNegativo = QStringLiteral("S");
@@ -44,28 +35,6 @@ void FiscalTest::SetUp() {
     Dm->PAFECF->gCaixa = QStringLiteral("001");
     Dm->PAFECF->gDecimais = 2;
     gModoNFCe = 1;
-}
-
-void FiscalTest::TearDown() {
-    gNumZelSeq.clear();
-    gEstoqueNegativo.clear();
-    gPermitirValorNegativo.clear();
-    gModoNFCe = 0;
-    DmVarnel = nullptr;
-    Dm.reset();
-    gConexaoPrincipal = nullptr;
-    Conexao.Close();
-    ZelimoTest::TearDown();
-}
-
-QVariant FiscalTest::Scalar(const QString &sql) {
-    TSQLQuery q;
-    q.SQLConnection = &Conexao;
-    q.SetParamCheck(false);
-    q.SQL().Add(sql);
-    q.Open();
-    if (q.IsEmpty() || q.FieldCount() == 0) return {};
-    return q.Fields(0)->Value();
 }
 
 QByteArray FiscalTest::LeArquivo(const QString &caminho) const {

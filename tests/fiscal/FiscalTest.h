@@ -1,24 +1,21 @@
-// A case of the fiscal floor: the data module on its own upgraded till database, the recording fiscal
-// printer, one company, one customer, a sales classification and the products the cases sell.
+// A case of the fiscal floor: the shared data-module case (its own upgraded till database, the globals put
+// back when it ends) with the module handed the recording fiscal printer, one customer, a sales
+// classification, the company's settings and the products the cases sell.
 #pragma once
 
 #include "DBClient.h"
+#include "DmVarnelTest.h"
 #include "FakeFiscalPrinter.h"
 #include "SqlExpr.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
-#include "ZelimoTest.h"
 
-#include <memory>
-#include <QTemporaryDir>
-
-class FiscalTest : public ZelimoTest {
+class FiscalTest : public DmVarnelTest {
 protected:
+    // The module is created in SetUp on the recording printer.
+    bool CriaModuloNoInicio() const override { return false; }
     void SetUp() override;
-    void TearDown() override;
 
-    void Exec(const QString &sql) { Conexao.ExecuteDirect(sql); }
-    QVariant Scalar(const QString &sql);
     QByteArray LeArquivo(const QString &caminho) const;
 
     // A product with its unit, tax classification and price (EAN-13 "78900000000" + id).
@@ -40,7 +37,4 @@ protected:
     FakeFiscalPrinter Impressora;
     NullFiscalPrinter Nula;
     FakeFiscalPrinter *ECF = nullptr;
-    QTemporaryDir Pasta;
-    TSQLConnection Conexao;
-    std::unique_ptr<TDmVarnel> Dm;
 };

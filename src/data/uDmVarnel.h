@@ -42,12 +42,15 @@ public:
     std::unique_ptr<TFuncoesPAF> PAFECF;                          // the terminal object
     int sNumItem = 0;                                             // running item number of the open zelimo
     QString sChavePix, sEstabelecePix, sCidadePix;                // static PIX data
-    // The open text file of the Sintegra writers (their caller opens it before register 10 and puts it in
-    // place with Conclui after register 90); MovimentacaoECF opens its own.
+    // The open text file of the Sintegra and SPED Fiscal writers (their caller opens it before the first
+    // register and puts it in place with Conclui after the last); MovimentacaoECF opens its own.
     std::unique_ptr<TArquivoTexto> sArquivo;
-    int sTotalReg = 0, sLBloco = 0, sLArquivo = 0, sLRegistro = 0;
-    double sTotalICMSSaida = 0, sTotalICMSEntrada = 0;
-    int sControleReg = 0;
+    int sTotalReg = 0;
+    // SPED Fiscal line counts: of the current block (1 when a block starts), of the file, and of the current
+    // run of lines of register sControleReg not yet added to ControleLinhaBloco.
+    int sLBloco = 0, sLArquivo = 0, sLRegistro = 0;
+    double sTotalICMSSaida = 0, sTotalICMSEntrada = 0; // output ICMS summed by block C for block E
+    QString sControleReg;
     QString sVerProc;
     int sIDFuncionario = 0; // employee of the logged operator
     int sTipoCupmNFCe = 0;
@@ -667,6 +670,25 @@ public:
     void CriaRegistroR04R05(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa);
     void CriaRegistroR06(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa);
     void CriaRegistroR07(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa);
+
+    // SPED Fiscal (EFD ICMS/IPI) file, one operation per block (src/fiscal/uDmVarnelFiscalSped.cpp): on the
+    // open sArquivo, blocks 0, C, D, E, G, H, 1 and 9 in this order with one period; block 0 restarts the
+    // counts. pArquivo names the file and is not used. GeraArquivoSPED does it all and puts the file in place.
+    void GeraBloco0(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    void GeraBlocoC(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    void GeraBlocoD(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    void GeraBlocoE(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    void GeraBlocoG(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    void GeraBlocoH(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    void GeraBloco1(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    void GeraBloco9(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    void GeraArquivoSPED(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf);
+    // Writes one register line with its closing "|" and counts it; a line of six characters or fewer (a code
+    // with no field) is neither written nor counted.
+    void GravaLinhaArquivo(const QString &fConteudo);
+    void AtualizaControleLinhaBloco(const QString &pRegistro, int pQuant); // an empty code is ignored
+    // The text between the (pPosicao - 1)-th and the pPosicao-th delimiter; with fewer, what follows the last.
+    static QString RetornaCampoDelimitado(const QString &pTexto, const QString &pDelimitador, int pPosicao);
 
     static std::span<const TDeclaracao> DeclaracoesRegistros();
 

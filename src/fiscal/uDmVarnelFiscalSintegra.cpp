@@ -7,6 +7,7 @@
 #include "SqlExpr.h"
 #include "uDmAcBr.h"
 #include "uDmVarnel.h"
+#include "uDmVarnelFiscalConsulta.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -56,26 +57,7 @@ QString CodigoTributacao(const QVariant &tipo, double aliquota) {
     return {};
 }
 
-struct TConsulta {
-    TSQLQuery Q;
-    explicit TConsulta(const QStringList &sql) {
-        Q.SQLConnection = gConexaoPrincipal;
-        for (const QString &l : sql)
-            Q.SQL().Add(l);
-    }
-    TConsulta &Data(const char *nome, TDateTime d) {
-        Q.ParamByName(QLatin1String(nome))->SetAsDate(DateOf(d));
-        return *this;
-    }
-    TConsulta &Texto(const char *nome, const QString &t) {
-        Q.ParamByName(QLatin1String(nome))->SetAsString(t);
-        return *this;
-    }
-    TSQLQuery &Abre() {
-        Q.Open();
-        return Q;
-    }
-};
+using TConsulta = TConsultaFiscal;
 
 // The joins of registers 60D, 60I and 60R: the day's items of this till, confirmed, not cancelled.
 const QStringList cJuncoes60 = {

@@ -11,10 +11,12 @@ void FiscalTest::SetUp() {
     if (HasFatalFailure()) return;
     CriaModulo(&Impressora);
     ECF = &Impressora;
-    Exec(QStringLiteral("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
-                        "'T', '12345678901', 'SP')"));
-    Exec(QStringLiteral("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
-                        "(1, 'VENDA', 1, 0, '000', '5102')"));
+    Exec(QStringLiteral(
+        "insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
+        "'T', '12345678901', 'SP')"));
+    Exec(QStringLiteral(
+        "insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
+        "(1, 'VENDA', 1, 0, '000', '5102')"));
     Dm->Dados_Config(1);
     if (Dm->CdsConfig->IsEmpty())
         Dm->CdsConfig->Append();
@@ -44,20 +46,23 @@ QByteArray FiscalTest::LeArquivo(const QString &caminho) const {
 }
 
 void FiscalTest::Classificacao(int id, int tipo, double aliquota) {
-    Exec(QStringLiteral("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno, "
-                        "tipo_tributacao, aliquota, aliquota_efetiva) values (%1, 'CLASSE %1', '000', '5102', %2, "
-                        "%3, %3)")
+    Exec(QStringLiteral(
+             "insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno, "
+             "tipo_tributacao, aliquota, aliquota_efetiva) values (%1, 'CLASSE %1', '000', '5102', %2, "
+             "%3, %3)")
              .arg(id)
              .arg(tipo)
              .arg(aliquota));
 }
 
-void FiscalTest::Produto(int id, const char *unidade, int classificacao, double preco, const char *combustivel) {
-    Exec(QStringLiteral("insert into produtos (id, descricao, ean13, ativo, edita_desc_zel, bens_consumo, "
-                        "prod_componente, produto_pai, preco_venda, preco_compra, estoque, aliquota_icms, "
-                        "clasificacao_fiscal, margem_lucro, codigo_ncm, tributacao, unidade, combustivel) values "
-                        "(%1, 'PRODUTO %1', '78900000000%1', 'T', 'F', 'N', 'N', 'N', %2, 1, 1000, 18, %3, 30, "
-                        "'22021000', 2, '%4', '%5')")
+void FiscalTest::Produto(int id, const char *unidade, int classificacao, double preco,
+                         const char *combustivel) {
+    Exec(QStringLiteral(
+             "insert into produtos (id, descricao, ean13, ativo, edita_desc_zel, bens_consumo, "
+             "prod_componente, produto_pai, preco_venda, preco_compra, estoque, aliquota_icms, "
+             "clasificacao_fiscal, margem_lucro, codigo_ncm, tributacao, unidade, combustivel) values "
+             "(%1, 'PRODUTO %1', '78900000000%1', 'T', 'F', 'N', 'N', 'N', %2, 1, 1000, 18, %3, 30, "
+             "'22021000', 2, '%4', '%5')")
              .arg(id)
              .arg(preco)
              .arg(classificacao)
@@ -67,11 +72,13 @@ void FiscalTest::Produto(int id, const char *unidade, int classificacao, double 
 int FiscalTest::Venda(bool dav, const QList<std::pair<int, double>> &itens) {
     Dm->CdsZelimos->Close();
     QString mensagem;
-    EXPECT_TRUE(Dm->IncluirCupomExecute(mensagem, dav, false)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Dm->IncluirCupomExecute(mensagem, dav, false))
+        << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     const int id = Dm->CdsZelimos->FieldByName(QStringLiteral("ID"))->AsInteger();
     for (const auto &[produto, quant] : itens) {
         Dm->Dados_Produto(produto);
-        EXPECT_TRUE(Dm->InsereItemCupom(quant, 0, 0, 0)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Dm->InsereItemCupom(quant, 0, 0, 0))
+            << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     }
     Dm->Dados_Zelimo(id, 0);
     Dm->CdsZelimos->Edit();
@@ -81,7 +88,8 @@ int FiscalTest::Venda(bool dav, const QList<std::pair<int, double>> &itens) {
     Dm->CdsZelimos->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(total);
     Dm->CdsZelimos->FieldByName(QStringLiteral("VALOR_TOTAL"))->SetAsFloat(total);
     // An open zelimo of a sales classification is no DAV; the confirmed one keeps what it is given.
-    Dm->CdsZelimos->FieldByName(QStringLiteral("DAV"))->SetAsString(dav ? QStringLiteral("S") : QStringLiteral("N"));
+    Dm->CdsZelimos->FieldByName(QStringLiteral("DAV"))
+        ->SetAsString(dav ? QStringLiteral("S") : QStringLiteral("N"));
     EXPECT_TRUE(GravaTransacao(Dm->CdsZelimos)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     return id;
 }

@@ -13,6 +13,8 @@
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
 #include "uFrameBotoes.h"
+#include "uFrmClientes.h"
+#include "uFrmMunicipio.h"
 #include "uLibrary.h"
 #include "Win1252.h"
 
@@ -315,6 +317,17 @@ TFrmConfiguracoes::TFrmConfiguracoes(QWidget *parent) : TFrmCadPadrao(parent) {
     FilasImpressao = FilasDoSistema;
     ImpressorasUSB = ImpressorasUSBDoSistema;
     EscolheArquivo = EscolheArquivoDialogo;
+    ConsultaCliente = [this] {
+        TFrmClientes clientes(this);
+        clientes.sCodCli = 0;
+        ShowModal(clientes);
+        return clientes.sCodCli;
+    };
+    ConsultaMunicipio = [this] {
+        TFrmMunicipio municipio(this);
+        ShowModal(municipio);
+        return municipio.sCodCidade;
+    };
     DsEmpresa = new TDataSource(this);
     DsConfig = new TDataSource(this);
     DsDadosTecnicos = new TDataSource(this);
@@ -924,7 +937,7 @@ QString TFrmConfiguracoes::SerieCertificado(const QString &arquivo, const QStrin
 // ---- Customer and city searches --------------------------------------------------------------------------
 
 void TFrmConfiguracoes::BtnConsultarClick() {
-    if (!ConsultaCliente) return; // the customer search screen comes with the customers screens
+    if (!ConsultaCliente) return;
     const int id = ConsultaCliente();
     if (id > 0 && EditaConfig())
         DmVarnel->CdsConfig->FieldByName(QStringLiteral("CLIENTE_PADRAO"))->SetAsInteger(id);
@@ -943,7 +956,7 @@ void TFrmConfiguracoes::EdtCodMunicipioExit() {
         }
         return;
     }
-    if (!ConsultaMunicipio) return; // the city search screen comes with the customers screens
+    if (!ConsultaMunicipio) return;
     const QString escolhido = ConsultaMunicipio();
     if (!escolhido.isEmpty()) empresa->FieldByName(QStringLiteral("COD_MUNICIPIO"))->SetAsString(escolhido);
 }

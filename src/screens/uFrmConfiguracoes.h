@@ -71,7 +71,8 @@ public:
     std::function<QStringList()> ImpressorasUSB; // names of the USB print queues
     // A file chosen for a caption and a filter ("" when none was chosen).
     std::function<QString(const QString &titulo, const QString &filtro)> EscolheArquivo;
-    // The customer search (its chosen id, 0 when none) and the city search (the chosen IBGE code).
+    // The customer search (its chosen id, 0 when none) and the city search (the chosen IBGE code); the
+    // screens TFrmClientes and TFrmMunicipio unless a test puts its own.
     std::function<int()> ConsultaCliente;
     std::function<QString()> ConsultaMunicipio;
 

@@ -26,6 +26,8 @@ class TDataSetProvider;
 class TClientDataSet;
 class TFuncoesPAF;
 class FiscalPrinter;
+class QPlainTextEdit;
+class TRelatorio;
 
 class TDmVarnel {
 public:
@@ -721,6 +723,43 @@ public:
     void EmiteControleEncerranteReducaoZ(TDateTime DataMovimento);
     bool Encerrantes(TDateTime pDatai, TDateTime pDataf, const QString &pArquivo);
     bool ManutencaoBombas(TDateTime pDatai, TDateTime pDataf, const QString &pArquivo);
+
+    // Invoice documents (src/fiscal/uDmVarnelNFe*.cpp; nothing calls them yet). The builder fills the invoice
+    // component's document list from a stored zelimo; the terminal neither signs nor sends the document.
+    // False when it could not be filled (the reason was shown).
+    bool GerarNFe(int pID, bool Apropria, bool NFCe, bool ContingenciaOff);
+    int RetornaNumeroDocRetaguardanovo(); // the lowest free number of the till's pool; 0 when none
+    // Marks a free pool number as used by the zelimo; False when it is not free (another till took it).
+    bool Grava_Sequencial_Usado(const QString &ID, const QString &NUMERO_DOC);
+    int RetornaNumeroDocRetaguarda(); // the next number agreed between the two sequence databases
+    int RetornaNumeroDocServidor(const QString &CNPJ); // 0 when the server sequence database is unreachable
+    void AtualizaContadorLocal(int Numero);
+    void AtualizaContadorServidor(int Numero);
+    int RetornaNumPriNFe();    // the lowest document number of the company's documents with a key; 0 none
+    int RetornaUltimoNumNFe(); // the highest one; 0 none
+    bool VerificaDuplicidadeNFCe(const QString &NumDoc);
+    // Records an authorised document on the zelimo (status 100 unless told).
+    void GravaChaveNFEZelimo(const QString &pChaveNFe, const QString &pProtocol, const QString &pRecibo,
+                             const QString &pDisgValue, const QString &pVersaoApp, const QString &NumLote,
+                             const QString &NomeArqXML, int TipoEmiss, int pIDZelimo,
+                             const QString &pStatus = QStringLiteral("100"));
+    void GravaArquivoXML(const QString &Chave_nfe, const QString &Arquivoxml);
+    bool LocalizaXMLBanco(QPlainTextEdit &MemoResp, const QString &ChaveNFe);
+    void LoadXML(const QPlainTextEdit &MyMemo, QPlainTextEdit &MyWebBrowser); // shown as text, read-only
+    // Asks the tax authority whether the document was authorised; records it when it was (100 or 150).
+    bool TestaNotaJaEnviada(int pIDZelimo, const QString &pChaveNFe);
+    bool Grava_CancelamentoNFCe(const QString &ChaveNFe, const QString &Status);
+    void LiberaNFCeNovaEmissao(int pID);
+    bool VerificaNFeContingencia();
+    void LeArqIniNFe();
+    void GravaArqIniNFe();
+    // The NFC-e receipt (DANFC-e) of the component's first document: 72 mm, endless height.
+    TRelatorio frxReport1() const;
+
+private:
+    int TomaNumeroDocPool(int pID);
+
+public:
 
 public:
     // ---- Pushes to the integration server (defined in src/sync) --------------------------------------------

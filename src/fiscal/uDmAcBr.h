@@ -3,10 +3,12 @@
 #pragma once
 
 #include "FiscalPrinter.h"
+#include "uNFeDocumento.h"
 #include "uPixCD.h"
 
 #include <memory>
 #include <QString>
+#include <vector>
 
 // SSL library choices of the invoice component.
 enum class TSSLLib { libNone, libOpenSSL, libCapicom, libCapicomDelphiSoap, libWinCrypt };
@@ -29,6 +31,10 @@ struct TACBrNFeConfiguracoes {
     int Ambiente = 2;                              // 1 production, 2 homologation
     bool Visualizar = true;                        // web-service window
     QString ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+    // The consultation service: its address when set (else the state's of UF and Ambiente), and the longest
+    // wait of one call, in milliseconds.
+    QString URLConsulta;
+    int TimeOut = 30000;
 };
 
 // The invoice report tied to the invoice component.
@@ -53,6 +59,8 @@ public:
 
     std::unique_ptr<FiscalPrinter> ACBrECF1; // never given a model; the terminal object gets it handed down
     TACBrNFeConfiguracoes ACBrNFe1;
+    // The invoice component's document list: the builder (GerarNFe) clears it and fills one document.
+    std::vector<TNFe> NotasFiscais;
     TACBrNFeDANFEFR ACBrNFeDANFEFR1;
     QString sDLL; // the SSL library choice, [CRIPTOGRAFIA] SSLLIB of ConfigZel.ini
 

@@ -49,10 +49,11 @@ int CodigoUF(const QString &uf) {
         const char *Sigla;
         int Codigo;
     };
-    static const TUF cUFs[] = {{"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
-                               {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
-                               {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
-                               {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
+    static const TUF cUFs[] = {{"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16},
+                               {"TO", 17}, {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25},
+                               {"PE", 26}, {"AL", 27}, {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32},
+                               {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50},
+                               {"MT", 51}, {"GO", 52}, {"DF", 53}};
     const QString sigla = uf.trimmed().toUpper();
     for (const TUF &u : cUFs)
         if (sigla == QLatin1String(u.Sigla)) return u.Codigo;
@@ -62,13 +63,15 @@ int CodigoUF(const QString &uf) {
 // The PIS or COFINS situation code as the layout lists it.
 QString CSTPisCofins(const QString &texto) {
     static const QStringList cCodigos = {
-        QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05"),
-        QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08"), QStringLiteral("09"), QStringLiteral("49"),
-        QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("52"), QStringLiteral("53"), QStringLiteral("54"),
-        QStringLiteral("55"), QStringLiteral("56"), QStringLiteral("60"), QStringLiteral("61"), QStringLiteral("62"),
-        QStringLiteral("63"), QStringLiteral("64"), QStringLiteral("65"), QStringLiteral("66"), QStringLiteral("67"),
-        QStringLiteral("70"), QStringLiteral("71"), QStringLiteral("72"), QStringLiteral("73"), QStringLiteral("74"),
-        QStringLiteral("75"), QStringLiteral("98"), QStringLiteral("99")};
+        QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+        QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08"),
+        QStringLiteral("09"), QStringLiteral("49"), QStringLiteral("50"), QStringLiteral("51"),
+        QStringLiteral("52"), QStringLiteral("53"), QStringLiteral("54"), QStringLiteral("55"),
+        QStringLiteral("56"), QStringLiteral("60"), QStringLiteral("61"), QStringLiteral("62"),
+        QStringLiteral("63"), QStringLiteral("64"), QStringLiteral("65"), QStringLiteral("66"),
+        QStringLiteral("67"), QStringLiteral("70"), QStringLiteral("71"), QStringLiteral("72"),
+        QStringLiteral("73"), QStringLiteral("74"), QStringLiteral("75"), QStringLiteral("98"),
+        QStringLiteral("99")};
     const QString cst = texto.trimmed();
     if (!cCodigos.contains(cst)) throw Exception(QStringLiteral("CST de PIS/COFINS inválido: ") + texto);
     return cst;
@@ -125,7 +128,8 @@ void Rateia(std::vector<TNFeDet> &det, double valor, double TNFeProd::*campo) {
 
 } // namespace
 
-// ---- Document number of a zelimo -------------------------------------------------------------------------------
+// ---- Document number of a zelimo
+// -------------------------------------------------------------------------------
 
 namespace {
 
@@ -148,14 +152,17 @@ int TDmVarnel::TomaNumeroDocPool(int pID) {
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
         const int numero = RetornaNumeroDocRetaguardanovo();
         if (numero <= 0)
-            throw Exception(QStringLiteral("Não há número de documento fiscal livre na sequência deste caixa. "
-                                           "A nota não foi gerada."));
+            throw Exception(
+                QStringLiteral("Não há número de documento fiscal livre na sequência deste caixa. "
+                               "A nota não foi gerada."));
         if (Grava_Sequencial_Usado(QString::number(pID), QString::number(numero))) return numero;
     }
-    throw Exception(QStringLiteral("Não foi possível reservar um número de documento fiscal. Tente novamente."));
+    throw Exception(
+        QStringLiteral("Não foi possível reservar um número de documento fiscal. Tente novamente."));
 }
 
-// ---- The builder ---------------------------------------------------------------------------------------------
+// ---- The builder
+// ---------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -207,10 +214,18 @@ struct TMontagem {
     void Emit() {
         TNFeEmit &emitente = Nfe.Emit;
         switch (CRT) {
-        case 0: emitente.CRT = 1; break;
-        case 1: emitente.CRT = 2; break;
-        case 2: emitente.CRT = 3; break;
-        default: throw Exception(QStringLiteral("Regime tributário (CRT) da empresa inválido: ") + QString::number(CRT));
+        case 0:
+            emitente.CRT = 1;
+            break;
+        case 1:
+            emitente.CRT = 2;
+            break;
+        case 2:
+            emitente.CRT = 3;
+            break;
+        default:
+            throw Exception(QStringLiteral("Regime tributário (CRT) da empresa inválido: ") +
+                            QString::number(CRT));
         }
         emitente.CNPJCPF = SomenteNumeros(T(E(), "CNPJ_CPF"));
         emitente.IE = T(E(), "INSCRICAO_RG");
@@ -305,7 +320,8 @@ struct TMontagem {
 
     void PisCofins(TDataSet *i, TNFeDet &d) {
         if (!T(i, "CST_PIS").trimmed().isEmpty()) {
-            d.PIS = {true, CSTPisCofins(T(i, "CST_PIS")), V(i, "BASE_PIS"), V(i, "ALIQ_PIS"), V(i, "VALOR_PIS")};
+            d.PIS = {true, CSTPisCofins(T(i, "CST_PIS")), V(i, "BASE_PIS"), V(i, "ALIQ_PIS"),
+                     V(i, "VALOR_PIS")};
         }
         if (!T(i, "CST_COFINS").trimmed().isEmpty()) {
             d.COFINS = {true, CSTPisCofins(T(i, "CST_COFINS")), V(i, "BASE_COFINS"), V(i, "ALIQ_COFINS"),
@@ -376,8 +392,8 @@ struct TMontagem {
             if (d.PIS.Informado) t.vPIS += d.PIS.vPIS;
             if (d.COFINS.Informado) t.vCOFINS += d.COFINS.vCOFINS;
         }
-        for (double *v : {&t.vBC, &t.vICMS, &t.vBCST, &t.vST, &t.vProd, &t.vFrete, &t.vSeg, &t.vDesc, &t.vOutro,
-                          &t.vPIS, &t.vCOFINS})
+        for (double *v : {&t.vBC, &t.vICMS, &t.vBCST, &t.vST, &t.vProd, &t.vFrete, &t.vSeg, &t.vDesc,
+                          &t.vOutro, &t.vPIS, &t.vCOFINS})
             *v = R2(*v);
         t.vII = 0;
         t.vIPI = R2(V(Z(), "VALOR_IPI"));
@@ -396,7 +412,8 @@ struct TMontagem {
         if (NFCe) return;
         const double total = V(Z(), "VALOR_TOTAL");
         Nfe.Cobr.fat = {T(Z(), "ZELIMO_NUM"), total, 0, total};
-        Nfe.Cobr.dup.push_back({T(Z(), "ZELIMO_NUM"), IncDay(F(Z(), "DATA_ZELIMO")->AsDateTime(), 30), total});
+        Nfe.Cobr.dup.push_back(
+            {T(Z(), "ZELIMO_NUM"), IncDay(F(Z(), "DATA_ZELIMO")->AsDateTime(), 30), total});
     }
 
     // NFC-e payments, one entry per payment row; the cash, ticket and change totals for the complementary
@@ -413,9 +430,13 @@ struct TMontagem {
                 dinheiro += valor;
                 troco += trocoLinha;
                 break;
-            case 1: pag = Pagamento(QStringLiteral("02"), R2(valor)); break;
+            case 1:
+                pag = Pagamento(QStringLiteral("02"), R2(valor));
+                break;
             case 2:
-                pag = Pagamento(T(fp, "TIPO_TEF") == QLatin1String("CREDITO") ? QStringLiteral("03") : QStringLiteral("04"), R2(valor));
+                pag = Pagamento(T(fp, "TIPO_TEF") == QLatin1String("CREDITO") ? QStringLiteral("03")
+                                                                              : QStringLiteral("04"),
+                                R2(valor));
                 pag.Cartao = true;
                 pag.tpIntegra = T(fp, "VINCULAR") == QLatin1String("S") ? 1 : 2;
                 pag.CNPJ = gTefCnpjOperadora;
@@ -423,15 +444,22 @@ struct TMontagem {
                 pag.cAut = T(fp, "NSU_DOC");
                 break;
             case 3:
-            case 5: pag = Pagamento(QStringLiteral("05"), R2(valor)); break;
+            case 5:
+                pag = Pagamento(QStringLiteral("05"), R2(valor));
+                break;
             case 4:
                 pag = Pagamento(QStringLiteral("05"), R2(valor - trocoLinha));
                 ticket += valor;
                 troco += trocoLinha;
                 break;
-            case 6: pag = Pagamento(QStringLiteral("99"), R2(valor)); break;
-            case 8: pag = Pagamento(QStringLiteral("17"), R2(valor)); break; // PIX
-            default: continue;
+            case 6:
+                pag = Pagamento(QStringLiteral("99"), R2(valor));
+                break;
+            case 8:
+                pag = Pagamento(QStringLiteral("17"), R2(valor));
+                break; // PIX
+            default:
+                continue;
             }
             Nfe.Pag.detPag.push_back(pag);
         }
@@ -448,7 +476,8 @@ struct TMontagem {
                 QStringLiteral(" Est. R$") + FormatFloat(mascara, V(Z(), "VAL_CARGA_EST")) +
                 QStringLiteral(" Mun. R$") + FormatFloat(mascara, V(Z(), "VAL_CARGA_MUN")) +
                 QStringLiteral(" Fonte IBPT"),
-            QStringLiteral("Operador: ") + Dm.PAFECF->gOperador + QStringLiteral(" - Caixa: ") + Dm.PAFECF->gCaixa};
+            QStringLiteral("Operador: ") + Dm.PAFECF->gOperador + QStringLiteral(" - Caixa: ") +
+                Dm.PAFECF->gCaixa};
         Nfe.InfAdic.infAdFisco.clear();
         Nfe.InfAdic.infCpl = linhas.join(QStringLiteral("\r\n"));
     }
@@ -464,11 +493,13 @@ bool NumeroDocVazio(const QString &numero) {
 bool TDmVarnel::GerarNFe(int pID, bool Apropria, bool NFCe, bool ContingenciaOff) {
     try {
         if (!DmAcBr) throw Exception(QStringLiteral("Componente de nota fiscal não disponível."));
-        if (!Dados_Zelimo(pID, 0)) throw Exception(QStringLiteral("Zelimo não encontrado: ") + QString::number(pID));
+        if (!Dados_Zelimo(pID, 0))
+            throw Exception(QStringLiteral("Zelimo não encontrado: ") + QString::number(pID));
         Dados_ZelimoItens(pID);
         Dados_ZelimoFP(pID);
         Dados_Empresa(gIDEmpresa);
-        if (CdsEmpresa->IsEmpty()) throw Exception(QStringLiteral("Empresa não encontrada: ") + QString::number(gIDEmpresa));
+        if (CdsEmpresa->IsEmpty())
+            throw Exception(QStringLiteral("Empresa não encontrada: ") + QString::number(gIDEmpresa));
 
         if (NumeroDocVazio(T(CdsZelimos, "NUMERO_DOC"))) {
             const int numero = TomaNumeroDocPool(pID);

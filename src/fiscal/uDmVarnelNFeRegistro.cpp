@@ -50,7 +50,8 @@ int Executa(TSQLConnection *conexao, const QStringList &sql, const TValores &val
 
 } // namespace
 
-// ---- The till's pool -----------------------------------------------------------------------------------------
+// ---- The till's pool
+// -----------------------------------------------------------------------------------------
 
 int TDmVarnel::RetornaNumeroDocRetaguardanovo() {
     return Escalar(gConexaoPrincipal,
@@ -66,14 +67,16 @@ bool TDmVarnel::Grava_Sequencial_Usado(const QString &ID, const QString &NUMERO_
                    {{"pID", StrToInt(ID.trimmed())}, {"pNumero", StrToInt(NUMERO_DOC.trimmed())}}) > 0;
 }
 
-// ---- The two sequence databases --------------------------------------------------------------------------------
+// ---- The two sequence databases
+// --------------------------------------------------------------------------------
 
 namespace {
 
 // A sequence database is reached through the connection module when there is one; without it (a caller that
 // handed the connection down itself) the connection given is used as it stands.
 bool ConectaSequencia(bool servidor) {
-    if (DmConexao) return servidor ? DmConexao->ConectaDadosSequenciaSVR() : DmConexao->ConectaDadosSequencia();
+    if (DmConexao)
+        return servidor ? DmConexao->ConectaDadosSequenciaSVR() : DmConexao->ConectaDadosSequencia();
     TSQLConnection *c = servidor ? gConexaoSequenciaSVR : gConexaoSequencia;
     return c && c->Connected();
 }
@@ -86,7 +89,8 @@ QString CNPJEmpresa(TClientDataSet *empresa) {
 
 int TDmVarnel::RetornaNumeroDocServidor(const QString &CNPJ) {
     if (!ConectaSequencia(true)) return 0;
-    return Escalar(gConexaoSequenciaSVR, {QStringLiteral("select numero_doc from proc_retorna_sequencia(:pCNPJ)")},
+    return Escalar(gConexaoSequenciaSVR,
+                   {QStringLiteral("select numero_doc from proc_retorna_sequencia(:pCNPJ)")},
                    {{"pCNPJ", CNPJ}})
         .toInt();
 }
@@ -152,16 +156,19 @@ int TDmVarnel::RetornaUltimoNumNFe() {
 }
 
 bool TDmVarnel::VerificaDuplicidadeNFCe(const QString &NumDoc) {
-    return Escalar(gConexaoPrincipal,
-                   {QStringLiteral("select x.id from zelimo x"), QStringLiteral("where x.numero_doc = :pNumDoc")},
-                   {{"pNumDoc", NumDoc}})
+    return Escalar(
+               gConexaoPrincipal,
+               {QStringLiteral("select x.id from zelimo x"), QStringLiteral("where x.numero_doc = :pNumDoc")},
+               {{"pNumDoc", NumDoc}})
         .isValid();
 }
 
-// ---- Recording, cancelling and releasing ----------------------------------------------------------------------
+// ---- Recording, cancelling and releasing
+// ----------------------------------------------------------------------
 
-void TDmVarnel::GravaChaveNFEZelimo(const QString &pChaveNFe, const QString &pProtocol, const QString &pRecibo,
-                                    const QString &pDisgValue, const QString &pVersaoApp, const QString &NumLote,
+void TDmVarnel::GravaChaveNFEZelimo(const QString &pChaveNFe, const QString &pProtocol,
+                                    const QString &pRecibo, const QString &pDisgValue,
+                                    const QString &pVersaoApp, const QString &NumLote,
                                     const QString &NomeArqXML, int TipoEmiss, int pIDZelimo,
                                     const QString &pStatus) {
     QStringList sql{QStringLiteral("update zelimo p set"),
@@ -173,8 +180,8 @@ void TDmVarnel::GravaChaveNFEZelimo(const QString &pChaveNFe, const QString &pPr
                     QStringLiteral("p.digestvalue = :pDigValue,"),
                     QStringLiteral("p.ver_aplicacao = :pVersaoApp,"),
                     QStringLiteral("p.NFE_TIPOEMISS = :pTipoEmiss,")};
-    TValores valores{{"pChave", pChaveNFe},       {"pStatus", pStatus},         {"pProtocolo", pProtocol},
-                     {"pRecibo", pRecibo},        {"pDigValue", pDisgValue},    {"pVersaoApp", pVersaoApp},
+    TValores valores{{"pChave", pChaveNFe},    {"pStatus", pStatus},      {"pProtocolo", pProtocol},
+                     {"pRecibo", pRecibo},     {"pDigValue", pDisgValue}, {"pVersaoApp", pVersaoApp},
                      {"pTipoEmiss", TipoEmiss}};
     if (!NumLote.trimmed().isEmpty()) {
         sql << QStringLiteral("p.num_lote = :pnumlote,");
@@ -193,29 +200,30 @@ void TDmVarnel::GravaChaveNFEZelimo(const QString &pChaveNFe, const QString &pPr
 // True when the zelimo of that authorised document (in time or out of time) was marked.
 bool TDmVarnel::Grava_CancelamentoNFCe(const QString &ChaveNFe, const QString &Status) {
     return Executa(gConexaoPrincipal,
-            {QStringLiteral("update zelimo p set"), QStringLiteral("p.cancelado = 'S',"),
-             QStringLiteral("p.status_nfe = :pStatus"), QStringLiteral("where p.chave_nfe = :pChave"),
-             QStringLiteral("and p.status_nfe in ('100', '150')")},
-            {{"pStatus", Status}, {"pChave", ChaveNFe}}) > 0;
+                   {QStringLiteral("update zelimo p set"), QStringLiteral("p.cancelado = 'S',"),
+                    QStringLiteral("p.status_nfe = :pStatus"), QStringLiteral("where p.chave_nfe = :pChave"),
+                    QStringLiteral("and p.status_nfe in ('100', '150')")},
+                   {{"pStatus", Status}, {"pChave", ChaveNFe}}) > 0;
 }
 
 void TDmVarnel::LiberaNFCeNovaEmissao(int pID) {
     Executa(gConexaoPrincipal,
-            {QStringLiteral("update zelimo p set"), QStringLiteral("p.chave_nfe = null,"), QStringLiteral("p.coo = null,"),
-             QStringLiteral("p.nfe_tipoemiss = null,"), QStringLiteral("p.status_nfe = null"),
-             QStringLiteral("where p.id = :pID")},
+            {QStringLiteral("update zelimo p set"), QStringLiteral("p.chave_nfe = null,"),
+             QStringLiteral("p.coo = null,"), QStringLiteral("p.nfe_tipoemiss = null,"),
+             QStringLiteral("p.status_nfe = null"), QStringLiteral("where p.id = :pID")},
             {{"pID", pID}});
 }
 
 bool TDmVarnel::VerificaNFeContingencia() {
-    return Escalar(gConexaoPrincipal,
-                   {QStringLiteral("select p.id,P.CHAVE_NFE from zelimo p"), QStringLiteral("where p.nfe_tipoemiss <> 1"),
-                    QStringLiteral("and (p.chave_nfe is not null and p.chave_nfe <> '')"),
-                    QStringLiteral("and p.cancelado = 'N'")})
+    return Escalar(gConexaoPrincipal, {QStringLiteral("select p.id,P.CHAVE_NFE from zelimo p"),
+                                       QStringLiteral("where p.nfe_tipoemiss <> 1"),
+                                       QStringLiteral("and (p.chave_nfe is not null and p.chave_nfe <> '')"),
+                                       QStringLiteral("and p.cancelado = 'N'")})
         .isValid();
 }
 
-// ---- The XML store ----------------------------------------------------------------------------------------------
+// ---- The XML store
+// ----------------------------------------------------------------------------------------------
 
 void TDmVarnel::GravaArquivoXML(const QString &Chave_nfe, const QString &Arquivoxml) {
     Executa(gConexaoPrincipal,
@@ -248,7 +256,8 @@ void TDmVarnel::LoadXML(const QPlainTextEdit &MyMemo, QPlainTextEdit &MyWebBrows
     MyWebBrowser.setPlainText(MyMemo.toPlainText());
 }
 
-// ---- configNFe.ini -----------------------------------------------------------------------------------------------
+// ---- configNFe.ini
+// -----------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -276,8 +285,8 @@ void GravaSenha(TIniFile &ini, const QString &secao, const QString &chave, const
 
 void TDmVarnel::LeArqIniNFe() {
     const TIniFile ini(ArquivoConfigNFe());
-    const QString geral = QStringLiteral("GERAL"), cert = QStringLiteral("CERTIFICADO"), ws = QStringLiteral("WS"),
-                  email = QStringLiteral("EMAIL");
+    const QString geral = QStringLiteral("GERAL"), cert = QStringLiteral("CERTIFICADO"),
+                  ws = QStringLiteral("WS"), email = QStringLiteral("EMAIL");
     sFormas = ini.ReadInteger(geral, QStringLiteral("FORMA_EMISSAO"), 0);
     sLogoMarca = ini.ReadString(geral, QStringLiteral("LOGOMARCA"), QStringLiteral("C:\\logo.jpg"));
     sSalvaArq = ini.ReadBool(geral, QStringLiteral("SALVA_ARQUIVO"), true);
@@ -300,8 +309,8 @@ void TDmVarnel::LeArqIniNFe() {
 
 void TDmVarnel::GravaArqIniNFe() {
     TIniFile ini(ArquivoConfigNFe());
-    const QString geral = QStringLiteral("GERAL"), cert = QStringLiteral("CERTIFICADO"), ws = QStringLiteral("WS"),
-                  email = QStringLiteral("EMAIL");
+    const QString geral = QStringLiteral("GERAL"), cert = QStringLiteral("CERTIFICADO"),
+                  ws = QStringLiteral("WS"), email = QStringLiteral("EMAIL");
     ini.WriteInteger(geral, QStringLiteral("FORMA_EMISSAO"), sFormas);
     ini.WriteString(geral, QStringLiteral("LOGOMARCA"), sLogoMarca);
     ini.WriteBool(geral, QStringLiteral("SALVA_ARQUIVO"), sSalvaArq);

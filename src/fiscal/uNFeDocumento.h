@@ -1,7 +1,7 @@
 // The electronic-invoice document (NF-e model 55, NFC-e model 65) of layout 4.00 as the invoice component
-// holds it: the groups and tags the builder (TDmVarnel::GerarNFe) fills, under their layout names, and what the
-// receipt template reads. The terminal neither signs nor sends it: the access key, the QR code, the signed
-// XML and the authorisation are filled by whoever signs and sends it, never by the builder.
+// holds it: the groups and tags the builder (TDmVarnel::GerarNFe) fills, under their layout names, and what
+// the receipt template reads. The terminal neither signs nor sends it: the access key, the QR code, the
+// signed XML and the authorisation are filled by whoever signs and sends it, never by the builder.
 #pragma once
 
 #include "SysUtils.h"
@@ -144,7 +144,8 @@ struct TNFeCobr {
 };
 
 struct TNFeDetPag {
-    QString tPag; // "01" cash, "02" cheque, "03" credit card, "04" debit card, "05" store credit, "17" PIX, "99"
+    QString
+        tPag; // "01" cash, "02" cheque, "03" credit card, "04" debit card, "05" store credit, "17" PIX, "99"
     double vPag = 0;
     bool Cartao = false; // the card group below is filled
     int tpIntegra = 2;   // 1 integrated with the card exchange, 2 not

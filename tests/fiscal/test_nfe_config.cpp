@@ -1,11 +1,11 @@
 // The invoice component configured from the company's invoice settings of the central data module.
+#include "Paths.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
 #include "uDmAcBr.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
-#include "Paths.h"
 #include "ZelimoTest.h"
 
 #include <QFile>
@@ -29,8 +29,9 @@ protected:
         Dm = std::make_unique<TDmVarnel>();
         DmVarnel = Dm.get();
         DmAcBr = &Acbr;
-        Conexao.ExecuteDirect(QStringLiteral("insert into empresa (id, razao_social, crt, cod_assin, email, site) "
-                                             "values (1, 'LOJA', 0, 0, 'loja@exemplo.invalid', 'loja.invalid')"));
+        Conexao.ExecuteDirect(
+            QStringLiteral("insert into empresa (id, razao_social, crt, cod_assin, email, site) "
+                           "values (1, 'LOJA', 0, 0, 'loja@exemplo.invalid', 'loja.invalid')"));
     }
     void TearDown() override {
         DmAcBr = nullptr;
@@ -55,10 +56,9 @@ TEST_F(NFeConfigTest, InvoiceComponentAndReportFromTheCompanySettings) {
         TACBrNFeConfiguracoes::TModeloDF Modelo;
         const char *VersaoTexto, *Modelo_;
     };
-    for (const Caso &caso : {Caso{1, 2, QStringLiteral("CSC-1"), TACBrNFeConfiguracoes::moNFCe, "3.10",
-                                  "Report\\DANFeNFCe.fr3"},
-                             Caso{0, 0, QString(), TACBrNFeConfiguracoes::moNFe, "2.00",
-                                  "Report\\DANFeRetrato.fr3"}}) {
+    for (const Caso &caso :
+         {Caso{1, 2, QStringLiteral("CSC-1"), TACBrNFeConfiguracoes::moNFCe, "3.10", "Report\\DANFeNFCe.fr3"},
+          Caso{0, 0, QString(), TACBrNFeConfiguracoes::moNFe, "2.00", "Report\\DANFeRetrato.fr3"}}) {
         SCOPED_TRACE(caso.Modo);
         gModoNFCe = caso.Modo;
         Acbr.ACBrNFe1 = TACBrNFeConfiguracoes();

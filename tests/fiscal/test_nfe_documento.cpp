@@ -143,11 +143,12 @@ TEST_F(NFeDocumento, CashNFCeFieldByField) {
     ASSERT_EQ(n.Pag.detPag.size(), 1u);
     EXPECT_EQ(n.Pag.detPag[0].tPag, QStringLiteral("01"));
     EXPECT_DOUBLE_EQ(n.Pag.detPag[0].vPag, 42.50);
-    EXPECT_EQ(n.InfAdic.infCpl, QStringLiteral("* * * PAGTO DINHEIRO: R$50,00 * * * \r\n"
-                                               "* * * PAGTO TICKET..: R$0,00 * * * \r\n"
-                                               "* * * VALOR DO TROCO: R$7,50 * * * \r\n"
-                                               "Val Aprox trib. Fed. R$1,50 Est. R$2,25 Mun. R$0,00 Fonte IBPT\r\n"
-                                               "Operador: ANA - Caixa: 001"));
+    EXPECT_EQ(n.InfAdic.infCpl,
+              QStringLiteral("* * * PAGTO DINHEIRO: R$50,00 * * * \r\n"
+                             "* * * PAGTO TICKET..: R$0,00 * * * \r\n"
+                             "* * * VALOR DO TROCO: R$7,50 * * * \r\n"
+                             "Val Aprox trib. Fed. R$1,50 Est. R$2,25 Mun. R$0,00 Fonte IBPT\r\n"
+                             "Operador: ANA - Caixa: 001"));
     ConfereSomas(n);
 }
 
@@ -155,10 +156,16 @@ TEST_F(NFeDocumento, EveryPaymentKindHasItsEntryAndTheyAddUpToTheDocument) {
     gTefCnpjOperadora = QStringLiteral("01027058000191");
     TItem item;
     item.Valor = 100;
-    const int id = Zelimo({item}, {{.Tipo = 2, .Valor = 20, .TipoTEF = QStringLiteral("DEBITO"),
-                                    .Rede = QStringLiteral("cielo/visa"), .NSU = QStringLiteral("111")},
-                                   {.Tipo = 2, .Valor = 30, .TipoTEF = QStringLiteral("CREDITO"),
-                                    .Vincular = QStringLiteral("S"), .Rede = QStringLiteral("MASTERCARD"),
+    const int id = Zelimo({item}, {{.Tipo = 2,
+                                    .Valor = 20,
+                                    .TipoTEF = QStringLiteral("DEBITO"),
+                                    .Rede = QStringLiteral("cielo/visa"),
+                                    .NSU = QStringLiteral("111")},
+                                   {.Tipo = 2,
+                                    .Valor = 30,
+                                    .TipoTEF = QStringLiteral("CREDITO"),
+                                    .Vincular = QStringLiteral("S"),
+                                    .Rede = QStringLiteral("MASTERCARD"),
                                     .NSU = QStringLiteral("222")},
                                    {.Tipo = 8, .Valor = 25},
                                    {.Tipo = 1, .Valor = 10},
@@ -205,7 +212,8 @@ TEST_F(NFeDocumento, OrderDiscountAndSurchargeAreSpreadSoTotalsAreTheLinesSums) 
     b.Produto = 11;
     b.Valor = 20;
     const int naoRateado = Zelimo({a, b}, {{.Tipo = 0, .Valor = 28.50}}, 3.00, 1.50);
-    ASSERT_TRUE(Dm->GerarNFe(naoRateado, false, true, false)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(Dm->GerarNFe(naoRateado, false, true, false))
+        << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     {
         const TNFe &n = Nota();
         ASSERT_EQ(n.Det.size(), 2u);
@@ -224,7 +232,8 @@ TEST_F(NFeDocumento, OrderDiscountAndSurchargeAreSpreadSoTotalsAreTheLinesSums) 
     b.DescontoTotal = 2.00;
     const int rateado = Zelimo({a, b}, {{.Tipo = 0, .Valor = 27.00}}, 3.00);
     Exec(QStringLiteral("update zelimo set valor = 30, valor_total = 27 where id = %1").arg(rateado));
-    ASSERT_TRUE(Dm->GerarNFe(rateado, false, true, false)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(Dm->GerarNFe(rateado, false, true, false))
+        << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     const TNFe &n = Nota();
     EXPECT_DOUBLE_EQ(n.Det[0].Prod.vProd, 10.00);
     EXPECT_DOUBLE_EQ(n.Det[1].Prod.vDesc, 2.00);
@@ -271,7 +280,8 @@ TEST_F(NFeDocumento, NormalRegimeNFeWithSubstitutionLines) {
     isento.CST = QStringLiteral("040");
     const int id = Zelimo({st, isento}, {}, 0, 0, QString(), QStringLiteral("12.345.678/0001-95"));
     Exec(QStringLiteral("update zelimo set uf_end_entrega = 'RJ' where id = %1").arg(id));
-    ASSERT_TRUE(Dm->GerarNFe(id, false, false, false)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(Dm->GerarNFe(id, false, false, false))
+        << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     const TNFe &n = Nota();
     EXPECT_EQ(n.Ide.mod, 55);
     EXPECT_EQ(n.Ide.idDest, 2);
@@ -339,7 +349,8 @@ TEST_F(NFeDocumento, SimplesNacionalSituationCodesByModelAndCreditAppropriation)
             EXPECT_EQ(Nota().Det[i].ICMS.CSOSN, c.Esperados[i]) << csts[i];
     }
     // The number was taken once: the later builds kept it.
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia where codigo_zelimo is not null")).toInt(), 1);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from sequencia where codigo_zelimo is not null")).toInt(), 1);
 }
 
 TEST_F(NFeDocumento, NumberKeptTakenOrRefused) {
@@ -349,7 +360,8 @@ TEST_F(NFeDocumento, NumberKeptTakenOrRefused) {
     const int comNumero = Zelimo({item}, pago, 0, 0, QStringLiteral("0000000045"));
     ASSERT_TRUE(Dm->GerarNFe(comNumero, false, true, false));
     EXPECT_EQ(Nota().Ide.nNF, 45);
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia where codigo_zelimo is not null")).toInt(), 0);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from sequencia where codigo_zelimo is not null")).toInt(), 0);
     // Ten zeros and the text NULL mean no number yet.
     const int zeros = Zelimo({item}, pago, 0, 0, QStringLiteral("0000000000"));
     const int nulo = Zelimo({item}, pago, 0, 0, QStringLiteral("null"));
@@ -372,7 +384,9 @@ TEST_F(NFeDocumento, NumberKeptTakenOrRefused) {
     const int semNumero = Zelimo({item}, pago);
     Dialogs.ExpectBox(QStringLiteral("Não há número de documento fiscal livre")).Containing();
     EXPECT_FALSE(Dm->GerarNFe(semNumero, false, true, false));
-    EXPECT_TRUE(Scalar(QStringLiteral("select numero_doc from zelimo where id = %1").arg(semNumero)).toString().isEmpty());
+    EXPECT_TRUE(Scalar(QStringLiteral("select numero_doc from zelimo where id = %1").arg(semNumero))
+                    .toString()
+                    .isEmpty());
 
     // A zelimo that does not exist, and a document code that is not a number.
     Dialogs.ExpectBox(QStringLiteral("Zelimo não encontrado: 999"));

@@ -25,18 +25,19 @@ protected:
         isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b")});
         EXPECT_TRUE(isql.waitForStarted());
         const QString script =
-            QStringLiteral("SET SQL DIALECT 3;\n"
-                           "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;\n"
-                           "CREATE TABLE SEQUENCIA (%2 %3 NOT NULL PRIMARY KEY, SEQUENCIA INTEGER NOT NULL);\n"
-                           "SET TERM ^;\n"
-                           "CREATE PROCEDURE PROC_RETORNA_SEQUENCIA (PCHAVE %3) RETURNS (NUMERO_DOC INTEGER) AS\n"
-                           "BEGIN\n"
-                           "  UPDATE SEQUENCIA SET SEQUENCIA = SEQUENCIA + 1 WHERE %2 = :PCHAVE\n"
-                           "    RETURNING SEQUENCIA INTO :NUMERO_DOC;\n"
-                           "  SUSPEND;\n"
-                           "END^\n"
-                           "SET TERM ;^\n"
-                           "COMMIT;\n")
+            QStringLiteral(
+                "SET SQL DIALECT 3;\n"
+                "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;\n"
+                "CREATE TABLE SEQUENCIA (%2 %3 NOT NULL PRIMARY KEY, SEQUENCIA INTEGER NOT NULL);\n"
+                "SET TERM ^;\n"
+                "CREATE PROCEDURE PROC_RETORNA_SEQUENCIA (PCHAVE %3) RETURNS (NUMERO_DOC INTEGER) AS\n"
+                "BEGIN\n"
+                "  UPDATE SEQUENCIA SET SEQUENCIA = SEQUENCIA + 1 WHERE %2 = :PCHAVE\n"
+                "    RETURNING SEQUENCIA INTO :NUMERO_DOC;\n"
+                "  SUSPEND;\n"
+                "END^\n"
+                "SET TERM ;^\n"
+                "COMMIT;\n")
                 .arg(arquivo, chave, tipoChave);
         isql.write(script.toUtf8());
         isql.closeWriteChannel();
@@ -77,21 +78,28 @@ TEST_F(NFeRegistro, TwoConnectionsTakingPoolNumbersAtOnce) {
     EXPECT_TRUE(Dm->Grava_Sequencial_Usado(QString::number(deles), QStringLiteral("1")));
     gConexaoPrincipal = &Conexao;
     EXPECT_FALSE(Dm->Grava_Sequencial_Usado(QString::number(nosso), QStringLiteral("1")));
-    EXPECT_EQ(Le(outroCaixa, QStringLiteral("select codigo_zelimo from sequencia where sequencia = 1")), deles);
+    EXPECT_EQ(Le(outroCaixa, QStringLiteral("select codigo_zelimo from sequencia where sequencia = 1")),
+              deles);
 
-    ASSERT_TRUE(Dm->GerarNFe(nosso, false, true, false)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(Dm->GerarNFe(nosso, false, true, false))
+        << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Acbr.NotasFiscais.at(0).Ide.nNF, 2);
-    EXPECT_EQ(Scalar(QStringLiteral("select codigo_zelimo from sequencia where sequencia = 2")).toInt(), nosso);
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia where codigo_zelimo is not null")).toInt(), 2);
+    EXPECT_EQ(Scalar(QStringLiteral("select codigo_zelimo from sequencia where sequencia = 2")).toInt(),
+              nosso);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from sequencia where codigo_zelimo is not null")).toInt(), 2);
     outroCaixa.Close();
 }
 
 TEST_F(NFeRegistro, SequenceDatabasesAgreeOnTheNextNumber) {
     TSQLConnection local, servidor;
-    Abre(local, BancoSequencia(QStringLiteral("SEQ.FDB"), QStringLiteral("ID_EMPRESA"), QStringLiteral("INTEGER")));
-    Abre(servidor, BancoSequencia(QStringLiteral("SEQSVR.FDB"), QStringLiteral("CNPJ"), QStringLiteral("VARCHAR(14)")));
+    Abre(local,
+         BancoSequencia(QStringLiteral("SEQ.FDB"), QStringLiteral("ID_EMPRESA"), QStringLiteral("INTEGER")));
+    Abre(servidor,
+         BancoSequencia(QStringLiteral("SEQSVR.FDB"), QStringLiteral("CNPJ"), QStringLiteral("VARCHAR(14)")));
     Contador(local, QStringLiteral("insert into sequencia (id_empresa, sequencia) values (1, 0)"));
-    Contador(servidor, QStringLiteral("insert into sequencia (cnpj, sequencia) values ('12345678000195', 0)"));
+    Contador(servidor,
+             QStringLiteral("insert into sequencia (cnpj, sequencia) values ('12345678000195', 0)"));
     struct Caso {
         int Servidor, Local, Esperado, ServidorDepois, LocalDepois;
     };
@@ -135,17 +143,19 @@ TEST_F(NFeRegistro, AuthorisedDocumentRecordedOnItsZelimo) {
     Dm->GravaChaveNFEZelimo(chave, QStringLiteral("135250000000001"), QStringLiteral("135250000000001"),
                             QStringLiteral("ab+/cd="), QStringLiteral("SP_NFCE_PL_009"), QStringLiteral("7"),
                             QStringLiteral("nota.xml"), 1, comLote);
-    Dm->GravaChaveNFEZelimo(QStringLiteral("K2"), QStringLiteral("P2"), QStringLiteral("P2"), QString(), QString(),
-                            QStringLiteral("  "), QString(), 9, semLote, QStringLiteral("150"));
-    const QString linha = QStringLiteral("select confirmada || '|' || chave_nfe || '|' || status_nfe || '|' || "
-                                         "protocolo_nfe || '|' || recibo_nfe || '|' || coalesce(digestvalue, '') || '|' || "
-                                         "coalesce(ver_aplicacao, '') || '|' || nfe_tipoemiss || '|' || "
-                                         "coalesce(num_lote, '-') || '|' || coalesce(nome_arqxml, '-') from zelimo where id = %1");
+    Dm->GravaChaveNFEZelimo(QStringLiteral("K2"), QStringLiteral("P2"), QStringLiteral("P2"), QString(),
+                            QString(), QStringLiteral("  "), QString(), 9, semLote, QStringLiteral("150"));
+    const QString linha = QStringLiteral(
+        "select confirmada || '|' || chave_nfe || '|' || status_nfe || '|' || "
+        "protocolo_nfe || '|' || recibo_nfe || '|' || coalesce(digestvalue, '') || '|' || "
+        "coalesce(ver_aplicacao, '') || '|' || nfe_tipoemiss || '|' || "
+        "coalesce(num_lote, '-') || '|' || coalesce(nome_arqxml, '-') from zelimo where id = %1");
     EXPECT_EQ(Texto(linha.arg(comLote)),
               QStringLiteral("S|") + chave +
                   QStringLiteral("|100|135250000000001|135250000000001|ab+/cd=|SP_NFCE_PL_009|1|7|nota.xml"));
     EXPECT_EQ(Texto(linha.arg(semLote)), QStringLiteral("S|K2|150|P2|P2|||9|-|-"));
-    EXPECT_FALSE(Scalar(QStringLiteral("select data_entrega from zelimo where id = %1").arg(comLote)).isNull());
+    EXPECT_FALSE(
+        Scalar(QStringLiteral("select data_entrega from zelimo where id = %1").arg(comLote)).isNull());
 }
 
 TEST_F(NFeRegistro, XmlStoreRoundTripShownAsTextWithNoFileWritten) {
@@ -173,19 +183,27 @@ TEST_F(NFeRegistro, CancelReleaseAndContingencyCheckBindTheirValues) {
     const int autorizado = Zelimo({item}, {}, 0, 0, QStringLiteral("0000000045"));
     const int foraPrazo = Zelimo({item}, {});
     const int negado = Zelimo({item}, {});
-    Exec(QStringLiteral("update zelimo set chave_nfe = 'K1', status_nfe = '100', nfe_tipoemiss = 1, coo = 5 where id = %1").arg(autorizado));
-    Exec(QStringLiteral("update zelimo set chave_nfe = 'K2', status_nfe = '150', nfe_tipoemiss = 1 where id = %1").arg(foraPrazo));
-    Exec(QStringLiteral("update zelimo set chave_nfe = 'K3', status_nfe = '110', nfe_tipoemiss = 1 where id = %1").arg(negado));
+    Exec(QStringLiteral("update zelimo set chave_nfe = 'K1', status_nfe = '100', nfe_tipoemiss = 1, coo = 5 "
+                        "where id = %1")
+             .arg(autorizado));
+    Exec(QStringLiteral(
+             "update zelimo set chave_nfe = 'K2', status_nfe = '150', nfe_tipoemiss = 1 where id = %1")
+             .arg(foraPrazo));
+    Exec(QStringLiteral(
+             "update zelimo set chave_nfe = 'K3', status_nfe = '110', nfe_tipoemiss = 1 where id = %1")
+             .arg(negado));
 
     EXPECT_FALSE(Dm->Grava_CancelamentoNFCe(QStringLiteral("' or '1'='1"), QStringLiteral("101")));
     EXPECT_FALSE(Dm->Grava_CancelamentoNFCe(QStringLiteral("K3"), QStringLiteral("101")));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from zelimo where cancelado = 'S'")).toInt(), 0);
     EXPECT_TRUE(Dm->Grava_CancelamentoNFCe(QStringLiteral("K1"), QStringLiteral("101")));
     EXPECT_TRUE(Dm->Grava_CancelamentoNFCe(QStringLiteral("K2"), QStringLiteral("135")));
-    EXPECT_EQ(Texto(QStringLiteral("select cancelado || status_nfe from zelimo where id = %1").arg(autorizado)),
-              QStringLiteral("S101"));
-    EXPECT_EQ(Texto(QStringLiteral("select cancelado || status_nfe from zelimo where id = %1").arg(foraPrazo)),
-              QStringLiteral("S135"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select cancelado || status_nfe from zelimo where id = %1").arg(autorizado)),
+        QStringLiteral("S101"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select cancelado || status_nfe from zelimo where id = %1").arg(foraPrazo)),
+        QStringLiteral("S135"));
     EXPECT_EQ(Texto(QStringLiteral("select cancelado || status_nfe from zelimo where id = %1").arg(negado)),
               QStringLiteral("N110"));
 
@@ -194,9 +212,11 @@ TEST_F(NFeRegistro, CancelReleaseAndContingencyCheckBindTheirValues) {
     EXPECT_FALSE(Dm->VerificaDuplicidadeNFCe(QStringLiteral("' or ''='")));
 
     Dm->LiberaNFCeNovaEmissao(autorizado);
-    EXPECT_TRUE(Scalar(QStringLiteral("select coalesce(chave_nfe, coo, nfe_tipoemiss, status_nfe) from zelimo where id = %1")
-                           .arg(autorizado))
-                    .isNull());
+    EXPECT_TRUE(
+        Scalar(QStringLiteral(
+                   "select coalesce(chave_nfe, coo, nfe_tipoemiss, status_nfe) from zelimo where id = %1")
+                   .arg(autorizado))
+            .isNull());
 
     // Only a live document with a real key issued outside the normal form counts as contingency.
     EXPECT_FALSE(Dm->VerificaNFeContingencia());
@@ -266,9 +286,10 @@ TEST_F(NFeRegistro, SettingsFileRoundTripWithSealedPasswords) {
     EXPECT_EQ(d.sSenha, QStringLiteral("antiga"));
     EXPECT_EQ(d.sSMTPPass, QStringLiteral("velha"));
     // A sealed value moved to another key does not open there.
-    ini.WriteString(QStringLiteral("WS"), QStringLiteral("SENHA"),
-                    Protege(QStringLiteral("x"), VinculoIni(QStringLiteral("configNFe.ini"), QStringLiteral("EMAIL"),
-                                                            QStringLiteral("SMTPPASS"))));
+    ini.WriteString(
+        QStringLiteral("WS"), QStringLiteral("SENHA"),
+        Protege(QStringLiteral("x"), VinculoIni(QStringLiteral("configNFe.ini"), QStringLiteral("EMAIL"),
+                                                QStringLiteral("SMTPPASS"))));
     d.LeArqIniNFe();
     EXPECT_TRUE(d.sSenhaWS.isEmpty());
 }

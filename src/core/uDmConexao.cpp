@@ -12,6 +12,7 @@
 #include "uLibrary.h"
 #include "uTextoINI.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <QApplication>
@@ -138,6 +139,9 @@ TDmConexao::TDmConexao(TLigacoesConexao ligacoes)
       Ligacoes(std::move(ligacoes)) {
     for (TSQLConnection *c : {ConexaoDBX.get(), ConexaoSeq.get(), ConexaoRet.get(), ConexaoSeqSVR.get()})
         c->DriverName = QStringLiteral("Firebird");
+    for (TSQLConnection *c :
+         {ConexaoDBX.get(), ConexaoSeq.get(), ConexaoRet.get(), ConexaoSeqSVR.get(), FDConexaoServer.get()})
+        c->ConnectTimeout = igEsperaConexao;
     qryUpdate->SQLConnection = ConexaoDBX.get();
     // The integration server is PostgreSQL unless [SERVIDOR] names Firebird.
     FDConexaoServer->DriverName = QStringLiteral("PostgreSql");
@@ -283,6 +287,10 @@ void TDmConexao::LeArquivoINIConexao() {
     igReservado = ini.ReadInteger(sCONTROLE, QStringLiteral("RESERVADO"), 1000);
     igMinimo = ini.ReadInteger(sCONTROLE, QStringLiteral("MINIMO"), 100);
     igEsperaBloqueio = ini.ReadInteger(sDADOS, QStringLiteral("ESPERA_BLOQUEIO"), 60);
+    igEsperaConexao = std::max(0, ini.ReadInteger(sDADOS, QStringLiteral("ESPERA_CONEXAO"), 5));
+    for (TSQLConnection *c :
+         {ConexaoDBX.get(), ConexaoRet.get(), ConexaoSeq.get(), ConexaoSeqSVR.get(), FDConexaoServer.get()})
+        c->ConnectTimeout = igEsperaConexao;
     gPausaTEF = ini.ReadInteger(QStringLiteral("TEF"), QStringLiteral("TIMER"), 1) * 1000;
 
     const QString ssl = ini.ReadString(QStringLiteral("CRIPTOGRAFIA"), QStringLiteral("SSLLIB"), QString());

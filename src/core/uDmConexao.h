@@ -76,6 +76,9 @@ public:
     int igReservado = 0, igMinimo = 0;
     // [DADOS] ESPERA_BLOQUEIO: seconds a statement of the till and tables databases may wait (60).
     int igEsperaBloqueio = 60;
+    // [DADOS] ESPERA_CONEXAO: seconds a connect to a database server (a Firebird server of the till or
+    // tables database, the integration server) may wait for its answer (5); 0: the client library's own.
+    int igEsperaConexao = 5;
 
     TLigacoesConexao Ligacoes;
 

@@ -1,10 +1,12 @@
 #include "SqlExpr.h"
 
 #include "EsperaBloqueio.h"
+#include "EsperaConexao.h"
 
 #include <atomic>
 #include <cmath>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -357,12 +359,33 @@ void TSQLConnection::SetConnected(bool connected) {
     FDb.setDatabaseName(Database);
     FDb.setUserName(User_Name);
     FDb.setPassword(Password);
-    FDb.setConnectOptions(ConnectOptions);
-    if (driver == QLatin1String("QPSQL")) {
+    QString opcoes = ConnectOptions;
+    const bool postgres = driver == QLatin1String("QPSQL");
+    if (postgres) {
         FDb.setHostName(HostName);
         if (Port > 0) FDb.setPort(Port);
+        if (ConnectTimeout > 0 && !opcoes.contains(QLatin1String("connect_timeout")))
+            opcoes += (opcoes.isEmpty() ? QString() : QStringLiteral(";")) +
+                      QStringLiteral("connect_timeout=%1").arg(std::max(ConnectTimeout, 2)); // libpq's least
     }
-    if (!FDb.open()) Fail(ErrorText(FDb.lastError()));
+    FDb.setConnectOptions(opcoes);
+    QString servidor;
+    if (!postgres && ConnectTimeout > 0 && EhBancoServidor(Database, &servidor)) {
+        QString falha;
+        if (!SondaServidorFirebird(Database, User_Name, Password, ConnectTimeout, falha))
+            Fail(MensagemServidorSemResposta(servidor, ConnectTimeout, falha));
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    if (!FDb.open()) {
+        const QString detalhe = ErrorText(FDb.lastError());
+        // libpq says only "timeout expired" when the bound passed.
+        if (postgres && ConnectTimeout > 0 && relogio.elapsed() >= std::max(ConnectTimeout, 2) * 1000 - 250)
+            Fail(MensagemServidorSemResposta(
+                HostName + (Port > 0 ? QLatin1Char(':') + QString::number(Port) : QString()),
+                std::max(ConnectTimeout, 2), detalhe));
+        Fail(detalhe);
+    }
 }
 
 QSqlDatabase &TSQLConnection::Handle() {

@@ -123,6 +123,9 @@ public:
     // another connection holds fails with its message instead of holding the till; 0: no bound. Texts run
     // with ExecuteDirect (schema, procedures) are never cut short.
     int LockTimeout = 60000;
+    // Seconds a connect to a database server may wait for the server's answer before it gives up with a
+    // message (a file opened by the embedded engine is not bounded); 0: the client library's own wait.
+    int ConnectTimeout = 0;
 
     QString Name() const { return objectName(); }
     QString ConnectionName() const { return FConnectionName; }

@@ -4,6 +4,7 @@
 #include "IniFiles.h"
 #include "Paths.h"
 #include "PgServer.h"
+#include "PortaMuda.h"
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -309,6 +311,71 @@ TEST_F(StartupConexao, UnreachableServerLeavesThePoolAndStartUpGoesOn) {
     EXPECT_TRUE(Conexao->ConexaoRet->Connected());
     EXPECT_EQ(gConexaoPrincipal, Conexao->ConexaoDBX.get());
     EXPECT_FALSE(Application->Terminated());
+}
+
+// A server that takes the connection and never answers: start-up gives it up after [DADOS] ESPERA_CONEXAO
+// seconds with the message naming it, and goes on with the till database usable.
+TEST_F(StartupConexao, SilentServerIsGivenUpAfterTheWaitAndTheTillGoesOn) {
+    PortaMuda porta;
+    ASSERT_TRUE(porta.Escutando());
+    CriaPool(100, 10);
+    ConfigComServidor(QStringLiteral("PostgreSql"), QStringLiteral("127.0.0.1:%1").arg(porta.Porta()),
+                      QStringLiteral("zelimo"), true);
+    Grava(QStringLiteral("DADOS"), QStringLiteral("ESPERA_CONEXAO"), QStringLiteral("2"));
+    Dialogs
+        .ExpectBox(cFalhaServidor +
+                   QStringLiteral("Não foi possível falar com o servidor de banco de dados 127.0.0.1:%1 "
+                                  "(espera de até 2 segundos).")
+                       .arg(porta.Porta()))
+        .Containing();
+    QElapsedTimer relogio;
+    relogio.start();
+    Cria();
+    EXPECT_LT(relogio.elapsed(), 30000) << "far below the client's own wait";
+    EXPECT_EQ(Conexao->igEsperaConexao, 2);
+    EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
+    ASSERT_TRUE(Conexao->ConexaoDBX->Connected());
+    TSQLQuery q;
+    q.SQLConnection = Conexao->ConexaoDBX.get();
+    q.SQL().Add(QStringLiteral("select count(*) from sequencia"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 110);
+    EXPECT_FALSE(Application->Terminated());
+
+    // Not written: a few seconds; every connection of the module takes it.
+    TIniFile(ConfigZel()).DeleteKey(QStringLiteral("DADOS"), QStringLiteral("ESPERA_CONEXAO"));
+    Conexao->LeArquivoINIConexao();
+    EXPECT_EQ(Conexao->igEsperaConexao, 5);
+    for (TSQLConnection *c : {Conexao->ConexaoDBX.get(), Conexao->ConexaoRet.get(), Conexao->ConexaoSeq.get(),
+                              Conexao->ConexaoSeqSVR.get(), Conexao->FDConexaoServer.get()})
+        EXPECT_EQ(c->ConnectTimeout, 5);
+}
+
+// The tables database on a Firebird server that never answers: each try gives up after the wait, and the
+// message names the server.
+TEST_F(StartupConexao, SilentFirebirdServerOfTheTablesDatabaseIsGivenUp) {
+    PortaMuda porta;
+    ASSERT_TRUE(porta.Escutando());
+    TDmConexao::CriaArquivoINIConexao();
+    Grava(QStringLiteral("RETAGUARDA"), QStringLiteral("PATH"),
+          QStringLiteral("127.0.0.1/%1:/dados/MESAS.FDB").arg(porta.Porta()));
+    Grava(QStringLiteral("DADOS"), QStringLiteral("ESPERA_CONEXAO"), QStringLiteral("2"));
+    Dialogs.ExpectBox(cPergunta, mrYes);
+    Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
+    Dialogs
+        .ExpectBox(
+            QStringLiteral("Falha ao conectar a base de dados. Favor informar a suporte verifique sessão "
+                           "[RETAGUARDA]: Não foi possível falar com o servidor de banco de dados "
+                           "127.0.0.1/%1 (espera de até 2 segundos).")
+                .arg(porta.Porta()))
+        .Containing();
+    Dialogs.ExpectBox(cFalhaServidor).Containing();
+    QElapsedTimer relogio;
+    relogio.start();
+    Cria();
+    EXPECT_LT(relogio.elapsed(), 30000);
+    EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
+    EXPECT_FALSE(Conexao->ConexaoRet->Connected());
 }
 
 // No pool table: it is created and filled in the same start.

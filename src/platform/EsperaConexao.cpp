@@ -1,0 +1,101 @@
+#include "EsperaConexao.h"
+
+#include <algorithm>
+#include <dlfcn.h>
+#include <ibase.h>
+#include <QRegularExpression>
+#include <string>
+
+namespace {
+
+// The client library's entries, from the library the driver loads (as the statement watch does).
+struct TCliente {
+    decltype(&isc_attach_database) Anexa = nullptr;
+    decltype(&isc_detach_database) Desanexa = nullptr;
+    decltype(&fb_interpret) Interpreta = nullptr;
+};
+
+const TCliente &Cliente() {
+    static const TCliente c = [] {
+        TCliente r;
+        void *lib = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib) lib = dlopen("libfbclient.so.2", RTLD_NOW);
+        if (!lib) return r;
+        r.Anexa = reinterpret_cast<decltype(r.Anexa)>(dlsym(lib, "isc_attach_database"));
+        r.Desanexa = reinterpret_cast<decltype(r.Desanexa)>(dlsym(lib, "isc_detach_database"));
+        r.Interpreta = reinterpret_cast<decltype(r.Interpreta)>(dlsym(lib, "fb_interpret"));
+        return r;
+    }();
+    return c;
+}
+
+// The errors of a server out of reach or silent, as against one that answered with a refusal.
+bool FalhaDeRede(ISC_STATUS codigo) {
+    switch (codigo) {
+    case isc_network_error:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_connect_reject:
+    case isc_conn_lost:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Acrescenta(std::string &dpb, char marca, const QByteArray &valor) {
+    dpb += marca;
+    dpb += static_cast<char>(std::min<qsizetype>(valor.size(), 255));
+    dpb.append(valor.constData(), static_cast<size_t>(std::min<qsizetype>(valor.size(), 255)));
+}
+
+} // namespace
+
+bool EhBancoServidor(const QString &database, QString *servidor) {
+    // A one-letter prefix is a drive; "host:" and "host/port:" reach a server.
+    static const QRegularExpression re(QStringLiteral("^([^:/\\\\]{2,}(/\\d+)?):"));
+    const auto m = re.match(database);
+    if (m.hasMatch() && servidor) *servidor = m.captured(1);
+    return m.hasMatch();
+}
+
+bool SondaServidorFirebird(const QString &database, const QString &usuario, const QString &senha,
+                           int segundos, QString &falha) {
+    const TCliente &c = Cliente();
+    if (!c.Anexa || !c.Desanexa) return true; // no client of our own to ask: the driver's connect decides
+    std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    Acrescenta(dpb, isc_dpb_user_name, usuario.toUtf8());
+    Acrescenta(dpb, isc_dpb_password, senha.toUtf8());
+    Acrescenta(dpb, isc_dpb_config, QStringLiteral("ConnectionTimeout = %1").arg(segundos).toUtf8());
+    const QByteArray caminho = database.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = 0;
+    c.Anexa(status, 0, caminho.constData(), &handle, static_cast<short>(dpb.size()), dpb.data());
+    if (handle) {
+        ISC_STATUS_ARRAY outro{};
+        c.Desanexa(outro, &handle);
+    }
+    if (status[0] != 1 || status[1] == 0 || !FalhaDeRede(status[1])) return true;
+    falha.clear();
+    if (c.Interpreta) {
+        const ISC_STATUS *p = status;
+        char linha[512];
+        while (c.Interpreta(linha, sizeof linha, &p) > 0) {
+            if (!falha.isEmpty()) falha += QLatin1Char('\n');
+            falha += QString::fromLocal8Bit(linha);
+        }
+    }
+    return false;
+}
+
+QString MensagemServidorSemResposta(const QString &servidor, int segundos, const QString &detalhe) {
+    QString texto =
+        QStringLiteral("Não foi possível falar com o servidor de banco de dados %1 (espera de até %2 "
+                       "segundos). Verifique a rede e se o servidor está ligado.")
+            .arg(servidor)
+            .arg(segundos);
+    if (!detalhe.trimmed().isEmpty()) texto += QLatin1Char('\n') + detalhe.trimmed();
+    return texto;
+}

@@ -1,0 +1,20 @@
+// The bound of a connect to a database server. A server that takes the connection and never answers would
+// hold the till's only thread for minutes (the Firebird client waits three; libpq without end): the
+// PostgreSQL connect carries its own connect_timeout, and a Firebird server is first tried once by the
+// client library with its ConnectionTimeout set for that attachment, since the Qt driver cannot pass it.
+#pragma once
+
+#include <QString>
+
+// Whether a Firebird database text reaches a server ("host:path", "host/port:path") rather than naming a
+// file the embedded engine opens; the server part ("host" or "host/port") in servidor when given.
+bool EhBancoServidor(const QString &database, QString *servidor = nullptr);
+
+// One attachment to a Firebird server database with the client bound to `segundos`, detached at once.
+// True when the server answered, whatever it answered (a refused login is the driver's to report); False
+// with the client's text in falha when it could not be reached or did not answer in time.
+bool SondaServidorFirebird(const QString &database, const QString &usuario, const QString &senha,
+                           int segundos, QString &falha);
+
+// The message of a connect given up: the server, the wait and what the client said.
+QString MensagemServidorSemResposta(const QString &servidor, int segundos, const QString &detalhe);

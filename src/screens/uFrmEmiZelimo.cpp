@@ -117,22 +117,22 @@ const TDefAcao kAcoes[] = {
      &F::ActIncluirObservacaoProdutoExecute, nullptr, true},
     {&F::ActAcionarGaveta, "ActAcionarGaveta", "Acionar Gaveta", "Alt+A", &F::ActAcionarGavetaExecute,
      nullptr, true},
-    {&F::ActFecharMesa, "ActFecharMesa", "Realizar Fechamento de mesas", "Alt+D", nullptr, &F::OnFecharMesa,
-     true},
+    {&F::ActFecharMesa, "ActFecharMesa", "Realizar Fechamento de mesas", "Alt+D", &F::ActFecharMesaExecute,
+     nullptr, true},
     {&F::ActFechamentoNFCe, "ActFechamentoNFCe", "Fechamento NFCe", "Alt+F", &F::ActFechamentoNFCeExecute,
      nullptr, true},
     {&F::ActTEFAdm, "ActTEFAdm", "Efetuar TEF Administrativo", "Alt+G", &F::ActTEFAdmExecute, nullptr, true},
-    {&F::ActListaComandas, "ActListaComandas", "Listar Comandas abertas", "Alt+P", nullptr,
-     &F::OnListaComandas, true},
+    {&F::ActListaComandas, "ActListaComandas", "Listar Comandas abertas", "Alt+P",
+     &F::ActListaComandasExecute, nullptr, true},
     {&F::ActEncerrar, "ActEncerrar", "Encerrar Emissão de Cupom", "Alt+S", &F::ActEncerrarExecute, nullptr,
      true},
     {&F::ActAtivaDescItem, "ActAtivaDescItem", "Ativar/Destivar Desconto no Item", "Alt+Z",
      &F::ActAtivaDescItemExecute, nullptr, true},
-    {&F::ActConsultaContaCorrente, "ActConsultaContaCorrente", "Consulta Conta Corrente", "Alt+F8", nullptr,
-     &F::OnConsultaContaCorrente, true},
+    {&F::ActConsultaContaCorrente, "ActConsultaContaCorrente", "Consulta Conta Corrente", "Alt+F8",
+     &F::ActConsultaContaCorrenteExecute, nullptr, true},
     {&F::ActPrevenda, "ActPrevenda", "Processar Pré-vendas", "", nullptr, nullptr, true},
-    {&F::ActAbastecimento, "ActAbastecimento", "Emitir Abastecimentos", "", nullptr, &F::OnAbastecimento,
-     true},
+    {&F::ActAbastecimento, "ActAbastecimento", "Emitir Abastecimentos", "", &F::ActAbastecimentoExecute,
+     nullptr, true},
     // Commands without behaviour: they stay disabled. F9 belongs to the menu's pre-sale command, so the
     // disabled print command has no key of its own.
     {&F::ActImprimirDAV, "ActImprimirDAV", "Imprimir DAV", "", nullptr, nullptr, false},
@@ -145,18 +145,19 @@ const TDefAcao kAcoes[] = {
 
 // The popup-menu items with their own keys and commands (the others are the actions above).
 const TDefAcao kMenu[] = {
-    {&F::MnuAlterarValorItens, "MnuAlterarValorItens", "Alterar valor de itens", "F3", nullptr,
-     &F::OnAlterarValorItens, true},
-    {&F::MnuFecharZelimoDAV, "MnuFecharZelimoDAV", "Fechar zelimo DAV", "F9", nullptr, &F::OnFecharZelimoDAV,
-     true},
+    {&F::MnuAlterarValorItens, "MnuAlterarValorItens", "Alterar valor de itens", "F3",
+     &F::Alterarvalordeitens1Click, nullptr, true},
+    {&F::MnuFecharZelimoDAV, "MnuFecharZelimoDAV", "Fechar zelimo DAV", "F9", &F::FecharzelimoDAV1Click,
+     nullptr, true},
     {&F::MnuReimprimir, "MnuReimprimir", "Recuperar/Reimprimir de zelimos", "F10",
      &F::Reimpressodezelimos1Click, nullptr, true},
-    {&F::MnuImportarZelimo, "MnuImportarZelimo", "Importar zelimo do arquivo", "Alt+I", nullptr,
-     &F::OnImportarZelimo, true},
-    {&F::MnuRecargaPrePago, "MnuRecargaPrePago", "Realizar recarga de prá pago", "Alt+R", nullptr,
-     &F::OnRecargaPrePago, true},
+    {&F::MnuImportarZelimo, "MnuImportarZelimo", "Importar zelimo do arquivo", "Alt+I",
+     &F::Importarzelimodoarquivo1Click, nullptr, true},
+    // The top-up dialog and the server's pre-sale documents are not part of this terminal yet: greyed.
+    {&F::MnuRecargaPrePago, "MnuRecargaPrePago", "Realizar recarga de prá pago", "Alt+R", nullptr, nullptr,
+     false},
     {&F::MnuImprimirDAVServidor, "MnuImprimirDAVServidor", "Imprimir DAV Servidor", "Alt+F9", nullptr,
-     &F::OnImprimirDAVServidor, true},
+     nullptr, false},
 };
 
 // Menu items that run an action, with the menu's own caption.
@@ -493,7 +494,7 @@ void TFrmEmiZelimo::FormShow() {
     MostraAguarde(this, true, QStringLiteral("inicializa a tela de emissão de NFC-e"));
     ActFecharMesa->setEnabled(paf->gRestaurante);
     ActFecharMesa->setVisible(paf->gRestaurante);
-    MnuRecargaPrePago->setEnabled(paf->sTipoTef == 1);
+    MnuRecargaPrePago->setEnabled(false); // its dialog is not part of this terminal yet
     MnuRecargaPrePago->setVisible(paf->sTipoTef == 1);
     Panels[4]->setText(QStringLiteral("Modulo de Zelimos"));
     const QString fundo = FindFile(NativePath(QStringLiteral("imagens\\fundocupom.jpg")));

@@ -148,18 +148,23 @@ public:
     // The last document sent to the promotions service (a sale or a cancellation).
     QString MemoJSon;
 
-    // Commands whose screens come with the order sources and the customer screens; the screen runs what is
-    // set here (nothing while unset).
+    // Commands whose screens come with the customer screens; the screen runs what is set here (nothing while
+    // unset).
     std::function<void(TFrmEmiZelimo &)> OnIdentificaCliente;     // F8: the customer dialog
-    std::function<void(TFrmEmiZelimo &)> OnAlterarValorItens;     // F3
-    std::function<void(TFrmEmiZelimo &)> OnFecharZelimoDAV;       // F9
-    std::function<void(TFrmEmiZelimo &)> OnFecharMesa;            // Alt+D
-    std::function<void(TFrmEmiZelimo &)> OnListaComandas;         // Alt+P
-    std::function<void(TFrmEmiZelimo &)> OnImportarZelimo;        // Alt+I
-    std::function<void(TFrmEmiZelimo &)> OnRecargaPrePago;        // Alt+R
-    std::function<void(TFrmEmiZelimo &)> OnConsultaContaCorrente; // Alt+F8
-    std::function<void(TFrmEmiZelimo &)> OnImprimirDAVServidor;   // Alt+F9
-    std::function<void(TFrmEmiZelimo &)> OnAbastecimento;         // fuel deliveries
+
+    // ---- Order sources (uFrmEmiZelimoOrigens.cpp) -----------------------------------------------------------
+
+    void ActFecharMesaExecute();            // Alt+D: a tab into a new zelimo, or added to the open one
+    void ActListaComandasExecute();         // Alt+P: the open tables
+    void CarregaZelimoMesa(int ID);         // a zelimo made of tables onto the screen; the table taken
+    void FecharzelimoDAV1Click();           // F9: a local pre-sale document
+    void ActAbastecimentoExecute();         // a pending fuel delivery
+    void Importarzelimodoarquivo1Click();   // Alt+I: the order import file
+    void Alterarvalordeitens1Click();       // F3: the item values
+    void CarregaZelimo(int ID);             // reloads a zelimo and replays its items, numbering on from them
+    void ActConsultaContaCorrenteExecute(); // Alt+F8: the customer's account and credit
+    // The file chooser of the import (tests replace it).
+    std::function<QString()> OpenDialog1;
 
     // Every command of the screen, actions and menu items with their own keys.
     QList<QAction *> Acoes() const;
@@ -197,6 +202,11 @@ private:
     bool Liberacao();
     int EscolheItemZelimo(int idZelimo);
     void EditaObservacaoItem();
+    // The items of the loaded zelimo shown one by one (products by EAN13 or by id); numeraItens: the running
+    // item number follows them.
+    void ReproduzItens(bool porEAN13, bool numeraItens);
+    // The tax burdens of the current item added to the zelimo, which is saved.
+    void SomaCargaTributaria();
 
     // The closing road's steps.
     void CartoesFechamento(int idZelimo);

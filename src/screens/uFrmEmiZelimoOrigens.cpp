@@ -1,0 +1,341 @@
+// The order sources of the sales screen: restaurant tables and tabs (Alt+D, Alt+P), local pre-sale
+// documents (F9), pending fuel deliveries, the order import file (Alt+I), the item value change (F3) and the
+// replay of a zelimo loaded from elsewhere.
+#include "uFrmEmiZelimo.h"
+
+#include "DBClient.h"
+#include "Forms.h"
+#include "Paths.h"
+#include "Dialogs.h"
+#include "uDmVarnel.h"
+#include "uFrmAbreComanda.h"
+#include "uFrmAltItemZelimo.h"
+#include "uFrmCupomAbastecimento.h"
+#include "uFrmCupomDAVPV.h"
+#include "uFrmFechaMesa.h"
+#include "uFrmPesquisaContaCorrente.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "Win1252.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+TField *Campo(TDataSet *ds, const char *nome) {
+    return ds->FieldByName(QString::fromLatin1(nome));
+}
+
+bool TemRegistro(const TClientDataSet *cds) {
+    return cds && cds->Active() && !cds->IsEmpty();
+}
+
+QString TextoErro(const std::exception &e) {
+    if (const auto *erro = dynamic_cast<const Exception *>(&e)) return erro->Message();
+    return QString::fromUtf8(e.what());
+}
+
+void EsvaziaZelimo() {
+    DmVarnel->Dados_Zelimo(0, 0);
+    DmVarnel->Dados_ZelimoItens(0);
+}
+
+const QString cNaoImprime = QStringLiteral("Este zelimo não pode ser impresso!!!");
+
+// A numeric field of the order file: every non-digit left out; nothing left is the conversion error.
+double NumeroArquivo(const QString &linha, int posicao, int tamanho) {
+    QString digitos;
+    for (const QChar ch : linha.mid(posicao - 1, tamanho))
+        if (ch.isDigit()) digitos += ch;
+    return StrToInt64(digitos);
+}
+
+} // namespace
+
+// ---- Replay -----------------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::ReproduzItens(bool porEAN13, bool numeraItens) {
+    TDmVarnel &dm = *DmVarnel;
+    TClientDataSet *itens = dm.CdsZelimoItens;
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        if (porEAN13)
+            dm.Dados_Produto(Campo(itens, "EAN13")->AsString());
+        else
+            dm.Dados_Produto(Campo(itens, "IDPRODUTO")->AsInteger());
+        if (numeraItens) dm.sNumItem = Campo(itens, "NUM_ITEM")->AsInteger();
+        PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
+        AtualizaTotais();
+        // A cancelled line would be cancelled on a fiscal printer; without one there is nothing to do.
+    }
+    ContaItens();
+}
+
+// ---- Tables and tabs --------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::ActFecharMesaExecute() {
+    TDmVarnel &dm = *DmVarnel;
+    if (!TemRegistro(dm.CdsZelimos)) {
+        QString numero;
+        {
+            TFrmAbreComanda comanda(this);
+            ShowModal(comanda);
+            if (!comanda.sOk) return;
+            numero = IntToStr(comanda.sNumComanda);
+        }
+        if (numero.isEmpty() || !dm.Dados_MesasAbertas(numero)) return;
+        const int idMesa = Campo(dm.CdsMesasAbertas, "ID")->AsInteger();
+        dm.Dados_MesasItens(idMesa);
+        int id = 0;
+        try {
+            id = dm.RegistraFechamentoMesa(idMesa);
+        } catch (const std::exception &e) {
+            MessageDlg(TextoErro(e), mtWarning, mbOK);
+            return;
+        }
+        CarregaZelimoMesa(id);
+        return;
+    }
+    if (!Confirma(QStringLiteral("Deseja incluir comanda na mesma nota?"), true)) return;
+    const QString numero =
+        Trim(InputBox(QStringLiteral("Fechamento de Comanda"), QStringLiteral("Nº da Comanda"), QString()));
+    // A typed text that is no number simply finds no tab.
+    if (numero.isEmpty() || !dm.Dados_MesasAbertas(numero)) return;
+    const int idMesa = Campo(dm.CdsMesasAbertas, "ID")->AsInteger();
+    try {
+        dm.Dados_MesasItens(idMesa);
+        CarregaZelimoMesa(dm.RegistraFechamentoMultiMesas(idMesa));
+    } catch (const std::exception &e) {
+        GravaLogErro(QStringLiteral("FrmEmiNFCe"), QStringLiteral("ActFecharMesaExecute"),
+                     QStringLiteral("Deseja incluir comanda na mesa; ") + TextoErro(e));
+        MessageDlg(TextoErro(e), mtWarning, mbOK);
+    }
+}
+
+void TFrmEmiZelimo::ActListaComandasExecute() {
+    int id = 0;
+    {
+        TFrmFechaMesa mesas(this);
+        mesas.sIDZelimo = 0;
+        ShowModal(mesas);
+        id = mesas.sIDZelimo;
+    }
+    if (id > 0) CarregaZelimoMesa(id);
+}
+
+void TFrmEmiZelimo::CarregaZelimoMesa(int ID) {
+    if (ID <= 0) return;
+    TDmVarnel &dm = *DmVarnel;
+    // No queued code may become an item of the zelimo while it is brought in.
+    const bool fila = TimerItens->isActive();
+    TimerItens->stop();
+    const auto reinicia = qScopeGuard([this, fila] {
+        if (fila) TimerItens->start();
+    });
+    if (!dm.Dados_Zelimo(ID, 0)) return;
+    dm.Dados_ZelimoItens(ID);
+    if (Campo(dm.CdsZelimos, "COO")->AsInteger() != 0) {
+        MessageDlg(cNaoImprime, mtWarning, mbOK);
+        EsvaziaZelimo();
+        Abort();
+    }
+    ReproduzItens(false, false);
+    dm.AlteraStatusMesa(Campo(dm.CdsZelimos, "ID_MESA")->AsInteger(), 3);
+    FocaCodigo();
+}
+
+// ---- Pre-sale documents and fuel deliveries ---------------------------------------------------------------
+
+void TFrmEmiZelimo::FecharzelimoDAV1Click() {
+    TDmVarnel &dm = *DmVarnel;
+    int id = 0;
+    bool cancelado = false;
+    {
+        TFrmCupomDAVPV lista(this);
+        lista.sIDZelimo = 0;
+        ShowModal(lista);
+        id = lista.sIDZelimo;
+        cancelado = lista.sCancelado;
+    }
+    if (id <= 0) return;
+    TClientDataSet *z = dm.CdsZelimos;
+    const bool existe = dm.Dados_Zelimo(id, 0);
+    dm.Dados_ZelimoItens(id);
+    if (!existe || Campo(z, "COO")->AsInteger() != 0 ||
+        Campo(z, "CONFIRMADA")->AsString() != QLatin1String("S") ||
+        Campo(z, "CANCELADO")->AsString() != QLatin1String("N")) {
+        MessageDlg(cNaoImprime, mtWarning, mbOK);
+        EsvaziaZelimo();
+        sDAV = false;
+        sDAVSRV = false;
+        Abort();
+    }
+    sDAV = true;
+    ReproduzItens(true, false);
+    if (!cancelado) return;
+    // A cancelled pre-sale is paid in cash and cancelled at once (the fiscal printer's closing steps do
+    // nothing without one).
+    dm.Dados_ZelimoFP(id);
+    TClientDataSet *fp = dm.CdsZelimoFP;
+    fp->Append();
+    Campo(fp, "TIPO_DOCUMENTO")->SetAsInteger(0);
+    Campo(fp, "DESCRICAO")->SetAsString(QStringLiteral("Dinheiro"));
+    Campo(fp, "VALOR")->SetAsFloat(Campo(z, "VALOR_TOTAL")->AsFloat());
+    Campo(fp, "TROCO")->SetAsFloat(0);
+    if (!GravaTransacao(fp)) return;
+    CancelaUltimoZelimo(true, 0);
+}
+
+void TFrmEmiZelimo::ActAbastecimentoExecute() {
+    TDmVarnel &dm = *DmVarnel;
+    int id = 0;
+    {
+        TFrmCupomAbastecimento lista(this);
+        lista.sIDZelimo = 0;
+        ShowModal(lista);
+        id = lista.sIDZelimo;
+    }
+    if (id <= 0 || !dm.Dados_Zelimo(id, 0)) return;
+    dm.Dados_ZelimoItens(id);
+    if (Campo(dm.CdsZelimos, "COO")->AsInteger() != 0) {
+        MessageDlg(cNaoImprime, mtWarning, mbOK);
+        EsvaziaZelimo();
+        Abort();
+    }
+    ReproduzItens(false, false);
+}
+
+// ---- Item values and the reload of a zelimo ---------------------------------------------------------------
+
+void TFrmEmiZelimo::Alterarvalordeitens1Click() {
+    TDmVarnel &dm = *DmVarnel;
+    if (!TemRegistro(dm.CdsZelimos)) return;
+    const int id = Campo(dm.CdsZelimos, "ID")->AsInteger();
+    {
+        TFrmAltItemZelimo alteracao(this);
+        alteracao.sIDZelimo = id;
+        ShowModal(alteracao);
+    }
+    CarregaZelimo(id);
+}
+
+void TFrmEmiZelimo::CarregaZelimo(int ID) {
+    TDmVarnel &dm = *DmVarnel;
+    if (!dm.Dados_Zelimo(ID, 0)) return;
+    dm.Dados_ZelimoItens(ID);
+    dm.Dados_Contato(Campo(dm.CdsZelimos, "IDCLIENTE")->AsInteger());
+    ReproduzItens(true, true);
+    FocaCodigo();
+}
+
+// ---- Order import file ------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::Importarzelimodoarquivo1Click() {
+    const QString arquivo =
+        OpenDialog1 ? OpenDialog1()
+                    : QFileDialog::getOpenFileName(this, QStringLiteral("Importar zelimo do arquivo"));
+    if (arquivo.isEmpty() || !FileExists(arquivo)) return;
+    TDmVarnel &dm = *DmVarnel;
+    EsvaziaZelimo();
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo ") + arquivo);
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    f.close();
+    bool cabecalho = false;
+    for (QByteArray bytes : linhas) {
+        if (bytes.endsWith('\r')) bytes.chop(1);
+        const QString linha = FromAnsi(bytes);
+        if (linha.startsWith(QLatin1Char('0'))) {
+            const int cliente = int(NumeroArquivo(linha, 17, 10));
+            if (!dm.Dados_Contato(cliente)) {
+                MessageDlg(QStringLiteral("Cliente não localizado no cadastro. Verifique!"), mtInformation,
+                           mbOK);
+                break;
+            }
+            TClientDataSet *z = dm.CdsZelimos;
+            dm.Dados_Zelimo(0, 0);
+            z->Append();
+            dm.PreencheDadosCliente(0);
+            Campo(z, "NUMERO_DOC")->SetAsString(linha.mid(9, 7));
+            if (!GravaTransacao(z)) break;
+            dm.Dados_ZelimoItens(Campo(z, "ID")->AsInteger());
+            cabecalho = true;
+        } else if (linha.startsWith(QLatin1Char('1')) && cabecalho) {
+            if (!dm.Dados_Produto(int(NumeroArquivo(linha, 5, 3)))) continue;
+            dm.Dados_NCM(Campo(dm.CdsProdutos, "CODIGO_NCM")->AsString(),
+                         Campo(dm.CdsProdutos, "EXCECAO_NCM")->AsInteger());
+            const double quant = NumeroArquivo(linha, 68, 3);
+            const double valor = NumeroArquivo(linha, 71, 11);
+            const double total = NumeroArquivo(linha, 97, 11);
+            // A line the item entry refuses is left out; it never lands on the line before it.
+            if (!dm.InsereItemCupom(quant, 0, 0, 0)) continue;
+            TClientDataSet *itens = dm.CdsZelimoItens;
+            if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm.sNumItem)) itens->Last();
+            itens->Edit();
+            Campo(itens, "VALOR")->SetAsFloat(valor);
+            Campo(itens, "VALOR_TOTAL")->SetAsFloat(total);
+            if (!GravaTransacao(itens)) continue;
+            SomaCargaTributaria();
+            PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
+            AtualizaTotais();
+        }
+    }
+    ContaItens();
+    if (cabecalho) {
+        Sleep(500);
+        QFile::remove(arquivo);
+    }
+}
+
+void TFrmEmiZelimo::SomaCargaTributaria() {
+    TDmVarnel &dm = *DmVarnel;
+    TClientDataSet *itens = dm.CdsZelimoItens;
+    const double total = ArredondaABNT(
+        dm.PAFECF->gDecimais, Campo(itens, "QUANTIDADE")->AsFloat() * Campo(itens, "VALOR")->AsFloat() -
+                                  Campo(itens, "DESCONTO")->AsFloat() + Campo(itens, "ACRESCIMO")->AsFloat());
+    TClientDataSet *ncm = dm.CdsNCM;
+    const auto aliquota = [ncm](const char *nome) {
+        return TemRegistro(ncm) ? Campo(ncm, nome)->AsFloat() : 0.0;
+    };
+    TClientDataSet *z = dm.CdsZelimos;
+    z->Edit();
+    const struct {
+        const char *Campo, *Aliquota;
+    } cargas[] = {{"VALOR_CARGA_TRIB", "ALIQ_NACIONAL"},
+                  {"VAL_CARGA_FED", "ALIQ_NACIONAL"},
+                  {"VAL_CARGA_EST", "ALIQ_ESTADUAL"},
+                  {"VAL_CARGA_MUN", "ALIQ_MUNICIPAL"}};
+    for (const auto &c : cargas) {
+        TField *carga = Campo(z, c.Campo);
+        carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
+    }
+    GravaTransacao(z);
+}
+
+// ---- Customer account credit ------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::ActConsultaContaCorrenteExecute() {
+    TDmVarnel &dm = *DmVarnel;
+    if (TemRegistro(dm.CdsZelimos)) {
+        MessageDlg(QStringLiteral("É necessário concluir a venda atual."), mtWarning, mbOK);
+        return;
+    }
+    TfrmPesquisaContaCorrente conta(this);
+    if (!dm.CdsCaixaMov->Active())
+        dm.Dados_CaixaMov(TemRegistro(dm.CdsCaixa) ? Campo(dm.CdsCaixa, "ID")->AsInteger() : 0);
+    // The dialog fills and saves the movement it is given.
+    TClientDataSet *mov = dm.CdsCaixaMov;
+    mov->Append();
+    Campo(mov, "HISTORICO")->SetAsString(QStringLiteral("CREDITO CONTA CORRENTE"));
+    Campo(mov, "ORIGEM")->SetAsString(QStringLiteral("SERVICO"));
+    Campo(mov, "DC")->SetAsString(QStringLiteral("C"));
+    Campo(mov, "VALOR")->SetAsFloat(0);
+    ShowModal(conta);
+    if (mov->IsEditing()) mov->Cancel();
+    EsvaziaZelimo();
+    FocaCodigo();
+}

@@ -1,0 +1,295 @@
+// The order sources of the sales screen on real databases: tabs and tables from the tables database (the
+// case's own file, filled as the programs that keep the tables would), the open-tables list, local pre-sale
+// documents, fuel deliveries and the order import file, each becoming the zelimo on the screen.
+#include "test_emizelimo.h"
+
+#include "uFrmAbreComanda.h"
+#include "uFrmCupomAbastecimento.h"
+#include "uFrmCupomDAVPV.h"
+#include "uFrmFechaMesa.h"
+#include "uFrmPesquisaContaCorrente.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+#include "Win1252.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+class OrigensTest : public EmiZelimoTest {
+protected:
+    void SetUp() override {
+        EmiZelimoTest::SetUp();
+        if (HasFatalFailure()) return;
+        Dm->PAFECF->gRestaurante = true;
+        Tela->HabilitaAcoes(true);
+    }
+    void ExecMesas(const QString &sql) { ConexaoRetaguarda.ExecuteDirect(sql); }
+    int StatusMesa(int id) {
+        TSQLQuery q;
+        q.SQLConnection = &ConexaoRetaguarda;
+        q.SetParamCheck(false);
+        q.SQL().Add(QStringLiteral("select status from mesas_abertas where id = %1").arg(id));
+        q.Open();
+        return q.Fields(0)->AsInteger();
+    }
+    // An open table with one line of each product given (quantity 1, the product's price 5).
+    void Mesa(int id, const char *numero, std::initializer_list<int> produtos) {
+        ExecMesas(QStringLiteral("insert into mesas_abertas (id, id_mesa, valor, status, numero_mesa) values "
+                                 "(%1, 1, %2, 0, '%3')")
+                      .arg(id)
+                      .arg(5 * int(produtos.size()))
+                      .arg(QLatin1String(numero)));
+        int linha = id * 10;
+        for (int p : produtos)
+            ExecMesas(QStringLiteral("insert into mesas_itens (id, id_mesa, id_produto, quant, preco_unit, "
+                                     "preco_total, cancelado) values (%1, %2, %3, 1, 5, 5, 'N')")
+                          .arg(++linha)
+                          .arg(id)
+                          .arg(p));
+    }
+    int ZelimoMesa() const { return Dm->CdsZelimos->FieldByName(U("ID_MESA"))->AsInteger(); }
+};
+
+TEST_F(OrigensTest, ATabBecomesTheZelimoOnTheScreenAndAnotherTabJoinsIt) {
+    Mesa(40, "12", {1, 8});
+    Mesa(41, "13", {5});
+    Dialogs.ExpectForm<TFrmAbreComanda>([this](TFrmAbreComanda &f) {
+        f.EdtComanda->setText(U("12a"));
+        f.BtnConfirmar->click(); // "Valor informádo inválido!": the dialog stays
+        EXPECT_FALSE(f.sOk);
+        f.EdtComanda->setText(U("12"));
+        f.BtnConfirmar->click();
+        return f.result();
+    });
+    Dialogs.ExpectBox(U("Valor informádo inválido!"));
+    Tela->ActFecharMesa->trigger();
+    Dialogs.VerifyAllShown();
+    ASSERT_GT(IDZelimo(), 0);
+    EXPECT_EQ(ItensGravados(), (QStringList{U("1:1,000"), U("8:1,000")}));
+    EXPECT_EQ(ZelimoMesa(), 40);
+    EXPECT_EQ(StatusMesa(40), 3);
+    EXPECT_EQ(Tela->PnInforma->text(), U("PRODUTO 8"));
+
+    // With the zelimo open: the second tab is added to it.
+    Dialogs.ExpectBox(U("Deseja incluir comanda na mesma nota?"), mrYes);
+    Dialogs.ExpectInput(U("Fechamento de Comanda"), U("13"));
+    Tela->ActFecharMesa->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(ItensGravados(), (QStringList{U("1:1,000"), U("8:1,000"), U("5:1,000")}));
+    EXPECT_EQ(ZelimoMesa(), 41);
+    EXPECT_EQ(StatusMesa(41), 3);
+
+    // A typed tab that is no number finds nothing and raises nothing.
+    Dialogs.ExpectBox(U("Deseja incluir comanda na mesma nota?"), mrYes);
+    Dialogs.ExpectInput(U("Fechamento de Comanda"), U("1x"));
+    Tela->ActFecharMesa->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(ItensGravados().size(), 3);
+
+    // Cancelling the zelimo opens the last table again.
+    Tela->CancelaZelimo(1);
+    EXPECT_EQ(StatusMesa(41), 0);
+    EXPECT_EQ(IDZelimo(), 0);
+}
+
+TEST_F(OrigensTest, TheOpenTablesList) {
+    Mesa(50, "7", {1});
+    Mesa(51, "8", {});
+    ExecMesas(
+        U("insert into mesas_abertas (id, id_mesa, valor, status, numero_mesa) values (52, 1, 5, 3, '9')"));
+    Dialogs.ExpectForm<TFrmFechaMesa>([this](TFrmFechaMesa &f) {
+        TClientDataSet *mesas = Dm->CdsMesasAbertas;
+        EXPECT_EQ(mesas->RecordCount(), 2); // the table taken already is not listed
+        f.GrdMesas->setCurrentIndex(f.GrdMesas->model()->index(1, 0));
+        EXPECT_EQ(mesas->FieldByName(U("ID"))->AsInteger(), 51);
+        f.ActFecharMesa->trigger(); // no lines: refused
+        f.GrdMesas->setCurrentIndex(f.GrdMesas->model()->index(0, 0));
+        EXPECT_EQ(Dm->CdsMesasItens->RecordCount(), 1);
+        f.ActFecharMesa->trigger();
+        EXPECT_GT(f.sIDZelimo, 0);
+        return f.result();
+    });
+    Dialogs.ExpectBox(U("Não itens para conferencia!!!"));
+    Tela->ActListaComandas->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(ItensGravados(), QStringList{U("1:1,000")});
+    EXPECT_EQ(ZelimoMesa(), 50);
+    EXPECT_EQ(StatusMesa(50), 3);
+}
+
+// A pre-sale zelimo of the till: only one not yet issued, confirmed by the pre-sale road and not cancelled
+// is taken; the others are refused and leave the screen empty.
+TEST_F(OrigensTest, LocalPreSaleDocuments) {
+    const struct {
+        const char *Caso;
+        int COO;
+        const char *Confirmada, *Cancelado;
+        bool Aceito;
+    } casos[] = {{"pending", 0, "S", "N", true},
+                 {"issued", 12, "S", "N", false},
+                 {"not confirmed", 0, "N", "N", false},
+                 {"cancelled", 0, "S", "S", false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Caso);
+        QString mensagem;
+        ASSERT_TRUE(Dm->IncluirCupomExecute(mensagem, true, false));
+        const int id = IDZelimo();
+        Dm->Dados_Produto(1);
+        ASSERT_TRUE(Dm->InsereItemCupom(2, 0, 0, 0));
+        Exec(QStringLiteral("update zelimo set coo = %1, confirmada = '%2', cancelado = '%3' where id = %4")
+                 .arg(c.COO)
+                 .arg(QLatin1String(c.Confirmada))
+                 .arg(QLatin1String(c.Cancelado))
+                 .arg(id));
+        Dm->Dados_Zelimo(0, 0);
+        Tela->sDAV = false;
+        Dialogs.ExpectForm<TFrmCupomDAVPV>([id](TFrmCupomDAVPV &f) {
+            f.sIDZelimo = id;
+            return int(mrOk);
+        });
+        if (!c.Aceito) Dialogs.ExpectBox(U("Este zelimo não pode ser impresso!!!"));
+        Tela->MnuFecharZelimoDAV->trigger();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Tela->sDAV, c.Aceito);
+        EXPECT_EQ(IDZelimo(), c.Aceito ? id : 0);
+        Dm->Dados_Zelimo(0, 0);
+    }
+}
+
+TEST_F(OrigensTest, ThePreSaleListRefusesToCancelADAV) {
+    QString mensagem;
+    ASSERT_TRUE(Dm->IncluirCupomExecute(mensagem, true, false));
+    const int id = IDZelimo();
+    Exec(QStringLiteral("update zelimo set confirmada = 'S', numpv = '' where id = %1").arg(id));
+    Dm->Dados_Zelimo(0, 0);
+    Dialogs.ExpectForm<TFrmCupomDAVPV>([this, id](TFrmCupomDAVPV &f) {
+        EXPECT_EQ(Dm->CdsDavPV->RecordCount(), 1);
+        f.BtnCancelar->click();
+        EXPECT_EQ(f.sIDZelimo, 0);
+        f.BtnImprimir->click();
+        EXPECT_EQ(f.sIDZelimo, id);
+        EXPECT_FALSE(f.sCancelado);
+        return f.result();
+    });
+    Dialogs.ExpectBox(U("O registro selecionado não é uma Pré-venda!!!"));
+    Dialogs.ExpectBox(U("Confirma a emissão do cupom deste registro?"), mrYes);
+    Tela->MnuFecharZelimoDAV->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+}
+
+TEST_F(OrigensTest, APendingFuelDelivery) {
+    QString mensagem;
+    ASSERT_TRUE(Dm->IncluirCupomExecute(mensagem, false, false));
+    const int id = IDZelimo();
+    Dm->Dados_Produto(2);
+    ASSERT_TRUE(Dm->InsereItemCupom(10.5, 0, 0, 0));
+    Exec(QStringLiteral("update zelimo set abastecimento = 'S', status_abastec = 1 where id = %1").arg(id));
+    Dm->Dados_Zelimo(0, 0);
+    Dialogs.ExpectForm<TFrmCupomAbastecimento>([this, id](TFrmCupomAbastecimento &f) {
+        EXPECT_EQ(Dm->CdsAbastecimentos->RecordCount(), 1);
+        f.BtnEmitir->click();
+        EXPECT_EQ(f.sIDZelimo, id);
+        return f.result();
+    });
+    Dialogs.ExpectBox(U("Confirma a emissão do cupom deste abastecimento?"), mrYes);
+    Tela->ActAbastecimento->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    EXPECT_EQ(ItensGravados(), QStringList{U("2:10,500")});
+}
+
+// The order import file, fixed positions in Windows-1252.
+TEST_F(OrigensTest, TheOrderImportFile) {
+    const auto cabecalho = [](const char *doc, const char *cliente) {
+        return QByteArray("0        ") + doc + cliente;
+    };
+    const auto item = [](const char *produto, const char *quant, const char *unit, const char *total) {
+        QByteArray l = QByteArray("1   ") + produto;
+        l += QByteArray(67 - l.size(), ' ') + quant + unit;
+        l += QByteArray(96 - l.size(), ' ') + total;
+        return l;
+    };
+    struct TCaso {
+        const char *Caso;
+        QList<QByteArray> Linhas;
+        bool Apagado;
+        QStringList Itens;
+        const char *Aviso;
+    };
+    const TCaso casos[] = {
+        {"taken, an unknown product skipped, an item before the header ignored",
+         {item("001", "001", "00000000500", "00000000500"), cabecalho("DOC0001", "0000000001"),
+          item("001", "002", "00000001250", "00000002500"), item("099", "001", "00000000100", "00000000100"),
+          QByteArray("9 ignored line")},
+         true,
+         {U("1:2,000")},
+         nullptr},
+        {"the customer is not in the register",
+         {cabecalho("DOC0002", "0000000077"), item("001", "001", "00000000500", "00000000500")},
+         false,
+         {},
+         "Cliente não localizado no cadastro. Verifique!"},
+    };
+    int n = 0;
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.Caso);
+        const QString arquivo = Pasta.filePath(QStringLiteral("pedido%1.txt").arg(++n));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.Linhas.join("\r\n"));
+        f.close();
+        Tela->OpenDialog1 = [arquivo] { return arquivo; };
+        if (c.Aviso) Dialogs.ExpectBox(U(c.Aviso));
+        Tela->MnuImportarZelimo->trigger();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(QFile::exists(arquivo), !c.Apagado);
+        if (c.Itens.isEmpty()) continue;
+        EXPECT_EQ(ItensGravados(), c.Itens);
+        // The unit value as the file holds it, without a decimal point.
+        EXPECT_EQ(Scalar(QStringLiteral("select valor from zelimo_itens where idzelimo = %1").arg(IDZelimo()))
+                      .toDouble(),
+                  1250);
+        EXPECT_EQ(Dm->CdsZelimos->FieldByName(U("NUMERO_DOC"))->AsString(), U("DOC0001"));
+        Dm->Dados_Zelimo(0, 0);
+    }
+    // A numeric field without digits: the conversion error ends the import and the file stays.
+    const QString ruim = Pasta.filePath(QStringLiteral("ruim.txt"));
+    QFile f(ruim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cabecalho("DOC0003", "ABCDEFGHIJ"));
+    f.close();
+    Tela->OpenDialog1 = [ruim] { return ruim; };
+    Dialogs.ExpectAnyBox();
+    Tela->MnuImportarZelimo->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(QFile::exists(ruim));
+}
+
+// Alt+F8: only with no sale in progress; the dialog gets the pending credit movement to fill.
+TEST_F(OrigensTest, TheAccountCreditDialogGetsItsPendingMovement) {
+    QString mensagem;
+    ASSERT_TRUE(Dm->IncluirCupomExecute(mensagem, false, false));
+    Dialogs.ExpectBox(U("É necessário concluir a venda atual."));
+    Tela->ActConsultaContaCorrente->trigger();
+    Dialogs.VerifyAllShown();
+
+    Dm->Dados_Zelimo(0, 0);
+    Dialogs.ExpectForm<TfrmPesquisaContaCorrente>([this](TfrmPesquisaContaCorrente &) {
+        TClientDataSet *mov = Dm->CdsCaixaMov;
+        EXPECT_TRUE(mov->IsEditing());
+        EXPECT_EQ(mov->FieldByName(U("HISTORICO"))->AsString(), U("CREDITO CONTA CORRENTE"));
+        EXPECT_EQ(mov->FieldByName(U("ORIGEM"))->AsString(), U("SERVICO"));
+        EXPECT_EQ(mov->FieldByName(U("DC"))->AsString(), U("C"));
+        EXPECT_EQ(mov->FieldByName(U("VALOR"))->AsFloat(), 0);
+        return int(mrCancel);
+    });
+    Tela->ActConsultaContaCorrente->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_FALSE(Dm->CdsCaixaMov->IsEditing());
+    EXPECT_EQ(IDZelimo(), 0);
+}

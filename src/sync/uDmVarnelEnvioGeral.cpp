@@ -200,6 +200,9 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
     aguarde.Texto(QStringLiteral("Integrando zelimos entre o servidor no caixa!"));
     const int clientePadrao = Primeiro(caixa, QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
     for (zelimos->First(); !zelimos->Eof(); zelimos->Next()) {
+        // The sale's reads on the till and its flags share one till transaction: each transaction of the
+        // embedded engine costs a forced write of its own.
+        TTransacao local(caixa);
         const TDataSet *z = zelimos.get();
         const int id = Int(z, "ID");
         const TDateTime data = z->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime();
@@ -223,6 +226,7 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
         }
         try {
             MarcaVendaEnviada(caixa, id, venda.Itens);
+            local.Confirma();
         } catch (const std::exception &e) {
             ShowMessage(QStringLiteral("Erro ao sincronizar dados do zelimo: ") + Txt(z, "NUMERO_DOC") +
                         QLatin1Char('\n') + TextoFalha(e));

@@ -783,6 +783,8 @@ public:
     // Contingency forwarding: this till's zelimos issued offline, with their items and payments, each in one
     // server transaction, the server's authorisation taken back, and the month's unsent invoice XML.
     void ImportaNFCeXML();
+    // Marks this till's DADOS_PDV row unsent (nothing in the terminal calls it).
+    void GravaPDVNaoSincronizado();
 
 private:
     void EnviaZelimoServidorPassos(int IDZelimo);

@@ -496,3 +496,12 @@ void TDmVarnel::ImportaNFCeXML() {
                 {{"CHAVE_NFE", chave}});
     }
 }
+
+void TDmVarnel::GravaPDVNaoSincronizado() {
+    if (!Dados_PDV(PAFECF ? PAFECF->gCaixa : QString())) return;
+    for (CdsPDV->First(); !CdsPDV->Eof(); CdsPDV->Next()) {
+        CdsPDV->Edit();
+        CdsPDV->FieldByName(QStringLiteral("SINCRONIZADO"))->SetAsString(QStringLiteral("N"));
+        GravaTransacao(CdsPDV);
+    }
+}

@@ -277,6 +277,21 @@ TEST_P(EnvioGeral, AContingencyZelimoThatFailsMidwayLeavesNothingOnTheServerAndG
               "SE");
 }
 
+TEST_P(EnvioGeral, OnlyThisTillsTerminalRowIsMarkedUnsent) {
+    Exec(QStringLiteral("insert into dados_pdv (caixa, descricao, ativo, sincronizado) values ('001', 'CAIXA "
+                        "1', 'S', 'S')"));
+    Exec(QStringLiteral("insert into dados_pdv (caixa, descricao, ativo, sincronizado) values ('002', 'CAIXA "
+                        "2', 'S', 'S')"));
+    Dm->GravaPDVNaoSincronizado();
+    EXPECT_EQ(Local(QStringLiteral("select list(caixa || sincronizado, ' ') from (select caixa, sincronizado "
+                                   "from dados_pdv order by caixa)")),
+              "001N 002S");
+    // No row for the till: nothing happens.
+    Exec(QStringLiteral("delete from dados_pdv where caixa = '001'"));
+    Dm->GravaPDVNaoSincronizado();
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from dados_pdv")), "1");
+}
+
 INSTANTIATE_TEST_SUITE_P(DateStyle, EnvioGeral, testing::Values("ISO, MDY", "ISO, DMY"));
 
 } // namespace

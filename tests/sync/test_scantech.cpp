@@ -177,13 +177,15 @@ TEST_F(Scantech, PromotionsBecomeItemDiscountsOnceHoweverOftenTheClosingScreenSh
             EXPECT_NEAR(Total(1), c.total, 1e-9);
         }
         // Each discounted line went through the item's posting: its total above and its digest stamped.
-        for (const auto &[item, desconto] : c.descontos)
-            if (desconto > 0)
+        for (const auto &[item, desconto] : c.descontos) {
+            if (desconto > 0) {
                 EXPECT_EQ(
                     Scalar(QStringLiteral("select char_length(md5registro) from zelimo_itens where id = %1")
                                .arg(item))
                         .toInt(),
                     32);
+            }
+        }
         Exec(QStringLiteral("DELETE FROM produtos"));
     }
 }

@@ -708,6 +708,9 @@ public:
     bool GravaFechamentoReg60A();
     bool CriaRegistro60A(const QString &pAliq, double pTotal);
     double RetornaTotalAliquota(int pPosicao);
+    // The terminal object's printer identification from till pCaixa's DADOS_PDV row; False, the fields left
+    // as they are, when the till has no row.
+    bool RetornaDadosImpressora(const QString &pCaixa);
     void DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDateTime pDataf, bool pArquivo,
                      TDataSet *pDataEmpresa);
     bool LocalizaCancelaPrevendaPendente(TDateTime pData);

@@ -286,6 +286,27 @@ double TDmVarnel::RetornaTotalAliquota(int pPosicao) {
     return StrToFloat(PAFECF->gTotalizadores.mid((pPosicao - 1) * 14, 14)) / 100;
 }
 
+bool TDmVarnel::RetornaDadosImpressora(const QString &pCaixa) {
+    if (!Dados_PDV(pCaixa)) return false;
+    TClientDataSet *p = CdsPDV;
+    TFuncoesPAF &paf = *PAFECF;
+    paf.pLetraMFAds = F(p, "LETRA_ADD")->AsString();
+    paf.pMarcaECF = F(p, "MARCA_ECF")->AsString();
+    paf.pModeloECF = F(p, "MODELO_ECF")->AsString();
+    paf.pTipoECF = F(p, "TIPO_ECF")->AsString();
+    paf.pSerial = F(p, "SERIAL_ECF")->AsString();
+    paf.pVersao = F(p, "VERSAO_ECF")->AsString();
+    // The date and time of the printer's basic software; blanks for both when the date is not known.
+    if (F(p, "DATA_SB")->AsDateTime() > 0) {
+        paf.pDataSP = FormatDateTime(QStringLiteral("yyyymmdd"), F(p, "DATA_SB")->AsDateTime());
+        paf.pHoraSP = FormatDateTime(QStringLiteral("hhnnss"), F(p, "HORA_SB")->AsDateTime());
+    } else {
+        paf.pDataSP = QString(8, QLatin1Char(' '));
+        paf.pHoraSP = QString(6, QLatin1Char(' '));
+    }
+    return true;
+}
+
 // ---- Issued DAVs -------------------------------------------------------------------------------------------------
 
 namespace {

@@ -213,6 +213,43 @@ TEST_F(Registros, FirstReceiptAndTotalsText) {
     EXPECT_THROW(Dm->RetornaTotalAliquota(3), EConvertError);
 }
 
+TEST_F(Registros, PrinterIdentificationFromTheTillsRow) {
+    Exec(S("insert into dados_pdv (caixa, descricao, serial_ecf, ativo, sincronizado, letra_add, modelo_ecf, "
+           "tipo_ecf, marca_ecf, versao_ecf, data_sb, hora_sb) values ('001', 'CAIXA 1', 'BE0000000000001', "
+           "'S', "
+           "'S', 'A', 'MP-4000 TH FI', 'ECF-IF', 'BEMATECH', '01.00.02', '2024-03-05', '14:07:09')"));
+    Exec(S("insert into dados_pdv (caixa, descricao, serial_ecf, ativo, letra_add, modelo_ecf, tipo_ecf, "
+           "marca_ecf, versao_ecf, hora_sb) values ('002', 'CAIXA 2', 'SW0000000000002', 'S', ' ', 'ST200', "
+           "'ECF-IF', 'SWEDA', '01.00.05', '10:00:00')"));
+    const struct {
+        const char *Caixa;
+        bool Encontrado;
+        QStringList Campos; // letter, make, model, type, serial, version, date, time
+    } casos[] = {
+        {"001",
+         true,
+         {S("A"), S("BEMATECH"), S("MP-4000 TH FI"), S("ECF-IF"), S("BE0000000000001"), S("01.00.02"),
+          S("20240305"), S("140709")}},
+        {"002",
+         true,
+         {S(" "), S("SWEDA"), S("ST200"), S("ECF-IF"), S("SW0000000000002"), S("01.00.05"), S("        "),
+          S("      ")}},
+        // No row: the fields keep what the previous till left.
+        {"003",
+         false,
+         {S(" "), S("SWEDA"), S("ST200"), S("ECF-IF"), S("SW0000000000002"), S("01.00.05"), S("        "),
+          S("      ")}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Caixa);
+        EXPECT_EQ(Dm->RetornaDadosImpressora(S(c.Caixa)), c.Encontrado);
+        const TFuncoesPAF &p = *Dm->PAFECF;
+        EXPECT_EQ(QStringList({p.pLetraMFAds, p.pMarcaECF, p.pModeloECF, p.pTipoECF, p.pSerial, p.pVersao,
+                               p.pDataSP, p.pHoraSP}),
+                  c.Campos);
+    }
+}
+
 TEST_F(Registros, DayClosingEditsThisTillsRowOfThisPrinter) {
     Clock.Set(TestClock::At(2025, 1, 15, 22, 0, 0));
     Dm->PAFECF->gCaixa = S("002");
@@ -222,7 +259,8 @@ TEST_F(Registros, DayClosingEditsThisTillsRowOfThisPrinter) {
     Dm->PAFECF->gSerial = S("BE0000000000001");
     ASSERT_TRUE(Dm->GravaFechamentoReg60M());
     EXPECT_EQ(Scalar(S("select coo_final from registro60m where id = %1").arg(minha)).toInt(), 10);
-    EXPECT_EQ(Scalar(S("select grande_total from registro60m where id = %1").arg(minha)).toDouble(), 12345.67);
+    EXPECT_EQ(Scalar(S("select grande_total from registro60m where id = %1").arg(minha)).toDouble(),
+              12345.67);
     EXPECT_EQ(Scalar(S("select contador_reducao from registro60m where id = %1").arg(minha)).toInt(), 41);
     EXPECT_EQ(Scalar(S("select grande_total from registro60m where id = %1").arg(outra)).toDouble(), 0);
     EXPECT_TRUE(Dm->VerificaMD5Registro(5, minha, 0));

@@ -166,6 +166,10 @@ bool TDmVarnel::VerificaDuplicidadeNFCe(const QString &NumDoc) {
 // ---- Recording, cancelling and releasing
 // ----------------------------------------------------------------------
 
+// VER_APLICACAO holds 15 characters while the authority's application version may have up to 20: the
+// authorisation is recorded all the same, with the version cut to the column.
+constexpr int cTamanhoVerAplicacao = 15;
+
 void TDmVarnel::GravaChaveNFEZelimo(const QString &pChaveNFe, const QString &pProtocol,
                                     const QString &pRecibo, const QString &pDisgValue,
                                     const QString &pVersaoApp, const QString &NumLote,
@@ -180,8 +184,9 @@ void TDmVarnel::GravaChaveNFEZelimo(const QString &pChaveNFe, const QString &pPr
                     QStringLiteral("p.digestvalue = :pDigValue,"),
                     QStringLiteral("p.ver_aplicacao = :pVersaoApp,"),
                     QStringLiteral("p.NFE_TIPOEMISS = :pTipoEmiss,")};
-    TValores valores{{"pChave", pChaveNFe},    {"pStatus", pStatus},      {"pProtocolo", pProtocol},
-                     {"pRecibo", pRecibo},     {"pDigValue", pDisgValue}, {"pVersaoApp", pVersaoApp},
+    TValores valores{{"pChave", pChaveNFe},     {"pStatus", pStatus},
+                     {"pProtocolo", pProtocol}, {"pRecibo", pRecibo},
+                     {"pDigValue", pDisgValue}, {"pVersaoApp", pVersaoApp.left(cTamanhoVerAplicacao)},
                      {"pTipoEmiss", TipoEmiss}};
     if (!NumLote.trimmed().isEmpty()) {
         sql << QStringLiteral("p.num_lote = :pnumlote,");

@@ -398,6 +398,7 @@ struct TMontagem {
         t.vII = 0;
         t.vIPI = R2(V(Z(), "VALOR_IPI"));
         t.vNF = R2(t.vProd - t.vDesc + t.vOutro + t.vST + t.vFrete + t.vSeg + t.vIPI);
+        t.vTotTrib = R2(V(Z(), "VAL_CARGA_FED") + V(Z(), "VAL_CARGA_EST") + V(Z(), "VAL_CARGA_MUN"));
         Nfe.Total.ICMSTot = t;
         Nfe.Total.ISSQNtot = {};
         Nfe.Total.retTrib = {};

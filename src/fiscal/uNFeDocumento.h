@@ -104,6 +104,7 @@ struct TNFeDet {
 struct TNFeICMSTot {
     double vBC = 0, vICMS = 0, vBCST = 0, vST = 0, vProd = 0, vFrete = 0, vSeg = 0, vDesc = 0, vII = 0,
            vIPI = 0, vPIS = 0, vCOFINS = 0, vOutro = 0, vNF = 0;
+    double vTotTrib = 0; // approximate tax burden (federal, state and municipal)
 };
 
 // Services and withholdings: the terminal issues none, so they stay 0.

@@ -84,16 +84,6 @@ inline constexpr quint8 cChaveServidor = 0x5A;
 // Key of the older stored user passwords and of the scrambled values of ArqVerifica.ini.
 inline constexpr quint8 cChaveSenha = 0x3C;
 
-// ---- Quantities -------------------------------------------------------------------------------------------
-
-// The largest quantity of one item line (typed, weighed or carried in a barcode): what the slips' columns
-// print and the money routines hold with room to spare.
-inline constexpr double cQuantidadeMaxima = 99999.999;
-// Finite, above zero and up to cQuantidadeMaxima.
-bool QuantidadeValida(double quantidade);
-// The message for a quantity outside those bounds.
-const QString &MsgQuantidadeInvalida();
-
 // ---- Program, network and the self-update -----------------------------------------------------------------
 
 // The four-number version of the build ("major.minor.release.build").

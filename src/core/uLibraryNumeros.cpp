@@ -46,16 +46,6 @@ Currency ArredondaABNT(int decimais, double valor) {
     return Currency::FromDouble(valor < 0 ? -arredondado : arredondado);
 }
 
-bool QuantidadeValida(double quantidade) {
-    return std::isfinite(quantidade) && quantidade > 0 && quantidade <= cQuantidadeMaxima;
-}
-
-const QString &MsgQuantidadeInvalida() {
-    static const QString msg =
-        QStringLiteral("Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!");
-    return msg;
-}
-
 TDateTime DataAtual() {
     return DateOf(Now() + gDiferencaHora);
 }

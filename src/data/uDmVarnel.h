@@ -369,6 +369,11 @@ public:
     // Re-posts every line of the zelimo and writes the lines whose values changed, in one transaction (the
     // caller's when one is open).
     void RecalculaTotalTributoItens(int pIDZelimo);
+    // Adds the tax burden of the zelimo's current line to the zelimo and saves it: the line's total rounded
+    // to the till's decimals times the rates of the loaded NCM row (none without one), national into the
+    // total and federal burdens, state and municipal into theirs. False when the save was refused (the save
+    // routine said why).
+    bool SomaCargaTributariaItem();
     // Renews the digests of the zelimo and its lines.
     void AjustarMD5Zelimo(int IDZelimo);
 

@@ -542,6 +542,29 @@ void TDmVarnel::RecalculaTotalTributoItens(int pIDZelimo) {
     }
 }
 
+bool TDmVarnel::SomaCargaTributariaItem() {
+    TClientDataSet *itens = CdsZelimoItens;
+    const double total = ArredondaABNT(PAFECF->gDecimais,
+                                       F(itens, "QUANTIDADE")->AsFloat() * F(itens, "VALOR")->AsFloat() -
+                                           F(itens, "DESCONTO")->AsFloat() + F(itens, "ACRESCIMO")->AsFloat())
+                             .ToDouble();
+    const auto aliquota = [this](const char *nome) {
+        return TemRegistro(CdsNCM) ? F(CdsNCM, nome)->AsFloat() : 0.0;
+    };
+    const struct {
+        const char *Campo, *Aliquota;
+    } cargas[] = {{"VALOR_CARGA_TRIB", "ALIQ_NACIONAL"},
+                  {"VAL_CARGA_FED", "ALIQ_NACIONAL"},
+                  {"VAL_CARGA_EST", "ALIQ_ESTADUAL"},
+                  {"VAL_CARGA_MUN", "ALIQ_MUNICIPAL"}};
+    CdsZelimos->Edit();
+    for (const auto &c : cargas) {
+        TField *carga = F(CdsZelimos, c.Campo);
+        carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
+    }
+    return GravaTransacao(CdsZelimos);
+}
+
 // What a line's before-post reads of its product: its tax data and stock, and its tax classification.
 struct TProdutoItem {
     bool Existe = false;

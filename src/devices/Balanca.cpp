@@ -1,6 +1,7 @@
 #include "Balanca.h"
 
 #include "RawPrinter.h"
+#include "uEntradaItem.h"
 #include "uLibrary.h"
 
 #include <QDeadlineTimer>

@@ -6,6 +6,7 @@
 #include "EventGuard.h"
 #include "Forms.h"
 #include "uDmVarnel.h"
+#include "uEntradaItem.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -26,11 +27,6 @@ TField *Campo(TDataSet *ds, const char *nome) {
 
 bool TemRegistro(const TDataSet *ds) {
     return ds && ds->Active() && !ds->IsEmpty();
-}
-
-// A quantity as the item entry keeps it: rounded to three places by the money rule, in "0.000".
-QString TextoQuantidade(double valor) {
-    return FormatFloat(QStringLiteral("0.000"), ArredondaABNT(3, valor));
 }
 
 } // namespace
@@ -127,35 +123,16 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
     };
 
     try {
-        QString quantidade = QStringLiteral("1");
-        QString codProduto = codigo;
-        bool embutido = false;
-
-        if (pPesoBalanca > 0) {
-            quantidade = TextoQuantidade(pPesoBalanca);
+        // A weight read before the code is taken by this entry, whatever becomes of it.
+        const double peso = pPesoBalanca;
+        if (peso > 0) {
             Panels[2]->clear();
             pPesoBalanca = 0;
         }
-
-        const int digitos = paf->gNumDigito;
-        if (digitos >= 4 && digitos <= 6 && codigo.left(1) == paf->gDigito &&
-            !codigo.toUpper().contains(QLatin1Char('X')) && codigo.length() == 13) {
-            codProduto = StrZero(codigo.mid(1, digitos), 13);
-            embutido = true;
-        } else {
-            const int p = int(codigo.toUpper().indexOf(QLatin1Char('X')));
-            if (p >= 0) {
-                const double digitada = StrToFloat(codigo.left(p));
-                if (!QuantidadeValida(digitada)) return falha(MsgQuantidadeInvalida());
-                quantidade = TextoQuantidade(digitada);
-                codProduto = codigo.mid(p + 1);
-            }
-        }
-
-        const QString numeros = SomenteNumeros(codProduto);
-        if (!numeros.isEmpty() && StrToInt64(numeros) <= 0)
-            return falha(QStringLiteral("O código indicado é inválido!"));
-        if (codProduto.length() < 13) codProduto = StrZero(codProduto, 13);
+        const TEntradaItem entrada = LeEntradaItem(codigo, peso, {paf->gNumDigito, paf->gDigito});
+        if (!entrada.Falha.isEmpty()) return falha(entrada.Falha);
+        QString quantidade = entrada.Quantidade;
+        const QString &codProduto = entrada.Codigo;
 
         if (!dm->Dados_Produto(codProduto)) return falha(QStringLiteral("Produto não cadastrado!"));
         TClientDataSet *produto = dm->CdsProdutos;
@@ -173,13 +150,9 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         MostraImagemProduto(codProduto);
 
         const double precoVenda = Campo(produto, "PRECO_VENDA")->AsFloat();
-        if (embutido) {
-            // The sale value in cents sits in characters 8 to 12; a product without a price has no
-            // quantity to give.
-            if (!(precoVenda > 0)) return falha(cErroGenerico);
-            const double embutida = (StrToFloat(codigo.mid(7, 5)) / 100) / precoVenda;
-            if (!QuantidadeValida(embutida)) return falha(MsgQuantidadeInvalida());
-            quantidade = FormatFloat(QStringLiteral("0.000"), embutida);
+        if (entrada.Embutido) {
+            QString recusa;
+            if (!QuantidadeEmbutida(entrada, precoVenda, quantidade, recusa)) return falha(recusa);
         }
 
         if (!dm->VerificaDadosProduto())
@@ -221,27 +194,7 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
             const auto habilita = qScopeGuard([this] { HabilitaAcoes(true); });
             TClientDataSet *itens = dm->CdsZelimoItens;
             if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm->sNumItem)) itens->Last();
-            const double total =
-                ArredondaABNT(paf->gDecimais,
-                              Campo(itens, "QUANTIDADE")->AsFloat() * Campo(itens, "VALOR")->AsFloat() -
-                                  Campo(itens, "DESCONTO")->AsFloat() + Campo(itens, "ACRESCIMO")->AsFloat());
-            TClientDataSet *ncm = dm->CdsNCM;
-            auto aliquota = [&](const char *nome) {
-                return TemRegistro(ncm) ? Campo(ncm, nome)->AsFloat() : 0.0;
-            };
-            TClientDataSet *zelimo = dm->CdsZelimos;
-            zelimo->Edit();
-            const struct {
-                const char *Campo, *Aliquota;
-            } cargas[] = {{"VALOR_CARGA_TRIB", "ALIQ_NACIONAL"},
-                          {"VAL_CARGA_FED", "ALIQ_NACIONAL"},
-                          {"VAL_CARGA_EST", "ALIQ_ESTADUAL"},
-                          {"VAL_CARGA_MUN", "ALIQ_MUNICIPAL"}};
-            for (const auto &c : cargas) {
-                TField *carga = Campo(zelimo, c.Campo);
-                carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
-            }
-            if (!GravaTransacao(zelimo))
+            if (!dm->SomaCargaTributariaItem())
                 return falha(QStringLiteral("Erro ao incluir item no banco de dados. Verifique!"));
             gConexaoPrincipal->Commit(gTransacaoDBX);
             confirmada = true;

@@ -572,6 +572,47 @@ TEST_F(ZelimoPedidoTest, ProductFiscalCheck) {
     }
 }
 
+// The tax burden of each new line adds up on the zelimo and is saved with it; a product without an NCM row
+// adds nothing.
+TEST_F(ZelimoPedidoTest, TaxBurdenOfEachNewLineAddsUpOnTheZelimo) {
+    Exec(S("insert into ncm (codigo, excecao, descricao, aliq_nacional, aliq_importacao, aliq_estadual, "
+           "aliq_municipal) values ('22021000', 0, 'AGUAS', 10, 20, 18, 2.5)"));
+    Produto({.Id = 10, .PrecoVenda = 3.33});
+    Produto({.Id = 11, .PrecoVenda = 10});
+    Exec(S("update produtos set codigo_ncm = '99999999' where id = 11"));
+    const int id = Abre();
+    const struct {
+        int Produto;
+        double Quant, Desconto;
+        double Total, Federal, Estadual, Municipal; // the zelimo's burdens after the line
+    } linhas[] = {
+        // 3 x 3,33 - 0,50 = 9,49
+        {10, 3, 0.5, 0.949, 0.949, 1.7082, 0.23725},
+        // No NCM row of its own: nothing added, the zelimo still saved.
+        {11, 1, 0, 0.949, 0.949, 1.7082, 0.23725},
+        // 1,5 x 3,33 = 4,995 rounded to 5,00 by the money rule (a dropped 5 after an odd digit)
+        {10, 1.5, 0, 1.449, 1.449, 2.6082, 0.36225},
+    };
+    for (const auto &l : linhas) {
+        SCOPED_TRACE(l.Produto);
+        ASSERT_TRUE(Insere(l.Produto, l.Quant, 0, l.Desconto))
+            << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+        TClientDataSet *p = Dm->CdsProdutos;
+        Dm->Dados_NCM(p->FieldByName(S("CODIGO_NCM"))->AsString(),
+                      p->FieldByName(S("EXCECAO_NCM"))->AsInteger());
+        ASSERT_TRUE(Dm->CdsZelimoItens->Locate(S("NUM_ITEM"), Dm->sNumItem));
+        ASSERT_TRUE(Dm->SomaCargaTributariaItem());
+        const QString sql = S("select %1 from zelimo where id = %2");
+        const auto coluna = [&](const char *c) {
+            return Scalar(sql.arg(QLatin1String(c)).arg(id)).toDouble();
+        };
+        EXPECT_NEAR(coluna("valor_carga_trib"), l.Total, 1e-9);
+        EXPECT_NEAR(coluna("val_carga_fed"), l.Federal, 1e-9);
+        EXPECT_NEAR(coluna("val_carga_est"), l.Estadual, 1e-9);
+        EXPECT_NEAR(coluna("val_carga_mun"), l.Municipal, 1e-9);
+    }
+}
+
 TEST_F(ZelimoPedidoTest, NewItemValuesRoundToTheTillDecimalsAndTheLineToTwoPlaces) {
     Dm->PAFECF->gDecimais = 3;
     Produto({});

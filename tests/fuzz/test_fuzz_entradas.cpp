@@ -6,6 +6,7 @@
 #include "IniFiles.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
+#include "uEntradaItem.h"
 #include "uLibrary.h"
 
 #include <cmath>

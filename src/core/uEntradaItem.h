@@ -1,0 +1,44 @@
+// What the operator typed or scanned into the item entry, read without the database: "quantity x code",
+// a price-embedded barcode of the scale labels, or a bare code; and the bounds of one item's quantity.
+#pragma once
+
+#include <QString>
+
+// ---- Quantities -------------------------------------------------------------------------------------------
+
+// The largest quantity of one item line (typed, weighed or carried in a barcode): what the slips' columns
+// print and the money routines hold with room to spare.
+inline constexpr double cQuantidadeMaxima = 99999.999;
+// Finite, above zero and up to cQuantidadeMaxima.
+bool QuantidadeValida(double quantidade);
+// The message for a quantity outside those bounds.
+const QString &MsgQuantidadeInvalida();
+
+// ---- The entry --------------------------------------------------------------------------------------------
+
+// The settings of the price-embedded barcodes: the code's first character marks one, and the product code
+// is the NumDigito (4 to 6; other values: no such codes) characters after it.
+struct TBalancaEtiqueta {
+    int NumDigito = 0;
+    QString Digito;
+};
+
+struct TEntradaItem {
+    QString Codigo;                           // the product code, left-padded with "0" to 13 characters
+    QString Quantidade = QStringLiteral("1"); // the quantity text, "0.000" once typed or weighed
+    bool Embutido = false;                    // a price-embedded barcode: the quantity comes from its value
+    double ValorEmbutido = 0;                 // that barcode's sale value (its characters 8 to 12 are cents)
+    QString Falha;                            // why the entry cannot be sold; empty when it reads
+};
+
+// Reads one queued entry. pesoPendente: a weight read by the scale command before the code (0: none), the
+// quantity unless one is typed. A typed quantity outside the bounds, or a code whose digits read as zero,
+// fails with its message; a quantity that does not read as a number raises the conversion error.
+TEntradaItem LeEntradaItem(const QString &entrada, double pesoPendente, const TBalancaEtiqueta &etiqueta);
+
+// The quantity text of a price-embedded barcode at the product's sale price; False with the message when
+// the product has no price or the quantity falls outside the bounds.
+bool QuantidadeEmbutida(const TEntradaItem &entrada, double precoVenda, QString &quantidade, QString &falha);
+
+// A quantity as the item entry keeps it: rounded to three places by the money rule, in "0.000".
+QString TextoQuantidade(double valor);

@@ -505,20 +505,25 @@ bool TDmVarnel::VerificaExisteCPFCad(const QString &pCPFCNPJ) {
 
 bool TDmVarnel::Adciona_UsuarioPadrao() {
     try {
-        // The users' rule asks for an employee: the default user takes the first active one, or a new
-        // "ADMINISTRADOR" employee when there is none.
+        // The users' rule asks for an employee: the default user takes the first active one (the till
+        // ships "ADMINISTRADOR"), or a new "ADMINISTRADOR" employee when there is none. The employee's
+        // name is the operator name the sales screen and the session questions show.
         int funcionario = 0;
+        QString nome = QStringLiteral("ADMINISTRADOR");
         {
-            auto q =
-                Consulta({"select first 1 f.id from funcionario f", "where f.ativo = 'T'", "order by f.id"});
+            auto q = Consulta(
+                {"select first 1 f.id, f.nome from funcionario f", "where f.ativo = 'T'", "order by f.id"});
             q->Open();
-            if (!q->IsEmpty()) funcionario = q->FieldByName(QStringLiteral("ID"))->AsInteger();
+            if (!q->IsEmpty()) {
+                funcionario = q->FieldByName(QStringLiteral("ID"))->AsInteger();
+                const QString doFuncionario = Trim(q->FieldByName(QStringLiteral("NOME"))->AsString());
+                if (!doFuncionario.isEmpty()) nome = doFuncionario;
+            }
         }
         if (funcionario == 0) {
             Dados_Funcionario(0);
             CdsFuncionarios->Append();
-            CdsFuncionarios->FieldByName(QStringLiteral("NOME"))
-                ->SetAsString(QStringLiteral("ADMINISTRADOR"));
+            CdsFuncionarios->FieldByName(QStringLiteral("NOME"))->SetAsString(nome);
             funcionario = CdsFuncionarios->FieldByName(QStringLiteral("ID"))->AsInteger();
             if (!GravaTransacao(CdsFuncionarios)) return true;
         }
@@ -528,6 +533,7 @@ bool TDmVarnel::Adciona_UsuarioPadrao() {
                               {"SENHA", LeInstalacao(QLatin1String(Instalacao::SENHA_INICIAL_USUARIO))},
                               {"ATIVO", QStringLiteral("T")},
                               {"TIPO_USUARIO", 0},
+                              {"NOME_USUARIO", nome.left(30)},
                               {"ID_FUNCIONARIO", funcionario}});
         GravaTransacao(CdsUsuarios);
         return true;

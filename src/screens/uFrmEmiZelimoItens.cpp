@@ -102,6 +102,7 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
     }
 
     if (dm->CdsZelimos->IsEditing()) GravaTransacao(dm->CdsZelimos);
+    bool abertoAgora = false;
     if (!TemRegistro(dm->CdsZelimos)) {
         // Another command at work, or the opening refused (it said why): the queued codes go, so the
         // refusal shows once.
@@ -114,7 +115,24 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
             EsvaziaFila();
             Abort();
         }
+        abertoAgora = true;
     }
+    // A zelimo this entry opened goes again when its first item is refused: no empty zelimo stays open.
+    const int idAberto = abertoAgora ? Campo(dm->CdsZelimos, "ID")->AsInteger() : 0;
+    bool incluido = false;
+    const auto descarta = qScopeGuard([&] {
+        if (incluido || idAberto <= 0) return;
+        try {
+            if (!dm->DescartaZelimoVazio(idAberto)) return;
+            dm->Dados_Zelimo(0, 0);
+            dm->Dados_ZelimoItens(0);
+            AtualizaTotais();
+            ContaItens();
+            PnInforma->setText(QStringLiteral("Caixa Livre"));
+        } catch (...) {
+            // The zelimo stays open; the next item goes on it.
+        }
+    });
 
     auto falha = [&](const QString &texto) {
         Mensagem = texto;
@@ -141,7 +159,7 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
             quantidade == QLatin1String("1") && ActLePesoBalanca->isEnabled()) {
             ActLePesoBalancaExecute();
             // No weight: the scale command said why; no item.
-            if (!(pPesoBalanca > 0)) return true;
+            if (!(pPesoBalanca > 0)) return incluido = true; // the zelimo waits for the weight
             quantidade = TextoQuantidade(pPesoBalanca);
             Panels[2]->clear();
             pPesoBalanca = 0;
@@ -208,6 +226,7 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         HabilitaAcoes(true);
         if (gFormAguarde) MostraAguarde(this, false, QString());
         FocaCodigo();
+        incluido = true;
         return true;
     } catch (...) {
         if (Mensagem.isEmpty()) Mensagem = cErroGenerico;

@@ -754,10 +754,11 @@ TEST_F(SchemaTest, CustomerProcedureInsertsThenUpdatesById) {
     EXPECT_EQ(
         Linhas(QStringLiteral(
             "SELECT ID, NOME, CIDADE_END, INSC_RG, CAST(CAST(DATA_CAD AS DATE) AS VARCHAR(10)), LIMITE_CRED, "
-            "ATIVO, UF_END, OBSERVACOES FROM CONTATO")),
+            "ATIVO, UF_END, OBSERVACOES FROM CONTATO WHERE ID = 5")),
         QStringList{QStringLiteral("5|JOÃO D'ÁVILA|SÃO PAULO|RG2|2020-02-01|150|T|SP|Cliente ção")});
     EXPECT_EQ(ErroDe(chamada.arg(QString(60, QLatin1Char('N')), QString(30, QLatin1Char('9')))), QString());
-    EXPECT_EQ(Valor(QStringLiteral("SELECT CHAR_LENGTH(NOME) || '/' || CHAR_LENGTH(INSC_RG) FROM CONTATO"))
+    EXPECT_EQ(Valor(QStringLiteral(
+                        "SELECT CHAR_LENGTH(NOME) || '/' || CHAR_LENGTH(INSC_RG) FROM CONTATO WHERE ID = 5"))
                   .toString(),
               QStringLiteral("50/20"));
 }

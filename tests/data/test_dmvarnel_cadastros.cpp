@@ -30,7 +30,7 @@ TEST_F(DmVarnelTest, CustomersTakeTheNextIdAndFillTheAddressBookOncePerPostalCod
         {"17500-000", "AV. SAMPAIO VIDAL", 2},
         {"17501-000", "RUA SAO LUIZ", 3},
     };
-    int esperado = 1;
+    int esperado = 2; // after the shipped "CONSUMIDOR FINAL"
     for (const Caso &c : casos) {
         NovoCliente(*Dm, QStringLiteral("JOSÉ D'ÁVILA"), QLatin1String(c.cep), QLatin1String(c.rua));
         EXPECT_EQ(Dm->CdsContatos->FieldByName(QStringLiteral("ID"))->AsInteger(), esperado);
@@ -41,7 +41,7 @@ TEST_F(DmVarnelTest, CustomersTakeTheNextIdAndFillTheAddressBookOncePerPostalCod
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from endereco")).toInt(), c.enderecos) << c.rua;
         ++esperado;
     }
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from contato")).toInt(), 4);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from contato")).toInt(), 5);
     EXPECT_EQ(
         Scalar(QStringLiteral("select cidade from endereco where endereco = 'AV. SAMPAIO VIDAL'")).toString(),
         QStringLiteral("MARÍLIA"));
@@ -127,4 +127,18 @@ TEST_F(DmVarnelTest, TheDefaultUserIsAUsableAdminLogin) {
     EXPECT_GT(funcionario, 0);
     EXPECT_EQ(Dm->RetornaNomeGerente(funcionario), QStringLiteral("ADMINISTRADOR"));
     EXPECT_EQ(Dm->RetornaNomeGerente(-1), QString());
+    // The till ships its employee: the default user takes it, and its name is the operator name.
+    EXPECT_EQ(funcionario, 1);
+    EXPECT_EQ(u->FieldByName(QStringLiteral("NOME_USUARIO"))->AsString(), QStringLiteral("ADMINISTRADOR"));
+}
+
+TEST_F(DmVarnelTest, TheDefaultUserWithoutAnyEmployeeGetsANewOneAndItsName) {
+    Exec(QStringLiteral("delete from funcionario"));
+    ASSERT_TRUE(Dm->Adciona_UsuarioPadrao()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(Dm->Dados_Usuarios(QStringLiteral("ADMIN")));
+    TClientDataSet *u = Dm->CdsUsuarios;
+    const int funcionario = u->FieldByName(QStringLiteral("ID_FUNCIONARIO"))->AsInteger();
+    EXPECT_GT(funcionario, 1); // past the shipped key
+    EXPECT_EQ(Dm->RetornaNomeGerente(funcionario), QStringLiteral("ADMINISTRADOR"));
+    EXPECT_EQ(u->FieldByName(QStringLiteral("NOME_USUARIO"))->AsString(), QStringLiteral("ADMINISTRADOR"));
 }

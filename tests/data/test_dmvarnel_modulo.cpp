@@ -77,13 +77,14 @@ TEST_F(DmVarnelTest, GeraUFStoresEachCodeWithItsName) {
               QString());
 }
 
+// Over the municipality list the till ships.
 TEST_F(DmVarnelTest, CodCidadeByMunicipalityCodeUsesItsLastFiveDigits) {
-    Exec(QStringLiteral("insert into cod_mun_ibge (cod_uf, cod_municipio, uf, municipio, uf_sigla) "
-                        "values ('35', '50308', 'SAO PAULO', 'SAO PAULO', 'SP')"));
     EXPECT_TRUE(Dm->Dados_CodCidade(QStringLiteral("3550308"), true));
     EXPECT_EQ(Dm->CdsCodCidade->FieldByName(QStringLiteral("MUNICIPIO"))->AsString(),
-              QStringLiteral("SAO PAULO"));
+              QStringLiteral("São Paulo"));
+    EXPECT_EQ(Dm->CdsCodCidade->FieldByName(QStringLiteral("UF_SIGLA"))->AsString(), QStringLiteral("SP"));
     EXPECT_TRUE(Dm->Dados_CodCidade(QStringLiteral("SP"), false));
+    EXPECT_EQ(Dm->CdsCodCidade->RecordCount(), 645);
     EXPECT_FALSE(Dm->Dados_CodCidade(QStringLiteral("3550309"), true));
 }
 

@@ -12,10 +12,10 @@ void FiscalTest::SetUp() {
     CriaModulo(&Impressora);
     ECF = &Impressora;
     Exec(QStringLiteral(
-        "insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
+        "update or insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
         "'T', '12345678901', 'SP')"));
     Exec(QStringLiteral(
-        "insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
+        "update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
         "(1, 'VENDA', 1, 0, '000', '5102')"));
     Dm->Dados_Config(1);
     if (Dm->CdsConfig->IsEmpty())

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 void DialogosTest::InsereFuncionario(int id, const QString &nome) {
-    Exec(QStringLiteral("insert into funcionario (id, nome, ativo) values (:p0, :p1, 'T')"), {id, nome});
+    Exec(QStringLiteral("update or insert into funcionario (id, nome, ativo) values (:p0, :p1, 'T')"),
+         {id, nome});
 }
 
 void DialogosTest::InsereUsuario(int id, const QString &usuario, const QString &senhaArmazenada,

@@ -80,7 +80,9 @@ TEST_F(AbreCaixaTest, NoEmployeeChosenIsRefusedThenCancelled) {
     DmVarnel->sIDFuncionario = 0;
     TFrmAbreCaixa f;
     Ativa(f);
-    EXPECT_EQ(Lista(f.CbxFuncionario), (QStringList{QStringLiteral("BRUNO"), QStringLiteral("CARLA")}));
+    // The till's shipped employee is listed beside the case's own.
+    EXPECT_EQ(Lista(f.CbxFuncionario), (QStringList{QStringLiteral("ADMINISTRADOR"), QStringLiteral("BRUNO"),
+                                                    QStringLiteral("CARLA")}));
     EXPECT_EQ(f.CbxFuncionario->currentText(), QString());
     Dialogs.ExpectBox(QStringLiteral("É necessário selefionar o funcinário!!!")).WithIcon(mtWarning);
     QTest::mouseClick(f.FrameConfirmaCancela->BtnConfirmar, Qt::LeftButton);
@@ -100,7 +102,7 @@ TEST_F(AbreCaixaTest, ChosenEmployeeAndEscape) {
     {
         TFrmAbreCaixa f;
         Ativa(f);
-        f.CbxFuncionario->setCurrentIndex(0);
+        f.CbxFuncionario->setCurrentIndex(f.CbxFuncionario->findText(QStringLiteral("BRUNO")));
         f.EdtValorAbertura->setText(QStringLiteral("abc"));
         Dialogs.ExpectBox(QStringLiteral("'abc' não é um valor de ponto flutuante válido"));
         QTest::mouseClick(f.FrameConfirmaCancela->BtnConfirmar, Qt::LeftButton);
@@ -113,7 +115,7 @@ TEST_F(AbreCaixaTest, ChosenEmployeeAndEscape) {
     EXPECT_EQ(Sessoes(), 0);
     TFrmAbreCaixa f;
     Ativa(f);
-    f.CbxFuncionario->setCurrentIndex(0);
+    f.CbxFuncionario->setCurrentIndex(f.CbxFuncionario->findText(QStringLiteral("BRUNO")));
     f.EdtValorAbertura->setText(QStringLiteral("0"));
     QTest::mouseClick(f.FrameConfirmaCancela->BtnConfirmar, Qt::LeftButton);
     EXPECT_EQ(f.sValor, 0); // saved with no amount: the caller books nothing

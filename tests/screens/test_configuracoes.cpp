@@ -360,8 +360,7 @@ TEST_F(ConfiguracoesTest, CityCodeMustExistInTheCityTable) {
     Empresa(1, "LOJA UM");
     Config(1, 0);
     DadosTecnicos();
-    Exec("INSERT INTO COD_MUN_IBGE (COD_UF, COD_MUNICIPIO, UF, MUNICIPIO, UF_SIGLA) "
-         "VALUES ('35', '50308', 'SAO PAULO', 'SAO PAULO', 'SP')");
+    // Over the municipality list the till ships: São Paulo is there, 3599999 is no municipality.
     auto &f = Abre();
     auto *cidade = f.Controle<TDBEdit>("EMPRESA.COD_MUNICIPIO");
     Digita(cidade, "3599999");

@@ -89,10 +89,11 @@ void DialogosVendaTest::CadastraProdutos() {
 
 int DialogosVendaTest::ZelimoComItens() {
     Exec(QStringLiteral(
-        "insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
+        "update or insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
         "'T', '12345678901234567890', 'SP')"));
-    Exec(QStringLiteral("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) "
-                        "values (1, 'VENDA', 1, 0, '000', '5102')"));
+    Exec(QStringLiteral(
+        "update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) "
+        "values (1, 'VENDA', 1, 0, '000', '5102')"));
     Dm->Dados_Config(1);
     TClientDataSet *c = Dm->CdsConfig;
     if (c->IsEmpty())

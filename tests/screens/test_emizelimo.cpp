@@ -250,6 +250,49 @@ TEST_F(EmiZelimoTest, ARefusedOpeningSaveEmptiesTheQueueWithOneMessage) {
     EXPECT_TRUE(Tela->TimerItens->isActive());
 }
 
+// A refused item leaves no line in the grid; when it was the first of the zelimo its entry opened, the
+// zelimo goes too and the till is free again.
+TEST_F(EmiZelimoTest, ARefusedItemLeavesNoRowAndARefusedFirstItemNoOpenZelimo) {
+    // Product 8 points at a tax classification the till does not hold: its line's save refuses it.
+    Exec(U("update produtos set clasificacao_fiscal = 99 where id = 8"));
+    const auto linhasNaGrade = [this] {
+        TClientDataSet *itens = Dm->CdsZelimoItens;
+        return itens->Active() ? itens->RecordCount() : 0;
+    };
+    QString mensagem;
+    Digita(U("9999999999999"));
+    EXPECT_FALSE(Entrada(mensagem));
+    EXPECT_EQ(mensagem, U("Produto não cadastrado!"));
+    EXPECT_EQ(IDZelimo(), 0);
+    EXPECT_EQ(Scalar(U("select count(*) from zelimo")).toInt(), 0);
+    EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
+
+    Dialogs.ExpectBox(U("A classificação tributária do produto não foi localizada !!!"));
+    Dialogs.ExpectAnyBox(); // the save routine's report of the refused line
+    Digita(U("88"));
+    EXPECT_FALSE(Entrada(mensagem));
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(mensagem, U("Erro ao incluir item no banco de dados. Verifique!"));
+    EXPECT_EQ(IDZelimo(), 0);
+    EXPECT_EQ(linhasNaGrade(), 0);
+    EXPECT_EQ(Scalar(U("select count(*) from zelimo")).toInt(), 0);
+
+    // On a zelimo that already holds a line, the refusal keeps the zelimo and its line.
+    Digita(U("77"));
+    EXPECT_TRUE(Entrada(mensagem)) << mensagem.toStdString();
+    const int id = IDZelimo();
+    ASSERT_GT(id, 0);
+    Dialogs.ExpectBox(U("A classificação tributária do produto não foi localizada !!!"));
+    Dialogs.ExpectAnyBox();
+    Digita(U("88"));
+    EXPECT_FALSE(Entrada(mensagem));
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    EXPECT_EQ(ItensGravados(), QStringList{U("2:1,000")});
+    EXPECT_EQ(linhasNaGrade(), 1);
+    EXPECT_EQ(Dm->CdsZelimoItens->State(), dsBrowse);
+}
+
 TEST_F(EmiZelimoTest, TheRunningTimerTurnsQueuedCodesIntoItems) {
     Watchdog cao;
     Digita(U("77"));

@@ -25,10 +25,12 @@ void EmiZelimoTest::SetUp() {
     DmVarnelTest::SetUp();
     if (HasFatalFailure()) return;
 
-    Exec(U("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', 'T', "
+    Exec(U("update or insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
+           "'T', "
            "'12345678901234567890', 'SP')"));
-    Exec(U("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
-           "(1, 'VENDA', 1, 0, '000', '5102')"));
+    Exec(U(
+        "update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
+        "(1, 'VENDA', 1, 0, '000', '5102')"));
     Exec(U("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
            "(1, 'TRIBUTADO', '000', '5102')"));
     Exec(U("insert into ncm (codigo, excecao, tabela, descricao, aliq_nacional, aliq_importacao, "

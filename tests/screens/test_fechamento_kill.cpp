@@ -60,7 +60,7 @@ protected:
     // The zelimo of ten products, one each, in a database ready to book it.
     void Prepara() {
         Exec(U("update zelimo_classificacao set baixar_estoque = 'S' where id = 1"));
-        Exec(U("insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
+        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
                "movimeno_caixa, "
                "ativo, forma_pagto, quant_pagtos) values (1, 'A PRAZO', 0, 0, 'S', 'S', 'T', 'A PRAZO', 3)"));
         Exec(QStringLiteral(

@@ -22,10 +22,10 @@ protected:
     void SetUp() override {
         DmVarnelTest::SetUp();
         if (HasFatalFailure()) return;
-        Exec(S("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', 'T', "
-               "'12345678901', 'SP')"));
-        Exec(S("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
-               "(1, 'VENDA', 1, 0, '000', '5102')"));
+        Exec(S("update or insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values "
+               "(1, 'CONSUMIDOR FINAL', 'T', '12345678901', 'SP')"));
+        Exec(S("update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) "
+               "values (1, 'VENDA', 1, 0, '000', '5102')"));
         Exec(S("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
                "(1, 'TRIBUTADO', '000', '5102')"));
         Exec(S("insert into ncm (codigo, excecao, tabela, descricao, aliq_nacional) values "

@@ -36,6 +36,8 @@ class ClientesTest : public DialogosTest {
 protected:
     void SetUp() override {
         DialogosTest::SetUp();
+        // The case's own contacts in place of the shipped "CONSUMIDOR FINAL".
+        Exec(QStringLiteral("delete from contato"));
         for (const char *sql : kContatos)
             Exec(QString::fromUtf8(sql));
     }
@@ -127,6 +129,8 @@ protected:
         for (const char *uf : {"MG", "SP"})
             Exec(QStringLiteral("update or insert into uf (uf, descricao) values (:p0, :p1) matching (uf)"),
                  {QString::fromLatin1(uf), QString::fromLatin1(uf)});
+        // The case's own short list in place of the shipped one.
+        Exec(QStringLiteral("delete from cod_mun_ibge"));
         Exec(
             QStringLiteral("insert into cod_mun_ibge (cod_uf, cod_municipio, uf, municipio, uf_sigla) values "
                            "('31', '45604', 'MINAS GERAIS', 'OLHOS-D''ÁGUA', 'MG')"));

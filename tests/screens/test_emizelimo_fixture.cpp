@@ -25,9 +25,8 @@ void EmiZelimoTest::SetUp() {
     DmVarnelTest::SetUp();
     if (HasFatalFailure()) return;
 
-    Exec(U("update or insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR FINAL', "
-           "'T', "
-           "'12345678901234567890', 'SP')"));
+    Exec(U("update or insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values "
+           "(1, 'CONSUMIDOR FINAL', 'T', '12345678901234567890', 'SP')"));
     Exec(U(
         "update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
         "(1, 'VENDA', 1, 0, '000', '5102')"));

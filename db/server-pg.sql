@@ -487,6 +487,49 @@ CREATE TABLE contas (
     subserie INTEGER
 );
 
+-- Pre-sale documents (DAV) closed at the back office: a till copies each into a local zelimo once and marks
+-- it printed; dav_item.contador is the product's id, dav_fp holds the payments already agreed.
+CREATE TABLE dav (
+    cod_dav INTEGER PRIMARY KEY,
+    data DATE,
+    cod_cliente INTEGER,
+    cliente VARCHAR(100),
+    valor NUMERIC(15, 4),
+    desconto NUMERIC(15, 4),
+    valor_total NUMERIC(15, 4),
+    fechado BOOLEAN DEFAULT FALSE,
+    impresso BOOLEAN DEFAULT FALSE,
+    endereco VARCHAR(100),
+    numero VARCHAR(10),
+    complemento VARCHAR(50),
+    bairro VARCHAR(50),
+    cidade VARCHAR(50),
+    uf VARCHAR(2),
+    cep VARCHAR(10),
+    referencia VARCHAR(100),
+    cod_funcionario INTEGER
+);
+
+CREATE TABLE dav_item (
+    cod_dav_item SERIAL PRIMARY KEY,
+    cod_dav INTEGER NOT NULL REFERENCES dav (cod_dav),
+    contador INTEGER,
+    quantidade NUMERIC(15, 4),
+    valor NUMERIC(15, 4),
+    desconto NUMERIC(15, 4),
+    valor_total NUMERIC(15, 4)
+);
+
+CREATE TABLE dav_fp (
+    cod_dav_fp SERIAL PRIMARY KEY,
+    cod_dav INTEGER NOT NULL REFERENCES dav (cod_dav),
+    valor NUMERIC(15, 4),
+    troco NUMERIC(15, 4),
+    tipo_documento INTEGER,
+    descricao VARCHAR(50)
+);
+
+
 -- Zelimos issued in contingency, copied with their items (the payments go to zelimo_formapag), until the
 -- back office has the invoice authorised; the key is the till's id with the till, sequencial the server's.
 CREATE TABLE zelimo (

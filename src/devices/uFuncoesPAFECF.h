@@ -190,7 +190,7 @@ public:
     // The manager's administrative function (Alt+G of the sales screen) and a prepaid top-up: the exchange
     // with transaction number 1, the reply shown, the receipt printed and the transaction confirmed (undone
     // with the dial manager when the operator gives up printing). GravaRecarga stores an approved top-up
-    // before its receipt. True when the manager approved.
+    // once the manager took its confirmation (never one that was undone). True when the manager approved.
     bool ExecutaTEFAdministrativo();
     bool ExecutaRecargaTEF(const QString &pDDD, const QString &pNumTel, const QString &pCEP,
                            const std::function<void()> &GravaRecarga);

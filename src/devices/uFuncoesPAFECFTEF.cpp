@@ -874,7 +874,10 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
         ShowMessage(mensagem);
         return false;
     }
-    if (aprovada) aprovada();
+    // A top-up is recorded only once the manager took its confirmation: an undone one never counts.
+    const auto confirma = [&](const QString &arquivo) {
+        if (paf.ConfirmaTransacao(1, arquivo) && aprovada) aprovada();
+    };
     const bool discado = paf.sTipoTef == 0;
     const auto bloqueia = [discado](bool b) {
         if (discado) BlockInput(b);
@@ -884,7 +887,7 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
         bloqueia(false);
         // A reply without receipt lines leaves no saved copy: the reply itself, still in place, is confirmed.
         const QString copia = paf.CopiaRespostaTEF(1);
-        paf.ConfirmaTransacao(1, FileExists(copia) ? copia : paf.gPathRespTEF + QStringLiteral("INTPOS.001"));
+        confirma(FileExists(copia) ? copia : paf.gPathRespTEF + QStringLiteral("INTPOS.001"));
         paf.ApagaArquivosTEF(1);
         ShowMessage(mensagem);
         return true;
@@ -894,7 +897,7 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
     for (;;) {
         if (paf.ImprimeTransacaoTEFNFCe(1, vias, 1, QStringLiteral("0"), QStringLiteral("0"), 0)) {
             bloqueia(false);
-            paf.ConfirmaTransacao(1);
+            confirma(QString());
             break;
         }
         bloqueia(false);
@@ -905,7 +908,7 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
         if (discado) {
             paf.NaoConfirmaTransacao(1, QString(), true);
         } else {
-            paf.ConfirmaTransacao(1);
+            confirma(QString());
             MessageDlg(QStringLiteral("Transação TEF confirmada. Favor reimprimir a ultima transação!"),
                        mtInformation, mbOK);
         }

@@ -153,11 +153,10 @@ const TDefAcao kMenu[] = {
      &F::Reimpressodezelimos1Click, nullptr, true},
     {&F::MnuImportarZelimo, "MnuImportarZelimo", "Importar zelimo do arquivo", "Alt+I",
      &F::Importarzelimodoarquivo1Click, nullptr, true},
-    // The top-up dialog and the server's pre-sale documents are not part of this terminal yet: greyed.
-    {&F::MnuRecargaPrePago, "MnuRecargaPrePago", "Realizar recarga de prá pago", "Alt+R", nullptr, nullptr,
-     false},
-    {&F::MnuImprimirDAVServidor, "MnuImprimirDAVServidor", "Imprimir DAV Servidor", "Alt+F9", nullptr,
-     nullptr, false},
+    {&F::MnuRecargaPrePago, "MnuRecargaPrePago", "Realizar recarga de prá pago", "Alt+R",
+     &F::Realizarrecargadeprpago1Click, nullptr, true},
+    {&F::MnuImprimirDAVServidor, "MnuImprimirDAVServidor", "Imprimir DAV Servidor", "Alt+F9",
+     &F::ImprimirDAVServidor1Click, nullptr, true},
 };
 
 // Menu items that run an action, with the menu's own caption.
@@ -494,7 +493,7 @@ void TFrmEmiZelimo::FormShow() {
     MostraAguarde(this, true, QStringLiteral("inicializa a tela de emissão de NFC-e"));
     ActFecharMesa->setEnabled(paf->gRestaurante);
     ActFecharMesa->setVisible(paf->gRestaurante);
-    MnuRecargaPrePago->setEnabled(false); // its dialog is not part of this terminal yet
+    MnuRecargaPrePago->setEnabled(paf->sTipoTef == 1);
     MnuRecargaPrePago->setVisible(paf->sTipoTef == 1);
     Panels[4]->setText(QStringLiteral("Modulo de Zelimos"));
     const QString fundo = FindFile(NativePath(QStringLiteral("imagens\\fundocupom.jpg")));

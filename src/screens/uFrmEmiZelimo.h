@@ -158,11 +158,13 @@ public:
     void ActListaComandasExecute();         // Alt+P: the open tables
     void CarregaZelimoMesa(int ID);         // a zelimo made of tables onto the screen; the table taken
     void FecharzelimoDAV1Click();           // F9: a local pre-sale document
+    void ImprimirDAVServidor1Click();       // Alt+F9: a pre-sale document of the server
     void ActAbastecimentoExecute();         // a pending fuel delivery
     void Importarzelimodoarquivo1Click();   // Alt+I: the order import file
     void Alterarvalordeitens1Click();       // F3: the item values
     void CarregaZelimo(int ID);             // reloads a zelimo and replays its items, numbering on from them
     void ActConsultaContaCorrenteExecute(); // Alt+F8: the customer's account and credit
+    void Realizarrecargadeprpago1Click();   // Alt+R: prepaid top-ups, with no sale in progress
     // The file chooser of the import (tests replace it).
     std::function<QString()> OpenDialog1;
 

@@ -1,19 +1,22 @@
-// The order sources of the sales screen: restaurant tables and tabs (Alt+D, Alt+P), local pre-sale
-// documents (F9), pending fuel deliveries, the order import file (Alt+I), the item value change (F3) and the
-// replay of a zelimo loaded from elsewhere.
+// The order sources of the sales screen: restaurant tables and tabs (Alt+D, Alt+P), local and server
+// pre-sale documents (F9, Alt+F9), pending fuel deliveries, the order import file (Alt+I), the item value
+// change (F3) and the replay of a zelimo loaded from elsewhere; beside the sale, the customer account credit
+// (Alt+F8) and the prepaid top-up (Alt+R).
 #include "uFrmEmiZelimo.h"
 
 #include "DBClient.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Paths.h"
-#include "Dialogs.h"
 #include "uDmVarnel.h"
 #include "uFrmAbreComanda.h"
 #include "uFrmAltItemZelimo.h"
 #include "uFrmCupomAbastecimento.h"
 #include "uFrmCupomDAVPV.h"
+#include "uFrmCupomDAVSRV.h"
 #include "uFrmFechaMesa.h"
 #include "uFrmPesquisaContaCorrente.h"
+#include "uFrmRecargaPre.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "Win1252.h"
@@ -189,6 +192,33 @@ void TFrmEmiZelimo::FecharzelimoDAV1Click() {
     CancelaUltimoZelimo(true, 0);
 }
 
+void TFrmEmiZelimo::ImprimirDAVServidor1Click() {
+    TDmVarnel &dm = *DmVarnel;
+    int id = 0;
+    {
+        TFrmCupomDAVSRV lista(this);
+        lista.sIDZelimo = 0;
+        ShowModal(lista);
+        id = lista.sIDZelimo;
+    }
+    if (id <= 0) return;
+    TClientDataSet *z = dm.CdsZelimos;
+    const bool existe = dm.Dados_Zelimo(id, 0);
+    dm.Dados_ZelimoItens(id);
+    if (!existe || Campo(z, "COO")->AsInteger() != 0 ||
+        Campo(z, "CONFIRMADA")->AsString() != QLatin1String("S") ||
+        Campo(z, "CANCELADO")->AsString() != QLatin1String("N")) {
+        MessageDlg(cNaoImprime, mtWarning, mbOK);
+        EsvaziaZelimo();
+        sDAV = false;
+        sDAVSRV = false;
+        Abort();
+    }
+    sDAV = true;
+    sDAVSRV = true;
+    ReproduzItens(true, false);
+}
+
 void TFrmEmiZelimo::ActAbastecimentoExecute() {
     TDmVarnel &dm = *DmVarnel;
     int id = 0;
@@ -337,5 +367,13 @@ void TFrmEmiZelimo::ActConsultaContaCorrenteExecute() {
     ShowModal(conta);
     if (mov->IsEditing()) mov->Cancel();
     EsvaziaZelimo();
+    FocaCodigo();
+}
+
+// ---- Prepaid top-up ---------------------------------------------------------------------------------------
+
+void TFrmEmiZelimo::Realizarrecargadeprpago1Click() {
+    if (TemRegistro(DmVarnel->CdsZelimos)) return;
+    AbreFormModal<TFrmRecargaPre>(this);
     FocaCodigo();
 }

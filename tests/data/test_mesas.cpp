@@ -4,6 +4,10 @@
 // and the top-up record.
 #include "CupsServer.h"
 #include "DmVarnelTest.h"
+#include "FbServer.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -289,7 +293,9 @@ TEST_F(MesasTest, TheTabLookupComparesNumbersAsText) {
         bool achou = false;
         ASSERT_NO_THROW(achou = Dm->Dados_MesasAbertas(S(c.Comanda)));
         EXPECT_EQ(achou, c.Id != 0);
-        if (achou) EXPECT_EQ(Dm->CdsMesasAbertas->FieldByName(S("ID"))->AsInteger(), c.Id);
+        if (achou) {
+            EXPECT_EQ(Dm->CdsMesasAbertas->FieldByName(S("ID"))->AsInteger(), c.Id);
+        }
     }
     EXPECT_EQ(Dm->LocalizaIDMesa(S("MESA A")), 72);
     // The open-tables list: status 0 only; moving in it loads the table's lines with their transfer text.
@@ -368,4 +374,78 @@ TEST_F(MesasTest, TheTopUpRecord) {
     EXPECT_TRUE(Dm->Dados_Recargas(Now()));
     EXPECT_EQ(Dm->CdsRecargas->RecordCount(), 2);
     EXPECT_FALSE(Dm->Dados_Recargas(Now() + 1));
+}
+
+// Several tills and the restaurant program share the tables database through a Firebird server: two
+// connections of two tills on the server's file, the other till claiming first (committed, or still in its
+// transaction), and a table nobody else took copied through the server.
+TEST_F(MesasTest, TwoTillsOnTheTablesServerNeverCopyTheSameTable) {
+    FbServer *fb = FbServer::Shared();
+    ASSERT_NE(fb, nullptr);
+    MesaCompleta();
+    ConexaoRetaguarda.Close();
+    const QString arquivo =
+        fb->Folder() + QStringLiteral("/mesas-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
+    ASSERT_TRUE(QFile::copy(RetaguardaPath(), arquivo));
+    const auto abre = [&](TSQLConnection &c) {
+        c.DriverName = S("Firebird");
+        c.Database = fb->Database(arquivo);
+        c.User_Name = S("SYSDBA");
+        c.Password = FbServer::Senha();
+        ASSERT_NO_THROW(c.Open());
+    };
+    TSQLConnection esteCaixa;
+    abre(esteCaixa);
+    // The module binds its queries to the tables connection when it is made.
+    gConexaoRetaguarda = &esteCaixa;
+    CriaModulo();
+    Dm->PAFECF->gCaixa = S("001");
+    Dm->PAFECF->gDecimais = 2;
+    Dm->sZelIncObs = S("F");
+    Dm->Dados_Config(1);
+    TSQLConnection outroCaixa;
+    abre(outroCaixa);
+    if (HasFatalFailure()) return;
+
+    // Both tills see the table open; the other one takes it first.
+    ASSERT_TRUE(Dm->Dados_MesasAbertas(S("12")));
+    outroCaixa.ExecuteDirect(S("update mesas_abertas set status = 3 where id = 50 and status = 0"));
+    try {
+        Dm->RegistraFechamentoMesa(50);
+        ADD_FAILURE() << "copied a table another till took";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), S("Esta mesa já foi fechada por outro caixa. Verifique!"));
+    }
+    EXPECT_EQ(Contagem("zelimo"), 0);
+
+    // The other till's claim not yet committed: this till cannot take the row either.
+    outroCaixa.ExecuteDirect(S("update mesas_abertas set status = 0 where id = 50"));
+    TTransactionDesc desc;
+    desc.TransactionID = 9;
+    desc.IsolationLevel = xilREADCOMMITTED;
+    outroCaixa.StartTransaction(desc);
+    TSQLQuery reserva;
+    reserva.SQLConnection = &outroCaixa;
+    reserva.SQL().Add(S("update mesas_abertas set status = 3 where id = 50 and status = 0"));
+    ASSERT_EQ(reserva.ExecSQL(), 1);
+    esteCaixa.LockTimeout = 1000; // this till gives up waiting on the row
+    EXPECT_THROW(Dm->RegistraFechamentoMesa(50), Exception);
+    EXPECT_EQ(Contagem("zelimo"), 0);
+    outroCaixa.Rollback(desc);
+
+    // Released: this till takes it, and the other till sees it taken.
+    const int id = Dm->RegistraFechamentoMesa(50);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(Contagem("zelimo_itens"), 3);
+    TSQLQuery status;
+    status.SQLConnection = &outroCaixa;
+    status.SetParamCheck(false);
+    status.SQL().Add(S("select status from mesas_abertas where id = 50"));
+    status.Open();
+    EXPECT_EQ(status.Fields(0)->AsInteger(), 3);
+    status.Close();
+    LiberaModulo();
+    outroCaixa.Close();
+    esteCaixa.Close();
+    QFile::remove(arquivo);
 }

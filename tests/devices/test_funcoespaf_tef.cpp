@@ -290,7 +290,7 @@ TEST_F(FuncoesPAFTEF, AdministrativeFunctionAndTopUp) {
     ASSERT_TRUE(Standin->EsperaPedidos(4));
     EXPECT_EQ(tipos(), QStringList({"ATV", "ADM", "ATV", "CNF 4321"}));
 
-    // A top-up is stored before it is confirmed; a refused one is not stored.
+    // A top-up is stored once it is confirmed; a refused one is not stored.
     int gravadas = 0;
     Dialogs.ExpectBox(QStringLiteral("RECARGA OK"));
     EXPECT_TRUE(PAF.ExecutaRecargaTEF("11", "987654321", "01310100", [&] { ++gravadas; }));

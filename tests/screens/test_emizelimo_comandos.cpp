@@ -69,11 +69,8 @@ TEST_F(EmiZelimoTest, KeyTableWithNoTwoEnabledCommandsOnOneKey) {
         if (!acao->shortcut().isEmpty() && acao->isEnabled())
             vistas[acao->objectName()] = acao->shortcut().toString();
     for (auto it = teclas.begin(); it != teclas.end(); ++it) {
-        // The tables and top-up commands are off outside a restaurant and a top-up terminal; the server's
-        // pre-sale documents are greyed until that list is part of the terminal.
-        if (it.key() == U("ActFecharMesa") || it.key() == U("MnuRecargaPrePago") ||
-            it.key() == U("MnuImprimirDAVServidor"))
-            continue;
+        // The tables and top-up commands are off outside a restaurant and a top-up terminal.
+        if (it.key() == U("ActFecharMesa") || it.key() == U("MnuRecargaPrePago")) continue;
         EXPECT_EQ(vistas.value(it.key()), it.value()) << it.key().toStdString();
     }
     for (int habilitar = 0; habilitar < 2; ++habilitar) {

@@ -1,0 +1,162 @@
+// The prepaid top-up dialog against the card-payment manager's stand-in and the case's till database: the
+// entry checks, an approved top-up recorded once confirmed, a refused one and one undone when its receipt
+// cannot print, and the message label lent to the terminal while the dialog is open.
+#include "DmVarnelTest.h"
+
+#include "Paths.h"
+#include "TefStandin.h"
+#include "uFrmRecargaPre.h"
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QString U(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+class RecargaTest : public DmVarnelTest {
+protected:
+    void SetUp() override {
+        DmVarnelTest::SetUp();
+        if (HasFatalFailure()) return;
+        Exec(U(
+            "insert into empresa (id, cnpj_cpf, inscricao_rg, razao_social, crt, cod_assin, cep) values (1, "
+            "'12345678000195', 'ISENTO', 'PADARIA', 1, 0, '01310100')"));
+        gPausaTEF = 0;
+        TFuncoesPAF &paf = *Dm->PAFECF;
+        paf.gPathTEFDial = U("C:\\Tef_Dial\\");
+        paf.gPathTECBAN = U("C:\\Tef_Disk\\");
+        paf.ArqTemp = Folder.Path(U("INTPOS.001"));
+        paf.gNOME_APLICACAO = U("Emissor de Zelimo");
+        paf.gNOME_EXECUTAVEL = U("zelimo");
+        paf.gCaixa = U("001");
+        paf.sTipoTef = 1;
+        paf.gBandeira = 0;
+        paf.CarregarDadosPathTEF();
+        Base = NativePath(U("C:\\Tef_Dial\\"));
+        QDir().mkpath(Base + U("Req"));
+        QDir().mkpath(Base + U("Resp"));
+        paf.Painel = &LabelTela;
+        Clock.Set(TestClock::At(2026, 3, 7, 9, 30, 0));
+    }
+    void TearDown() override {
+        Standin.reset();
+        gPausaTEF = 0;
+        DmVarnelTest::TearDown();
+    }
+    void Gerenciador(const QByteArray &cenario) {
+        Standin = std::make_unique<TefStandin>(Base, cenario);
+        Clock.SetRealPauses(true);
+    }
+    void Digita(TFrmRecargaPre &f, const char *cep, const char *ddd1, const char *cel1, const char *ddd2,
+                const char *cel2) {
+        f.EdtCEP->setText(U(cep));
+        f.EdtDDD1->setText(U(ddd1));
+        f.EdtCelular1->setText(U(cel1));
+        f.EdtDDD2->setText(U(ddd2));
+        f.EdtCelular2->setText(U(cel2));
+    }
+    int Recargas() { return Scalar(U("select count(*) from recargas")).toInt(); }
+
+    QString Base;
+    std::unique_ptr<TefStandin> Standin;
+    QLabel LabelTela;
+};
+
+TEST_F(RecargaTest, TheEntryIsCheckedBeforeAnything) {
+    TFrmRecargaPre f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    EXPECT_EQ(f.EdtCEP->text(), U("01310100"));
+    const struct {
+        const char *Caso, *CEP, *DDD2, *Cel2, *Aviso;
+        QLineEdit *TFrmRecargaPre::*Foco;
+    } casos[] = {
+        {"area codes differ", "01310100", "12", "987654321", "DDD diferente. Verifique!",
+         &TFrmRecargaPre::EdtDDD1},
+        {"phones differ", "01310100", "11", "987654320", "Nº do celular diferente. Verifique!",
+         &TFrmRecargaPre::EdtCelular1},
+        {"postal code of 7 digits", "0131010", "11", "987654321", "CEP inválido. Verifique!",
+         &TFrmRecargaPre::EdtCEP},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Caso);
+        Digita(f, c.CEP, "11", "987654321", c.DDD2, c.Cel2);
+        Dialogs.ExpectBox(U(c.Aviso)).WithIcon(mtWarning);
+        f.ActConfirmar->trigger();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(QApplication::focusWidget(), f.*c.Foco);
+    }
+    // No to the confirmation: nothing is asked of the manager.
+    Digita(f, "01310100", "11", "987654321", "11", "987654321");
+    Dialogs.ExpectBox(U("Confirma a recarga?"), mrNo);
+    f.ActConfirmar->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Recargas(), 0);
+}
+
+TEST_F(RecargaTest, AnApprovedTopUpIsRecordedOnceConfirmedAndTheDialogWaitsForTheNext) {
+    Gerenciador("[CEL]\n> 001-000 = {id}\n> 003-000 = 1500\n> 009-000 = 0\n> 010-000 = CLARO\n"
+                "> 012-000 = 5555\n> 030-000 = RECARGA OK\n> 999-999 = 0\n");
+    {
+        TFrmRecargaPre f;
+        f.show();
+        EXPECT_EQ(Dm->PAFECF->Painel, f.PnInforma);
+        Digita(f, "01310100", "11", "987654321", "11", "987654321");
+        Dialogs.ExpectBox(U("Confirma a recarga?"), mrYes);
+        Dialogs.ExpectBox(U("RECARGA OK"));
+        f.ActConfirmar->trigger();
+        Dialogs.VerifyAllShown();
+        ASSERT_TRUE(Standin->EsperaPedidos(4));
+        const QStringList cel = Standin->Pedidos().value(1);
+        EXPECT_TRUE(cel.contains(U("150-001 = 11"))) << cel.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Recargas(), 1);
+        EXPECT_EQ(Scalar(U("select nsu from recargas")).toString(), U("5555"));
+        EXPECT_EQ(Scalar(U("select nome_rede from recargas")).toString(), U("CLARO"));
+        EXPECT_DOUBLE_EQ(Scalar(U("select valor from recargas")).toDouble(), 15);
+        EXPECT_EQ(Scalar(U("select trim(celular) from recargas")).toString(), U("987654321"));
+        EXPECT_EQ(Scalar(U("select tipo_documento from recargas")).toInt(), 0);
+        // Ready for the next one.
+        EXPECT_TRUE(f.EdtDDD1->text().isEmpty());
+        EXPECT_EQ(f.PnInforma->text(), U("Aguardando os dados para recarga"));
+        EXPECT_TRUE(f.isVisible());
+        f.ActCancelar->trigger();
+        EXPECT_EQ(Dm->PAFECF->Painel, &LabelTela);
+    }
+    EXPECT_EQ(Dm->PAFECF->Painel, &LabelTela);
+}
+
+TEST_F(RecargaTest, ARefusedOrUndoneTopUpLeavesNoRecord) {
+    Gerenciador("[CEL]\n> 001-000 = {id}\n> 009-000 = 1\n> 030-000 = RECARGA NEGADA\n> 999-999 = 0\n");
+    TFrmRecargaPre f;
+    f.show();
+    Digita(f, "01310100", "11", "987654321", "11", "987654321");
+    Dialogs.ExpectBox(U("Confirma a recarga?"), mrYes);
+    Dialogs.ExpectBox(U("RECARGA NEGADA"));
+    f.ActConfirmar->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Recargas(), 0);
+    Standin.reset();
+
+    // Approved with a receipt that cannot print; the dial manager's operator gives up: undone, not recorded.
+    Dm->PAFECF->sTipoTef = 0;
+    Dm->PAFECF->ArqTemp = Folder.Path(U("sem-pasta/INTPOS.001"));
+    Gerenciador("[CEL]\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 6666\n> 028-000 = 1\n"
+                "> 029-001 = \"RECARGA\"\n> 030-000 = RECARGA OK\n> 999-999 = 0\n");
+    Digita(f, "01310100", "11", "987654321", "11", "987654321");
+    Dialogs.ExpectBox(U("Confirma a recarga?"), mrYes);
+    Dialogs.ExpectBox(U("Impressora não responde. Tentar novamente? "), mrNo);
+    Dialogs.ExpectBox(U("Cancelada a Transação")).Containing();
+    f.ActConfirmar->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Recargas(), 0);
+}

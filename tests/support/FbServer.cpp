@@ -1,0 +1,148 @@
+#include "FbServer.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const cRaizFirebird = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+const char *const cSegurancaInstalada = "/var/lib/firebird/3.0/system/security3.fdb";
+
+quint16 PortaLivre() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    quint16 porta = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+        porta = ntohs(a.sin_port);
+    ::close(s);
+    return porta;
+}
+
+bool Escreve(const QString &arquivo, const QByteArray &texto) {
+    QFile f(arquivo);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(texto) == texto.size();
+}
+
+} // namespace
+
+FbServer *FbServer::Shared() {
+    static std::unique_ptr<FbServer> servidor;
+    static bool tentou = false;
+    if (!tentou) {
+        tentou = true;
+        servidor.reset(new FbServer());
+        if (!servidor->Start()) {
+            ADD_FAILURE() << "the Firebird server did not start: " << servidor->FError.toStdString();
+            servidor.reset();
+        }
+    }
+    if (!servidor) ADD_FAILURE() << "no Firebird server for this test program";
+    return servidor.get();
+}
+
+QString FbServer::Folder() const {
+    return FDir.path() + QStringLiteral("/db");
+}
+
+QString FbServer::Database(const QString &arquivo) const {
+    return QStringLiteral("127.0.0.1/%1:%2").arg(FPort).arg(arquivo);
+}
+
+bool FbServer::Start() {
+    if (!FDir.isValid()) {
+        FError = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString raiz = FDir.path();
+    const QString instalada = QString::fromLatin1(cRaizFirebird);
+    if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")) ||
+        !QFile::exists(QLatin1String(cSegurancaInstalada))) {
+        FError = QStringLiteral("no /usr/sbin/firebird or security database (package firebird3.0-server)");
+        return false;
+    }
+    for (const char *pasta : {"db", "lock", "tmp"})
+        QDir().mkpath(raiz + QLatin1Char('/') + QLatin1String(pasta));
+    // The server's root: the installed engine, plugins and messages, our own configuration and users.
+    for (const char *item : {"UDF", "lib", "plugins", "firebird.msg", "plugins.conf"})
+        QFile::link(instalada + QLatin1Char('/') + QLatin1String(item),
+                    raiz + QLatin1Char('/') + QLatin1String(item));
+    // The character sets' module is taken only as a file of the root's own, not through a link.
+    QDir().mkpath(raiz + QStringLiteral("/intl"));
+    for (const char *item : {"libfbintl.so", "fbintl.conf"})
+        QFile::copy(instalada + QStringLiteral("/intl/") + QLatin1String(item),
+                    raiz + QStringLiteral("/intl/") + QLatin1String(item));
+    const QString seguranca = raiz + QStringLiteral("/security3.fdb");
+    if (!QFile::copy(QLatin1String(cSegurancaInstalada), seguranca)) {
+        FError = QStringLiteral("cannot copy the security database");
+        return false;
+    }
+    QFile::setPermissions(seguranca, QFile::ReadOwner | QFile::WriteOwner);
+    FPort = PortaLivre();
+    const QByteArray conf =
+        "RemoteServicePort = " + QByteArray::number(FPort) +
+        "\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = " + QFile::encodeName(seguranca) +
+        "\nAuthServer = Srp\nAuthClient = Srp\nUserManager = Srp\nWireCrypt = Enabled\n"
+        "ServerMode = Super\nDatabaseAccess = Full\n";
+    if (!Escreve(raiz + QStringLiteral("/firebird.conf"), conf) ||
+        !Escreve(raiz + QStringLiteral("/usuarios.sql"), "create or alter user SYSDBA password '" +
+                                                             Senha().toLatin1() +
+                                                             "' using plugin Srp;\ncommit;\n")) {
+        FError = QStringLiteral("cannot write the configuration");
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), raiz);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), raiz + QStringLiteral("/lock"));
+    env.insert(QStringLiteral("FIREBIRD_TMP"), raiz + QStringLiteral("/tmp"));
+    // The administrator's password in the new security database, through the embedded engine.
+    QProcess isql;
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), seguranca,
+                QStringLiteral("-i"), raiz + QStringLiteral("/usuarios.sql")});
+    if (!isql.waitForFinished(30000) || isql.exitCode() != 0) {
+        FError =
+            QStringLiteral("isql-fb could not set the password: ") + QString::fromLocal8Bit(isql.readAll());
+        return false;
+    }
+    QProcess servidor;
+    servidor.setProcessEnvironment(env);
+    servidor.setProgram(QStringLiteral("/usr/sbin/firebird"));
+    servidor.setWorkingDirectory(raiz);
+    servidor.setStandardOutputFile(raiz + QStringLiteral("/server.log"));
+    servidor.setStandardErrorFile(raiz + QStringLiteral("/server.log"), QIODevice::Append);
+    if (!servidor.startDetached(&FPid)) {
+        FError = QStringLiteral("cannot run /usr/sbin/firebird");
+        return false;
+    }
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), FPort);
+        if (s.waitForConnected(100)) return true;
+        if (::kill(pid_t(FPid), 0) != 0) break; // it ended
+        ::usleep(100000);
+    }
+    FError = QStringLiteral("the server does not answer on port %1").arg(FPort);
+    return false;
+}
+
+FbServer::~FbServer() {
+    if (FPid <= 0) return;
+    ::kill(pid_t(FPid), SIGTERM);
+    for (int i = 0; i < 50 && ::kill(pid_t(FPid), 0) == 0; ++i)
+        ::usleep(100000);
+    if (::kill(pid_t(FPid), 0) == 0) ::kill(pid_t(FPid), SIGKILL);
+}

@@ -6,6 +6,7 @@
 #include "HttpCliente.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uSincServidor.h"
 
 #include <QSet>
 #include <QUrl>
@@ -74,11 +75,6 @@ int CodigoTipoPago(int tipoDocumento, const QString &tipoTEF) {
     default:
         return 9;
     }
-}
-
-QString TextoExcecao(const std::exception &e) {
-    if (const auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
 }
 
 } // namespace
@@ -353,7 +349,7 @@ void TDmVarnel::EnviaTextoVendaScanTech(int fIDZelimo, QString &MemoTxt) {
                          QStringLiteral(" ") + QStringLiteral("Código do erro: ") + IntToStr(status));
     } catch (const std::exception &e) {
         GravaLogErro(QStringLiteral("Datamodulo"), QStringLiteral("Sistema"),
-                     QStringLiteral("Erro: ") + TextoExcecao(e));
+                     QStringLiteral("Erro: ") + Sincroniza::TextoFalha(e));
     }
 }
 
@@ -372,6 +368,6 @@ void TDmVarnel::CancelaTextoVendaScanTech(int fIDZelimo, QString &MemoTxt) {
             MostraJsonScantech(MemoTxt);
     } catch (const std::exception &e) {
         GravaLogErro(QStringLiteral("DataModulo"), QStringLiteral("Scantech"),
-                     QStringLiteral("Erro: ") + TextoExcecao(e));
+                     QStringLiteral("Erro: ") + Sincroniza::TextoFalha(e));
     }
 }

@@ -5,11 +5,10 @@
 
 #include "DBClient.h"
 #include "ProtectedStorage.h"
-#include "uDmConexao.h"
 #include "uLibrary.h"
-#include "uSincronizacao.h"
+#include "uSincServidor.h"
 
-using namespace Sincronizacao;
+using namespace Sincroniza;
 
 namespace {
 
@@ -27,9 +26,8 @@ public:
 void TDmVarnel::SincronizaDadosCaixa(bool Clientes, bool Produtos) {
     if (CdsZelimos && CdsZelimos->IsEditing()) return;
     TSincronizacao s;
-    // The first read connects again with the [SERVIDOR] settings as the file holds them now.
-    ReconectaServidor();
-    s.Servidor = gConexaoServidor;
+    // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded waits.
+    s.Servidor = ConectaServidor();
     s.Caixa = gConexaoPrincipal;
     TFimSincronizacao fim;
     MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
@@ -45,9 +43,8 @@ void TDmVarnel::SincronizaDadosCaixa(bool Clientes, bool Produtos) {
 void TDmVarnel::SincronizaTabelaPreco() {
     if (CdsZelimos && CdsZelimos->IsEditing()) return;
     TSincronizacao s;
-    // The first read connects again with the [SERVIDOR] settings as the file holds them now.
-    ReconectaServidor();
-    s.Servidor = gConexaoServidor;
+    // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded waits.
+    s.Servidor = ConectaServidor();
     s.Caixa = gConexaoPrincipal;
     TFimSincronizacao fim;
     MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
@@ -85,8 +82,8 @@ void TDmVarnel::SincronizaClientes(TSincronizacao &s, bool Clientes) {
             Texto(*q, "tel_res").left(12),
             Texto(*q, "tel_com").left(12),
             Texto(*q, "tel_celular").left(12),
-            ValorTexto(documento),
-            ValorTexto(registro),
+            Texto(documento),
+            Texto(registro),
             Texto(*q, "entrega_rua").left(30),
             Texto(*q, "entrega_numero"),
             Texto(*q, "entrega_bairro").left(20),
@@ -108,7 +105,7 @@ void TDmVarnel::SincronizaClientes(TSincronizacao &s, bool Clientes) {
         };
         Executa(s.Caixa, contatoIU, valores);
         Executa(s.Servidor, QStringLiteral("update cliente set sincronizado = 'S' where cod_cliente = ?"),
-                {codigo});
+                TPosicionais{codigo});
         Respira(s);
     }
 }
@@ -126,23 +123,24 @@ void TDmVarnel::SincronizaFuncionarios(TSincronizacao &s) {
         const QString senha = Trim(Texto(*q, "senha")).left(20);
         {
             // The employee and his user are replaced together: a failure leaves the old pair.
-            TTransacaoRegistro transacao(s.Caixa);
-            Executa(s.Caixa, QStringLiteral("DELETE FROM USUARIOS WHERE ID = ?"), {codigo});
-            Executa(s.Caixa, QStringLiteral("DELETE FROM FUNCIONARIO WHERE FUNCIONARIO.ID = ?"), {codigo});
+            TTransacao transacao(s.Caixa);
+            Executa(s.Caixa, QStringLiteral("DELETE FROM USUARIOS WHERE ID = ?"), TPosicionais{codigo});
+            Executa(s.Caixa, QStringLiteral("DELETE FROM FUNCIONARIO WHERE FUNCIONARIO.ID = ?"),
+                    TPosicionais{codigo});
             Executa(s.Caixa,
                     QStringLiteral("INSERT INTO FUNCIONARIO (  ID,  NOME,  ATIVO) VALUES (?, ?, 'T')"),
-                    {codigo, nome.left(50)});
+                    TPosicionais{codigo, nome.left(50)});
             Executa(
                 s.Caixa,
                 QStringLiteral("INSERT INTO USUARIOS (  ID,  USUARIO,  NOME_USUARIO,  TIPO_USUARIO,  SENHA,  "
                                "ATIVO,  ID_FUNCIONARIO) VALUES (? , ? , ? , ? , ? , 'T' , ?)"),
-                {codigo, ValorTexto(Trim(Texto(*q, "login")).left(20)), nome.left(30), tipo,
-                 ValorTexto(senha.isEmpty() ? QString() : HashSenha(senha)), codigo});
+                TPosicionais{codigo, Texto(Trim(Texto(*q, "login")).left(20)), nome.left(30), tipo,
+                             Texto(senha.isEmpty() ? QString() : HashSenha(senha)), codigo});
             transacao.Confirma();
         }
         Executa(s.Servidor,
                 QStringLiteral("UPDATE FUNCIONARIO SET SINCRONIZADO = 'S' WHERE COD_FUNCIONARIO = ?"),
-                {codigo});
+                TPosicionais{codigo});
         Respira(s);
     }
 }
@@ -154,13 +152,15 @@ void TDmVarnel::SincronizaBandeiras(TSincronizacao &s) {
     const auto q = LeServidor(s, QStringLiteral("select * from cartao"));
     for (q->First(); !q->Eof(); q->Next()) {
         const int codigo = Inteiro(*q, "cod_cartao");
-        TTransacaoRegistro transacao(s.Caixa);
-        Executa(s.Caixa, QStringLiteral("delete from bandeiras_tef b where b.codigo = ?"), {codigo});
+        TTransacao transacao(s.Caixa);
+        Executa(s.Caixa, QStringLiteral("delete from bandeiras_tef b where b.codigo = ?"),
+                TPosicionais{codigo});
         Executa(
             s.Caixa,
             QStringLiteral("  insert into bandeiras_tef (     codigo,     administradora,     descricao,     "
                            "debito_credito)   values (     ?,     ?,     ?,     ?) "),
-            {codigo, QStringLiteral(""), Texto(*q, "descricao").left(30), Texto(*q, "debito_credito")});
+            TPosicionais{codigo, QStringLiteral(""), Texto(*q, "descricao").left(30),
+                         Texto(*q, "debito_credito")});
         transacao.Confirma();
         Respira(s);
     }

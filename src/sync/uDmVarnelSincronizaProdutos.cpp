@@ -3,12 +3,12 @@
 #include "uDmVarnel.h"
 
 #include "uLibrary.h"
-#include "uSincronizacao.h"
+#include "uSincServidor.h"
 
 #include <optional>
 #include <QHash>
 
-using namespace Sincronizacao;
+using namespace Sincroniza;
 
 namespace {
 
@@ -58,7 +58,7 @@ template <class F> void Protegido(const QString &mensagem, F &&passo) {
     try {
         passo();
     } catch (const std::exception &e) {
-        GravaLogErro(cArquivoPromocoes, cRotinaPromocoes, mensagem + TextoExcecao(e));
+        GravaLogErro(cArquivoPromocoes, cRotinaPromocoes, mensagem + TextoFalha(e));
     }
 }
 
@@ -103,7 +103,7 @@ int TDmVarnel::RetornaClassificacaoTributaria(const QString &pCodigo, double pAl
                        "tipo_tributacao, indicea, indiceb, cst_interno, cfop_interno, cst_externo, "
                        "cfop_externo) values ('TRIBUTADO 16', ?, 0, ?, 2, '1600', 'TH', '000', '5102', "
                        "'000', '6102')"),
-        {DuasCasas(aliquota), DuasCasas(aliquota)});
+        TPosicionais{DuasCasas(aliquota), DuasCasas(aliquota)});
     return procura();
 }
 
@@ -128,7 +128,7 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
     // marked on the server once their batch is committed: one commit and one server statement per batch
     // rather than per product. A failure that ends the pull rolls its batch back whole.
     constexpr int cLote = 500;
-    std::optional<TTransacaoRegistro> lote;
+    std::optional<TTransacao> lote;
     QList<int> gravados;
     const auto fechaLote = [&] {
         if (lote) {
@@ -166,8 +166,8 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
             contador,
             Texto(*q, "nome"),
             Texto(*q, "referencia"),
-            ValorTexto(barras),
-            ValorTexto(barras),
+            Texto(barras),
+            Texto(barras),
             Inteiro(*q, "cod_setor"),
             0,
             Texto(*q, "unidade"),
@@ -231,7 +231,7 @@ void TDmVarnel::SincronizaPromocoes(TSincronizacao &s) {
     MostraAguarde(nullptr, true, QStringLiteral("Integrando promoções entre o servidor no caixa!"));
     {
         // The rules are replaced as a whole: a refused row leaves the till's earlier rules.
-        TTransacaoRegistro transacao(s.Caixa);
+        TTransacao transacao(s.Caixa);
         std::unique_ptr<TSQLQuery> q;
         Protegido(QStringLiteral("Falha ao tentar consultar ou deletar tabela leva_paga. "), [&] {
             q = LeServidor(s, QStringLiteral("SELECT * FROM LEVA_PAGA "));
@@ -241,9 +241,9 @@ void TDmVarnel::SincronizaPromocoes(TSincronizacao &s) {
             Executa(s.Caixa,
                     QStringLiteral("INSERT INTO LEVA_PAGA (  COD_LEVA_PAGA,   QTDE_LEVADA,   QTDE_PAGA,   "
                                    "DESCRICAO,   CONTADOR)  VALUES (?, ?, ?, ?, ?)"),
-                    {Inteiro(*q, "cod_leva_paga"), Numero(*q, "qtde_levada"), Numero(*q, "qtde_paga"),
-                     Texto(*q, "descricao").left(20),
-                     ValorOuNulo(Inteiro(*q, "contador"), Nulo(*q, "contador"))});
+                    TPosicionais{Inteiro(*q, "cod_leva_paga"), Numero(*q, "qtde_levada"),
+                                 Numero(*q, "qtde_paga"), Texto(*q, "descricao").left(20),
+                                 ValorOuNulo(Inteiro(*q, "contador"), Nulo(*q, "contador"))});
         }
         transacao.Confirma();
     }
@@ -253,7 +253,7 @@ void TDmVarnel::SincronizaPromocoes(TSincronizacao &s) {
                           "R.PRECO_PROMOCAO, R.COD_LEVA_PAGA,        R.USA_QTDE_MINIMA, R.QTDE_MINIMA, "
                           "R.VALOR_PROMOCAO FROM PROMOCAO R INNER JOIN PRODUTO P ON P.CONTADOR = R.CONTADOR "
                           "WHERE R.DATA_FINAL >= (CURRENT_DATE - INTERVAL '2 days')"));
-    TTransacaoRegistro transacao(s.Caixa);
+    TTransacao transacao(s.Caixa);
     Executa(s.Caixa, QStringLiteral("DELETE FROM PROMOCAO"));
     for (q->First(); !q->Eof(); q->Next()) {
         Executa(
@@ -261,11 +261,11 @@ void TDmVarnel::SincronizaPromocoes(TSincronizacao &s) {
             QStringLiteral("INSERT INTO PROMOCAO (  COD_PROMOCAO,  CONTADOR,   DATA_INICIAL,   DATA_FINAL,   "
                            "PRECO_PROMOCAO,   COD_LEVA_PAGA,   USA_QTDE_MINIMA,   QTDE_MINIMA,   "
                            "VALOR_PROMOCAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {Inteiro(*q, "cod_promocao"), Inteiro(*q, "contador"), Data(*q, "data_inicial"),
-             Data(*q, "data_final"), Numero(*q, "preco_promocao"),
-             ValorOuNulo(Inteiro(*q, "cod_leva_paga"), Nulo(*q, "cod_leva_paga")),
-             Booleano(*q, "usa_qtde_minima") ? QStringLiteral("T") : QStringLiteral("F"),
-             Numero(*q, "qtde_minima"), Numero(*q, "valor_promocao")});
+            TPosicionais{Inteiro(*q, "cod_promocao"), Inteiro(*q, "contador"), Data(*q, "data_inicial"),
+                         Data(*q, "data_final"), Numero(*q, "preco_promocao"),
+                         ValorOuNulo(Inteiro(*q, "cod_leva_paga"), Nulo(*q, "cod_leva_paga")),
+                         Booleano(*q, "usa_qtde_minima") ? QStringLiteral("T") : QStringLiteral("F"),
+                         Numero(*q, "qtde_minima"), Numero(*q, "valor_promocao")});
     }
     transacao.Confirma();
 }
@@ -346,8 +346,8 @@ void TDmVarnel::Grava_ProdutoCaixa(int pID, const TProdutoServidor &p, bool pAtu
     TSQLConnection *caixa = gConexaoPrincipal;
     const QDate hoje = DateTimeToQDate(DataAtual());
     try {
-        TTransacaoRegistro transacao(caixa);
-        Executa(caixa, QStringLiteral("DELETE FROM PRODUTOS WHERE PRODUTOS.ID = ?"), {pID});
+        TTransacao transacao(caixa);
+        Executa(caixa, QStringLiteral("DELETE FROM PRODUTOS WHERE PRODUTOS.ID = ?"), TPosicionais{pID});
         try {
             Executa(
                 caixa,
@@ -361,35 +361,35 @@ void TDmVarnel::Grava_ProdutoCaixa(int pID, const TProdutoServidor &p, bool pAtu
                     "CST_PIS, CST_COFINS, COD_PRODUTO_PAI, PRECO_ATACADO, COD_BENEF, PERC_FCP) VALUES (?, "
                     "?, 'T', ?, 'N', 'N', 'N', ?, ?, ?, '', ?, ?, ?, ?, 0, ?, 0, ?, ?, 0, 0, ?, 0, ?, 'N', "
                     "?, ?, 0, ?, ?, ?, 'N', 'T', 'F', 0, ?, ?, '', ?, ?, ?, ?, ?, ?, ?)"),
-                {pID,
-                 p.Nome.left(45),
-                 ValorTexto(p.CodigoNCM.left(8)),
-                 p.ProdutoPai ? QStringLiteral("T") : QStringLiteral("F"),
-                 ValorTexto(p.Referencia.left(20)),
-                 ValorTexto(StrZero(p.CodBarra, 13).left(14)),
-                 p.Setor,
-                 ValorTexto(p.PesoUnidade.left(3)),
-                 p.QtdAtacado,
-                 p.AliquotaICMS,
-                 p.Classificacao,
-                 p.ValorCusto,
-                 p.Preco,
-                 p.Comissao,
-                 p.MargemLucro,
-                 p.Tributacao,
-                 ValorTexto(p.Fracionado),
-                 p.BaseST,
-                 hoje,
-                 hoje,
-                 p.AliquotaPIS,
-                 p.AliquotaCOFINS,
-                 ValorTexto(p.CodCest.left(7)),
-                 ValorTexto(p.CstPisCofins.left(2)),
-                 ValorTexto(p.CstPisCofins.left(2)),
-                 ValorOuNulo(p.CodProdutoPai, p.CodProdutoPaiNulo),
-                 p.PrecoAtacado,
-                 ValorTexto(p.CodBenef.left(20)),
-                 p.PercFCP});
+                TPosicionais{pID,
+                             p.Nome.left(45),
+                             Texto(p.CodigoNCM.left(8)),
+                             p.ProdutoPai ? QStringLiteral("T") : QStringLiteral("F"),
+                             Texto(p.Referencia.left(20)),
+                             Texto(StrZero(p.CodBarra, 13).left(14)),
+                             p.Setor,
+                             Texto(p.PesoUnidade.left(3)),
+                             p.QtdAtacado,
+                             p.AliquotaICMS,
+                             p.Classificacao,
+                             p.ValorCusto,
+                             p.Preco,
+                             p.Comissao,
+                             p.MargemLucro,
+                             p.Tributacao,
+                             Texto(p.Fracionado),
+                             p.BaseST,
+                             hoje,
+                             hoje,
+                             p.AliquotaPIS,
+                             p.AliquotaCOFINS,
+                             Texto(p.CodCest.left(7)),
+                             Texto(p.CstPisCofins.left(2)),
+                             Texto(p.CstPisCofins.left(2)),
+                             ValorOuNulo(p.CodProdutoPai, p.CodProdutoPaiNulo),
+                             p.PrecoAtacado,
+                             Texto(p.CodBenef.left(20)),
+                             p.PercFCP});
         } catch (const EDatabaseError &e) {
             // The transaction goes back: the till keeps the product as it was.
             ShowMessage(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ") + e.Message());
@@ -397,7 +397,7 @@ void TDmVarnel::Grava_ProdutoCaixa(int pID, const TProdutoServidor &p, bool pAtu
         }
         transacao.Confirma();
     } catch (const std::exception &e) {
-        ShowMessage(QStringLiteral("Erro ao gravar. ") + TextoExcecao(e));
+        ShowMessage(QStringLiteral("Erro ao gravar. ") + TextoFalha(e));
         return;
     }
     if (!pAtualizaServidor) return;
@@ -405,10 +405,10 @@ void TDmVarnel::Grava_ProdutoCaixa(int pID, const TProdutoServidor &p, bool pAtu
         if (!gConexaoServidor)
             throw EDatabaseError(QStringLiteral("Servidor de integração não configurado."));
         Executa(gConexaoServidor, QStringLiteral("UPDATE PRODUTO SET SINCRONIZADO = 'S' WHERE CONTADOR = ?"),
-                {pID});
+                TPosicionais{pID});
     } catch (const std::exception &e) {
         ShowMessage(QStringLiteral("Falha ao atualizar sincronimos de produto. Informe ao suporte: ") +
-                    TextoExcecao(e));
+                    TextoFalha(e));
     }
 }
 
@@ -420,7 +420,7 @@ void TDmVarnel::SincronizaPromocoesScantech(TSincronizacao &s) {
     // Items name their promotion by the server's code; locally they carry the id the promotion got here.
     QHash<int, int> idLocal;
     {
-        TTransacaoRegistro transacao(s.Caixa);
+        TTransacao transacao(s.Caixa);
         std::unique_ptr<TSQLQuery> q;
         Protegido(falha, [&] {
             q = LeServidor(s, QStringLiteral("select * from sca_promocoes "));
@@ -435,11 +435,12 @@ void TDmVarnel::SincronizaPromocoesScantech(TSincronizacao &s) {
                         "descricao,     tipo,     autor,     vigencia_desde,     vigencia_ate,     "
                         "limite_promo,     preco,     desconto,     paga,     situacao)   values (     "
                         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {id, Inteiro(*q, "cod_promocao"), Texto(*q, "titulo").left(50),
-                     Texto(*q, "descricao").left(150), Inteiro(*q, "tipo"), Texto(*q, "autor").left(100),
-                     Data(*q, "vigencia_desde"), Data(*q, "vigencia_ate"), Inteiro(*q, "limite_promo"),
-                     DuasCasas(Numero(*q, "preco")), DuasCasas(Numero(*q, "desconto")), Inteiro(*q, "paga"),
-                     Inteiro(*q, "situacao")});
+                    TPosicionais{id, Inteiro(*q, "cod_promocao"), Texto(*q, "titulo").left(50),
+                                 Texto(*q, "descricao").left(150), Inteiro(*q, "tipo"),
+                                 Texto(*q, "autor").left(100), Data(*q, "vigencia_desde"),
+                                 Data(*q, "vigencia_ate"), Inteiro(*q, "limite_promo"),
+                                 DuasCasas(Numero(*q, "preco")), DuasCasas(Numero(*q, "desconto")),
+                                 Inteiro(*q, "paga"), Inteiro(*q, "situacao")});
         }
         transacao.Confirma();
     }
@@ -451,7 +452,7 @@ void TDmVarnel::SincronizaPromocoesScantech(TSincronizacao &s) {
     for (const TItens &itens : {TItens{"sca_det_bene_itens", "SCA_DET_BENE_ITENS", false},
                                 TItens{"sca_det_cond_itens", "SCA_DET_COND_ITENS", true}}) {
         const QString tabela = QLatin1String(itens.Tabela);
-        TTransacaoRegistro transacao(s.Caixa);
+        TTransacao transacao(s.Caixa);
         std::unique_ptr<TSQLQuery> q;
         Protegido(falha, [&] {
             q = LeServidor(s, QStringLiteral("select * from ") + tabela + QLatin1Char(' '));

@@ -6,6 +6,8 @@
 #include "uLibrary.h"
 
 #include <cmath>
+#include <QCoreApplication>
+#include <QSqlQuery>
 
 namespace Sincroniza {
 
@@ -46,6 +48,39 @@ int Executa(TSQLConnection *conexao, const QString &sql, const TValores &valores
     return Prepara(conexao, sql, valores)->ExecSQL();
 }
 
+std::unique_ptr<TSQLQuery> AbrePosicional(TSQLConnection *conexao, const QString &sql,
+                                          const TPosicionais &valores) {
+    auto q = std::make_unique<TSQLQuery>();
+    q->SQLConnection = conexao;
+    q->SetParamCheck(!valores.isEmpty());
+    if (valores.isEmpty()) {
+        q->SQL().Add(sql);
+    } else {
+        // Positional values become the query's own parameters, in order.
+        QString texto;
+        int n = 0;
+        for (const QChar ch : sql) {
+            if (ch == QLatin1Char('?'))
+                texto += QStringLiteral(":p%1").arg(n++);
+            else
+                texto += ch;
+        }
+        q->SQL().Add(texto);
+        for (int i = 0; i < valores.size(); ++i)
+            q->ParamByName(QStringLiteral("p%1").arg(i))->SetValue(valores.at(i));
+    }
+    q->Open();
+    return q;
+}
+
+int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores) {
+    QSqlQuery q(conexao->Handle());
+    conexao->Run(q, sql, valores);
+    const int linhas = q.numRowsAffected();
+    q.finish();
+    return linhas;
+}
+
 QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
     auto q = Abre(conexao, sql, valores);
     if (q->IsEmpty() || q->FieldCount() == 0) return {};
@@ -77,6 +112,47 @@ QVariant TextoOuNulo(const QString &valor) {
 
 QVariant Dinheiro(double valor) {
     return Currency::FromDouble(valor).ToDouble();
+}
+
+QVariant ValorOuNulo(int valor, bool nulo) {
+    return nulo ? QVariant(QMetaType::fromType<int>()) : QVariant(valor);
+}
+
+QString Texto(const TDataSet &q, const char *campo) {
+    const QString t = q.FieldByName(QLatin1String(campo))->AsString();
+    return t.isNull() ? QStringLiteral("") : t;
+}
+
+double Numero(const TDataSet &q, const char *campo) {
+    return q.FieldByName(QLatin1String(campo))->AsFloat();
+}
+
+int Inteiro(const TDataSet &q, const char *campo) {
+    return q.FieldByName(QLatin1String(campo))->AsInteger();
+}
+
+bool Nulo(const TDataSet &q, const char *campo) {
+    return q.FieldByName(QLatin1String(campo))->IsNull();
+}
+
+bool Booleano(const TDataSet &q, const char *campo) {
+    const TField *f = q.FieldByName(QLatin1String(campo));
+    if (f->IsNull()) return false;
+    const QString t = f->AsString().trimmed().toUpper();
+    return t == QLatin1String("TRUE") || t == QLatin1String("T") || t == QLatin1String("S") ||
+           t == QLatin1String("1") || f->AsBoolean();
+}
+
+QDate Data(const TDataSet &q, const char *campo) {
+    const TField *f = q.FieldByName(QLatin1String(campo));
+    if (f->IsNull()) return QDate(1899, 12, 30);
+    return DateTimeToQDate(f->AsDateTime());
+}
+
+void Respira(TDmVarnel::TSincronizacao &s) {
+    if (++s.Linhas < 200) return;
+    s.Linhas = 0;
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QVariant Coluna(const TDataSet *linha, const char *nome) {

@@ -1,20 +1,32 @@
-// What the pushes to the integration server share: statements with their values bound by name, the value
-// forms the server rows take, the receipt amounts of a zelimo, the invoice-key normaliser, transactions that
-// roll back unless confirmed, and the server connection of a push with its bounded waits.
+// What the pulls from and the pushes to the integration server share: statements with their values bound by
+// name or by position, the value forms the rows take both ways, the readers of a row's values, the receipt
+// amounts of a zelimo, the invoice-key normaliser, transactions that roll back unless confirmed, and the
+// server connection of a run with its bounded waits.
 #pragma once
 
+#include "uDmVarnel.h"
 #include "uLibrary.h"
 
 #include "SysUtils.h"
 
+#include <concepts>
 #include <memory>
+#include <QDate>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <vector>
 
 class TSQLConnection;
 class TSQLQuery;
 class TDataSet;
+
+// The pull's state of one run: the server and till connections it writes through.
+struct TDmVarnel::TSincronizacao {
+    TSQLConnection *Servidor = nullptr;
+    TSQLConnection *Caixa = nullptr;
+    int Linhas = 0; // rows walked since the wait dialog last painted
+};
 
 namespace Sincroniza {
 
@@ -30,6 +42,29 @@ std::unique_ptr<TSQLQuery> Abre(TSQLConnection *conexao, const QString &sql, con
 int Executa(TSQLConnection *conexao, const QString &sql, const TValores &valores = {});
 // The first column of the first row; an invalid value when no row came back.
 QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores = {});
+// The same with the values bound by position ("?" marks, in order), given as TPosicionais{...}. Without
+// values the text is sent as it stands (no parameter marks are looked for).
+using TPosicionais = QVector<QVariant>;
+std::unique_ptr<TSQLQuery> AbrePosicional(TSQLConnection *conexao, const QString &sql,
+                                          const TPosicionais &valores);
+int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores);
+// A braced list of names and values binds by name; a TPosicionais by position.
+template <class V>
+requires std::same_as<V, TPosicionais> std::unique_ptr<TSQLQuery> Abre(TSQLConnection *conexao,
+                                                                       const QString &sql, const V &valores) {
+    return AbrePosicional(conexao, sql, valores);
+}
+template <class V>
+requires std::same_as<V, TPosicionais>
+int Executa(TSQLConnection *conexao, const QString &sql, const V &valores) {
+    return ExecutaPosicional(conexao, sql, valores);
+}
+
+// The rows of a server read of the pull, fetched whole (the walk then needs no open cursor on the server).
+inline std::unique_ptr<TSQLQuery> LeServidor(TDmVarnel::TSincronizacao &s, const QString &sql,
+                                             const TPosicionais &valores = {}) {
+    return AbrePosicional(s.Servidor, sql, valores);
+}
 
 // Value forms: a date (the day only), a time stamp, a time of day, a text that is never NULL (the server's
 // lookups compare with ''), a text that is NULL when blank, "'" or "''", an amount of four decimals.
@@ -39,8 +74,20 @@ QVariant Hora(TDateTime valor);
 QVariant Texto(const QString &valor);
 QVariant TextoOuNulo(const QString &valor);
 QVariant Dinheiro(double valor);
+// An integer, or nothing when absent.
+QVariant ValorOuNulo(int valor, bool nulo);
 // A column of a local row as it travels: NULL stays NULL, texts never do.
 QVariant Coluna(const TDataSet *linha, const char *nome);
+
+// A row's values as they are written on: a text never null (an empty value is written as an empty text), a
+// number or integer 0 for nothing, a boolean from what the server sends (true/false, 'T'/'F', 'S'/'N', 1/0),
+// a date the date type's zero date (30.12.1899) for nothing.
+QString Texto(const TDataSet &q, const char *campo);
+double Numero(const TDataSet &q, const char *campo);
+int Inteiro(const TDataSet &q, const char *campo);
+bool Nulo(const TDataSet &q, const char *campo);
+bool Booleano(const TDataSet &q, const char *campo);
+QDate Data(const TDataSet &q, const char *campo);
 
 // The invoice key as the server keeps it: without a leading "NFe" (in any case), at most 200 characters.
 QString ChaveNFe(const QString &chave);
@@ -57,7 +104,10 @@ TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo);
 // The one transaction guard of the save routine serves the pushes too.
 using ::TTransacao;
 
-// The integration server of a push, connected anew (the connection module re-reads [SERVIDOR] first when it
+// Lets the wait dialog of a pull repaint every so many rows; user input waits (the run holds the screen).
+void Respira(TDmVarnel::TSincronizacao &s);
+
+// The integration server of a run, connected anew (the connection module re-reads [SERVIDOR] first when it
 // exists), with a bounded connect and bounded statement and lock waits. Raises when it cannot connect.
 TSQLConnection *ConectaServidor();
 

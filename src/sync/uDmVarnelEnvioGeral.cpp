@@ -141,6 +141,8 @@ bool CopiaPagamento(TSQLConnection *s, const TDataSet *f) {
 void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
     if (CdsZelimos && CdsZelimos->IsEditing()) return;
     TAguardeEnvio aguarde;
+    TReusoComandos reuso;
+    TProdutosServidor produtos;
     TSQLConnection *caixa = gConexaoPrincipal;
     TSQLConnection *s = ConectaServidor();
     const int ecf = NumeroCaixa(PAFECF ? PAFECF->gCaixa : QString());
@@ -214,7 +216,8 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
         int chaveTomada = 0;
         TVendaEnviada venda;
         try {
-            venda = EnviaVenda(s, caixa, z, chaveFluxo, clientePadrao, ecf, TEnvio::Completo, chaveTomada);
+            venda = EnviaVenda(s, caixa, z, chaveFluxo, clientePadrao, ecf, TEnvio::Completo, chaveTomada,
+                               &produtos);
         } catch (const std::exception &e) {
             // The sale stays unsent and the server holds nothing of it; the next sale follows.
             const QString texto = TextoFalha(e);

@@ -164,6 +164,7 @@ void TDmVarnel::EnviaZelimoServidor(int IDZelimo) noexcept {
 }
 
 void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
+    TReusoComandos reuso;
     TSQLConnection *caixa = gConexaoPrincipal;
     Status(*this, QStringLiteral("Integrando dados dos caixa com o servidor!"));
     const QString numeroCaixa = PAFECF ? PAFECF->gCaixa : QString();

@@ -26,6 +26,7 @@ public:
 void TDmVarnel::SincronizaDadosCaixa(bool Clientes, bool Produtos) {
     if (CdsZelimos && CdsZelimos->IsEditing()) return;
     TSincronizacao s;
+    TReusoComandos reuso;
     // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded waits.
     s.Servidor = ConectaServidor();
     s.Caixa = gConexaoPrincipal;
@@ -43,6 +44,7 @@ void TDmVarnel::SincronizaDadosCaixa(bool Clientes, bool Produtos) {
 void TDmVarnel::SincronizaTabelaPreco() {
     if (CdsZelimos && CdsZelimos->IsEditing()) return;
     TSincronizacao s;
+    TReusoComandos reuso;
     // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded waits.
     s.Servidor = ConectaServidor();
     s.Caixa = gConexaoPrincipal;

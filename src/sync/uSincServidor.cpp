@@ -6,7 +6,9 @@
 #include "uLibrary.h"
 
 #include <cmath>
+#include <map>
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace Sincroniza {
@@ -44,7 +46,76 @@ std::unique_ptr<TSQLQuery> Abre(TSQLConnection *conexao, const QString &sql, con
     return q;
 }
 
+// ---- Statements kept for a run ----------------------------------------------------------------------------
+
+struct TReusoComandos::TComandos {
+    struct TComando {
+        std::unique_ptr<QSqlQuery> Consulta;
+        QStringList Nomes; // the parameter of each position
+    };
+    std::map<std::pair<const TSQLConnection *, QString>, TComando> Lista;
+};
+
+namespace {
+
+TReusoComandos::TComandos *gReuso = nullptr;
+
+// The value bound at a parameter: by its name, case as written or not; a missing value is NULL.
+QVariant ValorDoNome(const TValores &valores, const QString &nome) {
+    for (const TValor &v : valores)
+        if (nome.compare(QLatin1String(v.Nome), Qt::CaseInsensitive) == 0)
+            return v.Valor.isValid() ? v.Valor : QVariant(QMetaType::fromType<QString>());
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// Runs the kept statement of that text with these values; with primeiro, a select whose first column of its
+// first row is answered there (an invalid value when no row came back).
+int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TValores &valores,
+                   QVariant *primeiro = nullptr) {
+    auto &comando = gReuso->Lista[{conexao, sql}];
+    if (!comando.Consulta) {
+        const TParsedSQL texto = ParseSQLParams(sql);
+        auto q = std::make_unique<QSqlQuery>(conexao->Handle());
+        if (!q->prepare(texto.Text)) {
+            const QSqlError e = q->lastError();
+            gReuso->Lista.erase({conexao, sql});
+            throw EDatabaseError(e.databaseText().trimmed().isEmpty() ? e.text().trimmed()
+                                                                      : e.databaseText().trimmed());
+        }
+        comando.Consulta = std::move(q);
+        comando.Nomes = texto.Names;
+    }
+    QSqlQuery &q = *comando.Consulta;
+    for (int i = 0; i < comando.Nomes.size(); ++i) {
+        QVariant v = ValorDoNome(valores, comando.Nomes.at(i));
+        // A time stamp goes to PostgreSQL as its text, so no time-zone shift applies.
+        if (v.typeId() == QMetaType::QDateTime && !v.isNull())
+            v = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        q.bindValue(i, v);
+    }
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        throw EDatabaseError(e.databaseText().trimmed().isEmpty() ? e.text().trimmed()
+                                                                  : e.databaseText().trimmed());
+    }
+    if (primeiro) *primeiro = q.next() ? q.value(0) : QVariant();
+    const int linhas = primeiro ? 0 : q.numRowsAffected();
+    q.finish();
+    return linhas;
+}
+
+} // namespace
+
+TReusoComandos::TReusoComandos() : FComandos(gReuso ? nullptr : std::make_unique<TComandos>()) {
+    if (FComandos) gReuso = FComandos.get();
+}
+
+TReusoComandos::~TReusoComandos() {
+    if (FComandos && gReuso == FComandos.get()) gReuso = nullptr;
+}
+
 int Executa(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
+    if (gReuso && conexao->IsPostgres() && conexao->Connected()) return ExecutaReusado(conexao, sql, valores);
     return Prepara(conexao, sql, valores)->ExecSQL();
 }
 
@@ -82,6 +153,11 @@ int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosici
 }
 
 QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
+    if (gReuso && conexao->IsPostgres() && conexao->Connected()) {
+        QVariant primeiro;
+        ExecutaReusado(conexao, sql, valores, &primeiro);
+        return primeiro;
+    }
     auto q = Abre(conexao, sql, valores);
     if (q->IsEmpty() || q->FieldCount() == 0) return {};
     return q->Fields(0)->Value();
@@ -150,8 +226,11 @@ QDate Data(const TDataSet &q, const char *campo) {
 }
 
 void Respira(TDmVarnel::TSincronizacao &s) {
-    if (++s.Linhas < 200) return;
+    // The clock is read every few rows only; the dialog repaints at least ten times a second.
+    if (++s.Linhas < 20) return;
     s.Linhas = 0;
+    if (s.Pintura.isValid() && s.Pintura.elapsed() < 100) return;
+    s.Pintura.start();
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -231,6 +310,10 @@ TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo) {
 TSQLConnection *ConectaServidor() {
     TSQLConnection *servidor = gConexaoServidor;
     if (!servidor) throw Exception(QStringLiteral("Servidor de integração não configurado."));
+    // Statements kept for the run belong to the connection that closes now.
+    if (gReuso)
+        for (auto it = gReuso->Lista.begin(); it != gReuso->Lista.end();)
+            it = it->first.first == servidor ? gReuso->Lista.erase(it) : std::next(it);
     servidor->Close();
     if (!servidor->ConnectOptions.contains(QLatin1String("connect_timeout")) && servidor->IsPostgres()) {
         if (!servidor->ConnectOptions.isEmpty()) servidor->ConnectOptions += QLatin1Char(';');

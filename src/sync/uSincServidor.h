@@ -12,6 +12,7 @@
 #include <concepts>
 #include <memory>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -25,7 +26,8 @@ class TDataSet;
 struct TDmVarnel::TSincronizacao {
     TSQLConnection *Servidor = nullptr;
     TSQLConnection *Caixa = nullptr;
-    int Linhas = 0; // rows walked since the wait dialog last painted
+    int Linhas = 0;        // rows walked since the clock was last read
+    QElapsedTimer Pintura; // since the wait dialog last painted
 };
 
 namespace Sincroniza {
@@ -36,6 +38,21 @@ struct TValor {
     QVariant Valor;
 };
 using TValores = std::vector<TValor>;
+
+// While one lives, the statements run on a PostgreSQL server through Executa are prepared once per text and
+// run again with new values (one round trip each instead of prepare, run and release). A run (a push, a pull)
+// holds one around its walk; they do not nest.
+class TReusoComandos {
+public:
+    TReusoComandos();
+    ~TReusoComandos();
+    TReusoComandos(const TReusoComandos &) = delete;
+    TReusoComandos &operator=(const TReusoComandos &) = delete;
+    struct TComandos;
+
+private:
+    std::unique_ptr<TComandos> FComandos;
+};
 
 // Opens a statement (every row fetched) / runs one and answers the rows affected; a failure raises.
 std::unique_ptr<TSQLQuery> Abre(TSQLConnection *conexao, const QString &sql, const TValores &valores = {});

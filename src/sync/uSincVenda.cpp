@@ -155,8 +155,11 @@ void AtualizaVendaServidor(TSQLConnection *s, int chave, const TDataSet *z, TVal
 
 // One item of the sale; the server product gives its PIS/COFINS nature and NCM. A product the server does
 // not know leaves the sale incomplete: that raises, and the sale waits for the product.
-void GravaItemVendaServidor(TSQLConnection *s, int chaveVenda, const TDataSet *i, TEnvio modo) {
-    const int produto = Int(i, "IDPRODUTO");
+// The server product of an item; a product the run has read already is not read again.
+TProdutosServidor::TProduto ProdutoServidor(TSQLConnection *s, int produto, int item,
+                                            TProdutosServidor *lidos) {
+    if (lidos)
+        if (const auto it = lidos->Lidos.find(produto); it != lidos->Lidos.end()) return it->second;
     auto p = Abre(
         s,
         QStringLiteral("SELECT COD_CST, COD_NATUREZA_PIS_COFINS,        C.CFOP, CODIGO_NCM FROM PRODUTO P "
@@ -165,14 +168,31 @@ void GravaItemVendaServidor(TSQLConnection *s, int chaveVenda, const TDataSet *i
     if (p->IsEmpty())
         throw Exception(QStringLiteral("O produto %1 do item %2 não está cadastrado no servidor.")
                             .arg(produto)
-                            .arg(Int(i, "NUM_ITEM")));
+                            .arg(item));
+    TProdutosServidor::TProduto r{Trim(Txt(p.get(), "COD_NATUREZA_PIS_COFINS")),
+                                  Trim(Txt(p.get(), "CODIGO_NCM"))};
+    if (lidos) lidos->Lidos[produto] = r;
+    return r;
+}
+
+// The full push's items take their keys from the item generator inside their insert (the key trigger is
+// off while it writes them); the per-sale push's from that trigger.
+const QString cInsereItemComChave =
+    QString(cInsereItem)
+        .replace(QStringLiteral(":COD_ITEM_VENDA"),
+                 QStringLiteral("(SELECT GEN_ID(gen_item_venda,1) FROM RDB$DATABASE)"));
+
+void GravaItemVendaServidor(TSQLConnection *s, int chaveVenda, const TDataSet *i, TEnvio modo,
+                            TProdutosServidor *produtos) {
+    const int produto = Int(i, "IDPRODUTO");
+    const TProdutosServidor::TProduto p = ProdutoServidor(s, produto, Int(i, "NUM_ITEM"), produtos);
     const bool completo = modo == TEnvio::Completo;
     const auto valor = [&](const char *nome) {
         return Dinheiro(completo ? CortaDuasCasas(Num(i, nome)) : Num(i, nome));
     };
-    Executa(s, cInsereItem,
+    Executa(s, completo ? cInsereItemComChave : cInsereItem,
             {
-                {"COD_ITEM_VENDA", completo ? ChaveGerador(s, "gen_item_venda") : 0},
+                {"COD_ITEM_VENDA", 0},
                 {"COD_VENDA", chaveVenda},
                 {"CONTADOR", produto},
                 {"VALOR_PRODUTO", valor("VALOR")},
@@ -196,10 +216,10 @@ void GravaItemVendaServidor(TSQLConnection *s, int chaveVenda, const TDataSet *i
                 {"CANCELADO", Txt(i, "CANCELADO") == QLatin1String("S")},
                 {"ITEM", Int(i, "NUM_ITEM")},
                 {"COD_CST", Texto(Trim(Txt(i, "CST").mid(1, 2)))},
-                {"COD_NATUREZA_PIS_COFINS", Texto(Trim(Txt(p.get(), "COD_NATUREZA_PIS_COFINS")))},
+                {"COD_NATUREZA_PIS_COFINS", Texto(p.Natureza)},
                 {"CFOP", Texto(Trim(Txt(i, "CFOP")))},
                 {"DEVOLUCAO", false},
-                {"CODIGO_NCM", Texto(Trim(Txt(p.get(), "CODIGO_NCM")))},
+                {"CODIGO_NCM", Texto(p.NCM)},
                 {"USUARIO_CANC", Texto(Trim(Txt(i, "NOME_USUARIO")))},
                 {"BASE_CALCULO_FCP", Dinheiro(Num(i, "BASE_ICMS"))},
                 {"ALIQUOTA_FCP", Num(i, "PERC_FCP")},
@@ -288,7 +308,8 @@ void GravaContaCorrente(TSQLConnection *s, TDateTime data, int chaveFluxo, doubl
 }
 
 TVendaEnviada EnviaVenda(TSQLConnection *s, TSQLConnection *caixa, const TDataSet *z, int chaveFluxo,
-                         int clientePadrao, int ecf, TEnvio modo, int &chaveTomada) {
+                         int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
+                         TProdutosServidor *produtos) {
     TVendaEnviada r;
     chaveTomada = 0;
     const int id = Int(z, "ID");
@@ -316,7 +337,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, TSQLConnection *caixa, const TDataSe
         if (!itens->IsEmpty()) {
             if (completo) TriggersItens(s, false);
             for (itens->First(); !itens->Eof(); itens->Next())
-                GravaItemVendaServidor(s, r.Chave, itens.get(), modo);
+                GravaItemVendaServidor(s, r.Chave, itens.get(), modo, produtos);
             if (completo) TriggersItens(s, true);
             r.Itens = true;
         }
@@ -339,7 +360,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, TSQLConnection *caixa, const TDataSe
                     ApagaItens(s, r.Chave);
                 }
                 for (itens->First(); !itens->Eof(); itens->Next())
-                    GravaItemVendaServidor(s, r.Chave, itens.get(), modo);
+                    GravaItemVendaServidor(s, r.Chave, itens.get(), modo, produtos);
                 r.Itens = true;
             }
         }

@@ -7,6 +7,7 @@
 
 #include "SysUtils.h"
 
+#include <map>
 #include <QString>
 
 class TSQLConnection;
@@ -22,11 +23,20 @@ struct TVendaEnviada {
     int Chave = 0;        // the server sale key (taken or found; 0 when none)
 };
 
+// The server products a run has looked up: their PIS/COFINS nature and NCM, read once per run.
+struct TProdutosServidor {
+    struct TProduto {
+        QString Natureza, NCM;
+    };
+    std::map<int, TProduto> Lidos;
+};
+
 // The sale of the zelimo row. chaveFluxo: the server session key (0: no session copy); clientePadrao: the
 // default customer, whose on-account payments make no debit; ecf: this till. A failure raises after the
 // server transaction was rolled back; Chave then holds the key taken, when one was.
 TVendaEnviada EnviaVenda(TSQLConnection *servidor, TSQLConnection *caixa, const TDataSet *zelimo,
-                         int chaveFluxo, int clientePadrao, int ecf, TEnvio modo, int &chaveTomada);
+                         int chaveFluxo, int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
+                         TProdutosServidor *produtos = nullptr);
 
 // An on-account entry unless an identical one exists (the balance the customer had, minus the amount).
 void GravaContaCorrente(TSQLConnection *servidor, TDateTime data, int chaveFluxo, double valor,

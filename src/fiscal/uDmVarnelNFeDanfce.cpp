@@ -2,6 +2,7 @@
 // the issuer, the product lines, the totals and payments, the taxes, the fiscal message with the access key,
 // the consumer, the QR code's caption and the authorisation protocol, and the observations.
 #include "Paths.h"
+#include "QRCode.h"
 #include "Relatorio.h"
 #include "uDmAcBr.h"
 #include "uDmVarnel.h"
@@ -213,6 +214,9 @@ TRelatorio TDmVarnel::frxReport1() const {
         .Adiciona(TItemRelatorio::Regua())
         .Adiciona(TItemRelatorio::Memo(QStringLiteral("Consulta via leitor de QR Code"), Fonte(6, true),
                                        TAlinhamento::Centro));
+    if (const QImage qr = nfe.QRCode.isEmpty() ? QImage() : ImagemQRCode(nfe.QRCode.toUtf8(), 4);
+        !qr.isNull())
+        fiscal.Adiciona(TItemRelatorio::Imagem(qr, 35, 35));
     if (!contingencia)
         fiscal.Adiciona(TItemRelatorio::Memo(
             QStringLiteral("Protocolo de Autorização: ") + Lit(nfe.Protocolo) +

@@ -2,10 +2,9 @@
 
 #include "Dialogs.h"
 #include "EventGuard.h"
+#include "QRCode.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
-
-#include <qrencode.h>
 
 #include <memory>
 #include <QHBoxLayout>
@@ -17,12 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int cZonaQuieta = 4;
-
-struct TLiberaQRcode {
-    void operator()(QRcode *qr) const { QRcode_free(qr); }
-};
 
 QPushButton *Botao(const char *nome, const QString &legenda, QWidget *pai) {
     auto *b = new QPushButton(legenda, pai);
@@ -98,21 +91,9 @@ void TFrmQrCode::FormShow() {
 }
 
 QImage TFrmQrCode::ImagemQRCode(const QString &texto, int pixelsPorModulo) {
-    const QByteArray dados = QByteArray("\xEF\xBB\xBF") + texto.toUtf8();
-    const std::unique_ptr<QRcode, TLiberaQRcode> qr(QRcode_encodeData(
-        int(dados.size()), reinterpret_cast<const unsigned char *>(dados.constData()), 0, QR_ECLEVEL_M));
-    if (!qr) throw Exception(QStringLiteral("Não foi possível gerar o QR Code do PIX."));
-    const int lado = qr->width + 2 * cZonaQuieta;
-    QImage modulos(lado, lado, QImage::Format_Mono);
-    modulos.fill(0);
-    modulos.setColor(0, qRgb(255, 255, 255));
-    modulos.setColor(1, qRgb(0, 0, 0));
-    for (int y = 0; y < qr->width; ++y)
-        for (int x = 0; x < qr->width; ++x)
-            if (qr->data[y * qr->width + x] & 1) modulos.setPixel(x + cZonaQuieta, y + cZonaQuieta, 1);
-    return modulos.convertToFormat(QImage::Format_RGB32)
-        .scaled(lado * pixelsPorModulo, lado * pixelsPorModulo, Qt::IgnoreAspectRatio,
-                Qt::FastTransformation);
+    const QImage imagem = ::ImagemQRCode(QByteArray("\xEF\xBB\xBF") + texto.toUtf8(), pixelsPorModulo);
+    if (imagem.isNull()) throw Exception(QStringLiteral("Não foi possível gerar o QR Code do PIX."));
+    return imagem;
 }
 
 TRelatorio TFrmQrCode::ModeloImpressao(const QImage &qrCode) {

@@ -90,6 +90,26 @@ TEST_F(NFeDanfce, ReceiptOfTheDocument) {
     EXPECT_FALSE(t.contains(QStringLiteral("CONTINGÊNCIA")));
 }
 
+// The QR code the signing gives the document is printed under its caption; without one there is no picture.
+TEST_F(NFeDanfce, QrCodeOfTheDocument) {
+    const auto figuras = [this] {
+        int n = 0;
+        for (const TItemRenderizado &i : Dm->frxReport1().Prepara().Paginas.value(0).Itens)
+            if (i.Tipo == TTipoRenderizado::Figura && i.NomeBanda == QLatin1String("Identificacao")) {
+                ++n;
+                EXPECT_NEAR(i.RetMm.width(), 35, 0.01);
+                EXPECT_EQ(i.Figura.width(), i.Figura.height());
+            }
+        return n;
+    };
+    EXPECT_EQ(figuras(), 0);
+    Acbr.NotasFiscais.front().QRCode =
+        QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/"
+                       "qrcode?p=35250312345678000195650010000000071000000074|2|2|1|"
+                       "ABCDEF0123456789ABCDEF0123456789ABCDEF01");
+    EXPECT_EQ(figuras(), 1);
+}
+
 TEST_F(NFeDanfce, ContingencyHidesTheProtocolAndNoDocumentIsAnError) {
     ASSERT_TRUE(Dm->GerarNFe(Id, false, true, true));
     Acbr.NotasFiscais.front().Protocolo = QStringLiteral("135250000123456");

@@ -386,7 +386,10 @@ void TFrmEmiZelimo::CriaTela(bool touch) {
     Image->setScaledContents(true);
     Image->lower();
 
-    auto *rotulos = new QHBoxLayout;
+    // The key hints in two rows, so the screen fits a 1024-pixel-wide display.
+    auto *rotulos = new QGridLayout;
+    constexpr int cRotulosPorLinha = 5;
+    int n = 0;
     for (const auto &r : kRotulos) {
         auto *botao = new QPushButton(QString::fromUtf8(r.Texto), this);
         botao->setFlat(true);
@@ -395,7 +398,8 @@ void TFrmEmiZelimo::CriaTela(bool touch) {
         botao->setAutoDefault(false);
         QAction *acao = this->*r.Acao;
         GuardedConnect(botao, &QPushButton::clicked, this, [acao] { acao->trigger(); });
-        rotulos->addWidget(botao);
+        rotulos->addWidget(botao, n / cRotulosPorLinha, n % cRotulosPorLinha);
+        ++n;
     }
     raiz->addLayout(rotulos);
 

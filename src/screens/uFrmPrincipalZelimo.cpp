@@ -10,10 +10,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -142,15 +145,31 @@ void TFrmPrincipalZelimo::CriaRibbon() {
     dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
     dxRibbon1Tab1 = new QWidget(dxRibbon1);
     dxRibbon1Tab1->setObjectName(QStringLiteral("dxRibbon1Tab1"));
-    auto *faixa = new QHBoxLayout(dxRibbon1Tab1);
+    // The groups sit in a strip of rows: a group that does not fit beside the others goes to the next row,
+    // and the strip scrolls sideways only when one group is wider than the window, so the ribbon never widens
+    // it.
+    FRolagemRibbon = new QScrollArea(dxRibbon1Tab1);
+    FRolagemRibbon->setObjectName(QStringLiteral("RolagemRibbon"));
+    FRolagemRibbon->setFrameShape(QFrame::NoFrame);
+    FRolagemRibbon->setWidgetResizable(true);
+    FRolagemRibbon->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FRolagemRibbon->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *pagina = new QVBoxLayout(dxRibbon1Tab1);
+    pagina->setContentsMargins(0, 0, 0, 0);
+    pagina->addWidget(FRolagemRibbon);
+    auto *tira = new QWidget(FRolagemRibbon);
+    tira->setObjectName(QStringLiteral("FaixaRibbon"));
+    FGruposRibbon = new QGridLayout(tira);
+    FGruposRibbon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QGroupBox *grupos[3] = {};
-    QHBoxLayout *linhas[3] = {};
+    // Items stack three to a column, as a ribbon's small buttons do, so the groups stay narrow.
+    constexpr int cItensPorColuna = 3;
+    QGridLayout *linhas[3] = {};
+    int itens[3] = {};
     for (int i = 0; i < 3; ++i) {
-        grupos[i] = new QGroupBox(QString::fromUtf8(kGrupos[i]), dxRibbon1Tab1);
-        linhas[i] = new QHBoxLayout(grupos[i]);
-        faixa->addWidget(grupos[i]);
+        grupos[i] = new QGroupBox(QString::fromUtf8(kGrupos[i]), tira);
+        linhas[i] = new QGridLayout(grupos[i]);
     }
-    faixa->addStretch();
     GrpMovimentoCaixa = grupos[gMovimentoCaixa];
     GrpMenuPAFECF = grupos[gMenuPAFECF];
     GrpSistema = grupos[gSistema];
@@ -168,7 +187,9 @@ void TFrmPrincipalZelimo::CriaRibbon() {
             if (d.Comando)
                 GuardedConnect(acao, &QAction::triggered, this, [this, c = d.Comando] { (this->*c)(); });
         }
-        linhas[d.Grupo]->addWidget(botao);
+        botao->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const int n = itens[d.Grupo]++;
+        linhas[d.Grupo]->addWidget(botao, n % cItensPorColuna, n / cItensPorColuna);
         this->*d.Membro = botao;
     }
     // The session movement reports are not built yet: their items stay greyed, never silent.
@@ -185,6 +206,8 @@ void TFrmPrincipalZelimo::CriaRibbon() {
     GuardedConnect(dxBarButton3, &QAction::triggered, this, [this] { ResumoCaixaDetalhadoClick(); });
     dxBarSubItem3->setMenu(menu);
     dxBarSubItem3->setPopupMode(QToolButton::InstantPopup);
+    FRolagemRibbon->setWidget(tira);
+    ArrumaRibbon(width());
     dxRibbon1->addTab(dxRibbon1Tab1, QStringLiteral("MENU Principal"));
 
     auto *central = new QWidget(this);
@@ -211,6 +234,38 @@ void TFrmPrincipalZelimo::CriaPaineis() {
     PnIPMicro = painel("PnIPMicro");
     PnUsuario = painel("PnUsuario");
     PnDados = painel("PnDados");
+}
+
+void TFrmPrincipalZelimo::ArrumaRibbon(int largura) {
+    if (largura == FLarguraRibbon) return;
+    FLarguraRibbon = largura;
+    const QList<QGroupBox *> grupos{GrpMovimentoCaixa, GrpMenuPAFECF, GrpSistema};
+    for (QGroupBox *g : grupos)
+        FGruposRibbon->removeWidget(g);
+    const QMargins margens = FGruposRibbon->contentsMargins();
+    const int espaco = FGruposRibbon->horizontalSpacing();
+    int linha = 0, coluna = 0, ocupado = margens.left() + margens.right();
+    for (QGroupBox *g : grupos) {
+        const int w = g->sizeHint().width();
+        if (coluna > 0 && ocupado + espaco + w > largura) {
+            ++linha;
+            coluna = 0;
+            ocupado = margens.left() + margens.right();
+        }
+        ocupado += (coluna > 0 ? espaco : 0) + w;
+        FGruposRibbon->addWidget(g, linha, coluna++);
+    }
+    // As tall as the rows of groups plus the sideways scroll bar, whether or not the bar shows.
+    QWidget *tira = FRolagemRibbon->widget();
+    FGruposRibbon->activate();
+    FRolagemRibbon->setFixedHeight(tira->sizeHint().height() +
+                                   FRolagemRibbon->horizontalScrollBar()->sizeHint().height());
+}
+
+void TFrmPrincipalZelimo::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    // The strip's own width is what the groups have; before the window first shows, its own width.
+    ArrumaRibbon(FRolagemRibbon->isVisible() ? FRolagemRibbon->width() : width());
 }
 
 QList<QAction *> TFrmPrincipalZelimo::Acoes() const {

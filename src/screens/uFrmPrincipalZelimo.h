@@ -17,9 +17,11 @@
 #include <QStringList>
 
 class QAction;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -141,9 +143,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void CriaRibbon();
+    // Lays the ribbon's groups out in rows that fit the given width (a group wider than it scrolls).
+    void ArrumaRibbon(int largura);
     void CriaAcoes();
     void CriaPaineis();
     // The session checks shared by the order-entry screen, supply and withdrawal (steps 1 and 2).
@@ -169,6 +174,9 @@ private:
     bool TrocaExecutavel();
 
     TFuncoesPAF *FPAF;
+    QScrollArea *FRolagemRibbon = nullptr;
+    QGridLayout *FGruposRibbon = nullptr;
+    int FLarguraRibbon = -1; // the width the groups were last laid out for
     bool FMostrada = false;
 };
 

@@ -1,10 +1,13 @@
 // Main block of the terminal: one running copy, the splash, the application title, then the component,
-// connection and central data modules and the main window, in that order, and the message loop.
+// connection and central data modules and the main window, in that order, and the message loop. A signal of
+// the system ends it in order.
+#include "EncerramentoSinal.h"
 #include "Forms.h"
 #include "uInicializacao.h"
 
 int main(int argc, char *argv[]) {
     TGuardedApplication app(argc, argv); // Qt needs its application object before any window
     CarregaTraducaoQt();
+    InstalaEncerramentoPorSinal(EncerraPorSinal);
     return ExecutaBlocoPrincipal();
 }

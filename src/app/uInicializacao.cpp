@@ -1,6 +1,7 @@
 #include "uInicializacao.h"
 
 #include "Dialogs.h"
+#include "EncerramentoSinal.h"
 #include "Forms.h"
 #include "Instalacao.h"
 #include "Paths.h"
@@ -50,6 +51,11 @@ TLigacoesConexao LigacoesConexao() {
     return ligacoes;
 }
 
+void EncerraPorSinal(int) {
+    Application->Terminate();
+    QCoreApplication::exit(0);
+}
+
 int ExecutaBlocoPrincipal() {
     if (!AbreInstanciaUnica()) return 0;
 
@@ -85,6 +91,8 @@ int ExecutaBlocoPrincipal() {
         Application->MainForm = principal.get();
         if (!Application->Terminated()) principal->show();
         resultado = Application->Run();
+        // Ended by the system: the window closes as when the operator closes it, so its close handlers run.
+        if (EncerramentoPedido() && principal->isVisible()) principal->close();
         Application->MainForm = nullptr;
         principal.reset();
         DmVarnel = nullptr;

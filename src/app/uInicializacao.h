@@ -23,3 +23,8 @@ bool CarregaTraducaoQt();
 // connection and central data modules and the main window in that order, then the message loop. Answers the
 // program's exit code.
 int ExecutaBlocoPrincipal();
+
+// What a signal of the system (SIGTERM, SIGINT, SIGHUP) asks: every running loop ends, the modal ones too
+// (their dialogs answer as cancelled, and none opened afterwards waits); the main block then closes the main
+// window as the operator closes it and lets every module and connection go in order.
+void EncerraPorSinal(int sinal);

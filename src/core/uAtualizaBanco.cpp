@@ -191,7 +191,10 @@ TResponsavelTecnico ResponsavelTecnicoDaInstalacao() {
 
 void AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,
                    const TResponsavelTecnico &respTec) {
-    AtualizaBanco(conexao, progresso, respTec, [](unsigned ms) { Sleep(ms); });
+    // The pauses only let the splash be read: a program asked to end runs the rest of the block without them.
+    AtualizaBanco(conexao, progresso, respTec, [](unsigned ms) {
+        if (!Application->Terminated()) Sleep(ms);
+    });
 }
 
 void AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,

@@ -39,7 +39,8 @@ inline constexpr unsigned cPausaComandoAtualizacao = 100;
 // 72 to 82 and the terminal's own blocks. Statement errors are swallowed; a failed first lookup shows
 // "Falha na consulta inicial ao banco de dados.". A version that is not a number skips blocks 5 to 46 and
 // raises EConvertError before block 47, as the start-up has it shown by the default error box.
-// progresso may be null (no splash). The pauses go through the platform's Sleep.
+// progresso may be null (no splash). The pauses go through the platform's Sleep, none once the program is
+// asked to end.
 void AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,
                    const TResponsavelTecnico &respTec);
 

@@ -214,6 +214,9 @@ void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
     Executa(caixa, QStringLiteral("UPDATE CAIXA SET SINCRONIZADO = 'S' WHERE ID = :ID"), {{"ID", idCaixa}});
 
     Status(*this, QStringLiteral("Enviando o cupom fiscal para o retaguarda!"));
+    // The sale's reads on the till and its flags share one till transaction: each transaction of the
+    // embedded engine costs forced writes of its own, and the operator waits for this one.
+    TTransacao local(caixa);
     auto zelimo = Abre(caixa, QStringLiteral("SELECT * FROM ZELIMO P  WHERE P.ID = :ID"), {{"ID", IDZelimo}});
     const int clientePadrao = Primeiro(caixa, QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
     if (zelimo->IsEmpty()) return;
@@ -232,6 +235,7 @@ void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
     }
     try {
         MarcaVendaEnviada(caixa, IDZelimo, venda.Itens);
+        local.Confirma();
     } catch (const std::exception &e) {
         Registra(QStringLiteral("Sincroniza caixa"), QString(),
                  QStringLiteral("Erro ao sincronizar dados do zelimo: ") +

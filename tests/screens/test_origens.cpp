@@ -4,6 +4,7 @@
 #include "test_emizelimo.h"
 
 #include "uFrmAbreComanda.h"
+#include "uFrmAltItemZelimo.h"
 #include "uFrmCupomAbastecimento.h"
 #include "uFrmCupomDAVPV.h"
 #include "uFrmFechaMesa.h"
@@ -13,6 +14,7 @@
 #include "Win1252.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,5 +293,49 @@ TEST_F(OrigensTest, TheAccountCreditDialogGetsItsPendingMovement) {
     Tela->ActConsultaContaCorrente->trigger();
     Dialogs.VerifyAllShown();
     EXPECT_FALSE(Dm->CdsCaixaMov->IsEditing());
+    EXPECT_EQ(IDZelimo(), 0);
+}
+
+// F3: the item values change, then the zelimo is replayed and the item numbering goes on from its lines.
+TEST_F(OrigensTest, TheItemValueChangeReplaysTheZelimo) {
+    QString mensagem;
+    ASSERT_TRUE(Dm->IncluirCupomExecute(mensagem, false, false));
+    const int id = IDZelimo();
+    for (int produto : {1, 8}) {
+        Dm->Dados_Produto(produto);
+        ASSERT_TRUE(Dm->InsereItemCupom(1, 0, 0, 0));
+    }
+    Dm->sNumItem = 0;
+    Dialogs.ExpectForm<TFrmAltItemZelimo>([id](TFrmAltItemZelimo &f) {
+        EXPECT_EQ(f.sIDZelimo, id);
+        return int(mrOk);
+    });
+    Tela->MnuAlterarValorItens->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    EXPECT_EQ(Dm->sNumItem, 2);
+    EXPECT_EQ(Tela->PnInforma->text(), U("PRODUTO 8"));
+}
+
+// The pending pre-sale list: the picked date only, or every date with the box unticked.
+TEST_F(OrigensTest, ThePreSaleListByDateOrEveryDate) {
+    QString mensagem;
+    int ids[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Dm->IncluirCupomExecute(mensagem, true, false));
+        ids[i] = IDZelimo();
+        Dm->Dados_Zelimo(0, 0);
+    }
+    Exec(QStringLiteral("update zelimo set confirmada = 'S', numpv = '7'"));
+    Exec(QStringLiteral("update zelimo set data_zelimo = data_zelimo - 3 where id = %1").arg(ids[1]));
+    Dialogs.ExpectForm<TFrmCupomDAVPV>([this](TFrmCupomDAVPV &f) {
+        EXPECT_EQ(Dm->CdsDavPV->RecordCount(), 1);
+        f.ChkData->setChecked(false);
+        f.BtnPesquisar->click();
+        EXPECT_EQ(Dm->CdsDavPV->RecordCount(), 2);
+        return int(mrCancel);
+    });
+    Tela->MnuFecharZelimoDAV->trigger();
+    Dialogs.VerifyAllShown();
     EXPECT_EQ(IDZelimo(), 0);
 }

@@ -12,26 +12,48 @@ namespace {
 
 using D = TDmVarnel;
 
-constexpr D::TCampos Layout(const char *tabela, const char *colunas = nullptr) {
-    return {tabela, colunas, {}};
-}
-
 const D::TDeclaracao kRegistros[] = {
-    {&D::Cds60M, &D::Qry60M, &D::Dsp60M, "Cds60M", D::TBase::Caixa, "REGISTRO60M",
-     "select * from registro60m\nwhere registro60m.id = -1", Layout("REGISTRO60M"), &D::Cds60MNewRecord,
-     &D::Cds60MBeforePost},
-    {&D::Cds60A, &D::Qry60A, &D::Dsp60A, "Cds60A", D::TBase::Caixa, "REGISTRO60A",
-     "select * from registro60a\nwhere registro60a.id_reg60m = :pID60m", Layout("REGISTRO60A"),
-     &D::Cds60ANewRecord, &D::Cds60ABeforePost},
-    {&D::CdsReg61, &D::QryReg61, &D::DspReg61, "CdsReg61", D::TBase::Caixa, "REGISTRO61",
-     "select * from registro61\nwhere registro61.data_emissao between :pdatai and :pdataf\n"
-     "and registro61.caixa = :pCaixa",
-     Layout("REGISTRO61"), &D::CdsReg61NewRecord},
+    {.Cds = &D::Cds60M,
+     .Qry = &D::Qry60M,
+     .Dsp = &D::Dsp60M,
+     .Nome = "Cds60M",
+     .Base = D::TBase::Caixa,
+     .Tabela = "REGISTRO60M",
+     .Sql = "select * from registro60m\nwhere registro60m.id = -1",
+     .Campos = D::Layout("REGISTRO60M"),
+     .OnNewRecord = &D::Cds60MNewRecord,
+     .BeforePost = &D::Cds60MBeforePost},
+    {.Cds = &D::Cds60A,
+     .Qry = &D::Qry60A,
+     .Dsp = &D::Dsp60A,
+     .Nome = "Cds60A",
+     .Base = D::TBase::Caixa,
+     .Tabela = "REGISTRO60A",
+     .Sql = "select * from registro60a\nwhere registro60a.id_reg60m = :pID60m",
+     .Campos = D::Layout("REGISTRO60A"),
+     .OnNewRecord = &D::Cds60ANewRecord,
+     .BeforePost = &D::Cds60ABeforePost},
+    {.Cds = &D::CdsReg61,
+     .Qry = &D::QryReg61,
+     .Dsp = &D::DspReg61,
+     .Nome = "CdsReg61",
+     .Base = D::TBase::Caixa,
+     .Tabela = "REGISTRO61",
+     .Sql = "select * from registro61\nwhere registro61.data_emissao between :pdatai and :pdataf\n"
+            "and registro61.caixa = :pCaixa",
+     .Campos = D::Layout("REGISTRO61"),
+     .OnNewRecord = &D::CdsReg61NewRecord},
     // Read only: the pending pre-sale documents of the pick list.
-    {&D::CdsDavPV, &D::QryDavPV, &D::DspDavPV, "CdsDavPV", D::TBase::Caixa, "ZELIMO",
-     "select p.id,p.data_zelimo,p.idcliente,\np.cliente,p.valor_total,p.zelimo_num,\np.numpv from zelimo p\n"
-     "where p.id = -1",
-     Layout("ZELIMO", "ID,DATA_ZELIMO,IDCLIENTE,CLIENTE,VALOR_TOTAL,ZELIMO_NUM,NUMPV")},
+    {.Cds = &D::CdsDavPV,
+     .Qry = &D::QryDavPV,
+     .Dsp = &D::DspDavPV,
+     .Nome = "CdsDavPV",
+     .Base = D::TBase::Caixa,
+     .Tabela = "ZELIMO",
+     .Sql = "select p.id,p.data_zelimo,p.idcliente,\np.cliente,p.valor_total,p.zelimo_num,\np.numpv from "
+            "zelimo p\n"
+            "where p.id = -1",
+     .Campos = D::Layout("ZELIMO", "ID,DATA_ZELIMO,IDCLIENTE,CLIENTE,VALOR_TOTAL,ZELIMO_NUM,NUMPV")},
     // One row per till: its printer identification and whether the server has its latest state.
     {.Cds = &D::CdsPDV,
      .Qry = &D::QryPDV,
@@ -40,27 +62,66 @@ const D::TDeclaracao kRegistros[] = {
      .Base = D::TBase::Caixa,
      .Tabela = "DADOS_PDV",
      .Sql = "select * from dados_pdv\nwhere dados_pdv.caixa = :pCaixa",
-     .Campos = Layout("DADOS_PDV")},
+     .Campos = D::Layout("DADOS_PDV")},
 
     // Fuel station.
-    {&D::CdsConfigPosto, &D::QryConfigPosto, &D::DspConfigPosto, "CdsConfigPosto", D::TBase::Caixa,
-     "CONFIG_POSTO", "select * from config_posto", Layout("CONFIG_POSTO"), &D::CdsConfigPostoNewRecord},
-    {&D::CdsBicos, &D::QryBicos, &D::DspBicos, "CdsBicos", D::TBase::Caixa, "BICOS_ABASTEC",
-     "select * from bicos_abastec", Layout("BICOS_ABASTEC"), &D::CdsBicosNewRecord},
-    {&D::CdsBombas, &D::QryBombas, &D::DspBombas, "CdsBombas", D::TBase::Caixa, "BOMBAS_ABASTEC",
-     "select * from bombas_abastec", Layout("BOMBAS_ABASTEC"), &D::CdsBombasNewRecord},
-    {&D::CdsTanques, &D::QryTanques, &D::DspTanques, "CdsTanques", D::TBase::Caixa, "TANQUES_ABASTEC",
-     "select * from tanques_abastec", Layout("TANQUES_ABASTEC"), &D::CdsTanquesNewRecord},
-    {&D::CdsPlacasAbastec, &D::QryPlacasAbastec, &D::DspPlacasAbastec, "CdsPlacasAbastec", D::TBase::Caixa,
-     "PLACAS_ABASTEC", "select * from placas_abastec", Layout("PLACAS_ABASTEC"),
-     &D::CdsPlacasAbastecNewRecord},
-    // Read only: the pending deliveries of the pick list; fields are the query's columns (LITROS is an alias).
-    {&D::CdsAbastecimentos, &D::QryAbastecimentos, &D::DspAbastecimentos, "CdsAbastecimentos",
-     D::TBase::Caixa, "ZELIMO",
-     "select p.id,p.data_zelimo,p.hora_zelimo,i.descricao,\ni.quantidade as litros,i.valor,i.valor_total\n"
-     "from zelimo p, zelimo_itens i\nwhere p.id = i.idzelimo\nand p.abastecimento = 'S'\n"
-     "and p.cancelado = 'N'\nand p.coo = 0\nand p.status_abastec = 1",
-     {}},
+    {.Cds = &D::CdsConfigPosto,
+     .Qry = &D::QryConfigPosto,
+     .Dsp = &D::DspConfigPosto,
+     .Nome = "CdsConfigPosto",
+     .Base = D::TBase::Caixa,
+     .Tabela = "CONFIG_POSTO",
+     .Sql = "select * from config_posto",
+     .Campos = D::Layout("CONFIG_POSTO"),
+     .OnNewRecord = &D::CdsConfigPostoNewRecord},
+    {.Cds = &D::CdsBicos,
+     .Qry = &D::QryBicos,
+     .Dsp = &D::DspBicos,
+     .Nome = "CdsBicos",
+     .Base = D::TBase::Caixa,
+     .Tabela = "BICOS_ABASTEC",
+     .Sql = "select * from bicos_abastec",
+     .Campos = D::Layout("BICOS_ABASTEC"),
+     .OnNewRecord = &D::CdsBicosNewRecord},
+    {.Cds = &D::CdsBombas,
+     .Qry = &D::QryBombas,
+     .Dsp = &D::DspBombas,
+     .Nome = "CdsBombas",
+     .Base = D::TBase::Caixa,
+     .Tabela = "BOMBAS_ABASTEC",
+     .Sql = "select * from bombas_abastec",
+     .Campos = D::Layout("BOMBAS_ABASTEC"),
+     .OnNewRecord = &D::CdsBombasNewRecord},
+    {.Cds = &D::CdsTanques,
+     .Qry = &D::QryTanques,
+     .Dsp = &D::DspTanques,
+     .Nome = "CdsTanques",
+     .Base = D::TBase::Caixa,
+     .Tabela = "TANQUES_ABASTEC",
+     .Sql = "select * from tanques_abastec",
+     .Campos = D::Layout("TANQUES_ABASTEC"),
+     .OnNewRecord = &D::CdsTanquesNewRecord},
+    {.Cds = &D::CdsPlacasAbastec,
+     .Qry = &D::QryPlacasAbastec,
+     .Dsp = &D::DspPlacasAbastec,
+     .Nome = "CdsPlacasAbastec",
+     .Base = D::TBase::Caixa,
+     .Tabela = "PLACAS_ABASTEC",
+     .Sql = "select * from placas_abastec",
+     .Campos = D::Layout("PLACAS_ABASTEC"),
+     .OnNewRecord = &D::CdsPlacasAbastecNewRecord},
+    // Read only: the pending deliveries of the pick list; fields are the query's columns (LITROS is an
+    // alias).
+    {.Cds = &D::CdsAbastecimentos,
+     .Qry = &D::QryAbastecimentos,
+     .Dsp = &D::DspAbastecimentos,
+     .Nome = "CdsAbastecimentos",
+     .Base = D::TBase::Caixa,
+     .Tabela = "ZELIMO",
+     .Sql = "select p.id,p.data_zelimo,p.hora_zelimo,i.descricao,\ni.quantidade as "
+            "litros,i.valor,i.valor_total\n"
+            "from zelimo p, zelimo_itens i\nwhere p.id = i.idzelimo\nand p.abastecimento = 'S'\n"
+            "and p.cancelado = 'N'\nand p.coo = 0\nand p.status_abastec = 1"},
 };
 
 TField *F(TDataSet *ds, const char *nome) {

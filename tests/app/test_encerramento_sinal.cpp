@@ -87,7 +87,7 @@ TEST_F(EncerramentoSinal, EndsInOrderWithTheStartUpBoxOpen) {
         EXPECT_TRUE(QFile::exists(TInstanciaUnica::ArquivoDoMutex(cMutexZelimo)));
 
         ASSERT_EQ(::kill(static_cast<pid_t>(terminal.processId()), caso.Sinal), 0);
-        const bool terminou = terminal.waitForFinished(10000);
+        const bool terminou = terminal.waitForFinished(20000); // the terminal's own bound is 15 s
         if (!terminou) {
             terminal.kill();
             terminal.waitForFinished(5000);

@@ -41,12 +41,14 @@ void Executa(TSQLConnection &c, const QString &sql) {
     c.ExecuteDirect(sql);
 }
 
-// The master data of the sale road and the products with their stock rows.
+// The master data of the sale road and the products with their stock rows (the customer and the
+// classification a fresh till ships are kept to, with the values the figures use).
 void Semeia(TSQLConnection &c) {
-    Executa(c, QStringLiteral("insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, "
-                              "'CONSUMIDOR FINAL', 'T', '00000000000', 'SP')"));
-    Executa(c, QStringLiteral("insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, "
-                              "cfop) values (1, 'VENDA', 1, 0, '000', '5102')"));
+    Executa(c, QStringLiteral("update or insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, "
+                              "'CONSUMIDOR FINAL', 'T', '00000000000', 'SP') matching (id)"));
+    Executa(c,
+            QStringLiteral("update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, "
+                           "cst, cfop) values (1, 'VENDA', 1, 0, '000', '5102') matching (id)"));
     Executa(c, QStringLiteral("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) "
                               "values (1, 'TRIBUTADO', '000', '5102')"));
     Executa(c, QStringLiteral("insert into grupo (id, descricao, ativo, ativo_venda) values (1, 'GERAL', "
@@ -101,7 +103,8 @@ int ExecutaSecoes(const QString &banco, const QString &programa) {
         b.Conexao = nullptr;
         b.Dm = nullptr;
     }
-    std::printf("\n%s\n", b.Falhas == 0 ? "every figure within its target" : "some figures miss their target");
+    std::printf("\n%s\n",
+                b.Falhas == 0 ? "every figure within its target" : "some figures miss their target");
     return b.Falhas == 0 ? 0 : 1;
 }
 

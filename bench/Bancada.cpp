@@ -72,7 +72,8 @@ void Semeia(TSQLConnection &c) {
     Executa(c, QStringLiteral("set generator estoque_id to %1").arg(TBancada::cProdutos));
 }
 
-int ExecutaSecoes(const QString &banco, const QString &programa) {
+// filtro: the sections to run, by a part of their names (empty: every one).
+int ExecutaSecoes(const QString &banco, const QString &programa, const QStringList &filtro) {
     {
         TSQLConnection c;
         c.DriverName = QStringLiteral("Firebird");
@@ -89,6 +90,11 @@ int ExecutaSecoes(const QString &banco, const QString &programa) {
     std::printf("Emissor de Zelimo benchmark: %d products with stock rows, forced writes, one run\n",
                 TBancada::cProdutos);
     for (const TSecaoBancada &s : Secoes()) {
+        const QString nome = QString::fromUtf8(s.Nome);
+        if (!filtro.isEmpty() && std::none_of(filtro.begin(), filtro.end(), [&](const QString &parte) {
+                return nome.contains(parte, Qt::CaseInsensitive);
+            }))
+            continue;
         std::printf("\n%s\n", s.Nome);
         std::fflush(stdout);
         TAmbienteDm ambiente(banco);
@@ -222,12 +228,12 @@ int main(int argc, char *argv[]) {
             std::fprintf(stderr, "bench: no child step %s\n", qPrintable(args[2]));
             return 2;
         }
-        if (args.size() != 2) {
-            std::fprintf(stderr, "usage: zelimo_bench TILL.FDB (a new file from scripts/mkdb; scripts/bench "
-                                 "makes one)\n");
+        if (args.size() < 2) {
+            std::fprintf(stderr, "usage: zelimo_bench TILL.FDB [SECTION...] (a new file from scripts/mkdb; "
+                                 "scripts/bench makes one; sections by a part of their names)\n");
             return 2;
         }
-        return ExecutaSecoes(args[1], args[0]);
+        return ExecutaSecoes(args[1], args[0], args.mid(2));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 #include "Bancada.h"
 
 #include "DBClient.h"
+#include "LeituraFirebird.h"
 #include "uDmVarnel.h"
 #include "uFrmProdutos.h"
 
@@ -13,14 +14,23 @@
 
 namespace {
 
-// The search's statement run straight on the driver, every value of every row read.
-double ConsultaCrua(TBancada &b) {
+// The search's statement run straight on the connection's reader (prepared once, as the least the client
+// does), every value of every row read; and, for the record, on the driver, which prepares it each time.
+double ConsultaCrua(TBancada &b, double *peloDriver) {
     TClientDataSet *cds = b.Dm->CdsConsulta;
     const TParsedSQL texto = ParseSQLParams(b.Dm->QryConsulta->SQL().Text());
     QVector<QVariant> valores;
     for (const QString &nome : texto.Names)
         valores << cds->ParamByName(nome)->BindValue();
-    return TBancada::Mediana(5, [&] {
+    const double crua = TBancada::Mediana(5, [&] {
+        auto cursor = b.Conexao->AbreLeitura(texto.Text, valores);
+        if (!cursor) throw Exception(QStringLiteral("raw search not run by the reader"));
+        const int colunas = cursor->Registro().count();
+        while (cursor->Proxima())
+            for (int c = 0; c < colunas; ++c)
+                if (!cursor->Nula(c)) (void)cursor->Valor(c);
+    });
+    *peloDriver = TBancada::Mediana(5, [&] {
         QSqlQuery q(b.Conexao->Handle());
         q.setForwardOnly(true);
         q.prepare(texto.Text);
@@ -33,6 +43,7 @@ double ConsultaCrua(TBancada &b) {
                 (void)q.value(c);
         q.finish();
     });
+    return crua;
 }
 
 void Busca(TBancada &b, const QString &nome, int tipo, const QString &texto) {
@@ -41,7 +52,9 @@ void Busca(TBancada &b, const QString &nome, int tipo, const QString &texto) {
     filtro.Texto = texto;
     const double busca = TBancada::Mediana(5, [&] { TFrmProdutos::MontaConsulta(filtro); });
     const int linhas = b.Dm->CdsConsulta->RecordCount();
-    const double crua = ConsultaCrua(b);
+    double driver = 0;
+    const double crua = ConsultaCrua(b, &driver);
+    b.Figura(QStringLiteral("%1: raw query on the driver").arg(nome), driver, QStringLiteral("ms"));
     b.Razao(QStringLiteral("%1 (%2 rows)").arg(nome).arg(linhas), busca, crua, QStringLiteral("raw query"),
             1.5);
 }

@@ -2,6 +2,7 @@
 
 #include "EsperaBloqueio.h"
 #include "EsperaConexao.h"
+#include "LeituraFirebird.h"
 
 #include <atomic>
 #include <cmath>
@@ -343,6 +344,7 @@ bool TSQLConnection::Connected() const {
 void TSQLConnection::SetConnected(bool connected) {
     if (connected == Connected()) return;
     if (!connected) {
+        FLeitura.reset(); // its transaction ends before the attachment does
         if (FDepth > 0) FDb.rollback();
         FDepth = 0;
         FDb.close();
@@ -354,7 +356,8 @@ void TSQLConnection::SetConnected(bool connected) {
         FDb = QSqlDatabase();
         if (QSqlDatabase::contains(FConnectionName)) QSqlDatabase::removeDatabase(FConnectionName);
         FDb = QSqlDatabase::addDatabase(driver, FConnectionName);
-        if (!FDb.isValid()) Fail(QStringLiteral("Não foi possível carregar o driver de banco de dados %1").arg(driver));
+        if (!FDb.isValid())
+            Fail(QStringLiteral("Não foi possível carregar o driver de banco de dados %1").arg(driver));
     }
     FDb.setDatabaseName(Database);
     FDb.setUserName(User_Name);
@@ -435,13 +438,29 @@ void TSQLConnection::Rollback(const TTransactionDesc &) {
 }
 
 int TSQLConnection::ExecuteDirect(const QString &sql) {
-    // Schema and procedure texts (the upgrade) may run long and are never cut short.
-    QSqlQuery q(Handle());
-    if (!q.exec(sql)) Fail(ErrorText(q.lastError()));
     // Only data statements count rows; the driver complains when asked about schema texts.
     static const QRegularExpression dml(QStringLiteral(R"(^\s*(insert|update|delete|merge)\b)"),
                                         QRegularExpression::CaseInsensitiveOption);
-    return dml.match(sql).hasMatch() ? q.numRowsAffected() : 0;
+    const bool dados = dml.match(sql).hasMatch();
+    // A schema text may change what a kept select reads, or need the objects it holds: they go first.
+    if (!dados && FLeitura) FLeitura->Encerra();
+    // Schema and procedure texts (the upgrade) may run long and are never cut short.
+    QSqlQuery q(Handle());
+    if (!q.exec(sql)) Fail(ErrorText(q.lastError()));
+    return dados ? q.numRowsAffected() : 0;
+}
+
+std::unique_ptr<TCursorLinhas> TSQLConnection::AbreLeitura(const QString &sql,
+                                                           const QVector<QVariant> &binds) {
+    if (FDepth > 0 || !IsFirebird()) return nullptr;
+    QSqlDatabase &db = Handle();
+    if (!FLeitura) {
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || (h.typeId() != QMetaType::UInt && qstrcmp(h.typeName(), "isc_db_handle") != 0))
+            return nullptr;
+        FLeitura = std::make_unique<TLeituraFirebird>(*static_cast<const unsigned int *>(h.constData()));
+    }
+    return FLeitura->Abre(sql, binds);
 }
 
 void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVariant> &binds) {
@@ -607,14 +626,45 @@ TFieldDef TSQLQuery::FieldDefFromDriver(const QSqlField &field, bool firebird, b
     return def;
 }
 
+namespace {
+
+// The rows of a select the driver ran, in the reader's form.
+class TCursorDriver : public TCursorLinhas {
+public:
+    explicit TCursorDriver(QSqlQuery &q) : FQuery(q), FRegistro(q.record()) {}
+    const QSqlRecord &Registro() const override { return FRegistro; }
+    bool Proxima() override { return FQuery.next(); }
+    bool Nula(int coluna) const override { return FQuery.isNull(coluna); }
+    QVariant Valor(int coluna) override { return FQuery.value(coluna); }
+
+private:
+    QSqlQuery &FQuery;
+    QSqlRecord FRegistro;
+};
+
+} // namespace
+
 void TSQLQuery::InternalOpen() {
     CheckConnection();
     QVector<QVariant> binds;
     const QString text = StatementText(binds);
+    std::unique_ptr<TCursorLinhas> leitura = SQLConnection->AbreLeitura(text, binds);
+    if (leitura) {
+        Fetch(*leitura);
+        return;
+    }
     QSqlQuery q(SQLConnection->Handle());
     SQLConnection->Run(q, text, binds);
     if (!q.isSelect()) throw EDatabaseError(Prefix() + QStringLiteral("Cursor não retornado pela consulta"));
-    const QSqlRecord rec = q.record();
+    {
+        TCursorDriver cursor(q);
+        Fetch(cursor);
+    }
+    q.finish();
+}
+
+void TSQLQuery::Fetch(TCursorLinhas &cursor) {
+    const QSqlRecord &rec = cursor.Registro();
     const bool firebird = SQLConnection->IsFirebird();
 
     struct Column {
@@ -652,12 +702,12 @@ void TSQLQuery::InternalOpen() {
     }
 
     if (FStreamFields && *FStreamFields) (*FStreamFields)();
-    while (q.next()) {
+    while (cursor.Proxima()) {
         QVector<QVariant> values(FieldCount());
         for (int f = 0; f < FieldCount(); ++f) {
             const Column &col = columns[size_t(f)];
-            if (col.source < 0 || q.isNull(col.source)) continue;
-            QVariant v = q.value(col.source);
+            if (col.source < 0 || cursor.Nula(col.source)) continue;
+            QVariant v = cursor.Valor(col.source);
             if (col.fixed) {
                 // CHAR(n) arrives padded to 4n over the UTF-8 attachment: trim, then pad to n.
                 QString s = v.toString();
@@ -675,7 +725,6 @@ void TSQLQuery::InternalOpen() {
         else
             AddRow(std::move(values));
     }
-    q.finish();
 }
 
 void TSQLQuery::Stream(const std::function<void()> &fieldsReady,

@@ -5,11 +5,14 @@
 
 #include "DB.h"
 
+#include <memory>
 #include <QSqlDatabase>
 #include <QStringList>
 
 class QSqlQuery;
 class QSqlField;
+class TCursorLinhas;
+class TLeituraFirebird;
 
 // ---- SQL text as lines ----------------------------------------------------------------------------------
 
@@ -119,8 +122,8 @@ public:
     QString HostName; // PostgreSQL
     int Port = 0;     // PostgreSQL; 0 = driver default
     QString ConnectOptions;
-    // Firebird: the longest a statement run through a query may take, in milliseconds, so one waiting on a row
-    // another connection holds fails with its message instead of holding the till; 0: no bound. Texts run
+    // Firebird: the longest a statement run through a query may take, in milliseconds, so one waiting on a
+    // row another connection holds fails with its message instead of holding the till; 0: no bound. Texts run
     // with ExecuteDirect (schema, procedures) are never cut short.
     int LockTimeout = 60000;
     // Seconds a connect to a database server may wait for the server's answer before it gives up with a
@@ -153,6 +156,12 @@ public:
 
     QSqlDatabase &Handle(); // opens when needed
 
+    // Firebird: the rows of a select run outside a transaction, through the connection's reader (its own
+    // read-only transaction, each text prepared once and kept). Nullptr when the text goes through the
+    // driver instead: inside a transaction, another server, or a text the reader does not run.
+    std::unique_ptr<TCursorLinhas> AbreLeitura(const QString &sql, const QVector<QVariant> &binds);
+    TLeituraFirebird *Leitura() const { return FLeitura.get(); } // nullptr until the first read
+
     // Before the first Firebird connection: FIREBIRD_LOCK and FIREBIRD_TMP into a folder the terminal owns.
     static void PrepareFirebirdEnvironment();
 
@@ -164,6 +173,7 @@ private:
     QString FConnectionName;
     QSqlDatabase FDb;
     int FDepth = 0;
+    std::unique_ptr<TLeituraFirebird> FLeitura;
 };
 
 // ---- Query ----------------------------------------------------------------------------------------------
@@ -188,7 +198,8 @@ public:
     // Runs the statement as Open does, but hands each row (in this query's fields) to the sink instead of
     // keeping it; fieldsReady runs once the fields are made, before the first row. The query is left
     // closed. The client dataset loads through this, so a result is never held twice.
-    void Stream(const std::function<void()> &fieldsReady, const std::function<void(QVector<QVariant> &&)> &row);
+    void Stream(const std::function<void()> &fieldsReady,
+                const std::function<void(QVector<QVariant> &&)> &row);
 
     // Kind and size of a result column from the driver's description of it.
     static TFieldDef FieldDefFromDriver(const QSqlField &field, bool firebird, bool *fixedChar = nullptr);
@@ -198,6 +209,7 @@ protected:
 
 private:
     void RefreshParams();
+    void Fetch(TCursorLinhas &cursor); // the fields made, then every row to the dataset or the sink
     QString StatementText(QVector<QVariant> &binds) const;
     void CheckConnection() const;
 

@@ -1,0 +1,518 @@
+#include "LeituraFirebird.h"
+
+#include "DB.h"
+
+#include <cmath>
+#include <cstring>
+#include <ibase.h>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlField>
+#include <vector>
+
+namespace {
+
+constexpr int cMaximoPreparados = 64;
+constexpr short cDialeto = SQL_DIALECT_V6;
+
+// The engine's words for a failed call, joined as the Qt driver joins them.
+QString TextoErro(const ISC_STATUS *status) {
+    QString texto;
+    char linha[512];
+    const ISC_STATUS *p = status;
+    while (fb_interpret(linha, sizeof linha, &p)) {
+        if (!texto.isEmpty()) texto += QStringLiteral(" - ");
+        texto += QString::fromUtf8(linha);
+    }
+    return texto;
+}
+
+bool Falhou(const ISC_STATUS *status) {
+    return status[0] == 1 && status[1] > 0;
+}
+
+bool SomenteLeitura(const ISC_STATUS *status) {
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        if (p[0] == isc_arg_gds && p[1] == isc_read_only_trans) return true;
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+struct TArea {
+    explicit TArea(short n = 1) { Aumenta(n); }
+    ~TArea() { std::free(Da); }
+    TArea(const TArea &) = delete;
+    TArea &operator=(const TArea &) = delete;
+    void Aumenta(short n) {
+        std::free(Da);
+        Da = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(n)));
+        Da->version = SQLDA_VERSION1;
+        Da->sqln = n;
+    }
+    // A buffer and a null flag for each column, sized as the engine describes it.
+    void Reserva() {
+        Dados.assign(size_t(Da->sqld), {});
+        Nulos.assign(size_t(Da->sqld), 0);
+        for (int i = 0; i < Da->sqld; ++i) {
+            XSQLVAR &v = Da->sqlvar[i];
+            const int tipo = v.sqltype & ~1;
+            Dados[size_t(i)].resize(size_t(v.sqllen) + (tipo == SQL_VARYING ? sizeof(short) : 0) + 1);
+            v.sqldata = Dados[size_t(i)].data();
+            v.sqlind = &Nulos[size_t(i)];
+        }
+    }
+    XSQLDA *Da = nullptr;
+    std::vector<std::vector<char>> Dados;
+    std::vector<short> Nulos;
+};
+
+QMetaType TipoQt(int sqltype, bool escala) {
+    switch (sqltype & ~1) {
+    case SQL_VARYING:
+    case SQL_TEXT:
+        return QMetaType::fromType<QString>();
+    case SQL_LONG:
+    case SQL_SHORT:
+        return escala ? QMetaType::fromType<double>() : QMetaType::fromType<int>();
+    case SQL_INT64:
+        return escala ? QMetaType::fromType<double>() : QMetaType::fromType<qlonglong>();
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return QMetaType::fromType<double>();
+    case SQL_TIMESTAMP:
+        return QMetaType::fromType<QDateTime>();
+    case SQL_TYPE_TIME:
+        return QMetaType::fromType<QTime>();
+    case SQL_TYPE_DATE:
+        return QMetaType::fromType<QDate>();
+    case SQL_BLOB:
+        return QMetaType::fromType<QByteArray>();
+    case SQL_BOOLEAN:
+        return QMetaType::fromType<bool>();
+    default:
+        return QMetaType();
+    }
+}
+
+bool TipoConhecido(int sqltype) {
+    switch (sqltype & ~1) {
+    case SQL_VARYING:
+    case SQL_TEXT:
+    case SQL_LONG:
+    case SQL_SHORT:
+    case SQL_INT64:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_DATE:
+    case SQL_BOOLEAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QDate &DataBase() {
+    static const QDate d(1858, 11, 17);
+    return d;
+}
+
+// Texts that take a generator's value write outside the transaction's control, which a read-only one
+// refuses: they go through the driver.
+bool UsaGerador(const QString &sql) {
+    static const QRegularExpression gerador(QStringLiteral(R"(\bgen_id\s*\(|\bnext\s+value\s+for\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return gerador.match(sql).hasMatch();
+}
+
+} // namespace
+
+// ---- A prepared select ----------------------------------------------------------------------------------
+
+struct TLeituraFirebird::TComando {
+    isc_stmt_handle Handle = 0;
+    TArea Entrada, Saida;
+    QSqlRecord Registro;
+    bool EmUso = false;
+    bool CursorAberto = false;
+
+    ~TComando() {
+        if (Handle) {
+            ISC_STATUS status[ISC_STATUS_LENGTH];
+            isc_dsql_free_statement(status, &Handle, DSQL_drop);
+        }
+    }
+    void Fecha() {
+        if (!CursorAberto) return;
+        ISC_STATUS status[ISC_STATUS_LENGTH];
+        isc_dsql_free_statement(status, &Handle, DSQL_close);
+        CursorAberto = false;
+    }
+};
+
+namespace {
+
+enum TLigacao { lgLigado, lgNaoLiga, lgNenhumaLinha };
+
+// The characters a text parameter holds (its length is in bytes of its character set).
+int Caracteres(const XSQLVAR &v) {
+    switch (v.sqlsubtype & 0xFF) {
+    case 4: // UTF8
+        return v.sqllen / 4;
+    case 3: // UNICODE_FSS
+        return v.sqllen / 3;
+    default:
+        return v.sqllen;
+    }
+}
+
+// Binds one value as the Qt driver does: numbers scaled and rounded half up, texts in UTF-8 (CHAR padded with
+// blanks), a null text or value as NULL. A VARCHAR text longer than its parameter matches nothing, as through
+// the driver (whose select then reads no row).
+TLigacao Liga(XSQLVAR &v, const QVariant &valor) {
+    const TLigacao ligado = lgLigado;
+    v.sqltype |= 1; // every parameter may be NULL
+    if (!valor.isValid() || valor.isNull()) {
+        *v.sqlind = -1;
+        return ligado;
+    }
+    *v.sqlind = 0;
+    const double fator = std::pow(10.0, -v.sqlscale);
+    switch (v.sqltype & ~1) {
+    case SQL_INT64:
+        *reinterpret_cast<qint64 *>(v.sqldata) =
+            v.sqlscale < 0 ? qint64(std::floor(0.5 + valor.toDouble() * fator)) : valor.toLongLong();
+        return ligado;
+    case SQL_LONG:
+        if (v.sqllen != 4) {
+            *reinterpret_cast<qint64 *>(v.sqldata) = valor.toLongLong();
+        } else {
+            *reinterpret_cast<qint32 *>(v.sqldata) =
+                v.sqlscale < 0 ? qint32(std::floor(0.5 + valor.toDouble() * fator)) : qint32(valor.toInt());
+        }
+        return ligado;
+    case SQL_SHORT:
+        *reinterpret_cast<short *>(v.sqldata) =
+            v.sqlscale < 0 ? short(std::floor(0.5 + valor.toDouble() * fator)) : short(valor.toInt());
+        return ligado;
+    case SQL_FLOAT:
+        *reinterpret_cast<float *>(v.sqldata) = float(valor.toDouble());
+        return ligado;
+    case SQL_DOUBLE:
+        *reinterpret_cast<double *>(v.sqldata) = valor.toDouble();
+        return ligado;
+    case SQL_TIMESTAMP: {
+        const QDateTime dt = valor.toDateTime();
+        auto *ts = reinterpret_cast<ISC_TIMESTAMP *>(v.sqldata);
+        ts->timestamp_time = ISC_TIME(QTime(0, 0).msecsTo(dt.time()) * 10);
+        ts->timestamp_date = ISC_DATE(DataBase().daysTo(dt.date()));
+        return ligado;
+    }
+    case SQL_TYPE_TIME:
+        *reinterpret_cast<ISC_TIME *>(v.sqldata) = ISC_TIME(QTime(0, 0).msecsTo(valor.toTime()) * 10);
+        return ligado;
+    case SQL_TYPE_DATE:
+        *reinterpret_cast<ISC_DATE *>(v.sqldata) = ISC_DATE(DataBase().daysTo(valor.toDate()));
+        return ligado;
+    case SQL_BOOLEAN:
+        *reinterpret_cast<FB_BOOLEAN *>(v.sqldata) = valor.toBool() ? 1 : 0;
+        return ligado;
+    case SQL_VARYING: {
+        const QString s = valor.toString();
+        qsizetype fim = s.size();
+        while (fim > 0 && s[fim - 1] == QLatin1Char(' '))
+            --fim;
+        if (fim > Caracteres(v)) return lgNenhumaLinha;
+        const QByteArray texto = s.toUtf8();
+        const short n = short(std::min<qsizetype>(texto.size(), v.sqllen));
+        *reinterpret_cast<short *>(v.sqldata) = n;
+        std::memcpy(v.sqldata + sizeof(short), texto.constData(), size_t(n));
+        return ligado;
+    }
+    case SQL_TEXT: {
+        const QByteArray texto = valor.toString().toUtf8().leftJustified(v.sqllen, ' ', true);
+        std::memcpy(v.sqldata, texto.constData(), size_t(v.sqllen));
+        return ligado;
+    }
+    default:
+        return lgNaoLiga;
+    }
+}
+
+class TCursorFirebird : public TCursorLinhas {
+public:
+    TCursorFirebird(std::shared_ptr<TLeituraFirebird::TComando> comando,
+                    std::unique_ptr<TLeituraFirebird::TComando> avulso, unsigned int attachment,
+                    unsigned int transacao)
+        : FCompartilhado(std::move(comando)), FAvulso(std::move(avulso)),
+          FComando(FAvulso ? FAvulso.get() : FCompartilhado.get()), FAttachment(attachment),
+          FTransacao(transacao) {
+        FComando->EmUso = true;
+    }
+    ~TCursorFirebird() override {
+        FComando->Fecha();
+        FComando->EmUso = false;
+    }
+    const QSqlRecord &Registro() const override { return FComando->Registro; }
+
+    // The first row is read when the cursor opens, so a select that turns out to write is known before any
+    // row is handed on.
+    bool Busca(ISC_STATUS *status) {
+        const ISC_STATUS r = isc_dsql_fetch(status, &FComando->Handle, cDialeto, FComando->Saida.Da);
+        if (r == 100) {
+            FFim = true;
+            return true;
+        }
+        return !Falhou(status);
+    }
+    void Primeira(ISC_STATUS *status) { FPendente = Busca(status) && !FFim; }
+    void SemLinhas() { FFim = true; }
+
+    bool Proxima() override {
+        if (FPendente) {
+            FPendente = false;
+            return true;
+        }
+        if (FFim) return false;
+        ISC_STATUS status[ISC_STATUS_LENGTH];
+        if (!Busca(status)) throw EDatabaseError(TextoErro(status));
+        return !FFim;
+    }
+    bool Nula(int coluna) const override {
+        const XSQLVAR &v = FComando->Saida.Da->sqlvar[coluna];
+        return (v.sqltype & 1) && *v.sqlind < 0;
+    }
+    QVariant Valor(int coluna) override {
+        const XSQLVAR &v = FComando->Saida.Da->sqlvar[coluna];
+        if (Nula(coluna)) return QVariant(TipoQt(v.sqltype, v.sqlscale < 0));
+        const char *b = v.sqldata;
+        const double escala = std::pow(10.0, v.sqlscale);
+        switch (v.sqltype & ~1) {
+        case SQL_VARYING:
+            return QString::fromUtf8(b + sizeof(short), *reinterpret_cast<const short *>(b));
+        case SQL_TEXT:
+            return QString::fromUtf8(b, v.sqllen);
+        case SQL_INT64: {
+            const qint64 n = *reinterpret_cast<const qint64 *>(b);
+            return v.sqlscale < 0 ? QVariant(double(n) * escala) : QVariant(qlonglong(n));
+        }
+        case SQL_LONG:
+            if (v.sqllen != 4) return QVariant(qlonglong(*reinterpret_cast<const qint64 *>(b)));
+            return v.sqlscale < 0 ? QVariant(*reinterpret_cast<const qint32 *>(b) * escala)
+                                  : QVariant(int(*reinterpret_cast<const qint32 *>(b)));
+        case SQL_SHORT:
+            return v.sqlscale < 0 ? QVariant(double(long(*reinterpret_cast<const short *>(b))) * escala)
+                                  : QVariant(int(*reinterpret_cast<const short *>(b)));
+        case SQL_FLOAT:
+            return double(*reinterpret_cast<const float *>(b));
+        case SQL_DOUBLE:
+            return *reinterpret_cast<const double *>(b);
+        case SQL_TIMESTAMP: {
+            const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(b);
+            return QDateTime(DataBase().addDays(ts->timestamp_date),
+                             QTime(0, 0).addMSecs(int(ts->timestamp_time / 10)));
+        }
+        case SQL_TYPE_TIME:
+            return QTime(0, 0).addMSecs(int(*reinterpret_cast<const ISC_TIME *>(b) / 10));
+        case SQL_TYPE_DATE:
+            return DataBase().addDays(*reinterpret_cast<const ISC_DATE *>(b));
+        case SQL_BOOLEAN:
+            return bool(*reinterpret_cast<const FB_BOOLEAN *>(b));
+        case SQL_BLOB:
+            return Blob(*reinterpret_cast<const ISC_QUAD *>(b));
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    QByteArray Blob(ISC_QUAD id) {
+        ISC_STATUS status[ISC_STATUS_LENGTH];
+        isc_blob_handle blob = 0;
+        isc_open_blob2(status, &FAttachment, &FTransacao, &blob, &id, 0, nullptr);
+        if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+        QByteArray dados;
+        char pedaco[16384];
+        for (;;) {
+            unsigned short lidos = 0;
+            const ISC_STATUS r = isc_get_segment(status, &blob, &lidos, sizeof pedaco, pedaco);
+            if (r != 0 && status[1] != isc_segment) break;
+            dados.append(pedaco, lidos);
+        }
+        const bool erro = status[1] != isc_segstr_eof;
+        const QString texto = erro ? TextoErro(status) : QString();
+        isc_close_blob(status, &blob);
+        if (erro) throw EDatabaseError(texto);
+        return dados;
+    }
+
+    std::shared_ptr<TLeituraFirebird::TComando> FCompartilhado;
+    std::unique_ptr<TLeituraFirebird::TComando> FAvulso;
+    TLeituraFirebird::TComando *FComando;
+    isc_db_handle FAttachment;
+    isc_tr_handle FTransacao;
+    bool FPendente = false;
+    bool FFim = false;
+};
+
+} // namespace
+
+// ---- The reader -----------------------------------------------------------------------------------------
+
+TLeituraFirebird::TLeituraFirebird(unsigned int attachment) : FAttachment(attachment) {}
+
+TLeituraFirebird::~TLeituraFirebird() {
+    Encerra();
+}
+
+void TLeituraFirebird::Encerra() {
+    FComandos.clear();
+    FUso.clear();
+    if (FTransacao) {
+        ISC_STATUS status[ISC_STATUS_LENGTH];
+        isc_tr_handle t = FTransacao;
+        isc_commit_transaction(status, &t);
+        if (Falhou(status)) isc_rollback_transaction(status, &t);
+        FTransacao = 0;
+    }
+}
+
+void TLeituraFirebird::Inicia() {
+    if (FTransacao) return;
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_db_handle db = FAttachment;
+    isc_tr_handle t = 0;
+    isc_start_transaction(status, &t, 1, &db, short(sizeof tpb), tpb);
+    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    FTransacao = t;
+}
+
+void TLeituraFirebird::Esquece(const QString &sql) {
+    FComandos.remove(sql);
+    FUso.remove(sql);
+}
+
+// The kept statement of the text, prepared when new; one still reading rows is not shared, a statement of
+// its own (avulso) is prepared for this run. Nullptr: the text is not one this reader runs.
+TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, std::unique_ptr<TComando> &avulso) {
+    if (const auto it = FComandos.constFind(sql); it != FComandos.constEnd() && !(*it)->EmUso) {
+        FUso[sql] = ++FRelogio;
+        return it->get();
+    }
+    auto c = std::make_unique<TComando>();
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_db_handle db = FAttachment;
+    isc_tr_handle t = FTransacao;
+    isc_dsql_allocate_statement(status, &db, &c->Handle);
+    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    const QByteArray texto = sql.toUtf8();
+    isc_dsql_prepare(status, &t, &c->Handle, 0, texto.constData(), cDialeto, c->Saida.Da);
+    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    ++FPreparacoes;
+
+    char pedido = isc_info_sql_stmt_type, resposta[16] = {};
+    isc_dsql_sql_info(status, &c->Handle, 1, &pedido, sizeof resposta, resposta);
+    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    const short tamanho = short(isc_vax_integer(resposta + 1, 2));
+    const int tipo = int(isc_vax_integer(resposta + 3, tamanho));
+    if (resposta[0] != isc_info_sql_stmt_type || tipo != isc_info_sql_stmt_select) return nullptr;
+
+    if (c->Saida.Da->sqld > c->Saida.Da->sqln) {
+        c->Saida.Aumenta(c->Saida.Da->sqld);
+        isc_dsql_describe(status, &c->Handle, cDialeto, c->Saida.Da);
+        if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    }
+    isc_dsql_describe_bind(status, &c->Handle, cDialeto, c->Entrada.Da);
+    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (c->Entrada.Da->sqld > c->Entrada.Da->sqln) {
+        c->Entrada.Aumenta(c->Entrada.Da->sqld);
+        isc_dsql_describe_bind(status, &c->Handle, cDialeto, c->Entrada.Da);
+        if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    }
+    for (int i = 0; i < c->Entrada.Da->sqld; ++i)
+        if (!TipoConhecido(c->Entrada.Da->sqlvar[i].sqltype)) return nullptr;
+    for (int i = 0; i < c->Saida.Da->sqld; ++i) {
+        const XSQLVAR &v = c->Saida.Da->sqlvar[i];
+        if (!TipoConhecido(v.sqltype) && (v.sqltype & ~1) != SQL_BLOB) return nullptr;
+    }
+    c->Entrada.Reserva();
+    c->Saida.Reserva();
+    for (int i = 0; i < c->Saida.Da->sqld; ++i) {
+        const XSQLVAR &v = c->Saida.Da->sqlvar[i];
+        QSqlField f(QString::fromLatin1(v.aliasname, v.aliasname_length).simplified(),
+                    TipoQt(v.sqltype, v.sqlscale < 0));
+        f.setLength(v.sqllen);
+        f.setPrecision(qAbs(v.sqlscale));
+        f.setRequiredStatus((v.sqltype & 1) == 0 ? QSqlField::Required : QSqlField::Optional);
+        f.setSqlType(v.sqltype);
+        c->Registro.append(f);
+    }
+
+    if (FComandos.contains(sql)) { // the kept one is still reading rows
+        avulso = std::move(c);
+        return avulso.get();
+    }
+    if (FComandos.size() >= cMaximoPreparados) {
+        const auto maisVelho = std::min_element(FUso.constBegin(), FUso.constEnd());
+        const QString velho = maisVelho.key();
+        if (!FComandos.value(velho)->EmUso) Esquece(velho);
+    }
+    TComando *guardado = c.get();
+    FComandos.insert(sql, std::shared_ptr<TComando>(std::move(c)));
+    FUso[sql] = ++FRelogio;
+    return guardado;
+}
+
+std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const QVector<QVariant> &binds) {
+    if (FRecusados.contains(sql)) return nullptr;
+    if (UsaGerador(sql)) {
+        FRecusados.insert(sql, true);
+        return nullptr;
+    }
+    Inicia();
+    std::unique_ptr<TComando> avulso;
+    TComando *c = Comando(sql, avulso);
+    if (!c || binds.size() != c->Entrada.Da->sqld) {
+        if (!c) FRecusados.insert(sql, true);
+        return nullptr;
+    }
+    bool nenhuma = false;
+    for (int i = 0; i < binds.size(); ++i) {
+        const TLigacao l = Liga(c->Entrada.Da->sqlvar[i], binds[i]);
+        if (l == lgNaoLiga) {
+            FRecusados.insert(sql, true);
+            if (!avulso) Esquece(sql);
+            return nullptr;
+        }
+        nenhuma |= l == lgNenhumaLinha;
+    }
+
+    auto cursor = std::make_unique<TCursorFirebird>(avulso ? nullptr : FComandos.value(sql),
+                                                    std::move(avulso), FAttachment, FTransacao);
+    if (nenhuma) {
+        cursor->SemLinhas();
+        return cursor;
+    }
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_tr_handle t = FTransacao;
+    isc_dsql_execute(status, &t, &c->Handle, cDialeto, c->Entrada.Da);
+    if (!Falhou(status)) {
+        c->CursorAberto = true;
+        cursor->Primeira(status);
+    }
+    if (Falhou(status)) {
+        // A select that writes (a procedure) goes through the driver from now on.
+        if (SomenteLeitura(status)) {
+            cursor.reset();
+            FRecusados.insert(sql, true);
+            Esquece(sql);
+            return nullptr;
+        }
+        throw EDatabaseError(TextoErro(status));
+    }
+    return cursor;
+}

@@ -73,7 +73,9 @@ protected:
             EXPECT_EQ(a.metaType(), b.metaType()) << a.name().toStdString();
             EXPECT_EQ(a.typeID(), b.typeID()) << a.name().toStdString();
             EXPECT_EQ(a.precision(), b.precision()) << a.name().toStdString();
-            if (a.precision() == 0) EXPECT_EQ(a.length(), b.length()) << a.name().toStdString();
+            if (a.precision() == 0) {
+                EXPECT_EQ(a.length(), b.length()) << a.name().toStdString();
+            }
             // What the dataset layer makes of the column.
             const TFieldDef da = TSQLQuery::FieldDefFromDriver(a, true),
                             db = TSQLQuery::FieldDefFromDriver(b, true);

@@ -526,9 +526,16 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             Dados_Produto(idProduto);
             return false;
         }
-        // The lines as stored (with the table's defaults), each re-posted, the changed ones written.
-        Dados_ZelimoItens(idZelimo);
-        RepostaItens(idZelimo);
+        if (atacado) {
+            // The wholesale price changed the product's other lines: every line as stored, re-posted.
+            Dados_ZelimoItens(idZelimo);
+            RepostaItens(idZelimo);
+        } else {
+            // The new line as stored (with the table's defaults), re-posted; the others are as they were
+            // saved, so an entry costs the same for the first line and the sixtieth.
+            CdsZelimoItens->RefreshRecord();
+            RepostaItens(idZelimo, F(CdsZelimoItens, "ID")->AsInteger());
+        }
         CdsZelimoItens->ApplyUpdates(0);
         transacao.Confirma();
         return true;
@@ -619,18 +626,19 @@ template <typename T> struct TRestaura {
 
 } // namespace
 
-void TDmVarnel::RepostaItens(int pIDZelimo) {
+void TDmVarnel::RepostaItens(int pIDZelimo, int pIDLinha) {
     // The products of the zelimo's lines with their classifications, in one statement (a product sold on
     // several lines comes once for each).
     TProdutosRecalculo produtos;
-    auto q = Consulta(Linhas({"select p.id, p.estoque, p.preco_compra, p.margem_lucro, p.reducao_base, p.mva,",
-                              "p.aliquota_icms, p.cst_pis, p.aliquota_pis, p.cst_cofins, p.aliquota_cofins,",
-                              "c.id as id_classificacao, c.cst_interno, c.cfop_interno",
-                              "from zelimo_itens i",
-                              "join produtos p on p.id = i.idproduto",
-                              "left join produtos_classificacao c on c.id = coalesce(p.clasificacao_fiscal, 0)",
-                              "where i.idzelimo = :pID"}));
+    auto q = Consulta(
+        Linhas({"select p.id, p.estoque, p.preco_compra, p.margem_lucro, p.reducao_base, p.mva,",
+                "p.aliquota_icms, p.cst_pis, p.aliquota_pis, p.cst_cofins, p.aliquota_cofins,",
+                "c.id as id_classificacao, c.cst_interno, c.cfop_interno", "from zelimo_itens i",
+                "join produtos p on p.id = i.idproduto",
+                "left join produtos_classificacao c on c.id = coalesce(p.clasificacao_fiscal, 0)",
+                pIDLinha > 0 ? "where i.idzelimo = :pID and i.id = :pLinha" : "where i.idzelimo = :pID"}));
     q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    if (pIDLinha > 0) q->ParamByName(QStringLiteral("pLinha"))->SetAsInteger(pIDLinha);
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) {
         TProdutoItem &p = produtos.Produtos[F(q.get(), "ID")->AsInteger()];
@@ -643,7 +651,7 @@ void TDmVarnel::RepostaItens(int pIDZelimo) {
     q.reset();
 
     const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &produtos);
-    for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
+    const auto reposta = [this] {
         CdsZelimoItens->Edit();
         try {
             CdsZelimoItens->Post();
@@ -652,7 +660,15 @@ void TDmVarnel::RepostaItens(int pIDZelimo) {
             if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
             ShowMessage(erro.Message());
         }
+    };
+    if (pIDLinha > 0) {
+        if (F(CdsZelimoItens, "ID")->AsInteger() == pIDLinha ||
+            CdsZelimoItens->Locate(QStringLiteral("ID"), pIDLinha))
+            reposta();
+        return;
     }
+    for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next())
+        reposta();
 }
 
 void TDmVarnel::CdsZelimoItensNewRecord(TDataSet *DataSet) {
@@ -832,7 +848,7 @@ bool TDmVarnel::Dados_ZelimoFP(int fID) {
                    {QStringLiteral("select * from zelimo_formapag f"),
                     QStringLiteral("where f.idzelimo = :pIDZelimo"),
                     // The id breaks ties: two card rows come back in the order they were made.
-                   PAFECF->sTipoTef != 0 ? QStringLiteral("order by f.tipo_documento desc, f.id")
+                    PAFECF->sTipoTef != 0 ? QStringLiteral("order by f.tipo_documento desc, f.id")
                                           : QStringLiteral("order by f.tipo_documento, f.id")},
                    {{"pIDZelimo", fID}});
 }

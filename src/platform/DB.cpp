@@ -281,12 +281,14 @@ QString TDataSet::Prefix() const {
 
 void TDataSet::CheckActive() const {
     if (FState == dsInactive)
-        throw EDatabaseError(Prefix() + QStringLiteral("Não é possível executar esta operação em um dataset fechado"));
+        throw EDatabaseError(Prefix() +
+                             QStringLiteral("Não é possível executar esta operação em um dataset fechado"));
 }
 
 void TDataSet::SetFieldDefs(TFieldDefs defs) {
     if (Active())
-        throw EDatabaseError(Prefix() + QStringLiteral("Não é possível executar esta operação em um dataset aberto"));
+        throw EDatabaseError(Prefix() +
+                             QStringLiteral("Não é possível executar esta operação em um dataset aberto"));
     FDeclared = std::move(defs);
     CreateFields(FDeclared);
 }
@@ -394,6 +396,21 @@ void TDataSet::AddRow(QVector<QVariant> values) {
     row->Values = values;
     row->Original = std::move(values);
     FRows.push_back(std::move(row));
+}
+
+void TDataSet::RefreshCurrentRow(const std::vector<std::pair<int, QVariant>> &values) {
+    CheckActive();
+    TDataRow *row = CurrentRowPtr();
+    if (!row || IsEditing() || row->Status != usUnmodified)
+        throw EDatabaseError(Prefix() + QStringLiteral("O registro tem alterações pendentes"));
+    for (const auto &[index, value] : values) {
+        const QVariant v = Fields(index)->Normalize(value);
+        row->Values[index] = v;
+        row->Original[index] = v;
+    }
+    RecalcRow(row);
+    RebuildView(row);
+    emit DataChanged(nullptr);
 }
 
 QVector<QVariant> TDataSet::BlankValues() const {
@@ -649,7 +666,8 @@ void TDataSet::SetFieldValue(int index, const QVariant &value) {
         return;
     }
     if (FProbe)
-        throw EDatabaseError(Prefix() + QStringLiteral("O campo '%1' não pode ser modificado").arg(f->FieldName()));
+        throw EDatabaseError(Prefix() +
+                             QStringLiteral("O campo '%1' não pode ser modificado").arg(f->FieldName()));
     if (FState != dsEdit && FState != dsInsert)
         throw EDatabaseError(Prefix() + QStringLiteral("Dataset não está em modo de edição ou inserção"));
     QVariant v = f->Normalize(value);
@@ -698,7 +716,9 @@ void TDataSet::CheckBrowseMode() {
 
 void TDataSet::BeginInsert(bool append) {
     CheckActive();
-    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Não é possível modificar um dataset somente leitura"));
+    if (!CanModify())
+        throw EDatabaseError(Prefix() +
+                             QStringLiteral("Não é possível modificar um dataset somente leitura"));
     CheckBrowseMode();
     TDataRow *current = CurrentRowPtr();
     if (append || !current) {
@@ -741,7 +761,9 @@ void TDataSet::Insert() {
 void TDataSet::Edit() {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) return;
-    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Não é possível modificar um dataset somente leitura"));
+    if (!CanModify())
+        throw EDatabaseError(Prefix() +
+                             QStringLiteral("Não é possível modificar um dataset somente leitura"));
     TDataRow *row = CurrentRowPtr();
     if (!row) {
         // As the platform does: editing an empty dataset starts a new record.
@@ -820,10 +842,13 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (!CanModify()) throw EDatabaseError(Prefix() + QStringLiteral("Não é possível modificar um dataset somente leitura"));
+    if (!CanModify())
+        throw EDatabaseError(Prefix() +
+                             QStringLiteral("Não é possível modificar um dataset somente leitura"));
     TDataRow *row = CurrentRowPtr();
     if (!row)
-        throw EDatabaseError(Prefix() + QStringLiteral("Não é possível executar esta operação em um dataset vazio"));
+        throw EDatabaseError(Prefix() +
+                             QStringLiteral("Não é possível executar esta operação em um dataset vazio"));
     if (BeforeDelete) BeforeDelete(this);
     row = CurrentRowPtr();
     if (!row) return;

@@ -275,6 +275,9 @@ protected:
     void MergeChangeLog();                 // applied: originals := values, log cleared
     void RevertChangeLog();                // back to the originals, log cleared
     void DropAllRows();                    // an open dataset without rows nor log
+    // The current row takes the values given (field index, value) as loaded: values and originals both, no
+    // change logged. Only for a row without a pending change.
+    void RefreshCurrentRow(const std::vector<std::pair<int, QVariant>> &values);
     void ClearRows();
 
     bool FFetchedFromQuery = false;

@@ -39,7 +39,8 @@ void TClientDataSet::InternalOpen() {
         return;
     }
     TSQLQuery *query = Provider->DataSet;
-    if (!query) throw EDatabaseError(Prefix() + QStringLiteral("Provedor de dados ou pacote de dados ausente"));
+    if (!query)
+        throw EDatabaseError(Prefix() + QStringLiteral("Provedor de dados ou pacote de dados ausente"));
     query->Close();
     if (FParams.Count() > 0) query->Params().AssignValues(FParams);
     struct QueryClose {
@@ -69,7 +70,8 @@ void TClientDataSet::InternalOpen() {
             }
             TField *from = query->FindField(field->FieldName());
             if (!from)
-                throw EDatabaseError(Prefix() + QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName()));
+                throw EDatabaseError(Prefix() +
+                                     QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName()));
             source.push_back(from->Index());
         }
     };
@@ -86,7 +88,8 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     CheckActive();
     CheckBrowseMode();
     if (ChangeCount() == 0) return 0;
-    if (!Provider) throw EDatabaseError(Prefix() + QStringLiteral("Provedor de dados ou pacote de dados ausente"));
+    if (!Provider)
+        throw EDatabaseError(Prefix() + QStringLiteral("Provedor de dados ou pacote de dados ausente"));
     if (BeforeApplyUpdates) BeforeApplyUpdates(this);
     Provider->ApplyUpdates(this);
     TDataSet::MergeChangeLog();
@@ -94,6 +97,13 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     if (AfterApplyUpdates) AfterApplyUpdates(this);
     (void)maxErrors; // every error stops the apply: the save routine shows it and rolls back
     return 0;
+}
+
+void TClientDataSet::RefreshRecord() {
+    CheckActive();
+    if (!Provider)
+        throw EDatabaseError(Prefix() + QStringLiteral("Provedor de dados ou pacote de dados ausente"));
+    RefreshCurrentRow(Provider->ReadCurrentRow(this));
 }
 
 void TClientDataSet::CancelUpdates() {

@@ -24,6 +24,9 @@ public:
     // raises with every entry still pending; success clears the log and fires AfterApplyUpdates.
     int ApplyUpdates(int maxErrors);
     void CancelUpdates(); // back to the values since load or the last apply
+    // The current row read again from its table through the provider (after an apply, the values the table
+    // gave it: defaults, computed columns); no change logged.
+    void RefreshRecord();
     void MergeChangeLog() { TDataSet::MergeChangeLog(); }
 
     TDataSetNotifyEvent BeforeApplyUpdates, AfterApplyUpdates;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ibase.h>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSqlField>
 #include <vector>
 
@@ -117,14 +116,6 @@ bool TipoConhecido(int sqltype) {
 const QDate &DataBase() {
     static const QDate d(1858, 11, 17);
     return d;
-}
-
-// Texts that take a generator's value write outside the transaction's control, which a read-only one
-// refuses: they go through the driver.
-bool UsaGerador(const QString &sql) {
-    static const QRegularExpression gerador(QStringLiteral(R"(\bgen_id\s*\(|\bnext\s+value\s+for\b)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return gerador.match(sql).hasMatch();
 }
 
 } // namespace
@@ -469,10 +460,6 @@ TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, std::u
 
 std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const QVector<QVariant> &binds) {
     if (FRecusados.contains(sql)) return nullptr;
-    if (UsaGerador(sql)) {
-        FRecusados.insert(sql, true);
-        return nullptr;
-    }
     Inicia();
     std::unique_ptr<TComando> avulso;
     TComando *c = Comando(sql, avulso);

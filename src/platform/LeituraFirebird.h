@@ -33,8 +33,8 @@ public:
     TLeituraFirebird &operator=(const TLeituraFirebird &) = delete;
 
     // The rows of a select. Nullptr for a text this does not run (anything but a plain select, one that
-    // takes a generator value or writes, or a value it does not bind): the caller runs it through the
-    // driver. An engine error raises EDatabaseError with the engine's text, as the driver words it.
+    // writes, or a value it does not bind): the caller runs it through the driver. An engine error raises
+    // EDatabaseError with the engine's text, as the driver words it.
     std::unique_ptr<TCursorLinhas> Abre(const QString &sql, const QVector<QVariant> &binds);
 
     // Frees every prepared statement and ends the transaction (before schema texts, which may change what a

@@ -114,6 +114,64 @@ QVariant TDataSetProvider::BindValue(const TField *field, const QVariant &value)
     }
 }
 
+// The key fields: those flagged so; with none flagged, the table's primary key (as the platform asks the
+// table for its key fields). A table without either cannot locate a row.
+std::vector<bool> TDataSetProvider::KeyFields(TClientDataSet *dataSet, const QString &table) {
+    const int fieldCount = dataSet->FieldCount();
+    std::vector<bool> isKey(size_t(fieldCount), false);
+    bool anyKey = false;
+    for (int i = 0; i < fieldCount; ++i)
+        anyKey |= (isKey[size_t(i)] = dataSet->Fields(i)->IsKey());
+    if (!anyKey) {
+        const QSqlIndex primary = DataSet->SQLConnection->Handle().driver()->primaryIndex(table);
+        for (int k = 0; k < primary.count(); ++k)
+            if (TField *f = dataSet->FindField(primary.fieldName(k))) isKey[size_t(f->Index())] = true;
+    }
+    return isKey;
+}
+
+std::vector<std::pair<int, QVariant>> TDataSetProvider::ReadCurrentRow(TClientDataSet *dataSet) {
+    if (!DataSet || !DataSet->SQLConnection)
+        throw EDatabaseError(QStringLiteral("%1: Propriedade SQLConnection ausente").arg(objectName()));
+    const QString table = ResolveTableName();
+    if (table.isEmpty()) throw EDatabaseError(QStringLiteral("Não é possível determinar o nome da tabela"));
+    const std::vector<bool> isKey = KeyFields(dataSet, table);
+    TSQLQuery q;
+    q.SQLConnection = DataSet->SQLConnection;
+    QStringList columns, where;
+    std::vector<int> fields;
+    QVector<QVariant> keys;
+    std::vector<const TField *> keyFields;
+    for (int i = 0; i < dataSet->FieldCount(); ++i) {
+        TField *f = dataSet->Fields(i);
+        if (!Writable(table, f)) continue;
+        columns << ColumnName(table, f->FieldName());
+        fields.push_back(i);
+        if (!isKey[size_t(i)]) continue;
+        if (f->IsNull()) {
+            where << ColumnName(table, f->FieldName()) + QStringLiteral(" IS NULL");
+        } else {
+            where << ColumnName(table, f->FieldName()) + QStringLiteral(" = :k%1").arg(keys.size());
+            keys << f->Value();
+            keyFields.push_back(f);
+        }
+    }
+    if (where.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("Não é possível localizar o registro. Nenhuma chave especificada"));
+    q.SQL().Add(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                    .arg(columns.join(QStringLiteral(", ")), table, where.join(QStringLiteral(" AND "))));
+    for (int k = 0; k < keys.size(); ++k)
+        q.ParamByName(QStringLiteral("k%1").arg(k))->SetValue(BindValue(keyFields[size_t(k)], keys[k]));
+    q.Open();
+    if (q.IsEmpty())
+        throw EDatabaseError(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
+    std::vector<std::pair<int, QVariant>> values;
+    for (size_t c = 0; c < fields.size(); ++c)
+        values.emplace_back(fields[c], q.Fields(int(c))->Value());
+    return values;
+}
+
 void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
     if (!DataSet || !DataSet->SQLConnection)
         throw EDatabaseError(QStringLiteral("%1: Propriedade SQLConnection ausente").arg(objectName()));
@@ -125,17 +183,7 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
     std::vector<Statement> statements;
     const std::vector<TDataRow *> delta = dataSet->Delta();
     const int fieldCount = dataSet->FieldCount();
-    // The key fields: those flagged so; with none flagged, the table's primary key (as the platform asks the
-    // table for its key fields). A table without either cannot locate a row.
-    std::vector<bool> isKey(size_t(fieldCount), false);
-    bool anyKey = false;
-    for (int i = 0; i < fieldCount; ++i)
-        anyKey |= (isKey[size_t(i)] = dataSet->Fields(i)->IsKey());
-    if (!anyKey) {
-        const QSqlIndex primary = conn->Handle().driver()->primaryIndex(table);
-        for (int k = 0; k < primary.count(); ++k)
-            if (TField *f = dataSet->FindField(primary.fieldName(k))) isKey[size_t(f->Index())] = true;
-    }
+    const std::vector<bool> isKey = KeyFields(dataSet, table);
     auto keyWhere = [&](const TDataRow *row, Statement &st) {
         QStringList parts;
         for (int i = 0; i < fieldCount; ++i) {
@@ -149,7 +197,9 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
                 st.Binds << BindValue(f, orig);
             }
         }
-        if (parts.isEmpty()) throw EDatabaseError(QStringLiteral("Não é possível localizar o registro. Nenhuma chave especificada"));
+        if (parts.isEmpty())
+            throw EDatabaseError(
+                QStringLiteral("Não é possível localizar o registro. Nenhuma chave especificada"));
         st.Text += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
     };
     // What each field is to the table, asked once for the whole log.

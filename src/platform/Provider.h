@@ -29,6 +29,10 @@ public:
     // the table holds them; a row with none writes nothing.
     void ApplyUpdates(TClientDataSet *dataSet);
 
+    // The dataset's current row as its table holds it now, found by its key: (field index, value) for each
+    // field the table holds. Raises when the table no longer holds the row.
+    std::vector<std::pair<int, QVariant>> ReadCurrentRow(TClientDataSet *dataSet);
+
 private:
     struct Statement {
         QString Text;
@@ -38,6 +42,7 @@ private:
     void LoadColumns(const QString &table);
     bool Writable(const QString &table, const TField *field);
     static QVariant BindValue(const TField *field, const QVariant &value);
+    std::vector<bool> KeyFields(TClientDataSet *dataSet, const QString &table);
 
     bool FixedChar(const QString &table, const TField *field) const;
     QHash<QString, QHash<QString, QString>> FColumns; // table -> upper-case field name -> column name

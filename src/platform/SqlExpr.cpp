@@ -450,9 +450,24 @@ int TSQLConnection::ExecuteDirect(const QString &sql) {
     return dados ? q.numRowsAffected() : 0;
 }
 
+namespace {
+
+// A select of generator values alone: generators stand outside every transaction, so it reads the same in
+// any of them.
+bool SoGerador(const QString &sql) {
+    static const QRegularExpression gerador(
+        QStringLiteral(
+            R"(^\s*select\s+gen_id\s*\(\s*"?[A-Za-z_][A-Za-z0-9_$]*"?\s*,\s*-?\d+\s*\)(\s+as\s+\w+)?\s+)"
+            R"(from\s+rdb\$database\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return gerador.match(sql).hasMatch();
+}
+
+} // namespace
+
 std::unique_ptr<TCursorLinhas> TSQLConnection::AbreLeitura(const QString &sql,
                                                            const QVector<QVariant> &binds) {
-    if (FDepth > 0 || !IsFirebird()) return nullptr;
+    if (!IsFirebird() || (FDepth > 0 && !SoGerador(sql))) return nullptr;
     QSqlDatabase &db = Handle();
     if (!FLeitura) {
         const QVariant h = db.driver()->handle();

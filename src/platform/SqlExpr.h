@@ -156,9 +156,10 @@ public:
 
     QSqlDatabase &Handle(); // opens when needed
 
-    // Firebird: the rows of a select run outside a transaction, through the connection's reader (its own
-    // read-only transaction, each text prepared once and kept). Nullptr when the text goes through the
-    // driver instead: inside a transaction, another server, or a text the reader does not run.
+    // Firebird: the rows of a select run outside a transaction (or of a select of generator values alone, in
+    // any), through the connection's reader (its own read-only transaction, each text prepared once and
+    // kept). Nullptr when the text goes through the driver instead: inside a transaction, another server, or
+    // a text the reader does not run.
     std::unique_ptr<TCursorLinhas> AbreLeitura(const QString &sql, const QVector<QVariant> &binds);
     TLeituraFirebird *Leitura() const { return FLeitura.get(); } // nullptr until the first read
 

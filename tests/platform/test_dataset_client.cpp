@@ -114,6 +114,24 @@ TEST_F(ClientDataSetTest, InsertLeavesOutNullFieldsSoDefaultsApply) {
     EXPECT_EQ(Scalar("SELECT SINC FROM ITENS WHERE ID = 9").toString(), "N");
     EXPECT_TRUE(Cds().FieldByName("SINC")->IsNull());   // nothing is read back
     EXPECT_EQ(Cds().FieldByName("ID")->AsInteger(), 9); // the cursor stays on the applied row
+
+    // Read again on request: the table's default arrives as loaded, no change logged, the other rows kept.
+    TillConnection.StartTransaction();
+    Exec("UPDATE ITENS SET QTDE = 7 WHERE ID = 9"); // read inside the transaction that wrote it
+    Cds().RefreshRecord();
+    TillConnection.Commit();
+    EXPECT_EQ(Cds().FieldByName("SINC")->AsString(), "N");
+    EXPECT_EQ(Cds().FieldByName("QTDE")->AsFloat(), 7.0);
+    EXPECT_EQ(Cds().FieldByName("DOBRO")->AsFloat(), 14.0);
+    EXPECT_EQ(Cds().ChangeCount(), 0);
+    EXPECT_EQ(Cds().RecordCount(), 4);
+    Cds().Edit();
+    Cds().FieldByName("QTDE")->SetAsFloat(8);
+    Cds().Post();
+    EXPECT_THROW(Cds().RefreshRecord(), EDatabaseError); // a pending change is never overwritten
+    Cds().ApplyUpdates(0);
+    Exec("DELETE FROM ITENS WHERE ID = 9");
+    EXPECT_THROW(Cds().RefreshRecord(), EDatabaseError);
 }
 
 TEST_F(ClientDataSetTest, PostRunsBeforePostThenTheRequiredCheck) {

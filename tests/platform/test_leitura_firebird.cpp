@@ -179,28 +179,38 @@ TEST_F(LeituraFirebirdTest, EachTextIsPreparedOnceAndSeesEveryCommit) {
     EXPECT_EQ(le(1), QStringLiteral("na transação"));
 }
 
-TEST_F(LeituraFirebirdTest, TextsThatWriteOrTakeAGeneratorGoThroughTheDriver) {
+TEST_F(LeituraFirebirdTest, TextsThatWriteGoThroughTheDriverAndGeneratorsReadInAnyTransaction) {
     Exec("CREATE GENERATOR G_TL");
-    Exec("CREATE PROCEDURE P_TL RETURNS (N INTEGER) AS BEGIN INSERT INTO TL (ID) VALUES (50); N = 1; "
-         "SUSPEND; END");
-    EXPECT_EQ(TillConnection.AbreLeitura(QStringLiteral("SELECT GEN_ID(G_TL, 1) FROM RDB$DATABASE"), {}),
-              nullptr);
+    Exec(
+        "CREATE PROCEDURE P_TL RETURNS (N INTEGER) AS BEGIN INSERT INTO TL (ID) VALUES (50); N = 1; SUSPEND; "
+        "END");
     EXPECT_EQ(TillConnection.AbreLeitura(QStringLiteral("UPDATE TL SET V = 'x' WHERE ID = 2"), {}), nullptr);
     EXPECT_EQ(TillConnection.AbreLeitura(QStringLiteral("SELECT N FROM P_TL"), {}), nullptr);
-    // Through a query they run as before, each writing once.
+    // Through a query the procedure runs as before, writing once.
     TSQLQuery q;
     q.SQLConnection = &TillConnection;
     q.SQL().Add(QStringLiteral("SELECT N FROM P_TL"));
     q.Open();
     EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
     q.Close();
-    q.SQL().Clear();
-    q.SQL().Add(QStringLiteral("SELECT GEN_ID(G_TL, 1) FROM RDB$DATABASE"));
-    q.Open();
-    EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
-    q.Close();
-    q.Open();
-    EXPECT_EQ(q.Fields(0)->AsInteger(), 2);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM TL WHERE ID = 50")).toInt(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT V FROM TL WHERE ID = 2")).toString(), QString());
+
+    // A generator's next value, outside a transaction and inside one, each read once; the one taken in a
+    // transaction undone stays taken, as generators do.
+    const QString proximo = QStringLiteral("SELECT GEN_ID(G_TL, 1) FROM RDB$DATABASE");
+    const auto le = [&] {
+        auto cursor = TillConnection.AbreLeitura(proximo, {});
+        if (!cursor || !cursor->Proxima()) return -1;
+        return cursor->Valor(0).toInt();
+    };
+    EXPECT_EQ(le(), 1);
+    TillConnection.StartTransaction();
+    EXPECT_EQ(le(), 2);
+    EXPECT_EQ(TillConnection.AbreLeitura(QStringLiteral("SELECT COUNT(*) FROM TL"), {}), nullptr);
+    TillConnection.Rollback();
+    q.SQL().Clear();
+    q.SQL().Add(proximo);
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 3);
 }

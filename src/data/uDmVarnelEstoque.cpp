@@ -45,10 +45,14 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
     } marca(xMovEstoque);
 
     const double sinal = fTipoMov == 0 ? -1.0 : 1.0;
-    // Loads a product into CdsProdutos and saves its new stock: a missing product stops the walk, so that
-    // no empty product row is appended.
+    // Loads a product into CdsProdutos (unless it is the one the walk just read there, in this transaction)
+    // and saves its new stock: a missing product stops the walk, so that no empty product row is appended.
     auto gravaProduto = [this](int id, double estoque) {
-        if (!Dados_Produto(id)) throw Exception(QStringLiteral("Produto %1 não encontrado").arg(id));
+        const bool carregado = CdsProdutos->Active() && !CdsProdutos->IsEmpty() &&
+                               !CdsProdutos->IsEditing() && CdsProdutos->ChangeCount() == 0 &&
+                               Campo(CdsProdutos, "ID")->AsInteger() == id;
+        if (!carregado && !Dados_Produto(id))
+            throw Exception(QStringLiteral("Produto %1 não encontrado").arg(id));
         CdsProdutos->Edit();
         Campo(CdsProdutos, "ESTOQUE")->SetAsFloat(estoque);
         Campo(CdsProdutos, "DATA_ESTOQUE")->SetAsDateTime(DataAtual());
@@ -67,7 +71,7 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
             if (Campo(CdsProdutos, "CONTROLAR_ESTOQUE")->AsString() != QLatin1String("S") ||
                 Campo(fItens, "CANCELADO")->AsString() != QLatin1String("N"))
                 continue;
-            const bool composto = RetornaTipoProduto(idProduto) == 1;
+            const bool composto = Campo(CdsProdutos, "TIPOPROD")->AsInteger() == 1; // as just read
             const bool proprio = !(composto && gControlarEstComp == QLatin1String("N"));
             const double novo = proprio ? RetornaEstoque(idProduto) + sinal * quantidade : 0;
             if (composto && Dados_ProdComposto(idProduto)) {

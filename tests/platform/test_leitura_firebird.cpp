@@ -214,3 +214,21 @@ TEST_F(LeituraFirebirdTest, TextsThatWriteGoThroughTheDriverAndGeneratorsReadInA
     q.Open();
     EXPECT_EQ(q.Fields(0)->AsInteger(), 3);
 }
+
+TEST_F(LeituraFirebirdTest, TheReadersTransactionNeverHoldsBackTheEnginesCleanUp) {
+    auto cursor =
+        TillConnection.AbreLeitura(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"), {});
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_TRUE(cursor->Proxima());
+    const qlonglong leitura = cursor->Valor(0).toLongLong();
+    cursor.reset();
+    for (int i = 0; i < 5; ++i)
+        Exec(QStringLiteral("UPDATE TL SET PEQ = %1 WHERE ID = 1").arg(i));
+    TSQLQuery q; // the reader keeps its transaction meanwhile, and answers
+    q.SQLConnection = &TillConnection;
+    q.SQL().Add(QStringLiteral("SELECT PEQ FROM TL WHERE ID = 1"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 4);
+    EXPECT_GT(Scalar(QStringLiteral("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE")).toLongLong(), leitura);
+    EXPECT_GT(Scalar(QStringLiteral("SELECT MON$OLDEST_SNAPSHOT FROM MON$DATABASE")).toLongLong(), leitura);
+}

@@ -9,6 +9,7 @@
 #include "uLibrary.h"
 #include "Win1252.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -338,9 +339,15 @@ TEST_F(ScantechEnvio, PaymentCodesAndTheDocumentsLeftEmpty) {
     Dm->MontaJsonVendaScanTech(memo, 1, false);
     pagos = QJsonDocument::fromJson(memo.toUtf8()).object().value(QStringLiteral("pagos")).toArray();
     ASSERT_EQ(pagos.size(), int(std::size(formas)));
-    for (int i = 0; i < pagos.size(); ++i)
-        EXPECT_EQ(pagos.at(i).toObject().value(QStringLiteral("codigoTipoPago")).toInt(), formas[i].codigo)
-            << i;
+    // The statement names no order: the codes are compared as a whole.
+    QList<int> codigos, esperados;
+    for (int i = 0; i < pagos.size(); ++i) {
+        codigos << pagos.at(i).toObject().value(QStringLiteral("codigoTipoPago")).toInt();
+        esperados << formas[i].codigo;
+    }
+    std::sort(codigos.begin(), codigos.end());
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(codigos, esperados);
 
     // Every item cancelled, or no number: nothing to report.
     Exec(QStringLiteral("UPDATE zelimo_itens SET cancelado = 'S'"));

@@ -1,0 +1,213 @@
+// An item entry on the sales screen is one till transaction (the line, its re-posted values and the zelimo's
+// tax burden): a process killed (SIGKILL) at any point of a run of entries leaves every line whole, numbered
+// without a gap, each with the digest of its stored values, and the zelimo's tax burden the sum of the lines
+// it holds. The entries run in a child process (this test program, running the disabled child case on a copy
+// of the prepared database); the parent kills it at spread points and reads the database back.
+#include "test_emizelimo.h"
+
+#include "uFuncoesPAFECF.h"
+#include "uLibrary.h"
+
+#include <cmath>
+#include <csignal>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <sys/types.h>
+
+namespace {
+
+const char *const cBancoFilho = "ZELIMO_TESTE_BANCO_ITENS";
+constexpr int cItens = 8;
+constexpr int cPrimeiro = 11; // the products of the run: ids 11 .. 18, 10.00 each
+
+QString Codigo(int produto) {
+    return QStringLiteral("%1").arg(produto, 13, 10, QLatin1Char('0'));
+}
+
+// What a database holds of the run's zelimo, after the child ended or was killed.
+struct TEstadoItens {
+    int Zelimos = 0, Linhas = 0;
+    QStringList Falhas; // what disagrees, one text each
+};
+
+} // namespace
+
+class ItensKillTest : public EmiZelimoTest {
+protected:
+    void Prepara() {
+        for (int p = cPrimeiro; p < cPrimeiro + cItens; ++p) {
+            Produto({p, "", 10.0, "N", "N"});
+            Exec(QStringLiteral("update produtos set ean13 = '%1' where id = %2").arg(Codigo(p)).arg(p));
+        }
+    }
+    void Solta() {
+        Tela.reset();
+        DmVarnel = nullptr;
+        Dm.reset();
+        gConexaoPrincipal = nullptr;
+        Conexao.Close();
+    }
+    // The data module on another database file, as the terminal has it after login.
+    void AbreModulo(const QString &banco) {
+        Conexao.Database = banco;
+        Conexao.Open();
+        gConexaoPrincipal = &Conexao;
+        Dm = std::make_unique<TDmVarnel>();
+        DmVarnel = Dm.get();
+        Dm->Dados_Config(1); // the zelimo's defaults (customer, seller, classification)
+        TFuncoesPAF *paf = Dm->PAFECF.get();
+        Dm->sZelIncObs = U("F");
+        paf->gCaixa = U("001");
+        paf->gOperador = U("MARIA ");
+        paf->gDecimais = 2;
+        paf->gFormatoDec = U("0.00");
+    }
+    // Every zelimo of the file: its lines numbered 1..n, each line's digest that of its stored values, and
+    // the tax burden the lines' totals at the fixture's rates (10, 5 and 2 %, each step rounded to the cent).
+    TEstadoItens LeEstado(const QString &banco) {
+        AbreModulo(banco);
+        TEstadoItens e;
+        TSQLQuery ids;
+        ids.SQLConnection = &Conexao;
+        ids.SetParamCheck(false);
+        ids.SQL().Add(U("select id from zelimo order by id"));
+        ids.Open();
+        for (ids.First(); !ids.Eof(); ids.Next()) {
+            const int id = ids.Fields(0)->AsInteger();
+            ++e.Zelimos;
+            EXPECT_TRUE(Dm->Dados_Zelimo(id, 0));
+            Dm->Dados_ZelimoItens(id); // none yet when killed before the first line
+            TClientDataSet *z = Dm->CdsZelimos, *itens = Dm->CdsZelimoItens;
+            double total = 0;
+            int numero = 0;
+            for (itens->First(); !itens->Eof(); itens->Next()) {
+                ++numero;
+                ++e.Linhas;
+                if (itens->FieldByName(U("NUM_ITEM"))->AsInteger() != numero)
+                    e.Falhas << QStringLiteral("zelimo %1: line %2 numbered %3")
+                                    .arg(id)
+                                    .arg(numero)
+                                    .arg(itens->FieldByName(U("NUM_ITEM"))->AsInteger());
+                if (itens->FieldByName(U("MD5REGISTRO"))->AsString() != DigestoEsperado(itens))
+                    e.Falhas << QStringLiteral("zelimo %1: line %2 digest").arg(id).arg(numero);
+                if (std::fabs(itens->FieldByName(U("VALOR_TOTAL"))->AsFloat() - 10.0) > 1e-9)
+                    e.Falhas << QStringLiteral("zelimo %1: line %2 total").arg(id).arg(numero);
+                total += itens->FieldByName(U("VALOR_TOTAL"))->AsFloat();
+            }
+            const struct {
+                const char *Campo;
+                double Aliquota;
+            } cargas[] = {
+                {"VALOR_CARGA_TRIB", 10}, {"VAL_CARGA_FED", 10}, {"VAL_CARGA_EST", 5}, {"VAL_CARGA_MUN", 2}};
+            for (const auto &c : cargas)
+                if (std::fabs(z->FieldByName(QLatin1String(c.Campo))->AsFloat() - total * c.Aliquota / 100) >
+                    0.0051 * numero)
+                    e.Falhas << QStringLiteral("zelimo %1: %2 %3 for %4 lines")
+                                    .arg(id)
+                                    .arg(QLatin1String(c.Campo))
+                                    .arg(z->FieldByName(QLatin1String(c.Campo))->AsFloat())
+                                    .arg(numero);
+        }
+        ids.Close();
+        Solta();
+        return e;
+    }
+    // Starts the child on the file; answers once it is about to enter the items.
+    bool IniciaFilho(QProcess &filho, const QString &banco) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(cBancoFilho), banco);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        filho.setProcessEnvironment(env);
+        filho.setProcessChannelMode(QProcess::SeparateChannels);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=ItensKillTest.DISABLED_FilhoItens")});
+        if (!filho.waitForStarted(10000)) return false;
+        QByteArray saida;
+        QElapsedTimer t;
+        t.start();
+        while (!saida.contains("PRONTO") && t.elapsed() < 60000) {
+            if (!filho.waitForReadyRead(1000) && filho.state() != QProcess::Running) return false;
+            saida += filho.readAllStandardOutput();
+        }
+        return saida.contains("PRONTO");
+    }
+};
+
+TEST_F(ItensKillTest, AKilledItemEntryLeavesEveryLineAndTheTaxBurdenWhole) {
+    Prepara();
+    const QString modelo = TillDatabasePath();
+    Solta();
+    QTemporaryDir pasta;
+
+    // One run to its end: how long it takes, and what it leaves.
+    const QString inteiro = pasta.filePath(QStringLiteral("inteiro.fdb"));
+    ASSERT_TRUE(QFile::copy(modelo, inteiro));
+    QProcess filho;
+    ASSERT_TRUE(IniciaFilho(filho, inteiro));
+    QElapsedTimer duracao;
+    duracao.start();
+    ASSERT_TRUE(filho.waitForFinished(120000));
+    const qint64 tempo = std::max<qint64>(duracao.elapsed(), 20);
+    ASSERT_EQ(filho.exitCode(), 0) << filho.readAllStandardOutput().toStdString()
+                                   << filho.readAllStandardError().toStdString();
+    const TEstadoItens completo = LeEstado(inteiro);
+    ASSERT_EQ(completo.Zelimos, 1);
+    ASSERT_EQ(completo.Linhas, cItens);
+    ASSERT_TRUE(completo.Falhas.isEmpty()) << completo.Falhas.join(QLatin1Char('\n')).toStdString();
+
+    // Kills spread over the run; each leaves whole lines and a tax burden that adds up.
+    QSet<int> linhasVistas;
+    constexpr int cMortes = 16;
+    for (int k = 0; k < cMortes; ++k) {
+        SCOPED_TRACE(k);
+        const QString banco = pasta.filePath(QStringLiteral("morte%1.fdb").arg(k));
+        ASSERT_TRUE(QFile::copy(modelo, banco));
+        QProcess morto;
+        ASSERT_TRUE(IniciaFilho(morto, banco));
+        const qint64 espera =
+            tempo * k / cMortes + QRandomGenerator::global()->bounded(qint64(tempo / cMortes + 1));
+        QThread::msleep(static_cast<unsigned long>(espera));
+        ::kill(static_cast<pid_t>(morto.processId()), SIGKILL);
+        morto.waitForFinished(10000);
+        const TEstadoItens e = LeEstado(banco);
+        EXPECT_LE(e.Zelimos, 1);
+        EXPECT_LE(e.Linhas, cItens);
+        EXPECT_TRUE(e.Falhas.isEmpty()) << e.Falhas.join(QLatin1Char('\n')).toStdString();
+        linhasVistas.insert(e.Linhas);
+        QFile::remove(banco);
+    }
+    // The kills caught the run at more than one point.
+    EXPECT_GT(linhasVistas.size(), 1);
+    RecordProperty("pontos", int(linhasVistas.size()));
+}
+
+// The child of the case above: the sales screen on the database it is given enters the run's items one by
+// one, as the cashier scans them.
+TEST_F(ItensKillTest, DISABLED_FilhoItens) {
+    const QString banco = qEnvironmentVariable(cBancoFilho);
+    ASSERT_FALSE(banco.isEmpty());
+    Solta();
+    AbreModulo(banco);
+    Tela = std::make_unique<TFrmEmiZelimo>();
+    Tela->TimerItens->stop();
+    Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
+    Tela->FormShow();
+    Tela->TimerItens->stop();
+    fputs("PRONTO\n", stdout);
+    fflush(stdout);
+    for (int p = cPrimeiro; p < cPrimeiro + cItens; ++p) {
+        Digita(Codigo(p));
+        Tela->TimerItensTimer();
+    }
+    ASSERT_EQ(ItensGravados().size(), cItens);
+    fputs("FEITO\n", stdout);
+    fflush(stdout);
+}

@@ -24,7 +24,19 @@ void TFrmPadrao::FormKeyDown(int &, Qt::KeyboardModifiers) {}
 
 void TFrmPadrao::FormKeyPress(QChar &) {}
 
+void TFrmPadrao::setVisible(bool visible) {
+    // Sized and placed before its window is made, so the window system is never told another size (a box
+    // the form opens while it shows runs a loop that would take that size back).
+    if (visible) Centraliza();
+    QDialog::setVisible(visible);
+}
+
 void TFrmPadrao::showEvent(QShowEvent *event) {
+    Centraliza();
+    QDialog::showEvent(event);
+}
+
+void TFrmPadrao::Centraliza() {
     // Single border: the size the form has when it first shows is its size.
     if (!FCentralizado) {
         FCentralizado = true;
@@ -37,7 +49,6 @@ void TFrmPadrao::showEvent(QShowEvent *event) {
                                : QRect();
         if (area.isValid()) move(area.center() - rect().center());
     }
-    QDialog::showEvent(event);
 }
 
 bool TFrmPadrao::eventFilter(QObject *watched, QEvent *event) {

@@ -20,9 +20,11 @@ protected:
     virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
     virtual void FormKeyPress(QChar &key);
 
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void Centraliza();
     bool FCentralizado = false;
 };

@@ -111,9 +111,21 @@ espera() {
   falha "\"$titulo\" did not show within ${2:-60} s"
 }
 
+# Every window of the road lies on the 1024 x 768 screen, at least as large as given (width, height).
+cabe() { # window, title, least width, least height
+  local WIDTH=0 HEIGHT=0 X=0 Y=0 WINDOW=0 SCREEN=0
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "caixapreta: \"$2\" at $X,$Y, ${WIDTH}x$HEIGHT" >&2
+  if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt 1024 ] || [ $((Y + HEIGHT)) -gt 768 ] ||
+     [ "$WIDTH" -lt "$3" ] || [ "$HEIGHT" -lt "$4" ]; then
+    falha "\"$2\" is at $X,$Y, ${WIDTH}x$HEIGHT: not on the screen or smaller than ${3}x$4"
+  fi
+}
+
 # The first start upgrades the schema of the new database: that takes a while on a slow machine.
 passo="login"
 w=$(espera "Acesso ao Sistema" 240)
+cabe "$w" "Acesso ao Sistema" 200 60
 digita "$w" "ADMIN"
 teclas "$w" Tab
 digita "$w" "1234"
@@ -123,6 +135,7 @@ teclas "$w" Return
 # presses "Confirmar".
 passo="opening the session"
 w=$(espera "Abre caixa" 60)
+cabe "$w" "Abre caixa" 200 60
 teclas "$w" Return
 digita "$w" "50,00"
 teclas "$w" Return Return
@@ -130,6 +143,7 @@ teclas "$w" Return Return
 # The sales screen follows; one item by its barcode (Enter submits the code, the item queue takes it).
 passo="sales screen"
 w=$(espera "Emitir Abastecimentos" 60)
+cabe "$w" "Emitir Abastecimentos" 640 400
 digita "$w" "7896054409988"
 teclas "$w" Return
 
@@ -148,6 +162,7 @@ for tentativa in 1 2 3 4 5 6 7 8 9 10; do
 done
 [ -n "$fechamento" ] || falha "the closing screen did not open"
 w=$(espera "Fechamento do Cupom" 30)
+cabe "$w" "Fechamento do Cupom" 200 200
 # F1: cash, the amount received being the amount due; the zelimo closes when it is paid.
 passo="cash payment"
 teclas "$w" F1
@@ -157,6 +172,7 @@ passo="leaving"
 w=$(espera "Emitir Abastecimentos" 60)
 teclas "$w" alt+s
 w=$(espera "Emissor de zelimos" 30)
+cabe "$w" "Emissor de zelimos" 800 600
 teclas "$w" alt+s
 for _ in $(seq 100); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$zpid" 2>/dev/null; then

@@ -12,6 +12,7 @@
 #include "uFrmConfiguracoes.h"
 #include "uFrmCupomAbastecimento.h"
 #include "uFrmCupomDAVPV.h"
+#include "uFrmCupomDAVSRV.h"
 #include "uFrmDadosPOS.h"
 #include "uFrmEmiZelimo.h"
 #include "uFrmFechaMesa.h"
@@ -31,6 +32,7 @@
 #include "uFrmPrecoProduto.h"
 #include "uFrmProdutos.h"
 #include "uFrmQrCode.h"
+#include "uFrmRecargaPre.h"
 #include "uFrmRegistraDescAcres.h"
 #include "uFrmRelSangria.h"
 #include "uFrmResumoCaixa.h"
@@ -50,6 +52,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <vector>
 
 namespace {
 
@@ -58,7 +61,8 @@ const QSize kTela(1024, 768);
 struct TJanelaTela {
     const char *Nome;
     std::function<std::unique_ptr<QWidget>()> Cria;
-    const char *Aviso = nullptr; // the box the form shows as it opens on a till without its rows
+    // The boxes the form shows as it opens on a till without its rows or its server (a part of each text).
+    std::vector<const char *> Avisos = {};
 };
 
 template <class TForm> std::unique_ptr<QWidget> Cria() {
@@ -124,8 +128,12 @@ const TJanelaTela kJanelas[] = {
     {"TFrmConfiguracoes", Cria<TFrmConfiguracoes>},
     {"TFrmCupomAbastecimento", Cria<TFrmCupomAbastecimento>},
     {"TFrmCupomDAVPV", Cria<TFrmCupomDAVPV>},
-    {"TFrmDadosPOS", Cria<TFrmDadosPOS>,
-     "É necessário cadastrar a bandeira para o tipo de operação selecionado!"},
+    {"TFrmCupomDAVSRV",
+     Cria<TFrmCupomDAVSRV>,
+     {"Servidor de retaguarda não configurado", "Propriedade SQLConnection ausente"}},
+    {"TFrmDadosPOS",
+     Cria<TFrmDadosPOS>,
+     {"É necessário cadastrar a bandeira para o tipo de operação selecionado!"}},
     {"TFrmFechaMesa", Cria<TFrmFechaMesa>},
     {"TFrmGeraUF", Cria<TFrmGeraUF>},
     {"TFrmImpZelimo", Cria<TFrmImpZelimo>},
@@ -142,6 +150,7 @@ const TJanelaTela kJanelas[] = {
     {"TFrmPrecoProduto", Cria<TFrmPrecoProduto>},
     {"TFrmProdutos", Cria<TFrmProdutos>},
     {"TFrmQrCode", Cria<TFrmQrCode>},
+    {"TFrmRecargaPre", Cria<TFrmRecargaPre>},
     {"TFrmRegistraDescAcres", Cria<TFrmRegistraDescAcres>},
     {"TFrmRelSangria", Cria<TFrmRelSangria>},
     {"TFrmResumoCaixaResumido", Cria<TFrmResumoCaixaResumido>},
@@ -157,7 +166,8 @@ const TJanelaTela kJanelas[] = {
 
 TEST_F(JanelasTelaTest, EveryDialogFitsTheScreen) {
     for (const TJanelaTela &j : kJanelas) {
-        if (j.Aviso) Dialogs.ExpectBox(QString::fromUtf8(j.Aviso));
+        for (const char *aviso : j.Avisos)
+            Dialogs.ExpectBox(QString::fromUtf8(aviso)).Containing();
         std::unique_ptr<QWidget> janela = j.Cria();
         ConfereJanela(j.Nome, *janela);
     }

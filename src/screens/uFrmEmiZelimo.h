@@ -148,10 +148,6 @@ public:
     // The last document sent to the promotions service (a sale or a cancellation).
     QString MemoJSon;
 
-    // Commands whose screens come with the customer screens; the screen runs what is set here (nothing while
-    // unset).
-    std::function<void(TFrmEmiZelimo &)> OnIdentificaCliente;     // F8: the customer dialog
-
     // ---- Order sources (uFrmEmiZelimoOrigens.cpp) -----------------------------------------------------------
 
     void ActFecharMesaExecute();            // Alt+D: a tab into a new zelimo, or added to the open one

@@ -4,6 +4,7 @@
 
 #include "DBClient.h"
 #include "uDmVarnel.h"
+#include "uFrmIdenticaCliente.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -142,8 +143,7 @@ void TFrmEmiZelimo::ActIdentificaExecute() {
     if (!TemRegistro(dm->CdsZelimos)) ActIncluirNFCeExecute();
     if (!TemRegistro(dm->CdsZelimos)) Abort();
     const int idZelimo = IDZelimo();
-    // The customer dialog comes with the customer screens.
-    if (OnIdentificaCliente) OnIdentificaCliente(*this);
+    AbreFormModal<TFrmIdenticaCliente>(this);
     dm->Dados_Zelimo(idZelimo, 0);
     dm->Dados_ZelimoItens(idZelimo);
     AtualizaTotais();

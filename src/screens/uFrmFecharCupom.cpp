@@ -5,6 +5,7 @@
 #include "TecladoNumerico.h"
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
+#include "uFrmIdenticaCliente.h"
 #include "uFrmLiberacao.h"
 #include "uFrmPixOnline.h"
 #include "uFrmQrCode.h"
@@ -197,7 +198,8 @@ void TFrmFecharCupom::CriaAcoes() {
         {&F::ActPicPay, "ActPicPay", "F5 PICPAY", "F5", &F::ActPicPayExecute, &F::LbCheque},
         {&F::ActOutros, "ActOutros", "F6 OUTROS", "F6", &F::ActOutrosExecute, &F::LbOutros},
         {&F::ActDesconto, "ActDesconto", "F7 DESCONTO", "F7", &F::ActDescontoExecute, &F::LbDesconto},
-        {&F::ActIdentificaCliente, "ActIdentificaCliente", nullptr, "F8", nullptr, nullptr},
+        {&F::ActIdentificaCliente, "ActIdentificaCliente", nullptr, "F8", &F::ActIdentificaClienteExecute,
+         nullptr},
         {&F::ActLimparFormaPag, "ActLimparFormaPag", nullptr, "Alt+L", &F::ActLimparFormaPagExecute, nullptr},
     };
     int linha = FLinhaBotoes;
@@ -227,8 +229,6 @@ void TFrmFecharCupom::CriaAcoes() {
         }
     }
     ActLimparFormaPag->setText(QStringLiteral("Limpar Formas de Pagamento adicionadas"));
-    // The customer identification of the open zelimo is not part of this terminal yet.
-    ActIdentificaCliente->setEnabled(false);
 }
 
 // ---- Show -------------------------------------------------------------------------------------------------
@@ -683,6 +683,18 @@ void TFrmFecharCupom::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
         sOK = false;
         Fecha(mrCancel);
     }
+}
+
+// ---- Customer identification ----------------------------------------------------------------------------
+
+void TFrmFecharCupom::ActIdentificaClienteExecute() {
+    TDmVarnel *dm = DmVarnel;
+    TClientDataSet *z = dm->CdsZelimos;
+    if (!z->Active() || z->IsEmpty()) return;
+    const int id = IDZelimo();
+    AbreFormModal<TFrmIdenticaCliente>(this);
+    dm->Dados_Zelimo(id, 0);
+    dm->Dados_ZelimoItens(id);
 }
 
 void TFrmFecharCupom::FormKeyPress(QChar &key) {

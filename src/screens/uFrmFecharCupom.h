@@ -77,6 +77,8 @@ public:
     void ActOutrosExecute();
     void ActDescontoExecute();
     void ActLimparFormaPagExecute();
+    // F8: the customer of the zelimo (identification dialog), then the zelimo and its items reloaded.
+    void ActIdentificaClienteExecute();
     // Records a payment of kind sFormaPag with the value RECEBIDO.
     void ActIncluirExecute();
     // Closes the screen as paid when the payments cover the total.

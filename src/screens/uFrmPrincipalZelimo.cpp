@@ -192,9 +192,6 @@ void TFrmPrincipalZelimo::CriaRibbon() {
         linhas[d.Grupo]->addWidget(botao, n % cItensPorColuna, n / cItensPorColuna);
         this->*d.Membro = botao;
     }
-    // The session movement reports are not built yet: their items stay greyed, never silent.
-    for (QToolButton *b : {dxBarLargeButton32, dxBarLargeButton33})
-        b->defaultAction()->setEnabled(false);
     // "Imprimir Resumo de movimento de caixa" > "Por Operador" > "Resumido" / "Detalhado".
     auto *menu = new QMenu(dxBarSubItem3);
     QMenu *porOperador = menu->addMenu(QStringLiteral("Por Operador"));

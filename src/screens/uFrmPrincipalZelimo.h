@@ -89,8 +89,6 @@ public:
     // work installs it, and tests install their own.
 
     struct TGanchos {
-        // The cash-report forms.
-        std::function<void()> MovimentoCaixa, MovimentoCxData;
         // The cash-closing report of a session; unset: ImprimeRelatorioFechamento.
         std::function<void(int idCaixa)> RelatorioFechamento;
     };

@@ -9,6 +9,7 @@
 #include "uFrmConfiguracoes.h"
 #include "uFrmGeraUF.h"
 #include "uFrmLoginUsuario.h"
+#include "uFrmMovimentoCaixa.h"
 #include "uFrmRelSangria.h"
 #include "uFrmResumoCaixa.h"
 #include "uFrmVendasCli.h"
@@ -37,10 +38,6 @@ public:
 private:
     QWidget *FJanela;
 };
-
-void Executa(const std::function<void()> &gancho) {
-    if (gancho) gancho();
-}
 
 } // namespace
 
@@ -180,13 +177,12 @@ void TFrmPrincipalZelimo::ResumoCaixaDetalhadoClick() {
 void TFrmPrincipalZelimo::MotivoSangriaClick() {
     AbreFormModal<TFrmRelSangria>();
 }
-// The other cash-report forms come with the cash reports.
 void TFrmPrincipalZelimo::VendasPorClienteClick() {
     AbreFormModal<TFrmVendasCli>();
 }
 void TFrmPrincipalZelimo::MovimentoCaixaClick() {
-    Executa(Ganchos().MovimentoCaixa);
+    AbreFormModal<TFrmMovimentoCaixa>();
 }
 void TFrmPrincipalZelimo::MovimentoCaixaPeriodoClick() {
-    Executa(Ganchos().MovimentoCxData);
+    AbreFormModal<TFrmMovimentoCxData>();
 }

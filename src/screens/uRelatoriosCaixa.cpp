@@ -450,3 +450,140 @@ TDocumentoRenderizado RelatorioVendasCli(TSQLQuery &qryClientes, TSQLQuery &qryI
                                               Fonte(9, true)));
     return r.Prepara();
 }
+
+// ---- Session movement ------------------------------------------------------------------------------------
+
+namespace {
+
+// Which movements a movement list reads: one session's, or those of the sessions closed in the period.
+QString EscopoMovimento(bool periodo) {
+    return periodo ? QStringLiteral("m.id_caixa in (select x.id from caixa x\n"
+                                    "  where cast(x.data_fechamento as date) between :pDatai and :pDataf)")
+                   : QStringLiteral("m.id_caixa = :pIDCaixa");
+}
+
+// The payments of the active zelimos the movements book.
+QString PagamentosMovimento(bool periodo) {
+    return QStringLiteral("from caixa_mov m\n"
+                          "join zelimo p on p.id = m.idzelimo\n"
+                          "join zelimo_formapag f on f.idzelimo = p.id\n"
+                          "where ") +
+           EscopoMovimento(periodo) + QStringLiteral("\nand coalesce(p.cancelado, 'N') = 'N'\n");
+}
+
+} // namespace
+
+QString SQLListaCaixasMovimento(bool periodo) {
+    QString sql = QStringLiteral("select c.id, cast(c.data_abertura as date) as dt_abertura,\n"
+                                 "cast(c.hora_fechamento as time) as hr_fechamento, f.nome, c.fechado");
+    if (periodo) sql += QStringLiteral(", c.idfunc");
+    sql += QStringLiteral("\nfrom caixa c\nleft join funcionario f on f.id = c.idfunc\n");
+    if (periodo) sql += QStringLiteral("where cast(c.data_fechamento as date) between :pdatai and :pdataf\n");
+    return sql + QStringLiteral("order by c.data_abertura, c.id desc");
+}
+
+QString SQLMovimentoCartoes(bool periodo) {
+    return QStringLiteral("select f.tipo_tef, f.nsu_doc, sum(f.valor) as valor\n") +
+           PagamentosMovimento(periodo) +
+           QStringLiteral("and f.tipo_documento = 2\ngroup by f.tipo_tef, f.nsu_doc\norder by 1, 2");
+}
+
+QString SQLMovimentoClientes(bool periodo) {
+    return QStringLiteral("select '1' as indice, p.cliente, sum(f.valor) as valor\n") +
+           PagamentosMovimento(periodo) +
+           QStringLiteral("and p.cliente is not null\ngroup by 1, 2\norder by 2");
+}
+
+QString SQLMovimentoSangrias(bool periodo) {
+    // Withdrawals tied to no zelimo, whether IDZELIMO is empty or 0.
+    const QString onde =
+        QStringLiteral("from caixa_mov m\nwhere ") + EscopoMovimento(periodo) +
+        QStringLiteral("\nand m.historico in ('SANGRIA DE CAIXA') and coalesce(m.idzelimo, 0) = 0\n");
+    if (periodo)
+        return QStringLiteral("select '1' as indice, coalesce(m.motivo_sangria, '') as motivo_sangria,\n"
+                              "sum(m.valor) as valor\n") +
+               onde + QStringLiteral("group by 1, 2\norder by 2");
+    return QStringLiteral("select '1' as indice, m.motivo_sangria, m.valor\n") + onde +
+           QStringLiteral("order by m.id");
+}
+
+void AbreMovimentoCaixa(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, int idCaixa) {
+    qry.Close();
+    qry.SQLConnection = &conexao;
+    qry.SQL().SetText(sql);
+    qry.ParamByName(QStringLiteral("pIDCaixa"))->SetAsInteger(idCaixa);
+    qry.Open();
+}
+
+void AbreMovimentoPeriodo(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, TDateTime dataIni,
+                          TDateTime dataFim) {
+    qry.Close();
+    qry.SQLConnection = &conexao;
+    qry.SQL().SetText(sql);
+    qry.ParamByName(QStringLiteral("pDatai"))->SetAsDate(dataIni);
+    qry.ParamByName(QStringLiteral("pDataf"))->SetAsDate(dataFim);
+    qry.Open();
+}
+
+TDocumentoRenderizado RelatorioMovimentoCaixa(TSQLQuery &qryResumo, TSQLQuery &qryCartoes,
+                                              TSQLQuery &qryClientes, TSQLQuery &qrySangrias) {
+    if (!qryResumo.Active() || qryResumo.IsEmpty()) return {};
+    qryResumo.First();
+    // The three groups flattened into rows: a head, its lines, its sum.
+    enum TTipoLinha { tlTitulo, tlLinha, tlTotal };
+    struct TLinha {
+        TTipoLinha Tipo;
+        QString A, B;
+    };
+    QList<TLinha> linhas;
+    const auto valor = [](double v) { return Format(QStringLiteral("%2.2n"), {v}); };
+    const auto f = [](TDataSet &ds, const char *campo) { return ds.FieldByName(QLatin1String(campo)); };
+    // One group per change of the key column (the lists come ordered by it); no key: one group.
+    const auto grupos = [&](TSQLQuery &qry, const char *chave, const QString &titulo, const char *rotulo) {
+        bool aberto = false;
+        QString atual;
+        double soma = 0;
+        for (qry.First(); !qry.Eof(); qry.Next()) {
+            const QString k = chave ? f(qry, chave)->AsString() : QString();
+            if (!aberto || k != atual) {
+                if (aberto) linhas.append({tlTotal, QStringLiteral("Total"), valor(soma)});
+                linhas.append({tlTitulo, titulo + k, {}});
+                aberto = true;
+                atual = k;
+                soma = 0;
+            }
+            soma += f(qry, "VALOR")->AsFloat();
+            linhas.append({tlLinha, f(qry, rotulo)->AsString(), valor(f(qry, "VALOR")->AsFloat())});
+        }
+        if (aberto) linhas.append({tlTotal, QStringLiteral("Total"), valor(soma)});
+        qry.First();
+    };
+    grupos(qryCartoes, "TIPO_TEF", QStringLiteral("Cartão "), "NSU_DOC");
+    grupos(qryClientes, nullptr, QStringLiteral("Clientes"), "CLIENTE");
+    grupos(qrySangrias, nullptr, QStringLiteral("Sangrias"), "MOTIVO_SANGRIA");
+
+    TRelatorio r = ModeloResumoCaixaResumido(qryResumo);
+    TBandaRelatorio &detalhe = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Movimento"));
+    detalhe.Fonte.Registros = int(linhas.size());
+    detalhe.Fonte.Valor = [linhas](int linha, const QString &nome) -> QVariant {
+        const TLinha &l = linhas[linha];
+        if (nome == QLatin1String("TIPO")) return int(l.Tipo);
+        if (nome == QLatin1String("A")) return l.A;
+        if (nome == QLatin1String("B")) return l.B;
+        return {};
+    };
+    const auto item = [](TTipoLinha tipo, const TFonteRelatorio &fonte) {
+        TItemRelatorio i = TItemRelatorio::Linha({{45, QStringLiteral("[A]"), TAlinhamento::Esquerda, {}},
+                                                  {0, QStringLiteral("[B]"), TAlinhamento::Direita, {}}},
+                                                 fonte);
+        i.Visivel = [tipo](const TContextoRelatorio &c) {
+            return c.Valor(QStringLiteral("TIPO")).toInt() == tipo;
+        };
+        if (tipo == tlTitulo) i.EspacoAntesMm = 2;
+        return i;
+    };
+    detalhe.Adiciona(item(tlTitulo, Fonte(8, true)));
+    detalhe.Adiciona(item(tlLinha, Fonte(7)));
+    detalhe.Adiciona(item(tlTotal, Fonte(7, true)));
+    return r.Prepara();
+}

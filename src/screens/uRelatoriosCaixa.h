@@ -68,3 +68,24 @@ void AbreVendasCli(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, 
 // with the given text; no pages when there are no customers.
 TDocumentoRenderizado RelatorioVendasCli(TSQLQuery &qryClientes, TSQLQuery &qryItens, TDateTime dataIni,
                                          TDateTime dataFim, const QString &valorTotal);
+
+// ---- The session movement reports ("Movimento de caixa", "Movto Caixa Periodo")
+// ----------------------------
+
+// The sessions with their closing: ID, DT_ABERTURA, HR_FECHAMENTO, NOME, FECHADO; with a period, only the
+// sessions closed in it (:pdatai, :pdataf), with IDFUNC.
+QString SQLListaCaixasMovimento(bool periodo);
+// The three lists under the summary, of one session (:pIDCaixa) or of the sessions closed in a period
+// (:pDatai, :pDataf): the card sales by type and NSU (TIPO_TEF, NSU_DOC, VALOR), the named customers'
+// payments (INDICE, CLIENTE, VALOR), the withdrawals tied to no zelimo (INDICE, MOTIVO_SANGRIA, VALOR; of a
+// period summed by reason). Cancelled zelimos count in none.
+QString SQLMovimentoCartoes(bool periodo);
+QString SQLMovimentoClientes(bool periodo);
+QString SQLMovimentoSangrias(bool periodo);
+void AbreMovimentoCaixa(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, int idCaixa);
+void AbreMovimentoPeriodo(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, TDateTime dataIni,
+                          TDateTime dataFim);
+// The summary page of the open summary followed by the card sales per type with their sums ("Cartão " + the
+// type), "Clientes" and "Sangrias" with theirs; no pages when the summary has no row.
+TDocumentoRenderizado RelatorioMovimentoCaixa(TSQLQuery &qryResumo, TSQLQuery &qryCartoes,
+                                              TSQLQuery &qryClientes, TSQLQuery &qrySangrias);

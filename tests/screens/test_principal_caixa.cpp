@@ -92,9 +92,9 @@ TEST_F(PrincipalCaixaTest, RibbonAndShortcuts) {
     ASSERT_EQ(Janela->dxRibbon1->count(), 1);
     EXPECT_EQ(Janela->dxRibbon1->tabText(0), QStringLiteral("MENU Principal"));
     EXPECT_EQ(Janela->GrpMovimentoCaixa->title(), QStringLiteral("Movimento de Caixa"));
-    // Commands whose reports are not built are greyed.
-    EXPECT_FALSE(Janela->dxBarLargeButton32->defaultAction()->isEnabled());
-    EXPECT_FALSE(Janela->dxBarLargeButton33->defaultAction()->isEnabled());
+    // Every report of the ribbon is there.
+    EXPECT_TRUE(Janela->dxBarLargeButton32->defaultAction()->isEnabled());
+    EXPECT_TRUE(Janela->dxBarLargeButton33->defaultAction()->isEnabled());
     EXPECT_EQ(Janela->GrpMenuPAFECF->title(), QStringLiteral("Menu PAF-ECF"));
     EXPECT_EQ(Janela->GrpSistema->title(), QStringLiteral("Sistema"));
     EXPECT_EQ(Janela->dxBarLargeButton8->text(), QStringLiteral("Abre Caixa - Alt+O"));

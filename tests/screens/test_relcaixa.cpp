@@ -7,6 +7,7 @@
 
 #include "Instalacao.h"
 #include "Relatorio.h"
+#include "uFrmMovimentoCaixa.h"
 #include "uFrmRelSangria.h"
 #include "uFrmResumoCaixa.h"
 #include "uFrmVendasCli.h"
@@ -368,6 +369,147 @@ TEST_F(RelCaixaTest, SalesByCustomerFromTheRibbon) {
                               "GRANDE R$ 15,00 Produto Qtd Valor AGUA 1 15,00 Total 15,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(grupo))) << grupo << "\n" << texto.toStdString();
     EXPECT_TRUE(texto.endsWith(QStringLiteral("Total geral 219,00"))) << texto.toStdString();
+}
+
+// ---- Session movement -------------------------------------------------------------------------------------
+
+// Card NSUs, named customers (the cancelled 602 left out) and the closing of 501 and 509.
+const char *const kMovimento[] = {
+    "update zelimo_formapag set nsu_doc = '111' where id = 704",
+    "update zelimo_formapag set nsu_doc = '222' where id = 705",
+    "update zelimo set cliente = 'JOAO' where id in (601, 602)",
+    "update zelimo set cliente = 'ANA' where id = 603",
+    "update caixa set data_fechamento = '2026-03-07 20:00:00', hora_fechamento = '2026-03-07 20:00:00' "
+    "where id = 501",
+    "update caixa set data_fechamento = '2026-03-09 18:00:00', hora_fechamento = '2026-03-09 18:00:00' "
+    "where id = 509",
+};
+
+class MovimentoCaixaTest : public RelCaixaTest {
+protected:
+    void SetUp() override {
+        RelCaixaTest::SetUp();
+        for (const char *sql : kMovimento)
+            Exec(QString::fromUtf8(sql));
+    }
+    static QStringList Linhas(QTableView *grade) {
+        QStringList linhas;
+        QAbstractItemModel *m = grade->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList l;
+            for (int c = 0; c < m->columnCount(); ++c)
+                l << m->index(r, c).data().toString();
+            linhas << l.join(QLatin1Char('|'));
+        }
+        return linhas;
+    }
+    template <class TForm> static void Seleciona(TForm &tela, int idCaixa) {
+        ASSERT_TRUE(tela.qryCaixas->Locate(QStringLiteral("ID"), idCaixa));
+        const QModelIndex celula = tela.GrdCaixas->model()->index(tela.qryCaixas->RecNo() - 1, 0);
+        tela.GrdCaixas->setCurrentIndex(celula);
+        emit tela.GrdCaixas->clicked(celula);
+    }
+};
+
+// The lines the movement adds under the summary of 501: the card sales by type, the customers, the
+// withdrawals tied to no zelimo (empty and 0), each with its sum.
+const QStringList kMovimento501 = {
+    "Cartão DEBITO",
+    "222 15,00",
+    "Total 15,00",
+    "Cartão credito",
+    "111 20,00",
+    "Total 20,00",
+    "Clientes",
+    "ANA 50,00",
+    "JOAO 60,00",
+    "Total 110,00",
+    "Sangrias",
+    "DEPOSITO NO BANCO 15,00",
+    "PAGAMENTO DE FRETE 10,00",
+    "Total 25,00",
+};
+
+TEST_F(MovimentoCaixaTest, SessionMovementListsAndReportFromTheRibbon) {
+    CriaJanela();
+    ASSERT_TRUE(Janela->dxBarLargeButton32->defaultAction()->isEnabled());
+    QString texto;
+    Dialogs.ExpectForm<TFrmMovimentoCaixa>([this, &texto](TFrmMovimentoCaixa &tela) {
+        EXPECT_GE(tela.CbxOperador->findText(QStringLiteral("ANA LIMA")), 0);
+        Seleciona(tela, 501);
+        EXPECT_EQ(Linhas(tela.GrdResumo),
+                  QStringList{"20,00|15,00|85,00|0,00|0,00|0,00|25,00|75,00|25,00|132,00"});
+        EXPECT_EQ(Linhas(tela.GrdCartoes), (QStringList{"DEBITO|222|15", "credito|111|20"}));
+        EXPECT_EQ(Linhas(tela.GrdClientes), (QStringList{"ANA|50", "JOAO|60"}));
+        EXPECT_EQ(Linhas(tela.GrdSangrias), (QStringList{"DEPOSITO NO BANCO|15", "PAGAMENTO DE FRETE|10"}));
+        // The date and the operator change nothing but rerun the summary.
+        tela.CbxOperador->setCurrentIndex(tela.CbxOperador->findText(QStringLiteral("BETO SOUZA")));
+        tela.EdtData->setDate(QDate(2020, 1, 1));
+        EXPECT_EQ(Linhas(tela.GrdResumo).value(0).section('|', -1), QStringLiteral("132,00"));
+        Dialogs.ExpectForm<QPrintPreviewDialog>([this, &texto](QPrintPreviewDialog &d) {
+            texto = ImprimePrevisao(d, Pasta.filePath(QStringLiteral("movimento.pdf")));
+            return int(mrCancel);
+        });
+        tela.BtnVisualizar->click();
+        tela.BtnSair->click();
+        return int(mrNone);
+    });
+    Janela->dxBarLargeButton32->click();
+    QStringList esperado = kResumido501;
+    esperado.removeLast(); // the footer closes the page
+    EXPECT_EQ(texto, Junta(esperado + kMovimento501 + QStringList{"Software Orvalis - (11) 4000-1234"}));
+}
+
+TEST_F(MovimentoCaixaTest, SessionWithoutMovementShowsZerosAndTheReportItsSummaryOnly) {
+    Dialogs.ExpectForm<TFrmMovimentoCaixa>([this](TFrmMovimentoCaixa &tela) {
+        Seleciona(tela, 509);
+        EXPECT_EQ(Linhas(tela.GrdResumo), QStringList{"0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00"});
+        EXPECT_TRUE(Linhas(tela.GrdCartoes).isEmpty());
+        EXPECT_EQ(Linhas(tela.GrdSangrias), QStringList{"FECHAMENTO DE CAIXA|0"});
+        const TDocumentoRenderizado doc =
+            RelatorioMovimentoCaixa(*tela.qryResumo, *tela.qryCartoes, *tela.qryClientes, *tela.qrySangrias);
+        const QStringList linhas = doc.Linhas();
+        EXPECT_TRUE(linhas.contains(QStringLiteral("Total Venda: R$ 0,00")))
+            << linhas.join('\n').toStdString();
+        EXPECT_FALSE(linhas.contains(QStringLiteral("Clientes")));
+        EXPECT_TRUE(linhas.contains(QStringLiteral("FECHAMENTO DE CAIXA 0,00")));
+        return int(mrCancel);
+    });
+    AbreFormModal<TFrmMovimentoCaixa>();
+}
+
+TEST_F(MovimentoCaixaTest, PeriodScreenListsTheSessionsClosedInItAndTheirMovement) {
+    CriaJanela();
+    ASSERT_TRUE(Janela->dxBarLargeButton33->defaultAction()->isEnabled());
+    QString texto;
+    Dialogs.ExpectForm<TFrmMovimentoCxData>([this, &texto](TFrmMovimentoCxData &tela) {
+        EXPECT_EQ(tela.EdtDataIni->date(), DateTimeToQDate(Now()));
+        EXPECT_EQ(tela.qryCaixas->RecordCount(), 0) << "nothing closed today";
+        Dialogs.ExpectBox(QStringLiteral("Não existe movimento para emissão.")).WithIcon(mtInformation);
+        tela.BtnVisualizar->click();
+
+        tela.EdtDataIni->setDate(QDate(2026, 3, 7));
+        tela.EdtDataFim->setDate(QDate(2026, 3, 9));
+        tela.BtnLocalizar->click();
+        EXPECT_EQ(tela.qryCaixas->RecordCount(), 2) << "501 and 509; 502 is still open";
+        EXPECT_FALSE(tela.qryCaixas->Locate(QStringLiteral("ID"), 502));
+        EXPECT_EQ(Linhas(tela.GrdSangrias),
+                  (QStringList{"DEPOSITO NO BANCO|15", "FECHAMENTO DE CAIXA|0", "PAGAMENTO DE FRETE|10"}));
+        Seleciona(tela, 501);
+        EXPECT_EQ(Linhas(tela.GrdResumo).value(0).section('|', -1), QStringLiteral("132,00"));
+        Dialogs.ExpectForm<QPrintPreviewDialog>([this, &texto](QPrintPreviewDialog &d) {
+            texto = ImprimePrevisao(d, Pasta.filePath(QStringLiteral("periodo.pdf")));
+            return int(mrCancel);
+        });
+        tela.BtnVisualizar->click();
+        return int(mrCancel);
+    });
+    Janela->dxBarLargeButton33->click();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Total Venda: R$ 132,00 Cartão DEBITO 222 15,00")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Sangrias DEPOSITO NO BANCO 15,00 FECHAMENTO DE CAIXA 0,00 "
+                                              "PAGAMENTO DE FRETE 10,00 Total 25,00")))
+        << texto.toStdString();
 }
 
 } // namespace

@@ -206,7 +206,8 @@ public:
                         const QString &fCidade, const QString &fUF);
     void Gera_UF(const QStringList &fUF);
     static QString retorna_Descricao(const QString &fUF);
-    bool VerificaExisteCPFCad(const QString &pCPFCNPJ);
+    // Whether a contact other than pIDExcluir (0: none excluded) holds that document.
+    bool VerificaExisteCPFCad(const QString &pCPFCNPJ, int pIDExcluir = 0);
     bool Adciona_UsuarioPadrao();
     void CarregaDadosEmpresa();
     // PIX settings from the integration server (uDmVarnelPix.cpp): the static key, merchant and city of

@@ -496,9 +496,11 @@ void TDmVarnel::Gera_UF(const QStringList &fUF) {
     GravaTransacao(CdsUF);
 }
 
-bool TDmVarnel::VerificaExisteCPFCad(const QString &pCPFCNPJ) {
-    auto q = Consulta({"select c.id from contato c", "where c.cnpj_cpf = :pCNPJCPF"});
+bool TDmVarnel::VerificaExisteCPFCad(const QString &pCPFCNPJ, int pIDExcluir) {
+    // The customer being edited does not hold its document against itself.
+    auto q = Consulta({"select c.id from contato c", "where c.cnpj_cpf = :pCNPJCPF", "and c.id <> :pID"});
     q->ParamByName(QStringLiteral("pCNPJCPF"))->SetAsString(pCPFCNPJ);
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDExcluir);
     q->Open();
     return !q->IsEmpty();
 }

@@ -14,7 +14,7 @@ const QString kSecao = QStringLiteral("INSTALACAO");
 // Defaults the system leaves to the installation. Nothing points outside the machine: no update address,
 // the server on this machine; the contact values are filled in by whoever installs the terminal. The update
 // public key is the one the releases are signed with.
-constexpr std::array<TChaveInstalacao, 17> kChaves = {{
+constexpr std::array<TChaveInstalacao, 20> kChaves = {{
     {Instalacao::SENHA_ADMIN_BANCO, "masterkey", true},
     {Instalacao::SENHA_INICIAL_USUARIO, "1234", true},
     {Instalacao::SENHA_SUPERVISOR, "ZELIMO01", true},
@@ -32,6 +32,9 @@ constexpr std::array<TChaveInstalacao, 17> kChaves = {{
     {Instalacao::TECLADO_VIRTUAL, "onboard", false},
     {Instalacao::DOWNLOAD_TEMPO_MAXIMO, "600", false},
     {Instalacao::DOWNLOAD_TAMANHO_MAXIMO, "512", false},
+    {Instalacao::CEP_SERVICO_CEPWSDL, "", false},
+    {Instalacao::CEP_SERVICO_ICEP, "", false},
+    {Instalacao::CEP_TEMPO_MAXIMO, "15", false},
 }};
 
 const TChaveInstalacao *Procura(const QString &key) {

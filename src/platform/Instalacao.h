@@ -31,6 +31,11 @@ inline constexpr char ARQUIVO_CHAVE[] = "ARQUIVO_CHAVE"; // installation key fil
 inline constexpr char TECLADO_VIRTUAL[] = "TECLADO_VIRTUAL"; // on-screen keyboard program and arguments
 inline constexpr char DOWNLOAD_TEMPO_MAXIMO[] = "DOWNLOAD_TEMPO_MAXIMO";     // whole download, in seconds
 inline constexpr char DOWNLOAD_TAMANHO_MAXIMO[] = "DOWNLOAD_TAMANHO_MAXIMO"; // one downloaded file, in MiB
+// The postal-code web services of the customer registration: the endpoints of "urn:cepwsdl" (ConsultarCEP)
+// and "urn:CEPIntf-ICEP" (LogradourosPorNome), empty until the shop sets them, and one call's deadline.
+inline constexpr char CEP_SERVICO_CEPWSDL[] = "CEP_SERVICO_CEPWSDL";
+inline constexpr char CEP_SERVICO_ICEP[] = "CEP_SERVICO_ICEP";
+inline constexpr char CEP_TEMPO_MAXIMO[] = "CEP_TEMPO_MAXIMO"; // in seconds
 } // namespace Instalacao
 
 // The keys of [INSTALACAO] in file order, with their defaults.

@@ -8,6 +8,7 @@
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
+#include "uFrmCadastroCliente.h"
 #include "uFrmClientes.h"
 #include "uFrmHoraAtende.h"
 #include "uLibrary.h"
@@ -95,7 +96,6 @@ TFrmIdenticaCliente::TFrmIdenticaCliente(QWidget *parent) : TFrmPadrao(parent) {
     BtnCadastrar = Botao(QStringLiteral("BtnCadastrar"), QStringLiteral("Cadastrar Cliente"), this);
     for (QPushButton *b : {BtnConfirmar, BtnCancelar, BtnLocalizar, BtnCadastrar})
         b->setFocusPolicy(Qt::NoFocus);
-    BtnCadastrar->setEnabled(false); // the customer registration is not built yet
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(BtnCadastrar);
     botoes->addStretch();
@@ -171,7 +171,9 @@ void TFrmIdenticaCliente::ActCancelarExecute() {
 }
 
 void TFrmIdenticaCliente::ActCadastrarExecute() {
-    // The registration comes with its own screen; until then the button stays greyed.
+    // A customer registered here is not attached: F4 chooses it.
+    AbreFormModal<TFrmCadastroCliente>(this);
+    DmVarnel->Dados_UF(); // the registration closed the states the UF list shows
 }
 
 TRelatorio TFrmIdenticaCliente::ModeloAtendimento(TClientDataSet *zelimo, TClientDataSet *itens,

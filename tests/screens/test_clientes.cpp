@@ -176,13 +176,13 @@ TEST_F(MunicipioTest, OnlyTheChosenStateAndEscGivesNoCode) {
 TEST_F(MunicipioTest, CompanySettingsOpenBothSearches) {
     TFrmConfiguracoes f;
     Dialogs.ExpectForm<TFrmMunicipio>([](TFrmMunicipio &tela) {
-        tela.ComboUF->setCurrentIndex(tela.ComboUF->findText(QStringLiteral("SP")));
-        tela.EdtCidade->setText(QStringLiteral("PAULO"));
+        tela.ComboUF->setCurrentIndex(tela.ComboUF->findText(QStringLiteral("MG")));
+        tela.EdtCidade->setText(QStringLiteral("HORIZONTE"));
         tela.EdtCidadeExit();
         tela.Seleciona();
         return int(mrOk);
     });
-    EXPECT_EQ(f.ConsultaMunicipio(), QStringLiteral("3550308"));
+    EXPECT_EQ(f.ConsultaMunicipio(), QStringLiteral("3106200"));
     Exec(QStringLiteral("insert into contato (id, nome, tipo_contato, ativo) values (7, 'ANA', 'C', 'T')"));
     Dialogs.ExpectForm<TFrmClientes>([](TFrmClientes &tela) {
         tela.RgPesquisar->button(TFrmClientes::opNome)->setChecked(true);

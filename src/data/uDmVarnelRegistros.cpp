@@ -121,7 +121,8 @@ const D::TDeclaracao kRegistros[] = {
      .Sql = "select p.id,p.data_zelimo,p.hora_zelimo,i.descricao,\ni.quantidade as "
             "litros,i.valor,i.valor_total\n"
             "from zelimo p, zelimo_itens i\nwhere p.id = i.idzelimo\nand p.abastecimento = 'S'\n"
-            "and p.cancelado = 'N'\nand p.coo = 0\nand p.status_abastec = 1"},
+            "and p.cancelado = 'N'\nand p.coo = 0\nand p.status_abastec = 1",
+     .Campos = {}},
 };
 
 TField *F(TDataSet *ds, const char *nome) {

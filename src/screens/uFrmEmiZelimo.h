@@ -203,6 +203,8 @@ private:
     // The items of the loaded zelimo shown one by one (products by EAN13 or by id); numeraItens: the running
     // item number follows them.
     void ReproduzItens(bool porEAN13, bool numeraItens);
+    // A pre-sale document loaded when it may still be taken (confirmed, not cancelled, not printed).
+    void CarregaPreVenda(int id);
     // The tax burdens of the current item added to the zelimo, which is saved.
     void SomaCargaTributaria();
 

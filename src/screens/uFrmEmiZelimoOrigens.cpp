@@ -152,18 +152,10 @@ void TFrmEmiZelimo::CarregaZelimoMesa(int ID) {
 
 // ---- Pre-sale documents and fuel deliveries ---------------------------------------------------------------
 
-void TFrmEmiZelimo::FecharzelimoDAV1Click() {
+// A pre-sale document (local or from the server) is taken only while it is confirmed, not cancelled and
+// not yet printed; otherwise the screen is emptied and the command ends.
+void TFrmEmiZelimo::CarregaPreVenda(int id) {
     TDmVarnel &dm = *DmVarnel;
-    int id = 0;
-    bool cancelado = false;
-    {
-        TFrmCupomDAVPV lista(this);
-        lista.sIDZelimo = 0;
-        ShowModal(lista);
-        id = lista.sIDZelimo;
-        cancelado = lista.sCancelado;
-    }
-    if (id <= 0) return;
     TClientDataSet *z = dm.CdsZelimos;
     const bool existe = dm.Dados_Zelimo(id, 0);
     dm.Dados_ZelimoItens(id);
@@ -177,8 +169,24 @@ void TFrmEmiZelimo::FecharzelimoDAV1Click() {
         Abort();
     }
     sDAV = true;
+}
+
+void TFrmEmiZelimo::FecharzelimoDAV1Click() {
+    TDmVarnel &dm = *DmVarnel;
+    int id = 0;
+    bool cancelado = false;
+    {
+        TFrmCupomDAVPV lista(this);
+        lista.sIDZelimo = 0;
+        ShowModal(lista);
+        id = lista.sIDZelimo;
+        cancelado = lista.sCancelado;
+    }
+    if (id <= 0) return;
+    CarregaPreVenda(id);
     ReproduzItens(true, false);
     if (!cancelado) return;
+    TClientDataSet *z = dm.CdsZelimos;
     // A cancelled pre-sale is paid in cash and cancelled at once (the fiscal printer's closing steps do
     // nothing without one).
     dm.Dados_ZelimoFP(id);
@@ -193,7 +201,6 @@ void TFrmEmiZelimo::FecharzelimoDAV1Click() {
 }
 
 void TFrmEmiZelimo::ImprimirDAVServidor1Click() {
-    TDmVarnel &dm = *DmVarnel;
     int id = 0;
     {
         TFrmCupomDAVSRV lista(this);
@@ -202,19 +209,7 @@ void TFrmEmiZelimo::ImprimirDAVServidor1Click() {
         id = lista.sIDZelimo;
     }
     if (id <= 0) return;
-    TClientDataSet *z = dm.CdsZelimos;
-    const bool existe = dm.Dados_Zelimo(id, 0);
-    dm.Dados_ZelimoItens(id);
-    if (!existe || Campo(z, "COO")->AsInteger() != 0 ||
-        Campo(z, "CONFIRMADA")->AsString() != QLatin1String("S") ||
-        Campo(z, "CANCELADO")->AsString() != QLatin1String("N")) {
-        MessageDlg(cNaoImprime, mtWarning, mbOK);
-        EsvaziaZelimo();
-        sDAV = false;
-        sDAVSRV = false;
-        Abort();
-    }
-    sDAV = true;
+    CarregaPreVenda(id);
     sDAVSRV = true;
     ReproduzItens(true, false);
 }

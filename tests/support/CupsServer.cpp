@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,10 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpSocket>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // ---- Capture listener ------------------------------------------------------------------------------------
@@ -81,34 +78,12 @@ int CaptureListener::JobCount() {
 
 int CaptureListener::WaitJobCount(int atLeast, int timeoutMs) {
     std::unique_lock lock(FMutex);
-    FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return int(FJobs.size()) >= atLeast; });
+    FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                      [&] { return int(FJobs.size()) >= atLeast; });
     return int(FJobs.size());
 }
 
 // ---- Scheduler ------------------------------------------------------------------------------------------
-
-namespace {
-
-quint16 PortaLivre() {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    quint16 porta = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0)
-        porta = ntohs(a.sin_port);
-    ::close(s);
-    return porta;
-}
-
-bool Escreve(const QString &arquivo, const QByteArray &texto) {
-    QFile f(arquivo);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(texto) == texto.size();
-}
-
-} // namespace
 
 CupsServer *CupsServer::Shared() {
     static std::unique_ptr<CupsServer> servidor;
@@ -143,7 +118,7 @@ bool CupsServer::Start() {
         if (root && lp) ::chown(QFile::encodeName(p).constData(), 0, lp->pw_gid);
     }
     ::chmod(QFile::encodeName(raiz + "/spool/tmp").constData(), 01777);
-    FPort = PortaLivre();
+    FPort = ServerProcess::FreePort();
     const QByteArray r = QFile::encodeName(raiz);
     const QByteArray conf = "Listen 127.0.0.1:" + QByteArray::number(FPort) +
                             "\n"
@@ -157,7 +132,7 @@ bool CupsServer::Start() {
                              "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
                              "/log/page_log\nUser lp\nGroup lp\nSystemGroup root\nServerBin /usr/lib/cups\n"
                              "DataDir /usr/share/cups\nFileDevice No\n";
-    if (!Escreve(raiz + "/cupsd.conf", conf) || !Escreve(raiz + "/cups-files.conf", files)) {
+    if (!WriteWholeFile(raiz + "/cupsd.conf", conf) || !WriteWholeFile(raiz + "/cups-files.conf", files)) {
         FError = QStringLiteral("cannot write the configuration");
         return false;
     }
@@ -166,19 +141,11 @@ bool CupsServer::Start() {
     cupsd.setArguments({"-f", "-c", raiz + "/cupsd.conf", "-s", raiz + "/cups-files.conf"});
     cupsd.setStandardOutputFile(raiz + "/log/stdout");
     cupsd.setStandardErrorFile(raiz + "/log/stderr");
-    if (!cupsd.startDetached(&FPid)) {
+    if (!FProcesso.Start(cupsd)) {
         FError = QStringLiteral("cannot run /usr/sbin/cupsd (packages cups, cups-daemon)");
         return false;
     }
-    bool pronto = false;
-    for (int i = 0; i < 100 && !pronto; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), FPort);
-        pronto = s.waitForConnected(100);
-        if (!pronto && ::kill(pid_t(FPid), 0) != 0) break; // it ended
-        if (!pronto) ::usleep(100000);
-    }
-    if (!pronto) {
+    if (!FProcesso.WaitForPort(FPort)) {
         FError = QStringLiteral("cupsd does not answer on port %1").arg(FPort);
         return false;
     }
@@ -188,12 +155,7 @@ bool CupsServer::Start() {
 }
 
 CupsServer::~CupsServer() {
-    if (FPid > 0) {
-        ::kill(pid_t(FPid), SIGTERM);
-        for (int i = 0; i < 50 && ::kill(pid_t(FPid), 0) == 0; ++i)
-            ::usleep(100000);
-        if (::kill(pid_t(FPid), 0) == 0) ::kill(pid_t(FPid), SIGKILL);
-    }
+    FProcesso.Stop(); // the scheduler ends before its listeners go
     FListeners.clear();
 }
 

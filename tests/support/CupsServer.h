@@ -4,6 +4,8 @@
 // the process's libcups at it. cupsd runs its backends as the lp user, also when the tests run as root.
 #pragma once
 
+#include "ServerProcess.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -66,7 +68,7 @@ private:
 
     QTemporaryDir FDir;
     quint16 FPort = 0;
-    qint64 FPid = 0;
     QString FError;
     QList<std::shared_ptr<CaptureListener>> FListeners;
+    ServerProcess FProcesso;
 };

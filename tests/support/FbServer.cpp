@@ -1,40 +1,15 @@
 #include "FbServer.h"
 
-#include <arpa/inet.h>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
-#include <netinet/in.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpSocket>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 const char *const cRaizFirebird = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
 const char *const cSegurancaInstalada = "/var/lib/firebird/3.0/system/security3.fdb";
-
-quint16 PortaLivre() {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    quint16 porta = 0;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0)
-        porta = ntohs(a.sin_port);
-    ::close(s);
-    return porta;
-}
-
-bool Escreve(const QString &arquivo, const QByteArray &texto) {
-    QFile f(arquivo);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(texto) == texto.size();
-}
 
 } // namespace
 
@@ -90,16 +65,16 @@ bool FbServer::Start() {
         return false;
     }
     QFile::setPermissions(seguranca, QFile::ReadOwner | QFile::WriteOwner);
-    FPort = PortaLivre();
+    FPort = ServerProcess::FreePort();
     const QByteArray conf =
         "RemoteServicePort = " + QByteArray::number(FPort) +
         "\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = " + QFile::encodeName(seguranca) +
         "\nAuthServer = Srp\nAuthClient = Srp\nUserManager = Srp\nWireCrypt = Enabled\n"
         "ServerMode = Super\nDatabaseAccess = Full\n";
-    if (!Escreve(raiz + QStringLiteral("/firebird.conf"), conf) ||
-        !Escreve(raiz + QStringLiteral("/usuarios.sql"), "create or alter user SYSDBA password '" +
-                                                             Senha().toLatin1() +
-                                                             "' using plugin Srp;\ncommit;\n")) {
+    if (!WriteWholeFile(raiz + QStringLiteral("/firebird.conf"), conf) ||
+        !WriteWholeFile(raiz + QStringLiteral("/usuarios.sql"), "create or alter user SYSDBA password '" +
+                                                                    Senha().toLatin1() +
+                                                                    "' using plugin Srp;\ncommit;\n")) {
         FError = QStringLiteral("cannot write the configuration");
         return false;
     }
@@ -124,25 +99,13 @@ bool FbServer::Start() {
     servidor.setWorkingDirectory(raiz);
     servidor.setStandardOutputFile(raiz + QStringLiteral("/server.log"));
     servidor.setStandardErrorFile(raiz + QStringLiteral("/server.log"), QIODevice::Append);
-    if (!servidor.startDetached(&FPid)) {
+    if (!FProcesso.Start(servidor)) {
         FError = QStringLiteral("cannot run /usr/sbin/firebird");
         return false;
     }
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), FPort);
-        if (s.waitForConnected(100)) return true;
-        if (::kill(pid_t(FPid), 0) != 0) break; // it ended
-        ::usleep(100000);
-    }
+    if (FProcesso.WaitForPort(FPort)) return true;
     FError = QStringLiteral("the server does not answer on port %1").arg(FPort);
     return false;
 }
 
-FbServer::~FbServer() {
-    if (FPid <= 0) return;
-    ::kill(pid_t(FPid), SIGTERM);
-    for (int i = 0; i < 50 && ::kill(pid_t(FPid), 0) == 0; ++i)
-        ::usleep(100000);
-    if (::kill(pid_t(FPid), 0) == 0) ::kill(pid_t(FPid), SIGKILL);
-}
+FbServer::~FbServer() = default;

@@ -4,6 +4,8 @@
 // files the test puts in Folder(); connections reach them as Database(file) with SYSDBA and Senha().
 #pragma once
 
+#include "ServerProcess.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -28,6 +30,6 @@ private:
 
     QTemporaryDir FDir;
     quint16 FPort = 0;
-    qint64 FPid = 0;
     QString FError;
+    ServerProcess FProcesso; // stopped before the folder goes
 };

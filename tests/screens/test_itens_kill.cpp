@@ -1,29 +1,19 @@
 // An item entry on the sales screen is one till transaction (the line, its re-posted values and the zelimo's
 // tax burden): a process killed (SIGKILL) at any point of a run of entries leaves every line whole, numbered
 // without a gap, each with the digest of its stored values, and the zelimo's tax burden the sum of the lines
-// it holds. The entries run in a child process (this test program, running the disabled child case on a copy
-// of the prepared database); the parent kills it at spread points and reads the database back.
-#include "test_emizelimo.h"
+// it holds. The entries run in a child process; the parent kills it at spread points and reads the database
+// back.
+#include "test_kill_fixture.h"
 
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
 #include <cmath>
-#include <csignal>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
-#include <sys/types.h>
 
 namespace {
 
-const char *const cBancoFilho = "ZELIMO_TESTE_BANCO_ITENS";
 constexpr int cItens = 8;
 constexpr int cPrimeiro = 11; // the products of the run: ids 11 .. 18, 10.00 each
 
@@ -39,20 +29,15 @@ struct TEstadoItens {
 
 } // namespace
 
-class ItensKillTest : public EmiZelimoTest {
+class ItensKillTest : public KillTest {
 protected:
+    QString CasoFilho() const override { return QStringLiteral("ItensKillTest.DISABLED_FilhoItens"); }
+
     void Prepara() {
         for (int p = cPrimeiro; p < cPrimeiro + cItens; ++p) {
             Produto({p, "", 10.0, "N", "N"});
             Exec(QStringLiteral("update produtos set ean13 = '%1' where id = %2").arg(Codigo(p)).arg(p));
         }
-    }
-    void Solta() {
-        Tela.reset();
-        DmVarnel = nullptr;
-        Dm.reset();
-        gConexaoPrincipal = nullptr;
-        Conexao.Close();
     }
     // The data module on another database file, as the terminal has it after login.
     void AbreModulo(const QString &banco) {
@@ -119,71 +104,27 @@ protected:
         Solta();
         return e;
     }
-    // Starts the child on the file; answers once it is about to enter the items.
-    bool IniciaFilho(QProcess &filho, const QString &banco) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(cBancoFilho), banco);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        filho.setProcessEnvironment(env);
-        filho.setProcessChannelMode(QProcess::SeparateChannels);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=ItensKillTest.DISABLED_FilhoItens")});
-        if (!filho.waitForStarted(10000)) return false;
-        QByteArray saida;
-        QElapsedTimer t;
-        t.start();
-        while (!saida.contains("PRONTO") && t.elapsed() < 60000) {
-            if (!filho.waitForReadyRead(1000) && filho.state() != QProcess::Running) return false;
-            saida += filho.readAllStandardOutput();
-        }
-        return saida.contains("PRONTO");
-    }
 };
 
 TEST_F(ItensKillTest, AKilledItemEntryLeavesEveryLineAndTheTaxBurdenWhole) {
     Prepara();
-    const QString modelo = TillDatabasePath();
-    Solta();
-    QTemporaryDir pasta;
 
     // One run to its end: how long it takes, and what it leaves.
-    const QString inteiro = pasta.filePath(QStringLiteral("inteiro.fdb"));
-    ASSERT_TRUE(QFile::copy(modelo, inteiro));
-    QProcess filho;
-    ASSERT_TRUE(IniciaFilho(filho, inteiro));
-    QElapsedTimer duracao;
-    duracao.start();
-    ASSERT_TRUE(filho.waitForFinished(120000));
-    const qint64 tempo = std::max<qint64>(duracao.elapsed(), 20);
-    ASSERT_EQ(filho.exitCode(), 0) << filho.readAllStandardOutput().toStdString()
-                                   << filho.readAllStandardError().toStdString();
-    const TEstadoItens completo = LeEstado(inteiro);
+    ASSERT_NO_FATAL_FAILURE(CorreInteiro(120000));
+    const TEstadoItens completo = LeEstado(Inteiro);
     ASSERT_EQ(completo.Zelimos, 1);
     ASSERT_EQ(completo.Linhas, cItens);
     ASSERT_TRUE(completo.Falhas.isEmpty()) << completo.Falhas.join(QLatin1Char('\n')).toStdString();
 
     // Kills spread over the run; each leaves whole lines and a tax burden that adds up.
     QSet<int> linhasVistas;
-    constexpr int cMortes = 16;
-    for (int k = 0; k < cMortes; ++k) {
-        SCOPED_TRACE(k);
-        const QString banco = pasta.filePath(QStringLiteral("morte%1.fdb").arg(k));
-        ASSERT_TRUE(QFile::copy(modelo, banco));
-        QProcess morto;
-        ASSERT_TRUE(IniciaFilho(morto, banco));
-        const qint64 espera =
-            tempo * k / cMortes + QRandomGenerator::global()->bounded(qint64(tempo / cMortes + 1));
-        QThread::msleep(static_cast<unsigned long>(espera));
-        ::kill(static_cast<pid_t>(morto.processId()), SIGKILL);
-        morto.waitForFinished(10000);
+    ASSERT_NO_FATAL_FAILURE(Mata(16, [&](const QString &banco) {
         const TEstadoItens e = LeEstado(banco);
         EXPECT_LE(e.Zelimos, 1);
         EXPECT_LE(e.Linhas, cItens);
         EXPECT_TRUE(e.Falhas.isEmpty()) << e.Falhas.join(QLatin1Char('\n')).toStdString();
         linhasVistas.insert(e.Linhas);
-        QFile::remove(banco);
-    }
+    }));
     // The kills caught the run at more than one point.
     EXPECT_GT(linhasVistas.size(), 1);
     RecordProperty("pontos", int(linhasVistas.size()));
@@ -192,7 +133,7 @@ TEST_F(ItensKillTest, AKilledItemEntryLeavesEveryLineAndTheTaxBurdenWhole) {
 // The child of the case above: the sales screen on the database it is given enters the run's items one by
 // one, as the cashier scans them.
 TEST_F(ItensKillTest, DISABLED_FilhoItens) {
-    const QString banco = qEnvironmentVariable(cBancoFilho);
+    const QString banco = BancoDoFilho();
     ASSERT_FALSE(banco.isEmpty());
     Solta();
     AbreModulo(banco);
@@ -201,13 +142,11 @@ TEST_F(ItensKillTest, DISABLED_FilhoItens) {
     Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
     Tela->FormShow();
     Tela->TimerItens->stop();
-    fputs("PRONTO\n", stdout);
-    fflush(stdout);
+    AvisaPronto();
     for (int p = cPrimeiro; p < cPrimeiro + cItens; ++p) {
         Digita(Codigo(p));
         Tela->TimerItensTimer();
     }
     ASSERT_EQ(ItensGravados().size(), cItens);
-    fputs("FEITO\n", stdout);
-    fflush(stdout);
+    AvisaFeito();
 }

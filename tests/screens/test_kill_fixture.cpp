@@ -1,0 +1,98 @@
+#include "test_kill_fixture.h"
+
+#include "uLibrary.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <sys/types.h>
+
+namespace {
+
+const char *const cBancoFilho = "ZELIMO_TESTE_BANCO_FILHO";
+
+void Avisa(const char *texto) {
+    fputs(texto, stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
+
+} // namespace
+
+void KillTest::Solta() {
+    Tela.reset();
+    DmVarnel = nullptr;
+    Dm.reset();
+    gConexaoPrincipal = nullptr;
+    Conexao.Close();
+}
+
+bool KillTest::IniciaFilho(QProcess &filho, const QString &banco) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(cBancoFilho), banco);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::SeparateChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                          QStringLiteral("--gtest_filter=") + CasoFilho()});
+    if (!filho.waitForStarted(10000)) return false;
+    QByteArray saida;
+    QElapsedTimer t;
+    t.start();
+    while (!saida.contains("PRONTO") && t.elapsed() < 60000) {
+        if (!filho.waitForReadyRead(1000) && filho.state() != QProcess::Running) return false;
+        saida += filho.readAllStandardOutput();
+    }
+    return saida.contains("PRONTO");
+}
+
+void KillTest::CorreInteiro(int prazoMs) {
+    FModelo = TillDatabasePath();
+    Solta();
+    Inteiro = FPasta.filePath(QStringLiteral("inteiro.fdb"));
+    ASSERT_TRUE(QFile::copy(FModelo, Inteiro));
+    QProcess filho;
+    ASSERT_TRUE(IniciaFilho(filho, Inteiro));
+    QElapsedTimer duracao;
+    duracao.start();
+    ASSERT_TRUE(filho.waitForFinished(prazoMs));
+    Tempo = std::max<qint64>(duracao.elapsed(), 20);
+    ASSERT_EQ(filho.exitCode(), 0) << filho.readAllStandardOutput().toStdString()
+                                   << filho.readAllStandardError().toStdString();
+}
+
+void KillTest::Mata(int mortes, const std::function<void(const QString &banco)> &confere) {
+    for (int k = 0; k < mortes; ++k) {
+        SCOPED_TRACE(k);
+        const QString banco = FPasta.filePath(QStringLiteral("morte%1.fdb").arg(k));
+        ASSERT_TRUE(QFile::copy(FModelo, banco));
+        QProcess morto;
+        ASSERT_TRUE(IniciaFilho(morto, banco));
+        const qint64 espera =
+            Tempo * k / mortes + QRandomGenerator::global()->bounded(qint64(Tempo / mortes + 1));
+        QThread::msleep(static_cast<unsigned long>(espera));
+        ::kill(static_cast<pid_t>(morto.processId()), SIGKILL);
+        morto.waitForFinished(10000);
+        confere(banco);
+        QFile::remove(banco);
+    }
+}
+
+QString KillTest::BancoDoFilho() {
+    return qEnvironmentVariable(cBancoFilho);
+}
+
+void KillTest::AvisaPronto() {
+    Avisa("PRONTO");
+}
+
+void KillTest::AvisaFeito() {
+    Avisa("FEITO");
+}

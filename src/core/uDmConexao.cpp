@@ -315,10 +315,36 @@ void TDmConexao::ConectaRetaguardaLocal() {
     ConexaoRet->Open();
 }
 
+namespace {
+
+// A host as stored and as read in the section's form: none, or the placeholder of a new file (in that form, or
+// typed in clear by an older version), is no server.
+bool HostDeServidor(const QString &gravado, const QString &lido) {
+    const QString modelo = QLatin1String(cHostServidorModelo);
+    return !Trim(lido).isEmpty() && Trim(lido) != modelo && Trim(gravado) != modelo;
+}
+
+} // namespace
+
+bool TDmConexao::ServidorConfigurado() {
+    if (!ExisteArquivoINI()) return false;
+    TIniFile ini(ArquivoINI());
+    if (!ini.ValueExists(sSERVIDOR, QStringLiteral("HOSTNAME"))) return false;
+    const QString gravado = ini.ReadString(sSERVIDOR, QStringLiteral("HOSTNAME"), QString());
+    const bool puro = ServidorEmTextoPuro(ini.ReadString(sSERVIDOR, QStringLiteral("DRIVERNAME"), QString()));
+    return HostDeServidor(gravado, LeValorServidor(gravado, puro));
+}
+
+bool ServidorIntegracaoConfigurado() {
+    return DmConexao ? TDmConexao::ServidorConfigurado() : gConexaoServidor != nullptr;
+}
+
 void TDmConexao::FDConexaoServerBeforeConnect() {
     TIniFile ini(ArquivoINI());
+    const bool temHost = ini.ValueExists(sSERVIDOR, QStringLiteral("HOSTNAME"));
     sDriveSer = ini.ReadString(sSERVIDOR, QStringLiteral("DRIVERNAME"), QStringLiteral("DRIVERNAME"));
     sPathSer = ini.ReadString(sSERVIDOR, QStringLiteral("HOSTNAME"), QStringLiteral("HOSTNAME"));
+    const QString hostGravado = sPathSer;
     sDBSer = ini.ReadString(sSERVIDOR, QStringLiteral("DATABASE"), QStringLiteral("DATABASE"));
     sUserSer = ini.ReadString(sSERVIDOR, QStringLiteral("USER_NAME"), QStringLiteral("USER_NAME"));
     sPassSer = ini.ReadString(sSERVIDOR, QStringLiteral("PASSWORD"), QStringLiteral("PASSWORD"));
@@ -332,6 +358,11 @@ void TDmConexao::FDConexaoServerBeforeConnect() {
     FDConexaoServer->User_Name.clear();
     FDConexaoServer->Password.clear();
     FDConexaoServer->HostName.clear();
+    // No server: nothing is connected, and no query reaches for a connection without a host.
+    if (!temHost || !HostDeServidor(hostGravado, sPathSer)) {
+        if (gConexaoServidor == FDConexaoServer.get()) gConexaoServidor = nullptr;
+        throw Exception(cServidorNaoConfigurado);
+    }
     try {
         const QString driver = UpperCase(Trim(sDriveSer));
         if (driver == QLatin1String("POSTGRESQL")) {
@@ -371,7 +402,7 @@ void ReconectaServidor() {
         DmConexao->ConectaServidor();
         return;
     }
-    if (!gConexaoServidor) throw Exception(QStringLiteral("Servidor de retaguarda não configurado"));
+    if (!gConexaoServidor) throw Exception(cServidorNaoConfigurado);
     gConexaoServidor->Close();
     gConexaoServidor->Open();
 }
@@ -429,6 +460,9 @@ void TDmConexao::Sequencializa() {
     try {
         if (!ExisteArquivoINI()) CriaArquivoINIConexao();
         LeArquivoINIConexao();
+        // A till without an integration server goes on without it, as when the server is out of reach, but
+        // with nothing to tell: nothing was set up to fail.
+        if (!FDConexaoServer->Connected() && !ServidorConfigurado()) return;
         if (!FDConexaoServer->Connected()) ConectaServidor();
         if (!FQrySequencia) FQrySequencia = std::make_unique<TSQLQuery>();
         FQrySequencia->SQLConnection = ConexaoDBX.get();

@@ -14,6 +14,13 @@ class TDmConexao;
 inline const QString cConfigZel = QStringLiteral("ConfigZel.ini");
 // The [SERVIDOR] password a new ConfigZel.ini carries until the real one is typed.
 inline constexpr char cSenhaServidorModelo[] = "Senha do banco aqui";
+// The [SERVIDOR] host a new ConfigZel.ini carries: while it stands there (or no host at all), the till has no
+// integration server.
+inline constexpr char cHostServidorModelo[] = "IP aqui";
+// What a command that needs the integration server is told on a till that has none.
+inline const QString cServidorNaoConfigurado =
+    QStringLiteral("Servidor de integração não configurado. Informe-o em \"Configurar Conexão\" (botão "
+                   "\"Configuração\" da tela de acesso).");
 
 // Ends the program at once: no further start-up step and no message (the main block returns on it).
 class EEncerraPrograma {};
@@ -49,8 +56,11 @@ public:
     bool ConectaDadosSequenciaSVR();
     void ReSequencializar();
 
-    // Connects the integration server from the file (the before-connect handler runs first).
+    // Connects the integration server from the file (the before-connect handler runs first). A till without a
+    // server (ServidorConfigurado false) is not connected: cServidorNaoConfigurado is raised.
     void ConectaServidor();
+    // Whether ConfigZel.ini names an integration server: a host other than the new file's placeholder.
+    static bool ServidorConfigurado();
     // Connects the till (ConexaoDBX) or the tables database (ConexaoRet) from the fields.
     void ConectaCaixa();
     void ConectaRetaguardaLocal();
@@ -88,6 +98,10 @@ private:
 };
 
 extern TDmConexao *DmConexao;
+
+// Whether the till has an integration server: the settings file's when the connection module exists, else
+// the connection gConexaoServidor as it stands.
+bool ServidorIntegracaoConfigurado();
 
 // Drops and reopens the integration server connection (the screens that read or write the server do so
 // first): from the settings file when the connection module exists, else the connection gConexaoServidor

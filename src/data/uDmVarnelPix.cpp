@@ -1,6 +1,7 @@
 // The PIX settings the central data module reads from the integration server.
 #include "Dialogs.h"
 #include "SqlExpr.h"
+#include "uDmConexao.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
 #include "uPixConfiguracao.h"
@@ -25,6 +26,9 @@ void TDmVarnel::CapturaChavePix() {
     sChavePix.clear();
     sEstabelecePix.clear();
     sCidadePix.clear();
+    // The static key lives on the integration server: a till without one has no key to read, and nothing
+    // failed (the closing screen's PIX says the key is not configured when it is used).
+    if (!ServidorIntegracaoConfigurado()) return;
     try {
         if (gConexaoServidor) gConexaoServidor->Close();
         const auto q = ConsultaServidor(QStringLiteral("configuracao"));

@@ -108,16 +108,20 @@ void TFrmCupomDAVSRV::showEvent(QShowEvent *event) {
     if (event->spontaneous()) return;
     Guard([this] {
         EdtLocalizar->setText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), DataAtual()));
-        try {
-            ReconectaServidor();
-        } catch (const std::exception &e) {
-            ShowMessage(
-                QStringLiteral("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ") +
-                TextoErro(e));
-        }
-        QryDAV->SQLConnection = gConexaoServidor;
-        Abre(QString(), QVariant());
+        if (Conecta()) Abre(QString(), QVariant());
     });
+}
+
+bool TFrmCupomDAVSRV::Conecta() {
+    try {
+        ReconectaServidor();
+        QryDAV->SQLConnection = gConexaoServidor;
+        return true;
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ") +
+                    TextoErro(e));
+        return false;
+    }
 }
 
 void TFrmCupomDAVSRV::hideEvent(QHideEvent *event) {
@@ -162,6 +166,10 @@ void TFrmCupomDAVSRV::CbxTipoPesqChange() {
 }
 
 void TFrmCupomDAVSRV::BtnLocalizarClick() {
+    // A list shown without the server tries to reach it again first.
+    if (!(gConexaoServidor && gConexaoServidor->Connected() && QryDAV->SQLConnection == gConexaoServidor) &&
+        !Conecta())
+        return;
     switch (CbxTipoPesq->currentIndex()) {
     case tpSemFiltro:
         Abre(QString(), QVariant());

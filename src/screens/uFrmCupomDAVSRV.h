@@ -48,6 +48,8 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
+    // Reaches the integration server again; a failure is told once, and the list then stays empty.
+    bool Conecta();
     void Abre(const QString &filtro, const QVariant &valor);
     TDBGridModel *FModelo = nullptr;
 };

@@ -490,7 +490,8 @@ void TFrmEmiZelimo::FormShow() {
     FMostrado = true;
     TDmVarnel *dm = DmVarnel;
     TFuncoesPAF *paf = dm->PAFECF.get();
-    if (!(gConexaoServidor && gConexaoServidor->Connected()) &&
+    // A till without an integration server has nothing to try.
+    if (ServidorIntegracaoConfigurado() && !(gConexaoServidor && gConexaoServidor->Connected()) &&
         Confirma(QStringLiteral("Deseja tentar conectar ao banco de dados do servidor?"), true) && DmConexao)
         DmConexao->ConectaRetaguarda();
 

@@ -592,7 +592,7 @@ double TFrmFecharCupom::RetornaLimiteCredito(int idCliente) {
                     TextoErro(e));
     }
     try {
-        if (!gConexaoServidor) throw Exception(QStringLiteral("Servidor de retaguarda não configurado"));
+        if (!gConexaoServidor) throw Exception(cServidorNaoConfigurado);
         if (!gConexaoServidor->Connected()) gConexaoServidor->Open();
         TSQLQuery qrySaldo;
         qrySaldo.SQLConnection = gConexaoServidor;

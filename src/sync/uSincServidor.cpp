@@ -309,7 +309,7 @@ TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo) {
 
 TSQLConnection *ConectaServidor() {
     TSQLConnection *servidor = gConexaoServidor;
-    if (!servidor) throw Exception(QStringLiteral("Servidor de integração não configurado."));
+    if (!servidor) throw Exception(cServidorNaoConfigurado);
     // Statements kept for the run belong to the connection that closes now.
     if (gReuso)
         for (auto it = gReuso->Lista.begin(); it != gReuso->Lista.end();)

@@ -1,6 +1,7 @@
-// The main block as scripts/run starts it, on a fresh program folder with a till database made from db/: the
-// server out of reach is told, start-up goes on to the upgraded database and the main window, and the message
-// loop runs; a second copy, and an operator who chooses to end, stop before anything is made.
+// The main block as scripts/run starts it, on a fresh program folder with a till database made from db/: no
+// server configured is no box, a configured one out of reach is told, start-up goes on to the upgraded
+// database and the main window, and the message loop runs; a second copy, and an operator who chooses to
+// end, stop before anything is made.
 #include "IniFiles.h"
 #include "SingleInstance.h"
 #include "SqlExpr.h"
@@ -95,10 +96,9 @@ protected:
 
 } // namespace
 
-TEST_F(StartupBloco, FreshFolderGoesOnPastTheServerMessageToTheUpgradeAndTheMainWindow) {
+TEST_F(StartupBloco, FreshFolderGoesOnWithoutAServerToTheUpgradeAndTheMainWindow) {
     BancoNovo();
     if (HasFatalFailure()) return;
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
 
     const TVisto visto = Executa();
     EXPECT_EQ(visto.Resultado, 0);
@@ -109,8 +109,8 @@ TEST_F(StartupBloco, FreshFolderGoesOnPastTheServerMessageToTheUpgradeAndTheMain
     EXPECT_EQ(visto.Aplicacao, QStringLiteral("Emissor de Zelimo"));
     EXPECT_EQ(visto.ModoNFCe, 1);
     EXPECT_TRUE(visto.Vendas);
-    // The server's message was the only box.
-    EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    // No server was ever configured: nothing to connect and no box.
+    EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
 
     // The settings files written with their defaults, the database at the last block, the pool as it was.
     EXPECT_EQ(TIniFile(Folder.Path(QStringLiteral("ConfigZel.ini")))
@@ -126,6 +126,22 @@ TEST_F(StartupBloco, FreshFolderGoesOnPastTheServerMessageToTheUpgradeAndTheMain
     EXPECT_EQ(DmVarnel, nullptr);
     EXPECT_EQ(DmConexao, nullptr);
     EXPECT_EQ(FrmSplash, nullptr);
+}
+
+// A server that was configured and is out of reach is told once, and start-up goes on to the main window.
+TEST_F(StartupBloco, ConfiguredServerOutOfReachIsToldOnce) {
+    BancoNovo();
+    if (HasFatalFailure()) return;
+    TDmConexao::CriaArquivoINIConexao();
+    TIniFile ini(Folder.Path(QStringLiteral("ConfigZel.ini")));
+    for (auto [chave, valor] : {std::pair{"DRIVERNAME", "PostgreSql"}, std::pair{"HOSTNAME", "127.0.0.1:1"},
+                                std::pair{"DATABASE", "zelimo"}, std::pair{"USER_NAME", "zelimo"}})
+        ini.WriteString(QStringLiteral("SERVIDOR"), QString::fromLatin1(chave), QString::fromLatin1(valor));
+    Dialogs.ExpectBox(cFalhaServidor).Containing();
+    const TVisto visto = Executa();
+    EXPECT_EQ(visto.Resultado, 0);
+    EXPECT_TRUE(visto.Janela) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(StartupBloco, SecondCopyMakesNothing) {
@@ -155,8 +171,8 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredNoEndsAtOnce) {
     EXPECT_EQ(DmConexao, nullptr);
 }
 
-// The till database out of reach and the settings form closed unchanged: the retry fails and is told, the
-// server too, the central data module's creation fails in the default error box, the upgrade cannot look the
+// The till database out of reach and the settings form closed unchanged: the retry fails and is told (the
+// server, never configured, is not tried), the central data module's creation fails in the default error box, the upgrade cannot look the
 // version up (its message, then the default error box of the version
 // that is no number), and the main window still opens.
 TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
@@ -175,7 +191,6 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
     Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
     Dialogs.ExpectBox(QStringLiteral(
         "Contate o suporte para verificar os motivos de não conseguir conectar ao banco de dados."));
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
     // The central data module cannot read the database either: its creation error goes to the default box.
     Dialogs.ExpectBox(QStringLiteral("X.FDB")).Containing().WithIcon(mtError);
     Dialogs.ExpectBox(QStringLiteral("Falha na consulta inicial ao banco de dados."));

@@ -119,8 +119,11 @@ protected:
 } // namespace
 
 TEST_F(StartupConexao, NoSettingsFileWritesTheDefaultsAndGoesOnWithoutTheServer) {
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
     Cria();
+    // A server never configured is no server: nothing to connect, nothing to tell.
+    EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
+    EXPECT_FALSE(TDmConexao::ServidorConfigurado());
     EXPECT_EQ(Le(QStringLiteral("DADOS"), QStringLiteral("PATH")), TillDatabasePath());
     EXPECT_EQ(Le(QStringLiteral("DADOS"), QStringLiteral("USUARIO")), QStringLiteral("SYSDBA"));
     EXPECT_EQ(Le(QStringLiteral("RETAGUARDA"), QStringLiteral("PATH")), TillDatabasePath());
@@ -183,16 +186,59 @@ TEST_F(StartupConexao, ScrambledServerBlockIsUnscrambled) {
     EXPECT_TRUE(Conexao->FDConexaoServer->Connected());
 }
 
-// A server never configured: the operator reads about the placeholder host, not about a garbled one.
-TEST_F(StartupConexao, NeverConfiguredServerNamesThePlaceholderHost) {
-    TDmConexao::CriaArquivoINIConexao();
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
-    Cria();
-    EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
-    EXPECT_EQ(Conexao->sPathSer, QStringLiteral("IP aqui"));
-    EXPECT_EQ(Conexao->FDConexaoServer->Password, QStringLiteral("Senha do banco aqui"));
-    const QString texto = Dialogs.Texts().join(QStringLiteral(" | "));
-    EXPECT_TRUE(texto.contains(QStringLiteral("IP aqui"))) << texto.toStdString();
+// A server never configured (the new file's placeholders, typed in clear by an older version, or no host at
+// all) is no server: start-up tries nothing and says nothing; a command that needs the server is told why it
+// has none, and the connection stays without a host.
+TEST_F(StartupConexao, NeverConfiguredServerIsNoServer) {
+    struct TCaso {
+        const char *Nome;
+        std::function<void()> Prepara;
+    };
+    const TCaso casos[] = {
+        {"the placeholders of a new file", [] { TDmConexao::CriaArquivoINIConexao(); }},
+        {"the placeholder host in clear",
+         [this] {
+             TDmConexao::CriaArquivoINIConexao();
+             Grava(QStringLiteral("SERVIDOR"), QStringLiteral("HOSTNAME"), QStringLiteral("IP aqui"));
+         }},
+        {"no host",
+         [this] {
+             TDmConexao::CriaArquivoINIConexao();
+             TIniFile(ConfigZel()).DeleteKey(QStringLiteral("SERVIDOR"), QStringLiteral("HOSTNAME"));
+         }},
+        {"an empty host",
+         [this] {
+             ConfigComServidor(QStringLiteral("PostgreSql"), QStringLiteral(" "), QStringLiteral("zelimo"),
+                                 true);
+         }},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        QFile::remove(ConfigZel());
+        c.Prepara();
+        gConexaoServidor = nullptr;
+        Cria();
+        EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(TDmConexao::ServidorConfigurado());
+        EXPECT_FALSE(ServidorIntegracaoConfigurado());
+        EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
+        EXPECT_EQ(gConexaoServidor, nullptr);
+        try {
+            Conexao->ConectaServidor();
+            ADD_FAILURE() << "connected a server never configured";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), cServidorNaoConfigurado);
+        }
+        EXPECT_TRUE(Conexao->FDConexaoServer->HostName.isEmpty());
+        EXPECT_TRUE(Conexao->FDConexaoServer->Password.isEmpty());
+        EXPECT_EQ(gConexaoServidor, nullptr);
+        // The pool is left as it was, as without a server in reach.
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), 0);
+        Conexao.reset();
+    }
+    // Once a host is typed in, the same file names a server.
+    ConfigPostgres();
+    EXPECT_TRUE(TDmConexao::ServidorConfigurado());
 }
 
 TEST_F(StartupConexao, DriverNotWrittenExactlyIsTakenAsScrambled) {
@@ -369,7 +415,6 @@ TEST_F(StartupConexao, SilentFirebirdServerOfTheTablesDatabaseIsGivenUp) {
                            "127.0.0.1/%1 (espera de até 2 segundos).")
                 .arg(porta.Porta()))
         .Containing();
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
     QElapsedTimer relogio;
     relogio.start();
     Cria();
@@ -411,7 +456,6 @@ TEST_F(StartupConexao, UnreachableTillDatabaseAnsweredYesOpensTheFormAndRetriesO
             QStringLiteral("Contate o suporte para verificar os motivos de não conseguir conectar ao banco "
                            "de dados."))
         .WithCaption(QStringLiteral("Atenção"));
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
     Cria();
     EXPECT_FALSE(Conexao->ConexaoDBX->Connected());
     EXPECT_TRUE(Conexao->ConexaoRet->Connected());
@@ -429,7 +473,6 @@ TEST_F(StartupConexao, SettingsFixedInTheFormConnectOnTheRetry) {
         form.BtnSalvar->click();
         return int(mrOk);
     });
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
     Cria();
     EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
     EXPECT_EQ(Le(QStringLiteral("DADOS"), QStringLiteral("PATH")), caminho);
@@ -446,7 +489,6 @@ TEST_F(StartupConexao, UnreachableTablesDatabaseEndsTheProgramAfterCreation) {
             QStringLiteral("Falha ao conectar a base de dados. Favor informar a suporte verifique sessão "
                            "[RETAGUARDA]: "))
         .Containing();
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
     Cria();
     EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
     EXPECT_FALSE(Conexao->ConexaoRet->Connected());
@@ -476,7 +518,6 @@ TEST_F(StartupConexao, OlderClearPasswordsStillRead) {
     TDmConexao::CriaArquivoINIConexao();
     Grava(QStringLiteral("DADOS"), QStringLiteral("SENHA"), QStringLiteral("masterkey"));
     Grava(QStringLiteral("TEF"), QStringLiteral("TIMER"), QStringLiteral("3"));
-    Dialogs.ExpectBox(cFalhaServidor).Containing();
     Cria();
     EXPECT_EQ(Conexao->sPassPAF, QStringLiteral("masterkey"));
     EXPECT_EQ(gPausaTEF, 3000);
@@ -512,7 +553,6 @@ TEST_F(StartupConexao, PlaceholderServerPasswordOfANewFileIsLeftAsItIs) {
         TDmConexao::CriaArquivoINIConexao();
         if (claro) Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"), QStringLiteral("Senha do banco aqui"));
         const QString antes = Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"));
-        Dialogs.ExpectBox(cFalhaServidor).Containing();
         Cria();
         EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), antes) << claro;
         Conexao.reset();

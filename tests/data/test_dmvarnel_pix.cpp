@@ -57,6 +57,13 @@ TEST_F(PixConfigTest, StaticKeyFromTheFirstRowOfConfiguracao) {
     Dialogs.ExpectBox(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
     Dm->CapturaChavePix();
     EXPECT_TRUE(Dm->sChavePix.isEmpty() && Dm->sEstabelecePix.isEmpty() && Dm->sCidadePix.isEmpty());
+
+    // A till without an integration server has no key to read: the values empty, and no box.
+    gConexaoServidor = nullptr;
+    Dm->sChavePix = QStringLiteral("antiga");
+    Dm->CapturaChavePix();
+    EXPECT_TRUE(Dm->sChavePix.isEmpty() && Dm->sEstabelecePix.isEmpty() && Dm->sCidadePix.isEmpty());
+    EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(PixConfigTest, DynamicSettingsFromTheFirstRowOfConfigPix) {

@@ -4,6 +4,7 @@
 #include "PgServer.h"
 #include "test_emizelimo.h"
 
+#include "uDmConexao.h"
 #include "uFrmCupomDAVSRV.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -86,6 +87,34 @@ TEST_F(DAVServidorTest, TheListAndItsSearches) {
     EXPECT_FALSE(f.EdtLocalizar->isVisible());
     f.BtnLocalizar->click();
     EXPECT_EQ(Listados(f), (QList<int>{1, 2}));
+}
+
+// The server out of reach, or none: the list says so once, in the connection's words, stays empty, and each
+// search first tries the server again; once it answers, the search lists.
+TEST_F(DAVServidorTest, WithoutTheServerTheListSaysSoOnceAndStaysEmpty) {
+    const QString falha = U("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ");
+    Servidor.Port = 1;
+    Dialogs.ExpectBox(falha).Containing();
+    TFrmCupomDAVSRV f;
+    f.show();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(U(" | ")).toStdString();
+    EXPECT_FALSE(f.CdsDAV->Active() && !f.CdsDAV->IsEmpty());
+    Dialogs.ExpectBox(falha).Containing();
+    f.BtnLocalizar->click();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Dialogs.Shown().size(), 2) << Dialogs.Texts().join(U(" | ")).toStdString();
+    Servidor.Port = Pg.Port();
+    f.BtnLocalizar->click();
+    EXPECT_EQ(Listados(f), QList<int>{1});
+    f.hide();
+
+    gConexaoServidor = nullptr;
+    Dialogs.ExpectBox(falha + cServidorNaoConfigurado);
+    TFrmCupomDAVSRV semServidor;
+    semServidor.show();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Dialogs.Shown().size(), 3) << Dialogs.Texts().join(U(" | ")).toStdString();
 }
 
 TEST_F(DAVServidorTest, ADocumentBecomesTheZelimoOnTheScreenWithItsPayments) {

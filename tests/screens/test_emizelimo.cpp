@@ -232,7 +232,7 @@ TEST_F(EmiZelimoTest, AClosedMonthEmptiesTheQueueWithOneMessage) {
     Tela->TimerItensTimer();
     EXPECT_TRUE(Tela->CdsListaProd().empty());
     Tela->TimerItensTimer();
-    EXPECT_EQ(Dialogs.Shown().size(), 2); // the server question of the show, the refusal
+    EXPECT_EQ(Dialogs.Shown().size(), 1); // the refusal alone
     EXPECT_EQ(IDZelimo(), 0);
     EXPECT_EQ(Scalar(U("select count(*) from zelimo")).toInt(), 0);
     EXPECT_TRUE(Tela->TimerItens->isActive());

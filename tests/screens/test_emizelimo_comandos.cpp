@@ -128,7 +128,7 @@ TEST_F(EmiZelimoTest, EscLeavesOnlyFromTheCodeFieldAfterTheQuestion) {
     Dialogs.ExpectBox(pergunta, mrNo).WithCaption(U("Atenção"));
     QTest::keyClick(Tela->EdtProduto, Qt::Key_Escape);
     EXPECT_TRUE(Tela->isVisible());
-    ASSERT_EQ(Dialogs.Shown().size(), 2);
+    ASSERT_EQ(Dialogs.Shown().size(), 1);
     EXPECT_EQ(Dialogs.Shown().last().DefaultButton, mrNo);
     // Elsewhere Esc does nothing.
     Tela->DBGrid1->setFocus();
@@ -138,7 +138,7 @@ TEST_F(EmiZelimoTest, EscLeavesOnlyFromTheCodeFieldAfterTheQuestion) {
     Dialogs.ExpectBox(pergunta, mrYes);
     QTest::keyClick(Tela->EdtProduto, Qt::Key_Escape);
     EXPECT_FALSE(Tela->isVisible());
-    EXPECT_EQ(Dialogs.Shown().size(), 3);
+    EXPECT_EQ(Dialogs.Shown().size(), 2);
 }
 
 TEST_F(EmiZelimoTest, ARefusedCodeShowsItsMessageOnceAndLeavesTheQueue) {

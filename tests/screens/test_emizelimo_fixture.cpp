@@ -66,7 +66,6 @@ void EmiZelimoTest::SetUp() {
 
     Tela = std::make_unique<TFrmEmiZelimo>();
     Tela->TimerItens->stop(); // the cases tick the queue themselves
-    Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
     Tela->FormShow();
     Tela->TimerItens->stop();
 }

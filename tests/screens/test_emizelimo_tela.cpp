@@ -3,6 +3,7 @@
 #include "test_emizelimo.h"
 
 #include "DBGrids.h"
+#include "SqlExpr.h"
 #include "uFrmLiberacao.h"
 #include "uFrmListaItensNFCe.h"
 #include "uFrmMensageemProd.h"
@@ -86,7 +87,6 @@ TEST_F(EmiZelimoTest, CancelledRowsAreRed) {
 }
 
 TEST_F(EmiZelimoTest, TouchPanelRunsTheScreensCommands) {
-    Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
     TFrmEmiZelimoTouch touch;
     touch.TimerItens->stop();
     touch.FormShow();
@@ -122,7 +122,6 @@ TEST_F(EmiZelimoTest, TouchPanelRunsTheScreensCommands) {
 TEST_F(EmiZelimoTest, RestaurantAndTopUpCommandsShowOnlyWhereTheyApply) {
     Dm->PAFECF->gRestaurante = true;
     Dm->PAFECF->sTipoTef = 1;
-    Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
     TFrmEmiZelimo tela;
     tela.TimerItens->stop();
     tela.FormShow();
@@ -137,6 +136,29 @@ TEST_F(EmiZelimoTest, RestaurantAndTopUpCommandsShowOnlyWhereTheyApply) {
     EXPECT_TRUE(tela.ActFecharMesa->isEnabled());
     EXPECT_FALSE(tela.ActImprimirDAV->isEnabled());
     EXPECT_TRUE(Tela->PopupMenu1->actions().contains(Tela->MnuFecharZelimoDAV));
+}
+
+// The screen offers to reach the integration server only on a till that has one and is not connected to it.
+TEST_F(EmiZelimoTest, ServerQuestionOnlyWhereThereIsAServer) {
+    {
+        TFrmEmiZelimo tela; // no server: no question
+        tela.TimerItens->stop();
+        tela.FormShow();
+        tela.TimerItens->stop();
+        EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(U(" | ")).toStdString();
+    }
+    TSQLConnection servidor; // a server, not connected
+    servidor.DriverName = U("PostgreSql");
+    gConexaoServidor = &servidor;
+    Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
+    {
+        TFrmEmiZelimo tela;
+        tela.TimerItens->stop();
+        tela.FormShow();
+        tela.TimerItens->stop();
+    }
+    gConexaoServidor = nullptr;
+    EXPECT_EQ(Dialogs.Shown().size(), 1);
 }
 
 TEST_F(EmiZelimoTest, RemovingAnItemLowersOnlyTheTotalTaxBurden) {

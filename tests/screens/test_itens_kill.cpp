@@ -139,7 +139,6 @@ TEST_F(ItensKillTest, DISABLED_FilhoItens) {
     AbreModulo(banco);
     Tela = std::make_unique<TFrmEmiZelimo>();
     Tela->TimerItens->stop();
-    Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
     Tela->FormShow();
     Tela->TimerItens->stop();
     AvisaPronto();

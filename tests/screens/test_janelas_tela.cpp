@@ -130,7 +130,7 @@ const TJanelaTela kJanelas[] = {
     {"TFrmCupomDAVPV", Cria<TFrmCupomDAVPV>},
     {"TFrmCupomDAVSRV",
      Cria<TFrmCupomDAVSRV>,
-     {"Servidor de retaguarda não configurado", "Propriedade SQLConnection ausente"}},
+     {"Servidor de integração não configurado"}},
     {"TFrmDadosPOS",
      Cria<TFrmDadosPOS>,
      {"É necessário cadastrar a bandeira para o tipo de operação selecionado!"}},
@@ -208,7 +208,6 @@ TEST_F(JanelasVendaTelaTest, SalesAndClosingScreensFitTheScreen) {
     ConfereJanela("TFrmEmiZelimo", *Tela);
     {
         TFrmEmiZelimoTouch touch;
-        Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
         ConfereJanela("TFrmEmiZelimoTouch", touch);
     }
     Tela->show();

@@ -57,8 +57,6 @@ protected:
             f.sOK = ok;
             return ok ? mrOk : mrCancel;
         });
-        // After login the static PIX key is read from the integration server, which this case does not have.
-        if (ok) Dialogs.ExpectBox(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
     }
     int AbreSessao(const QString &usuario, const QString &dia) {
         const int id = Scalar(QStringLiteral("select gen_id(caixa_id, 1) from rdb$database")).toInt();
@@ -100,8 +98,6 @@ protected:
             SemAguarde("the sales screen");
             return mrCancel;
         });
-        // The sales screen offers to reach the integration server when it is not connected.
-        Dialogs.ExpectBox(QStringLiteral("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
     }
     // The start-up's wait box is closed and the main window usable again when a dialog opens.
     void SemAguarde(const char *dialogo) {

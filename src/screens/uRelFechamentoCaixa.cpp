@@ -1,11 +1,11 @@
 #include "uRelFechamentoCaixa.h"
 
 #include "Forms.h"
-#include "Instalacao.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
+#include "uRelatoriosCaixa.h"
 
 namespace {
 
@@ -94,13 +94,8 @@ const TFormato kMoeda = TFormato::Numero(QStringLiteral("%2.2m"));
 
 // A payment line: caption, count and amount.
 TItemRelatorio LinhaPagamento(const QString &rotulo, const QString &coluna) {
-    return TItemRelatorio::Linha(
-        {
-            {30, rotulo, TAlinhamento::Esquerda, {}},
-            {10, QStringLiteral("[%1.QTD_%2]").arg(kAlias, coluna), TAlinhamento::Direita, {}},
-            {0, QStringLiteral("[%1.VALOR_%2]").arg(kAlias, coluna), TAlinhamento::Direita, kMoeda},
-        },
-        Fonte());
+    return LinhaQuantidadeValor(rotulo, QStringLiteral("[%1.QTD_%2]").arg(kAlias, coluna),
+                                QStringLiteral("[%1.VALOR_%2]").arg(kAlias, coluna));
 }
 
 } // namespace
@@ -146,33 +141,14 @@ TRelatorio ModeloRelFechamento(TSQLQuery &qryRelFechamento) {
     r.Pagina.MargemEsquerdaMm = 2;
     r.Pagina.MargemDireitaMm = 2;
     r.RegistraDataSet(kAlias, &qryRelFechamento);
-    r.OnGetValue = [](const QString &nome) -> QVariant {
-        if (nome.compare(QLatin1String("TelefoneSuporte"), Qt::CaseInsensitive) == 0)
-            return LeInstalacao(QString::fromLatin1(Instalacao::TELEFONE_SUPORTE));
-        return {};
-    };
-
-    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Titulo"))
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Relatório Resumo Caixa - Resumido"), Fonte(9, true),
-                                       TAlinhamento::Centro))
-        .Adiciona(TItemRelatorio::Regua())
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Data: ") + Campo("DATA_ABERTURA"), Fonte(),
-                                       TAlinhamento::Esquerda,
-                                       TFormato::DataHora(QStringLiteral("dd/mm/yyyy"))))
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Operador: ") + Campo("NOME"), Fonte()))
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Caixa: ") + Campo("CAIXA"), Fonte()))
-        .Adiciona(TItemRelatorio::Regua());
+    r.OnGetValue = TelefoneSuporte;
+    AdicionaCabecalhoSessao(r, QStringLiteral("Relatório Resumo Caixa - Resumido"), kAlias, "DATA_ABERTURA");
 
     TBandaRelatorio &pagamentos = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Pagamentos"));
     for (const TGrupoPagamento &g : kGrupos)
         pagamentos.Adiciona(LinhaPagamento(QString::fromUtf8(g.Rotulo), QLatin1String(g.Coluna)));
-    pagamentos.Adiciona(TItemRelatorio::Linha(
-        {
-            {30, QStringLiteral("Serviços:"), TAlinhamento::Esquerda, {}},
-            {10, Campo("QTD_SERVICOS"), TAlinhamento::Direita, {}},
-            {0, Campo("SERVICOS"), TAlinhamento::Direita, kMoeda},
-        },
-        Fonte()));
+    pagamentos.Adiciona(
+        LinhaQuantidadeValor(QStringLiteral("Serviços:"), Campo("QTD_SERVICOS"), Campo("SERVICOS")));
     pagamentos.Adiciona(LinhaPagamento(QStringLiteral("Canceladas:"), QStringLiteral("CANCELADOS")));
 
     r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Caixa"))
@@ -186,11 +162,7 @@ TRelatorio ModeloRelFechamento(TSQLQuery &qryRelFechamento) {
         .Adiciona(TItemRelatorio::Regua())
         .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Venda:"), Campo("TOTAL_VENDA"),
                                               Fonte(9, true), kMoeda));
-
-    r.AdicionaBanda(TTipoBanda::Rodape, QStringLiteral("Rodape"))
-        .Adiciona(TItemRelatorio::Regua())
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Software Orvalis - [TelefoneSuporte]"), Fonte(7),
-                                       TAlinhamento::Centro));
+    AdicionaRodape(r, false);
     return r;
 }
 

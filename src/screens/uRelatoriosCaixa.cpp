@@ -32,19 +32,6 @@ QString Campo(const QString &alias, const char *nome) {
     return QStringLiteral("[%1.%2]").arg(alias, QLatin1String(nome));
 }
 
-// The session head: title, opening date, employee and till of the first row of the alias.
-void AdicionaCabecalhoSessao(TRelatorio &r, const QString &titulo, const QString &alias, const char *data) {
-    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Titulo"))
-        .Adiciona(TItemRelatorio::Memo(titulo, Fonte(9, true), TAlinhamento::Centro))
-        .Adiciona(TItemRelatorio::Regua())
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Data: ") + Campo(alias, data), Fonte(),
-                                       TAlinhamento::Esquerda,
-                                       TFormato::DataHora(QStringLiteral("dd/mm/yyyy"))))
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Operador: ") + Campo(alias, "NOME"), Fonte()))
-        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Caixa: ") + Campo(alias, "CAIXA"), Fonte()))
-        .Adiciona(TItemRelatorio::Regua());
-}
-
 // The summary lines in this report's order: caption, count column, value column.
 struct TLinhaResumo {
     const char *Rotulo;
@@ -90,6 +77,28 @@ QString ColunasValor(const char *coluna, const QString &valor) {
 const QString kZelimoAtivo = QStringLiteral("coalesce(z.CANCELADO, 'N') = 'N'");
 
 } // namespace
+
+void AdicionaCabecalhoSessao(TRelatorio &r, const QString &titulo, const QString &alias, const char *data) {
+    r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Titulo"))
+        .Adiciona(TItemRelatorio::Memo(titulo, Fonte(9, true), TAlinhamento::Centro))
+        .Adiciona(TItemRelatorio::Regua())
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Data: ") + Campo(alias, data), Fonte(),
+                                       TAlinhamento::Esquerda,
+                                       TFormato::DataHora(QStringLiteral("dd/mm/yyyy"))))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Operador: ") + Campo(alias, "NOME"), Fonte()))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("Caixa: ") + Campo(alias, "CAIXA"), Fonte()))
+        .Adiciona(TItemRelatorio::Regua());
+}
+
+TItemRelatorio LinhaQuantidadeValor(const QString &rotulo, const QString &quantidade, const QString &valor) {
+    return TItemRelatorio::Linha(
+        {
+            {30, rotulo, TAlinhamento::Esquerda, {}},
+            {10, quantidade, TAlinhamento::Direita, {}},
+            {0, valor, TAlinhamento::Direita, kMoeda},
+        },
+        Fonte());
+}
 
 // A receipt-roll page that grows with its content.
 TPaginaRelatorio PaginaRolo() {
@@ -139,13 +148,8 @@ TRelatorio ModeloResumoCaixaResumido(TSQLQuery &qryResumo) {
 
     TBandaRelatorio &linhas = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Resumo"));
     for (const TLinhaResumo &l : kLinhasResumo)
-        linhas.Adiciona(TItemRelatorio::Linha(
-            {
-                {30, QString::fromUtf8(l.Rotulo), TAlinhamento::Esquerda, {}},
-                {10, Campo(kResumo, l.Quantidade), TAlinhamento::Direita, {}},
-                {0, Campo(kResumo, l.Valor), TAlinhamento::Direita, kMoeda},
-            },
-            Fonte()));
+        linhas.Adiciona(LinhaQuantidadeValor(QString::fromUtf8(l.Rotulo), Campo(kResumo, l.Quantidade),
+                                             Campo(kResumo, l.Valor)));
 
     r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Caixa"))
         .Adiciona(TItemRelatorio::Regua())

@@ -23,6 +23,12 @@ class TSQLQuery;
 TPaginaRelatorio PaginaRolo();
 void AdicionaRodape(TRelatorio &r, bool numeroPagina);
 QVariant TelefoneSuporte(const QString &nome);
+// The session head of the session reports: the title, then the opening date (the column `data`), the
+// employee (NOME) and the till (CAIXA) of the first row of the alias, between rules.
+void AdicionaCabecalhoSessao(TRelatorio &r, const QString &titulo, const QString &alias, const char *data);
+// A line of the session summaries: the caption, a count and an amount in money (the fields as
+// "[alias.COLUMN]").
+TItemRelatorio LinhaQuantidadeValor(const QString &rotulo, const QString &quantidade, const QString &valor);
 
 // The sessions of every till for the session lists: ID, DATA_ABERTURA (the opening date), NOME (employee).
 QString SQLListaCaixas();

@@ -76,6 +76,37 @@ QString ColunasValor(const char *coluna, const QString &valor) {
 
 const QString kZelimoAtivo = QStringLiteral("coalesce(z.CANCELADO, 'N') = 'N'");
 
+// A row of a grouped list flattened into rows: its kind (group head, line, group sum …) and its texts.
+struct TLinhaAgrupada {
+    int Tipo;
+    QString A, B, C;
+};
+
+// The detail band over the flattened rows: each row answers TIPO, A, B and C.
+TBandaRelatorio &AdicionaLinhasAgrupadas(TRelatorio &r, const QString &nome,
+                                         const QList<TLinhaAgrupada> &linhas) {
+    TBandaRelatorio &detalhe = r.AdicionaBanda(TTipoBanda::Detalhe, nome);
+    detalhe.Fonte.Registros = int(linhas.size());
+    detalhe.Fonte.Valor = [linhas](int linha, const QString &campo) -> QVariant {
+        const TLinhaAgrupada &l = linhas[linha];
+        if (campo == QLatin1String("TIPO")) return l.Tipo;
+        if (campo == QLatin1String("A")) return l.A;
+        if (campo == QLatin1String("B")) return l.B;
+        if (campo == QLatin1String("C")) return l.C;
+        return {};
+    };
+    return detalhe;
+}
+
+// An item of that band shown on the rows of one kind only.
+TItemRelatorio ItemDoTipo(int tipo, const QList<TColunaRelatorio> &colunas, const TFonteRelatorio &fonte) {
+    TItemRelatorio i = TItemRelatorio::Linha(colunas, fonte);
+    i.Visivel = [tipo](const TContextoRelatorio &c) {
+        return c.Valor(QStringLiteral("TIPO")).toInt() == tipo;
+    };
+    return i;
+}
+
 } // namespace
 
 void AdicionaCabecalhoSessao(TRelatorio &r, const QString &titulo, const QString &alias, const char *data) {
@@ -380,11 +411,7 @@ TDocumentoRenderizado RelatorioVendasCli(TSQLQuery &qryClientes, TSQLQuery &qryI
     if (!qryClientes.Active() || qryClientes.RecordCount() == 0) return {};
     // The groups flattened into rows: a customer head, the column heads, its items, its sum.
     enum TTipoLinha { tlCliente, tlColunas, tlItem, tlTotal };
-    struct TLinha {
-        TTipoLinha Tipo;
-        QString A, B, C;
-    };
-    QList<TLinha> linhas;
+    QList<TLinhaAgrupada> linhas;
     const auto f = [](TDataSet &ds, const char *campo) { return ds.FieldByName(QLatin1String(campo)); };
     for (qryClientes.First(); !qryClientes.Eof(); qryClientes.Next()) {
         const QString id = f(qryClientes, "IDCLIENTE")->AsString();
@@ -421,33 +448,17 @@ TDocumentoRenderizado RelatorioVendasCli(TSQLQuery &qryClientes, TSQLQuery &qryI
             TItemRelatorio::Memo(QStringLiteral("Vendas por cliente"), Fonte(9, true), TAlinhamento::Centro))
         .Adiciona(TItemRelatorio::Memo(QStringLiteral("[periodo]"), Fonte(), TAlinhamento::Centro))
         .Adiciona(TItemRelatorio::Regua());
-    TBandaRelatorio &detalhe = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Clientes"));
-    detalhe.Fonte.Registros = int(linhas.size());
-    detalhe.Fonte.Valor = [linhas](int linha, const QString &nome) -> QVariant {
-        const TLinha &l = linhas[linha];
-        if (nome == QLatin1String("TIPO")) return int(l.Tipo);
-        if (nome == QLatin1String("A")) return l.A;
-        if (nome == QLatin1String("B")) return l.B;
-        if (nome == QLatin1String("C")) return l.C;
-        return {};
-    };
-    const auto item = [](TTipoLinha tipo, QList<TColunaRelatorio> colunas, const TFonteRelatorio &fonte) {
-        TItemRelatorio i = TItemRelatorio::Linha(colunas, fonte);
-        i.Visivel = [tipo](const TContextoRelatorio &c) {
-            return c.Valor(QStringLiteral("TIPO")).toInt() == tipo;
-        };
-        return i;
-    };
-    detalhe.Adiciona(item(tlCliente,
-                          {{45, QStringLiteral("[A]"), TAlinhamento::Esquerda, {}},
-                           {0, QStringLiteral("[B]"), TAlinhamento::Direita, {}}},
-                          Fonte(8, true)));
+    TBandaRelatorio &detalhe = AdicionaLinhasAgrupadas(r, QStringLiteral("Clientes"), linhas);
+    detalhe.Adiciona(ItemDoTipo(tlCliente,
+                                {{45, QStringLiteral("[A]"), TAlinhamento::Esquerda, {}},
+                                 {0, QStringLiteral("[B]"), TAlinhamento::Direita, {}}},
+                                Fonte(8, true)));
     const QList<TColunaRelatorio> tres = {{40, QStringLiteral("[A]"), TAlinhamento::Esquerda, {}},
                                           {10, QStringLiteral("[B]"), TAlinhamento::Direita, {}},
                                           {0, QStringLiteral("[C]"), TAlinhamento::Direita, {}}};
-    detalhe.Adiciona(item(tlColunas, tres, Fonte(7, true)));
-    detalhe.Adiciona(item(tlItem, tres, Fonte(7)));
-    detalhe.Adiciona(item(tlTotal, tres, Fonte(7, true)));
+    detalhe.Adiciona(ItemDoTipo(tlColunas, tres, Fonte(7, true)));
+    detalhe.Adiciona(ItemDoTipo(tlItem, tres, Fonte(7)));
+    detalhe.Adiciona(ItemDoTipo(tlTotal, tres, Fonte(7, true)));
     r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Total"))
         .Adiciona(TItemRelatorio::Regua())
         .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total geral"), QStringLiteral("[valortotal]"),
@@ -535,11 +546,7 @@ TDocumentoRenderizado RelatorioMovimentoCaixa(TSQLQuery &qryResumo, TSQLQuery &q
     qryResumo.First();
     // The three groups flattened into rows: a head, its lines, its sum.
     enum TTipoLinha { tlTitulo, tlLinha, tlTotal };
-    struct TLinha {
-        TTipoLinha Tipo;
-        QString A, B;
-    };
-    QList<TLinha> linhas;
+    QList<TLinhaAgrupada> linhas;
     const auto valor = [](double v) { return Format(QStringLiteral("%2.2n"), {v}); };
     const auto f = [](TDataSet &ds, const char *campo) { return ds.FieldByName(QLatin1String(campo)); };
     // One group per change of the key column (the lists come ordered by it); no key: one group.
@@ -550,16 +557,16 @@ TDocumentoRenderizado RelatorioMovimentoCaixa(TSQLQuery &qryResumo, TSQLQuery &q
         for (qry.First(); !qry.Eof(); qry.Next()) {
             const QString k = chave ? f(qry, chave)->AsString() : QString();
             if (!aberto || k != atual) {
-                if (aberto) linhas.append({tlTotal, QStringLiteral("Total"), valor(soma)});
-                linhas.append({tlTitulo, titulo + k, {}});
+                if (aberto) linhas.append({tlTotal, QStringLiteral("Total"), valor(soma), {}});
+                linhas.append({tlTitulo, titulo + k, {}, {}});
                 aberto = true;
                 atual = k;
                 soma = 0;
             }
             soma += f(qry, "VALOR")->AsFloat();
-            linhas.append({tlLinha, f(qry, rotulo)->AsString(), valor(f(qry, "VALOR")->AsFloat())});
+            linhas.append({tlLinha, f(qry, rotulo)->AsString(), valor(f(qry, "VALOR")->AsFloat()), {}});
         }
-        if (aberto) linhas.append({tlTotal, QStringLiteral("Total"), valor(soma)});
+        if (aberto) linhas.append({tlTotal, QStringLiteral("Total"), valor(soma), {}});
         qry.First();
     };
     grupos(qryCartoes, "TIPO_TEF", QStringLiteral("Cartão "), "NSU_DOC");
@@ -567,22 +574,12 @@ TDocumentoRenderizado RelatorioMovimentoCaixa(TSQLQuery &qryResumo, TSQLQuery &q
     grupos(qrySangrias, nullptr, QStringLiteral("Sangrias"), "MOTIVO_SANGRIA");
 
     TRelatorio r = ModeloResumoCaixaResumido(qryResumo);
-    TBandaRelatorio &detalhe = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Movimento"));
-    detalhe.Fonte.Registros = int(linhas.size());
-    detalhe.Fonte.Valor = [linhas](int linha, const QString &nome) -> QVariant {
-        const TLinha &l = linhas[linha];
-        if (nome == QLatin1String("TIPO")) return int(l.Tipo);
-        if (nome == QLatin1String("A")) return l.A;
-        if (nome == QLatin1String("B")) return l.B;
-        return {};
-    };
+    TBandaRelatorio &detalhe = AdicionaLinhasAgrupadas(r, QStringLiteral("Movimento"), linhas);
     const auto item = [](TTipoLinha tipo, const TFonteRelatorio &fonte) {
-        TItemRelatorio i = TItemRelatorio::Linha({{45, QStringLiteral("[A]"), TAlinhamento::Esquerda, {}},
-                                                  {0, QStringLiteral("[B]"), TAlinhamento::Direita, {}}},
-                                                 fonte);
-        i.Visivel = [tipo](const TContextoRelatorio &c) {
-            return c.Valor(QStringLiteral("TIPO")).toInt() == tipo;
-        };
+        TItemRelatorio i = ItemDoTipo(tipo,
+                                      {{45, QStringLiteral("[A]"), TAlinhamento::Esquerda, {}},
+                                       {0, QStringLiteral("[B]"), TAlinhamento::Direita, {}}},
+                                      fonte);
         if (tipo == tlTitulo) i.EspacoAntesMm = 2;
         return i;
     };

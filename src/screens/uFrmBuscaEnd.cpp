@@ -8,16 +8,15 @@
 #include "Instalacao.h"
 #include "Soap.h"
 #include "SysUtils.h"
+#include "uControlesTela.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -28,13 +27,6 @@ int TempoMaximoMs() {
     bool ok = false;
     const int segundos = LeInstalacao(QString::fromLatin1(Instalacao::CEP_TEMPO_MAXIMO)).toInt(&ok);
     return (ok && segundos > 0 ? segundos : 15) * 1000;
-}
-
-QPushButton *Botao(const QString &nome, const QString &legenda, QWidget *pai) {
-    auto *b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // Without its first and last character (the blanks around the separators).
@@ -55,15 +47,9 @@ TFrmBuscaEnd::TFrmBuscaEnd(QWidget *parent)
                                {QStringLiteral("UF"), ftString, 2}});
     CdsEndereco->CreateDataSet();
 
-    auto *grpOpcao = new QGroupBox(QStringLiteral(" Opção "), this);
-    auto *layOpcao = new QHBoxLayout(grpOpcao);
     RgOpcao = new QButtonGroup(this);
     const char *const opcoes[] = {"0 - Por Cep", "1 - Por Logradouro"};
-    for (int i = 0; i < 2; ++i) {
-        auto *r = new QRadioButton(QString::fromLatin1(opcoes[i]), grpOpcao);
-        RgOpcao->addButton(r, i);
-        layOpcao->addWidget(r);
-    }
+    auto *grpOpcao = GrupoRadios(QStringLiteral(" Opção "), opcoes, RgOpcao, this);
     RgOpcao->button(opCep)->setChecked(true);
     LblLocalizar = new QLabel(QStringLiteral("CEP"), this);
     EdLocalizar = new QLineEdit(this);
@@ -79,18 +65,13 @@ TFrmBuscaEnd::TFrmBuscaEnd(QWidget *parent)
     (new QHBoxLayout(grpRegistros))->addWidget(EdNumRegistro);
 
     auto *grpResultado = new QGroupBox(QStringLiteral(" Resultado da Busca "), this);
-    GrdResultado = new QTableView(grpResultado);
-    GrdResultado->setObjectName(QStringLiteral("GrdResultado"));
-    GrdResultado->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrdResultado->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrdResultado->setSelectionMode(QAbstractItemView::SingleSelection);
-    GrdResultado->horizontalHeader()->setStretchLastSection(true);
+    GrdResultado = GradeSelecao(QStringLiteral("GrdResultado"), grpResultado);
     FModelo = new TDBGridModel(CdsEndereco.get(), this);
     GrdResultado->setModel(FModelo);
     (new QVBoxLayout(grpResultado))->addWidget(GrdResultado);
 
-    BtnPesquisar = Botao(QStringLiteral("BtnPesquisar"), QStringLiteral("F2 - Pesquisar"), this);
-    BtnEncerrar = Botao(QStringLiteral("BtnEncerrar"), QStringLiteral("F10 - Encerrar"), this);
+    BtnPesquisar = BotaoTela(QStringLiteral("BtnPesquisar"), QStringLiteral("F2 - Pesquisar"), this);
+    BtnEncerrar = BotaoTela(QStringLiteral("BtnEncerrar"), QStringLiteral("F10 - Encerrar"), this);
 
     auto *busca = new QHBoxLayout;
     busca->addWidget(LblLocalizar);

@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "SysUtils.h"
 #include "TecladoVirtual.h"
+#include "uControlesTela.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -16,11 +17,9 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
 #include <QTableView>
 #include <QToolButton>
@@ -31,25 +30,6 @@ namespace {
 const char *const kOpcoes[] = {"Código", "Nome", "CNPJ/CPF", "Telefone"};
 const char *const kTipos[] = {"Cliente", "Fornecedor", "Ambos"};
 
-QGroupBox *GrupoRadios(const QString &titulo, const char *const *itens, int quantos, QButtonGroup *grupo,
-                       QWidget *pai) {
-    auto *caixa = new QGroupBox(titulo, pai);
-    auto *layout = new QHBoxLayout(caixa);
-    for (int i = 0; i < quantos; ++i) {
-        auto *radio = new QRadioButton(QString::fromUtf8(itens[i]), caixa);
-        grupo->addButton(radio, i);
-        layout->addWidget(radio);
-    }
-    return caixa;
-}
-
-QPushButton *Botao(const QString &nome, const QString &texto, QWidget *pai) {
-    auto *botao = new QPushButton(texto, pai);
-    botao->setObjectName(nome);
-    botao->setAutoDefault(false); // Enter belongs to the edit and the grid
-    return botao;
-}
-
 } // namespace
 
 TFrmClientes::TFrmClientes(QWidget *parent) : TFrmPadrao(parent) {
@@ -58,8 +38,8 @@ TFrmClientes::TFrmClientes(QWidget *parent) : TFrmPadrao(parent) {
 
     RgPesquisar = new QButtonGroup(this);
     RgTipo = new QButtonGroup(this);
-    auto *gbPesquisar = GrupoRadios(QStringLiteral(" Pesquisar "), kOpcoes, 4, RgPesquisar, this);
-    auto *gbTipo = GrupoRadios(QStringLiteral(" Tipo "), kTipos, 3, RgTipo, this);
+    auto *gbPesquisar = GrupoRadios(QStringLiteral(" Pesquisar "), kOpcoes, RgPesquisar, this);
+    auto *gbTipo = GrupoRadios(QStringLiteral(" Tipo "), kTipos, RgTipo, this);
     RgTipo->button(tpAmbos)->setChecked(true);
     RgPesquisar->button(opNome)->setChecked(true);
 
@@ -75,13 +55,8 @@ TFrmClientes::TFrmClientes(QWidget *parent) : TFrmPadrao(parent) {
     layDado->addWidget(EdtDado, 1);
     layDado->addWidget(BtnTeclado);
 
-    GrdClientes = new QTableView(this);
-    GrdClientes->setObjectName(QStringLiteral("GrdClientes"));
+    GrdClientes = GradeSelecao(QStringLiteral("GrdClientes"), this);
     GrdClientes->setToolTip(QStringLiteral("F3 - Transfere cliente selecionado"));
-    GrdClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrdClientes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrdClientes->setSelectionMode(QAbstractItemView::SingleSelection);
-    GrdClientes->horizontalHeader()->setStretchLastSection(true);
     if (DmVarnel) {
         FModelo = new TDBGridModel(DmVarnel->CdsConsulta, this);
         FModelo->SetColumns({{QStringLiteral("ID"), QStringLiteral("Código")},
@@ -94,9 +69,9 @@ TFrmClientes::TFrmClientes(QWidget *parent) : TFrmPadrao(parent) {
         GrdClientes->setModel(FModelo);
     }
 
-    BtnPesquisar = Botao(QStringLiteral("BtnPesquisar"), QStringLiteral("F2 - Pesquisar"), this);
-    BtnSelecionar = Botao(QStringLiteral("BtnSelecionar"), QStringLiteral("Selecionar"), this);
-    BtnEncerrar = Botao(QStringLiteral("BtnEncerrar"), QStringLiteral("F10 - Encerrar"), this);
+    BtnPesquisar = BotaoTela(QStringLiteral("BtnPesquisar"), QStringLiteral("F2 - Pesquisar"), this);
+    BtnSelecionar = BotaoTela(QStringLiteral("BtnSelecionar"), QStringLiteral("Selecionar"), this);
+    BtnEncerrar = BotaoTela(QStringLiteral("BtnEncerrar"), QStringLiteral("F10 - Encerrar"), this);
 
     auto *layTopo = new QHBoxLayout;
     layTopo->addWidget(gbPesquisar);

@@ -7,6 +7,7 @@
 #include "Relatorio.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
+#include "uControlesTela.h"
 #include "uDmVarnel.h"
 #include "uFrmCadastroCliente.h"
 #include "uFrmClientes.h"
@@ -35,13 +36,6 @@ constexpr TCampo kCampos[] = {
     {"CEP_END_ENTREGA", "CEP"},           {"CNPJCPF", "CNPJCPF"},           {"INSCEST", "INSCRG"},
     {"PLACA_VEIC", "Placa Veículo"},      {"ODOMETRO", "Hodometro"},
 };
-
-QPushButton *Botao(const QString &nome, const QString &legenda, QWidget *pai) {
-    auto *b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false); // Enter moves to the next field
-    return b;
-}
 
 TFonteRelatorio Fonte(double tamanho = 8, bool negrito = false) {
     TFonteRelatorio f;
@@ -90,10 +84,11 @@ TFrmIdenticaCliente::TFrmIdenticaCliente(QWidget *parent) : TFrmPadrao(parent) {
         }
     }
 
-    BtnConfirmar = Botao(QStringLiteral("BtnConfirmar"), QStringLiteral("F2 - Confirmar"), this);
-    BtnCancelar = Botao(QStringLiteral("BtnCancelar"), QStringLiteral("F3 - Cancelar"), this);
-    BtnLocalizar = Botao(QStringLiteral("BtnLocalizar"), QStringLiteral("F4 - Selecionar no Cadastro"), this);
-    BtnCadastrar = Botao(QStringLiteral("BtnCadastrar"), QStringLiteral("Cadastrar Cliente"), this);
+    BtnConfirmar = BotaoTela(QStringLiteral("BtnConfirmar"), QStringLiteral("F2 - Confirmar"), this);
+    BtnCancelar = BotaoTela(QStringLiteral("BtnCancelar"), QStringLiteral("F3 - Cancelar"), this);
+    BtnLocalizar =
+        BotaoTela(QStringLiteral("BtnLocalizar"), QStringLiteral("F4 - Selecionar no Cadastro"), this);
+    BtnCadastrar = BotaoTela(QStringLiteral("BtnCadastrar"), QStringLiteral("Cadastrar Cliente"), this);
     for (QPushButton *b : {BtnConfirmar, BtnCancelar, BtnLocalizar, BtnCadastrar})
         b->setFocusPolicy(Qt::NoFocus);
     auto *botoes = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "EventGuard.h"
 #include "Relatorio.h"
 #include "SqlExpr.h"
+#include "uControlesTela.h"
 #include "uLibrary.h"
 #include "uRelatoriosCaixa.h"
 
@@ -12,7 +13,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -21,21 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *Botao(const QString &nome, const QString &legenda, QWidget *pai) {
-    auto *b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QDateEdit *Data(const QString &nome, QWidget *pai) {
-    auto *d = new QDateEdit(pai);
-    d->setObjectName(nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
 
 QGroupBox *Grupo(const QString &titulo, QTableView *grade, QWidget *pai) {
     auto *g = new QGroupBox(titulo, pai);
@@ -53,20 +38,11 @@ TFrmMovimentoCaixaBase::TFrmMovimentoCaixaBase(QWidget *parent)
     : TFrmPadrao(parent), qryCaixas(std::make_unique<TSQLQuery>()), qryResumo(std::make_unique<TSQLQuery>()),
       qryCartoes(std::make_unique<TSQLQuery>()), qryClientes(std::make_unique<TSQLQuery>()),
       qrySangrias(std::make_unique<TSQLQuery>()) {
-    const auto grade = [this](const char *nome) {
-        auto *g = new QTableView(this);
-        g->setObjectName(QLatin1String(nome));
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->horizontalHeader()->setStretchLastSection(true);
-        return g;
-    };
-    GrdCaixas = grade("GrdCaixas");
-    GrdResumo = grade("GrdResumo");
-    GrdCartoes = grade("GrdCartoes");
-    GrdClientes = grade("GrdClientes");
-    GrdSangrias = grade("GrdSangrias");
+    GrdCaixas = GradeSelecao(QStringLiteral("GrdCaixas"), this);
+    GrdResumo = GradeSelecao(QStringLiteral("GrdResumo"), this);
+    GrdCartoes = GradeSelecao(QStringLiteral("GrdCartoes"), this);
+    GrdClientes = GradeSelecao(QStringLiteral("GrdClientes"), this);
+    GrdSangrias = GradeSelecao(QStringLiteral("GrdSangrias"), this);
     Grade(GrdCaixas, qryCaixas.get(),
           {{QStringLiteral("ID"), QStringLiteral("Seq.")},
            {QStringLiteral("DT_ABERTURA"), QStringLiteral("Abertura")},
@@ -97,8 +73,8 @@ TFrmMovimentoCaixaBase::TFrmMovimentoCaixaBase(QWidget *parent)
 
     LblDica = new QLabel(
         QStringLiteral("Selecione um item da lista para depois confirmar e visualizar o relatório."), this);
-    BtnVisualizar = Botao(QStringLiteral("BtnVisualizar"), QStringLiteral("Visualizar"), this);
-    BtnSair = Botao(QStringLiteral("BtnSair"), QStringLiteral("Sair"), this);
+    BtnVisualizar = BotaoTela(QStringLiteral("BtnVisualizar"), QStringLiteral("Visualizar"), this);
+    BtnSair = BotaoTela(QStringLiteral("BtnSair"), QStringLiteral("Sair"), this);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(LblDica, 1);
     botoes->addWidget(BtnVisualizar);
@@ -192,7 +168,7 @@ void TFrmMovimentoCaixaBase::BtnVisualizarClick() {
 TFrmMovimentoCaixa::TFrmMovimentoCaixa(QWidget *parent) : TFrmMovimentoCaixaBase(parent) {
     setObjectName(QStringLiteral("FrmMovimentoCaixa"));
     setWindowTitle(QStringLiteral("Relatório Fechamento de Caixa Diário (Movimento)"));
-    EdtData = Data(QStringLiteral("EdtData"), this);
+    EdtData = CampoData(QStringLiteral("EdtData"), this);
     CbxOperador = new QComboBox(this);
     CbxOperador->setObjectName(QStringLiteral("CbxOperador"));
     FCampos->addWidget(new QLabel(QStringLiteral("Data:"), this));
@@ -240,9 +216,9 @@ void TFrmMovimentoCaixa::AtualizaListas() {
 TFrmMovimentoCxData::TFrmMovimentoCxData(QWidget *parent) : TFrmMovimentoCaixaBase(parent) {
     setObjectName(QStringLiteral("FrmMovimentoCxData"));
     setWindowTitle(QStringLiteral("Relatório Fechamento de Caixa por periodo"));
-    EdtDataIni = Data(QStringLiteral("EdtDataIni"), this);
-    EdtDataFim = Data(QStringLiteral("EdtDataFim"), this);
-    BtnLocalizar = Botao(QStringLiteral("BtnLocalizar"), QStringLiteral("Localizar"), this);
+    EdtDataIni = CampoData(QStringLiteral("EdtDataIni"), this);
+    EdtDataFim = CampoData(QStringLiteral("EdtDataFim"), this);
+    BtnLocalizar = BotaoTela(QStringLiteral("BtnLocalizar"), QStringLiteral("Localizar"), this);
     FCampos->addWidget(new QLabel(QStringLiteral("Periodo de"), this));
     FCampos->addWidget(EdtDataIni);
     FCampos->addWidget(new QLabel(QStringLiteral("à"), this));

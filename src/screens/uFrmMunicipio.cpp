@@ -5,6 +5,7 @@
 #include "EventGuard.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
+#include "uControlesTela.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
 
@@ -12,7 +13,6 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -28,12 +28,7 @@ TFrmMunicipio::TFrmMunicipio(QWidget *parent)
     EdtCidade = new QLineEdit(this);
     EdtCidade->setObjectName(QStringLiteral("EdtCidade"));
     EdtCidade->installEventFilter(this);
-    GrdCidades = new QTableView(this);
-    GrdCidades->setObjectName(QStringLiteral("GrdCidades"));
-    GrdCidades->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrdCidades->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrdCidades->setSelectionMode(QAbstractItemView::SingleSelection);
-    GrdCidades->horizontalHeader()->setStretchLastSection(true);
+    GrdCidades = GradeSelecao(QStringLiteral("GrdCidades"), this);
     FModelo = new TDBGridModel(CdsCidades.get(), this);
     FModelo->SetColumns({{QStringLiteral("COD_UF"), QStringLiteral("Cód. UF")},
                          {QStringLiteral("COD_MUNICIPIO"), QStringLiteral("Cód. Município")},

@@ -9,6 +9,7 @@
 #include "Relatorio.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
+#include "uControlesTela.h"
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
@@ -18,11 +19,9 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -50,13 +49,6 @@ const QString kUltimoLancamento =
 
 const QString kMascaraSaldo = QStringLiteral("###,###,###0.000");
 
-QPushButton *Botao(const QString &nome, const QString &legenda, QWidget *pai) {
-    auto *b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false); // Enter belongs to the value and the search edit
-    return b;
-}
-
 // A value as the server's entries keep it: two decimals, "." as the separator.
 QString DuasCasas(double valor) {
     return QString::number(std::round(valor * 100.0) / 100.0, 'f', 2);
@@ -82,30 +74,19 @@ TfrmPesquisaContaCorrente::TfrmPesquisaContaCorrente(QWidget *parent)
     grande.setBold(true);
     titulo->setFont(grande);
 
-    auto *grpOpcao = new QGroupBox(QStringLiteral(" Pesquisar "), this);
-    auto *layOpcao = new QHBoxLayout(grpOpcao);
     RgPesquisar = new QButtonGroup(this);
-    for (int i = 0; i < 3; ++i) {
-        auto *radio = new QRadioButton(QString::fromUtf8(kOpcoes[i]), grpOpcao);
-        RgPesquisar->addButton(radio, i);
-        layOpcao->addWidget(radio);
-    }
+    auto *grpOpcao = GrupoRadios(QStringLiteral(" Pesquisar "), kOpcoes, RgPesquisar, this);
     RgPesquisar->button(opNome)->setChecked(true);
     EdtDado = new QLineEdit(this);
     EdtDado->setObjectName(QStringLiteral("EdtDado"));
     SetCharCase(EdtDado, ecUpperCase);
-    BtnPesquisar = Botao(QStringLiteral("BtnPesquisar"), QStringLiteral("F2 - Pesquisar"), this);
+    BtnPesquisar = BotaoTela(QStringLiteral("BtnPesquisar"), QStringLiteral("F2 - Pesquisar"), this);
     auto *layBusca = new QHBoxLayout;
     layBusca->addWidget(grpOpcao);
     layBusca->addWidget(EdtDado, 1);
     layBusca->addWidget(BtnPesquisar);
 
-    GrdContaCorrente = new QTableView(this);
-    GrdContaCorrente->setObjectName(QStringLiteral("GrdContaCorrente"));
-    GrdContaCorrente->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrdContaCorrente->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrdContaCorrente->setSelectionMode(QAbstractItemView::SingleSelection);
-    GrdContaCorrente->horizontalHeader()->setStretchLastSection(true);
+    GrdContaCorrente = GradeSelecao(QStringLiteral("GrdContaCorrente"), this);
     FModelo = new TDBGridModel(cdsContaCorrente.get(), this);
     FModelo->SetColumns({{QStringLiteral("codigo"), QStringLiteral("Código")},
                          {QStringLiteral("cliente"), QStringLiteral("Cliente")},
@@ -134,8 +115,8 @@ TfrmPesquisaContaCorrente::TfrmPesquisaContaCorrente(QWidget *parent)
     layMov->addWidget(new QLabel(QStringLiteral("Valor"), this));
     layMov->addWidget(EdtValor);
 
-    BtnIncluir = Botao(QStringLiteral("BtnIncluir"), QStringLiteral("&Incluir"), this);
-    BtnSair = Botao(QStringLiteral("BtnSair"), QStringLiteral("&Sair"), this);
+    BtnIncluir = BotaoTela(QStringLiteral("BtnIncluir"), QStringLiteral("&Incluir"), this);
+    BtnSair = BotaoTela(QStringLiteral("BtnSair"), QStringLiteral("&Sair"), this);
     auto *layBotoes = new QHBoxLayout;
     layBotoes->addStretch();
     layBotoes->addWidget(BtnIncluir);

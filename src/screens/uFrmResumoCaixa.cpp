@@ -6,6 +6,7 @@
 #include "Relatorio.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
+#include "uControlesTela.h"
 #include "uLibrary.h"
 #include "uRelatoriosCaixa.h"
 
@@ -14,23 +15,11 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton *Botao(const QString &nome, const QString &legenda, QWidget *pai) {
-    auto *b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 // ---- The session list -----------------------------------------------------------------------------------
 
@@ -39,12 +28,7 @@ TFrmListaCaixas::TFrmListaCaixas(QWidget *parent)
     LblDica = new QLabel(
         QStringLiteral("Selecione um item da lista para depois confirmar e visualizar o relatório."), this);
     auto *grupo = new QGroupBox(QStringLiteral("Lista de Caixas Movimentados"), this);
-    GrdCaixas = new QTableView(grupo);
-    GrdCaixas->setObjectName(QStringLiteral("GrdCaixas"));
-    GrdCaixas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrdCaixas->setSelectionMode(QAbstractItemView::SingleSelection);
-    GrdCaixas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrdCaixas->horizontalHeader()->setStretchLastSection(true);
+    GrdCaixas = GradeSelecao(QStringLiteral("GrdCaixas"), grupo);
     FModelo = new TDBGridModel(qryCaixas.get(), this);
     FModelo->SetColumns({{QStringLiteral("ID"), QStringLiteral("Seq.")},
                          {QStringLiteral("DATA_ABERTURA"), QStringLiteral("Data")},
@@ -53,8 +37,8 @@ TFrmListaCaixas::TFrmListaCaixas(QWidget *parent)
     auto *lista = new QVBoxLayout(grupo);
     lista->addWidget(GrdCaixas);
 
-    BtnConfirmar = Botao(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
-    BtnCancelar = Botao(QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"), this);
+    BtnConfirmar = BotaoTela(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
+    BtnCancelar = BotaoTela(QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"), this);
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(BtnConfirmar);

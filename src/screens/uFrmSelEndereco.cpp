@@ -3,21 +3,16 @@
 #include "DBClient.h"
 #include "DBGrids.h"
 #include "EventGuard.h"
+#include "uControlesTela.h"
 #include "uDmVarnel.h"
 
-#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
 TFrmSelEndereco::TFrmSelEndereco(QWidget *parent) : TFrmPadrao(parent) {
     setObjectName(QStringLiteral("FrmSelEndereco"));
     setWindowTitle(QStringLiteral("Endereços"));
-    GrdEnderecos = new QTableView(this);
-    GrdEnderecos->setObjectName(QStringLiteral("GrdEnderecos"));
-    GrdEnderecos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrdEnderecos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GrdEnderecos->setSelectionMode(QAbstractItemView::SingleSelection);
-    GrdEnderecos->horizontalHeader()->setStretchLastSection(true);
+    GrdEnderecos = GradeSelecao(QStringLiteral("GrdEnderecos"), this);
     if (DmVarnel) {
         FModelo = new TDBGridModel(DmVarnel->CdsEndereco, this);
         FModelo->SetColumns({{QStringLiteral("ENDERECO"), QStringLiteral("Endereço")},

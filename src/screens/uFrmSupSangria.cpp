@@ -3,6 +3,7 @@
 #include "EventGuard.h"
 #include "SysUtils.h"
 #include "TecladoVirtual.h"
+#include "uControlesTela.h"
 #include "uFrmLoginUsuario.h"
 #include "uLibrary.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 const QString cFormatoValor = QStringLiteral("0.00");
 
-QPushButton *Botao(const QString &nome, const QString &legenda, QWidget *pai) {
-    auto *b = new QPushButton(legenda, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TFrmSupSangria::TFrmSupSangria(QWidget *parent) : TFrmPadrao(parent) {
@@ -36,9 +30,9 @@ TFrmSupSangria::TFrmSupSangria(QWidget *parent) : TFrmPadrao(parent) {
     EdtValor->setText(FormatFloat(cFormatoValor, 0));
     auto *grupo = new QHBoxLayout(GrpValor);
     grupo->addWidget(EdtValor);
-    BtnConfirmar = Botao(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
-    BtnCancelar = Botao(QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"), this);
-    BtnTeclado = Botao(QStringLiteral("BtnTeclado"), QStringLiteral("Teclado"), this);
+    BtnConfirmar = BotaoTela(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
+    BtnCancelar = BotaoTela(QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"), this);
+    BtnTeclado = BotaoTela(QStringLiteral("BtnTeclado"), QStringLiteral("Teclado"), this);
     BtnTeclado->setToolTip(QStringLiteral("Teclado virtual"));
     BtnTeclado->setFocusPolicy(Qt::NoFocus);
     auto *botoes = new QHBoxLayout;

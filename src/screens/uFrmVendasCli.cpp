@@ -6,13 +6,13 @@
 #include "Relatorio.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
+#include "uControlesTela.h"
 #include "uLibrary.h"
 #include "uRelatoriosCaixa.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,21 +23,13 @@
 namespace {
 
 QDateEdit *Data(const QString &nome, const QDate &data, QWidget *pai) {
-    auto *d = new QDateEdit(pai);
-    d->setObjectName(nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
+    QDateEdit *d = CampoData(nome, pai);
     d->setDate(data);
     return d;
 }
 
 QTableView *Grade(const QString &nome, TDataSet *dataSet, QVector<TDBGridColumn> colunas, QWidget *pai) {
-    auto *g = new QTableView(pai);
-    g->setObjectName(nome);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->horizontalHeader()->setStretchLastSection(true);
+    QTableView *g = GradeSelecao(nome, pai);
     auto *modelo = new TDBGridModel(dataSet, g);
     modelo->SetColumns(std::move(colunas));
     g->setModel(modelo);

@@ -29,6 +29,9 @@ protected:
     void Digita(const QString &codigo);
     // The queue's first code made an item by a direct entry; the queued code is removed as the tick does.
     bool Entrada(QString &mensagem);
+    // A zelimo of `quantidade` items of 5,00 (product 1) entered on the screen: the current row of
+    // CdsZelimos.
+    void Zelimo(int quantidade);
     // The zelimo on the screen, 0 with none.
     int IDZelimo() const;
     // Rows of ZELIMO_ITENS of the zelimo on the screen, in line order: "<idproduto>:<quantidade>".

@@ -100,6 +100,12 @@ bool EmiZelimoTest::Entrada(QString &mensagem) {
     return ok;
 }
 
+void EmiZelimoTest::Zelimo(int quantidade) {
+    Digita(QStringLiteral("%1x7896054409988").arg(quantidade));
+    Tela->TimerItensTimer();
+    ASSERT_GT(IDZelimo(), 0);
+}
+
 int EmiZelimoTest::IDZelimo() const {
     TClientDataSet *z = Dm->CdsZelimos;
     return z->Active() && !z->IsEmpty() ? z->FieldByName(U("ID"))->AsInteger() : 0;

@@ -89,11 +89,6 @@ protected:
         EmiZelimoTest::TearDown();
     }
 
-    void Zelimo(int quantidade) {
-        Digita(QStringLiteral("%1x7896054409988").arg(quantidade));
-        Tela->TimerItensTimer();
-        ASSERT_GT(IDZelimo(), 0);
-    }
     // Alt+F with the closing screen scripted: the payments typed in order.
     void Fecha(const QList<TPagamento> &pagamentos, std::function<void()> depois = {}) {
         Dialogs.ExpectForm<TFrmFecharCupom>([pagamentos](TFrmFecharCupom &f) {

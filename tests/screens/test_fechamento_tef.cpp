@@ -117,8 +117,7 @@ protected:
 };
 
 TEST_F(FechamentoTEFTest, TwoLinkedCardsAreNumberedSettledThenBooked) {
-    Digita(U("20x7896054409988")); // 100,00
-    Tela->TimerItensTimer();
+    ASSERT_NO_FATAL_FAILURE(Zelimo(20)); // 100,00
     const int id = IDZelimo();
     // The first card is refused once and retried with the same number.
     Standin = std::make_unique<TefStandin>(
@@ -150,8 +149,7 @@ TEST_F(FechamentoTEFTest, TwoLinkedCardsAreNumberedSettledThenBooked) {
 }
 
 TEST_F(FechamentoTEFTest, AClosingAbortedAtARefusedCardRunsAgainWithTheSameNumber) {
-    Digita(U("20x7896054409988")); // 100,00
-    Tela->TimerItensTimer();
+    ASSERT_NO_FATAL_FAILURE(Zelimo(20)); // 100,00
     const int id = IDZelimo();
     Standin = std::make_unique<TefStandin>(
         Base, QByteArray("[CRT#1]\n> 001-000 = {id}\n> 009-000 = 5\n> 030-000 = TRANSACAO NEGADA\n") +

@@ -65,12 +65,6 @@ protected:
         EmiZelimoTest::TearDown();
     }
 
-    // A zelimo of `quantidade` items of 5,00 (product 1), the current row of CdsZelimos.
-    void Zelimo(int quantidade) {
-        Digita(QStringLiteral("%1x7896054409988").arg(quantidade));
-        Tela->TimerItensTimer();
-        ASSERT_GT(IDZelimo(), 0);
-    }
     // The closing screen made and shown to its first state, the 500 ms check held back.
     void Abre(bool davServidor = false) {
         Fechamento = std::make_unique<TFrmFecharCupom>();
@@ -144,6 +138,42 @@ protected:
         Exec(QStringLiteral("insert into contato (id, nome, ativo, uf_end) values (2, 'JOAO', 'T', 'SP')"));
         Exec(QStringLiteral("update zelimo set idcliente = %1 where id = %2").arg(id).arg(IDZelimo()));
         Dm->Dados_Zelimo(IDZelimo(), 0);
+    }
+
+    // A payment row of the zelimo on the screen, as a document brought from the server leaves it.
+    void PagamentoGravado(int id, double valor, int tipo, const char *descricao, const char *confirmado,
+                          const char *vincular) {
+        Exec(QStringLiteral(
+                 "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, "
+                 "confirmado, vincular) values (%1, %2, %3, 0, %4, '%5', '%6', '%7')")
+                 .arg(id)
+                 .arg(IDZelimo())
+                 .arg(valor)
+                 .arg(tipo)
+                 .arg(QLatin1String(descricao), QLatin1String(confirmado), QLatin1String(vincular)));
+    }
+    // A hang of the running dialog fails the case instead of blocking the run: after ten seconds `travou`
+    // is set and the dialog ends with mrAbort.
+    static void VigiaTravamento(QTimer &vigia, TFrmFecharCupom &tela, bool &travou) {
+        vigia.setSingleShot(true);
+        QObject::connect(&vigia, &QTimer::timeout, &tela, [&tela, &travou] {
+            travou = true;
+            tela.done(mrAbort);
+        });
+        vigia.start(10000);
+    }
+    // The supervisor's release granted.
+    static int Autoriza(TFrmLiberacao &f) {
+        f.sOk = true;
+        return int(mrOk);
+    }
+    // The discount dialog confirmed with the value typed.
+    static auto Desconto(const char *valor) {
+        return [valor](TFrmValorFormaPag &f) {
+            f.EdtDesconto->setText(U(valor));
+            f.BtnConfirmarClick();
+            return int(mrNone);
+        };
     }
 
     void InsereEmpresa() {
@@ -329,12 +359,8 @@ TEST_F(FecharCupomTest, ANonNumberIsTheConversionError) {
 
 TEST_F(FecharCupomTest, OpeningClearsUnconfirmedPaymentsUnlessFromServerDocument) {
     Zelimo(10);
-    Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, "
-                        "confirmado, vincular) values (901, %1, 20, 0, 0, 'Dinheiro', 'N', 'N')")
-             .arg(IDZelimo()));
-    Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, "
-                        "confirmado, vincular) values (902, %1, 5, 0, 2, 'Cartao', 'S', 'S')")
-             .arg(IDZelimo()));
+    PagamentoGravado(901, 20, 0, "Dinheiro", "N", "N");
+    PagamentoGravado(902, 5, 2, "Cartao", "S", "S");
     Abre(true);
     EXPECT_EQ(Linhas().size(), 2);
     EXPECT_EQ(Fechamento->LbPago->text(), U("25,00"));
@@ -494,27 +520,16 @@ TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
     Zelimo(10);
     Abre();
     EXPECT_TRUE(Fechamento->ActDesconto->isEnabled());
-    const auto autoriza = [](TFrmLiberacao &f) {
-        f.sOk = true;
-        return int(mrOk);
-    };
-    const auto desconto = [](const char *valor) {
-        return [valor](TFrmValorFormaPag &f) {
-            f.EdtDesconto->setText(U(valor));
-            f.BtnConfirmarClick();
-            return int(mrNone);
-        };
-    };
     // Above the zelimo's value: refused, nothing changes.
-    Dialogs.ExpectForm<TFrmLiberacao>(autoriza);
-    Dialogs.ExpectForm<TFrmValorFormaPag>(desconto("60,00"));
+    Dialogs.ExpectForm<TFrmLiberacao>(Autoriza);
+    Dialogs.ExpectForm<TFrmValorFormaPag>(Desconto("60,00"));
     Dialogs.ExpectBox(U("O desconto não pode ser maior que o valor do zelimo!"));
     Fechamento->ActDesconto->trigger();
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Fechamento->DbRecebido->text(), U("50,00"));
 
     // Negative: the dialog refuses it and stays; cancelled then.
-    Dialogs.ExpectForm<TFrmLiberacao>(autoriza);
+    Dialogs.ExpectForm<TFrmLiberacao>(Autoriza);
     Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &f) {
         f.EdtDesconto->setText(U("-1,00"));
         f.BtnConfirmarClick();
@@ -533,8 +548,8 @@ TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
     Fechamento->ActDesconto->trigger();
     Dialogs.VerifyAllShown();
 
-    Dialogs.ExpectForm<TFrmLiberacao>(autoriza);
-    Dialogs.ExpectForm<TFrmValorFormaPag>(desconto("10,00"));
+    Dialogs.ExpectForm<TFrmLiberacao>(Autoriza);
+    Dialogs.ExpectForm<TFrmValorFormaPag>(Desconto("10,00"));
     Fechamento->ActDesconto->trigger();
     EXPECT_EQ(Fechamento->DbRecebido->text(), U("40,00"));
     EXPECT_EQ(Fechamento->LbValorTotal->text(), U("40,00"));
@@ -557,15 +572,8 @@ TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
 TEST_F(FecharCupomTest, EscapeDropsTheUnsavedDiscount) {
     Zelimo(10);
     Abre();
-    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
-        f.sOk = true;
-        return int(mrOk);
-    });
-    Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &f) {
-        f.EdtDesconto->setText(U("10,00"));
-        f.BtnConfirmarClick();
-        return int(mrNone);
-    });
+    Dialogs.ExpectForm<TFrmLiberacao>(Autoriza);
+    Dialogs.ExpectForm<TFrmValorFormaPag>(Desconto("10,00"));
     Fechamento->ActDesconto->trigger();
     Fechamento->show();
     Ativa(*Fechamento);
@@ -648,20 +656,12 @@ TEST_F(FecharCupomTest, ServerOutOfReachGivesBothMessagesAndRefuses) {
 
 TEST_F(FecharCupomTest, AFullyPaidServerDocumentClosesAtOnceAndNeverHangs) {
     Zelimo(10);
-    Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, "
-                        "confirmado, vincular) values (901, %1, 50, 0, 3, 'Nota Promissoria', 'N', 'N')")
-             .arg(IDZelimo()));
+    PagamentoGravado(901, 50, 3, "Nota Promissoria", "N", "N");
     TFrmFecharCupom tela;
     tela.xDAVSRV = true;
     bool travou = false;
-    // A hang fails the case instead of blocking the run.
     QTimer vigia;
-    vigia.setSingleShot(true);
-    QObject::connect(&vigia, &QTimer::timeout, &tela, [&] {
-        travou = true;
-        tela.done(mrAbort);
-    });
-    vigia.start(10000);
+    VigiaTravamento(vigia, tela, travou);
     QElapsedTimer relogio;
     relogio.start();
     const int resultado = tela.exec();
@@ -677,12 +677,7 @@ TEST_F(FecharCupomTest, APaymentThatCompletesTheZelimoClosesTheRunningDialog) {
     TFrmFecharCupom tela;
     bool travou = false;
     QTimer vigia;
-    vigia.setSingleShot(true);
-    QObject::connect(&vigia, &QTimer::timeout, &tela, [&] {
-        travou = true;
-        tela.done(mrAbort);
-    });
-    vigia.start(10000);
+    VigiaTravamento(vigia, tela, travou);
     QTimer::singleShot(50, &tela, [&] {
         tela.DbRecebido->setText(U("50,00"));
         tela.ActDinheiro->trigger();

@@ -34,9 +34,7 @@ protected:
             "'RUA DAS FLORES', '100', 'APTO 2', 'CENTRO', 'CAMPINAS', 'SP', '13010000', '11144477735', "
             "'123456')"));
         Exec(U("update or insert into uf (uf, descricao) values ('SP', 'SAO PAULO') matching (uf)"));
-        Digita(U("2x7896054409988"));
-        Tela->TimerItensTimer();
-        ASSERT_GT(IDZelimo(), 0);
+        Zelimo(2);
     }
     // The customer search answers with MARIA (by name); `escolhe` false: closed without a choice.
     void ExpectBusca(bool escolhe = true) {

@@ -62,6 +62,54 @@ template <class F> void Protegido(const QString &mensagem, F &&passo) {
     }
 }
 
+// Rows of the product read fetched from the server at a time: the wait dialog repaints between pieces, and
+// the run never holds the whole catalogue in memory.
+constexpr int cPedacoProdutos = 1000;
+
+// Products written in one till transaction: one commit (two waited disk writes with forced writes) and one
+// server statement per batch rather than per product. A pull that stops midway loses at most its open batch.
+constexpr int cLoteProdutos = 500;
+
+// One batch of the product step: its till transaction with the product procedure prepared in it, and the
+// products written, marked on the server once the batch is committed.
+class TLoteProdutos {
+public:
+    TLoteProdutos(TDmVarnel::TSincronizacao &s, const QString &sql)
+        : FServidor(s.Servidor), FTransacao(s.Caixa), FGrava(std::in_place, s.Caixa, sql) {}
+
+    // Writes one product. A product the till refuses is reported and left out; the engine undoes a failed
+    // statement whole, so it keeps its old row and the rest of the batch stands.
+    bool Grava(int contador, const TPosicionais &valores) {
+        try {
+            FGrava->Executa(valores);
+        } catch (const EDatabaseError &e) {
+            ShowMessage(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ") + e.Message());
+            return false;
+        }
+        FGravados << QString::number(contador);
+        return true;
+    }
+    bool Cheio() const { return FGravados.size() >= cLoteProdutos; }
+
+    // Commits the batch, then marks its products on the server.
+    void Fecha() {
+        FGrava.reset();
+        FTransacao.Confirma();
+        if (FGravados.isEmpty()) return;
+        Executa(FServidor,
+                QStringLiteral("update produto set sincronizado = 'S' where contador = any(cast(:codigos as "
+                               "integer[]))"),
+                {{"codigos", QString(u'{' + FGravados.join(u',') + u'}')}});
+        FGravados.clear();
+    }
+
+private:
+    TSQLConnection *FServidor;
+    TTransacao FTransacao;
+    std::optional<TComandoCaixa> FGrava;
+    QStringList FGravados;
+};
+
 } // namespace
 
 // ---- Tax classification --------------------------------------------------------------------------------
@@ -120,109 +168,92 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                        "left join aliquota aaa on p. cod_aliquota_cofins = aaa.cod_aliquota where "
                        "p.inativo = false ");
     if (!Produtos) sql += QStringLiteral("and data_alterado = current_date ");
-    const auto q = LeServidor(s, sql);
+    // The rows come in pieces in the order of their code, each piece after the last code of the one before.
+    sql += QStringLiteral("and p.contador > ? order by p.contador limit %1").arg(cPedacoProdutos);
     const QString produtosIU = QStringLiteral("execute procedure PRODUTOS_IU ( ") +
                                QStringList(43, QStringLiteral("?")).join(QStringLiteral(", ")) +
                                QStringLiteral(") ");
-    // Products are written in batches, each in one till transaction with a savepoint per product, and
-    // marked on the server once their batch is committed: one commit and one server statement per batch
-    // rather than per product. A failure that ends the pull rolls its batch back whole.
-    constexpr int cLote = 500;
-    std::optional<TTransacao> lote;
-    QList<int> gravados;
-    const auto fechaLote = [&] {
-        if (lote) {
-            lote->Confirma();
-            lote.reset();
-        }
-        if (gravados.isEmpty()) return;
-        QStringList codigos;
-        for (const int c : gravados)
-            codigos << QString::number(c);
-        gravados.clear();
-        Executa(s.Servidor, QStringLiteral("update produto set sincronizado = 'S' where contador in (") +
-                                codigos.join(QLatin1Char(',')) + QLatin1Char(')'));
-    };
+    std::optional<TLoteProdutos> lote;
     // The classification of a code and rate found or made once per run.
     QHash<QString, int> classificacoes;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const int contador = Inteiro(*q, "contador");
-        double preco = QuatroCasas(Numero(*q, "preco_venda"));
-        const double icms = Numero(*q, "icms");
-        const QString conteudo = Texto(*q, "conteudo");
-        const int tributacao = CodigoTributacao(conteudo, icms);
-        if (!lote) lote.emplace(s.Caixa);
-        const QString chave = Trim(conteudo) + QLatin1Char('|') + QString::number(icms, 'g', 17);
-        int classificacao = classificacoes.value(chave);
-        if (classificacao <= 0) {
-            classificacao = RetornaClassificacaoTributaria(conteudo, icms);
-            if (classificacao > 0) classificacoes.insert(chave, classificacao);
+    for (int ultimo = 0;;) {
+        const auto q = LeServidor(s, sql, {ultimo});
+        int linhas = 0;
+        for (q->First(); !q->Eof(); q->Next(), Respira(s)) {
+            ++linhas;
+            const int contador = Inteiro(*q, "contador");
+            ultimo = contador;
+            double preco = QuatroCasas(Numero(*q, "preco_venda"));
+            const double icms = Numero(*q, "icms");
+            const QString conteudo = Texto(*q, "conteudo");
+            const int tributacao = CodigoTributacao(conteudo, icms);
+            if (!lote) lote.emplace(s, produtosIU);
+            const QString chave = Trim(conteudo) + QLatin1Char('|') + QString::number(icms, 'g', 17);
+            int classificacao = classificacoes.value(chave);
+            if (classificacao <= 0) {
+                classificacao = RetornaClassificacaoTributaria(conteudo, icms);
+                if (classificacao > 0) classificacoes.insert(chave, classificacao);
+            }
+            if (classificacao <= 0 || tributacao == -1) continue;
+            if (Numero(*q, "preco_promocao") > 0) preco = Numero(*q, "preco_promocao");
+            const QString barras = StrZero(Texto(*q, "cod_barra"), 13);
+            const QString cst = Texto(*q, "cod_cst_pis_cofins_saida");
+            const QVector<QVariant> valores{
+                contador,
+                Texto(*q, "nome"),
+                Texto(*q, "referencia"),
+                Texto(barras),
+                Texto(barras),
+                Inteiro(*q, "cod_setor"),
+                0,
+                Texto(*q, "unidade"),
+                DuasCasas(Numero(*q, "qtd_atacado")),
+                DuasCasas(icms),
+                0.0,
+                classificacao,
+                0.0,
+                DuasCasas(Numero(*q, "valor_custo")),
+                DuasCasas(preco),
+                0,
+                0.0,
+                DuasCasas(Numero(*q, "comissao")),
+                0,
+                tributacao,
+                Fracionado(Texto(*q, "peso_unidade")),
+                Texto(*q, "codigo_ncm"),
+                0.0,
+                DuasCasas(Numero(*q, "base_calculo_st")),
+                QStringLiteral("N"),
+                QStringLiteral("N"),
+                0,
+                QStringLiteral("T"),
+                QStringLiteral("T"),
+                0.0,
+                DuasCasas(Numero(*q, "pis")),
+                DuasCasas(Numero(*q, "cofins")),
+                QStringLiteral(""),
+                0,
+                QStringLiteral("000"),
+                QStringLiteral("5102"),
+                Texto(*q, "cod_cest"),
+                cst,
+                cst,
+                DuasCasas(Numero(*q, "preco_atacado")),
+                Texto(*q, "cod_benef"),
+                DuasCasas(Numero(*q, "perc_fcp")),
+                gIDEmpresa,
+            };
+            // The procedure cuts the texts to the columns; a product the till still refuses is reported and
+            // the pull goes on with the next one, leaving it unmarked on the server.
+            if (!lote->Grava(contador, valores)) continue;
+            if (lote->Cheio()) {
+                lote->Fecha();
+                lote.reset();
+            }
         }
-        if (classificacao <= 0 || tributacao == -1) continue;
-        if (Numero(*q, "preco_promocao") > 0) preco = Numero(*q, "preco_promocao");
-        const QString barras = StrZero(Texto(*q, "cod_barra"), 13);
-        const QString cst = Texto(*q, "cod_cst_pis_cofins_saida");
-        const QVector<QVariant> valores{
-            contador,
-            Texto(*q, "nome"),
-            Texto(*q, "referencia"),
-            Texto(barras),
-            Texto(barras),
-            Inteiro(*q, "cod_setor"),
-            0,
-            Texto(*q, "unidade"),
-            DuasCasas(Numero(*q, "qtd_atacado")),
-            DuasCasas(icms),
-            0.0,
-            classificacao,
-            0.0,
-            DuasCasas(Numero(*q, "valor_custo")),
-            DuasCasas(preco),
-            0,
-            0.0,
-            DuasCasas(Numero(*q, "comissao")),
-            0,
-            tributacao,
-            Fracionado(Texto(*q, "peso_unidade")),
-            Texto(*q, "codigo_ncm"),
-            0.0,
-            DuasCasas(Numero(*q, "base_calculo_st")),
-            QStringLiteral("N"),
-            QStringLiteral("N"),
-            0,
-            QStringLiteral("T"),
-            QStringLiteral("T"),
-            0.0,
-            DuasCasas(Numero(*q, "pis")),
-            DuasCasas(Numero(*q, "cofins")),
-            QStringLiteral(""),
-            0,
-            QStringLiteral("000"),
-            QStringLiteral("5102"),
-            Texto(*q, "cod_cest"),
-            cst,
-            cst,
-            DuasCasas(Numero(*q, "preco_atacado")),
-            Texto(*q, "cod_benef"),
-            DuasCasas(Numero(*q, "perc_fcp")),
-            gIDEmpresa,
-        };
-        // The procedure cuts the texts to the columns; a product the till still refuses is reported and
-        // the pull goes on with the next one, leaving it unmarked on the server.
-        s.Caixa->StartTransaction();
-        try {
-            Executa(s.Caixa, produtosIU, valores);
-            s.Caixa->Commit();
-        } catch (const EDatabaseError &e) {
-            s.Caixa->Rollback();
-            ShowMessage(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ") + e.Message());
-            continue;
-        }
-        gravados << contador;
-        if (gravados.size() >= cLote) fechaLote();
-        Respira(s);
+        if (linhas < cPedacoProdutos) break;
     }
-    fechaLote();
+    if (lote) lote->Fecha();
 }
 
 // ---- Step 7: take-N-pay-M rules, promotions and their products -----------------------------------------

@@ -1,6 +1,7 @@
 #include "uSincServidor.h"
 
 #include "DB.h"
+#include "EsperaBloqueio.h"
 #include "SqlExpr.h"
 #include "uDmConexao.h"
 #include "uLibrary.h"
@@ -150,6 +151,33 @@ int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosici
     const int linhas = q.numRowsAffected();
     q.finish();
     return linhas;
+}
+
+// ---- A till statement kept for its transaction -----------------------------------------------------------
+
+namespace {
+
+QString TextoErro(const QSqlError &e) {
+    return e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
+}
+
+} // namespace
+
+TComandoCaixa::TComandoCaixa(TSQLConnection *conexao, const QString &sql)
+    : FConexao(conexao), FConsulta(std::make_unique<QSqlQuery>(conexao->Handle())) {
+    FConsulta->setForwardOnly(true);
+    if (!FConsulta->prepare(sql)) throw EDatabaseError(TextoErro(FConsulta->lastError()));
+}
+
+TComandoCaixa::~TComandoCaixa() = default;
+
+void TComandoCaixa::Executa(const TPosicionais &valores) {
+    for (int i = 0; i < valores.size(); ++i)
+        FConsulta->bindValue(i, valores.at(i));
+    TEsperaBloqueio espera(FConexao->Handle(), FConexao->LockTimeout);
+    const bool ok = FConsulta->exec();
+    if (espera.Encerra()) throw EDatabaseError(TEsperaBloqueio::Mensagem(FConexao->LockTimeout));
+    if (!ok) throw EDatabaseError(TextoErro(FConsulta->lastError()));
 }
 
 QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores) {

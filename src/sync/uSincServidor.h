@@ -21,6 +21,7 @@
 class TSQLConnection;
 class TSQLQuery;
 class TDataSet;
+class QSqlQuery;
 
 // The pull's state of one run: the server and till connections it writes through.
 struct TDmVarnel::TSincronizacao {
@@ -82,6 +83,25 @@ inline std::unique_ptr<TSQLQuery> LeServidor(TDmVarnel::TSincronizacao &s, const
                                              const TPosicionais &valores = {}) {
     return AbrePosicional(s.Servidor, sql, valores);
 }
+
+// A till statement prepared once and run again with new values inside one till transaction (the driver ties
+// a prepared statement to the transaction it was prepared in): one prepare for a batch of rows instead of one
+// per row. Each run keeps the connection's bound on lock waits. Made after its transaction starts, let go
+// before it ends.
+class TComandoCaixa {
+public:
+    TComandoCaixa(TSQLConnection *conexao, const QString &sql);
+    ~TComandoCaixa();
+    TComandoCaixa(const TComandoCaixa &) = delete;
+    TComandoCaixa &operator=(const TComandoCaixa &) = delete;
+    // A failure raises EDatabaseError; the engine has then undone what the statement did, and the transaction
+    // goes on.
+    void Executa(const TPosicionais &valores);
+
+private:
+    TSQLConnection *FConexao;
+    std::unique_ptr<QSqlQuery> FConsulta;
+};
 
 // Value forms: a date (the day only), a time stamp, a time of day, a text that is never NULL (the server's
 // lookups compare with ''), a text that is NULL when blank, "'" or "''", an amount of four decimals.

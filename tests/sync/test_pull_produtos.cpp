@@ -131,6 +131,89 @@ TEST_F(PullProdutos, LongTextsAreCutAndARefusedProductIsReportedAndSkipped) {
         QStringLiteral("N"));
 }
 
+// A product whose write fails late in the product procedure (its stock row refused after the product row was
+// updated) keeps its whole old row; the products around it in the same till transaction are written.
+TEST_F(PullProdutos, AProductRefusedInsideABatchKeepsItsWholeOldRowAndTheOthersAreWritten) {
+    for (int id = 1; id <= 5; ++id) {
+        Exec(QStringLiteral(
+                 "INSERT INTO produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, "
+                 "prod_componente, preco_venda, ean13) VALUES (%1, 'ANTIGO', 'T', 'N', 'N', 'N', 4, "
+                 "'111')")
+                 .arg(id));
+        Produto(id, QStringLiteral("NOVO %1").arg(id), QStringLiteral("789100010000%1").arg(id), 2, 10);
+    }
+    Exec(QStringLiteral("CREATE EXCEPTION E_ESTOQUE_RECUSADO 'estoque recusado'"));
+    Exec(QStringLiteral("CREATE TRIGGER ESTOQUE_RECUSA FOR ESTOQUE ACTIVE BEFORE INSERT AS BEGIN IF "
+                        "(NEW.IDPRODUTO = 3) THEN EXCEPTION E_ESTOQUE_RECUSADO; END"));
+    Dialogs.ExpectBox(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ")).Containing();
+    Dm->SincronizaDadosCaixa(true, true);
+    Dialogs.VerifyAllShown();
+    for (int id = 1; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        const bool recusado = id == 3;
+        EXPECT_EQ(
+            Scalar(QStringLiteral("select descricao || '|' || cast(preco_venda as numeric(9, 2)) || '|' || "
+                                  "ean13 from produtos "
+                                  "where id = %1")
+                       .arg(id))
+                .toString(),
+            recusado ? QStringLiteral("ANTIGO|4.00|111")
+                     : QStringLiteral("NOVO %1|10.00|789100010000%1").arg(id));
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from estoque where idproduto = %1").arg(id)).toInt(),
+                  recusado ? 0 : 1);
+        EXPECT_EQ(
+            ScalarServidor(QStringLiteral("select sincronizado from produto where contador = %1").arg(id))
+                .toString(),
+            recusado ? QStringLiteral("N") : QStringLiteral("S"));
+    }
+}
+
+// A pull that ends midway (here: the classification of a new rate refused while the second read piece is
+// walked) keeps the batches committed before it and loses the open one: every product is wholly old or wholly
+// new, the new ones are the first codes, and exactly those are marked on the server.
+TEST_F(PullProdutos, APullThatStopsMidwayLeavesEveryProductWhollyOldOrWhollyNew) {
+    constexpr int cProdutos = 1200;
+    constexpr int cFalha = 1100;
+    Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN INSERT INTO "
+                        "produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
+                        "preco_venda) VALUES (:I, 'ANTIGO', 'T', 'N', 'N', 'N', 4); I = I + 1; END END")
+             .arg(cProdutos));
+    Servidor(
+        QStringLiteral("INSERT INTO aliquota (cod_aliquota, conteudo, porcentagem) VALUES (20, 'T25', 25);"
+                       "INSERT INTO produto (contador, nome, cod_barra, cod_aliquota, cod_aliquota_pis, "
+                       "cod_aliquota_cofins, preco_venda, unidade, peso_unidade, codigo_ncm, "
+                       "data_alterado) SELECT g, 'PRODUTO ' || g, '789' || lpad(g::text, 10, '0'), CASE "
+                       "WHEN g = %1 THEN 20 ELSE 2 END, 10, 11, 10, 'UN', 'U', '2202.10.00', current_date "
+                       "FROM generate_series(1, %2) g")
+            .arg(cFalha)
+            .arg(cProdutos));
+    Exec(QStringLiteral("CREATE EXCEPTION E_CLASSIFICACAO_RECUSADA 'classificação recusada'"));
+    Exec(QStringLiteral(
+        "CREATE TRIGGER CLASSIFICACAO_RECUSA FOR PRODUTOS_CLASSIFICACAO ACTIVE BEFORE INSERT AS "
+        "BEGIN IF (NEW.ALIQUOTA = 25) THEN EXCEPTION E_CLASSIFICACAO_RECUSADA; END"));
+    EXPECT_THROW(Dm->SincronizaDadosCaixa(true, true), std::exception);
+
+    const int novos =
+        Scalar(QStringLiteral("select count(*) from produtos where descricao = 'PRODUTO ' || id "
+                              "and preco_venda = 10"))
+            .toInt();
+    const int antigos =
+        Scalar(QStringLiteral("select count(*) from produtos where descricao = 'ANTIGO' and preco_venda = 4"))
+            .toInt();
+    EXPECT_EQ(novos + antigos, cProdutos) << "no product is half replaced";
+    EXPECT_GT(novos, 0) << "the batches before the failure stay committed";
+    EXPECT_LT(novos, cFalha - 1) << "the open batch goes back";
+    EXPECT_EQ(Scalar(QStringLiteral("select coalesce(max(id), 0) from produtos where descricao <> 'ANTIGO'"))
+                  .toInt(),
+              novos)
+        << "the new ones are the first codes";
+    EXPECT_EQ(
+        ScalarServidor(QStringLiteral("select count(*) || '/' || coalesce(max(contador), 0) from produto "
+                                      "where sincronizado = 'S'"))
+            .toString(),
+        QStringLiteral("%1/%1").arg(novos));
+}
+
 TEST_F(PullProdutos, PromotionPricesWindowsAndTheirProducts) {
     Produto(30, QStringLiteral("EM PROMOCAO"), QStringLiteral("7891000100301"), 2, 10);
     Produto(31, QStringLiteral("PROMOCAO DE ONTEM"), QStringLiteral("7891000100302"), 2, 10);

@@ -296,7 +296,8 @@ CREATE TABLE rdb$database (
 );
 INSERT INTO rdb$database DEFAULT VALUES;
 CREATE FUNCTION gen_id(seq REGCLASS, step INTEGER) RETURNS BIGINT LANGUAGE sql AS
-$$ SELECT CASE WHEN step = 0 THEN pg_sequence_last_value(seq) ELSE setval(seq, nextval(seq) + step - 1) END $$;
+$$ SELECT CASE WHEN step = 0 THEN pg_sequence_last_value(seq) WHEN step = 1 THEN nextval(seq)
+            ELSE setval(seq, nextval(seq) + step - 1) END $$;
 
 -- Cash session of a till (the local session id in cod_fluxo_caixa_estacao).
 CREATE TABLE fluxo_caixa (

@@ -12,6 +12,10 @@
 #include "uSincServidor.h"
 #include "uSincVenda.h"
 
+#include <map>
+#include <QDate>
+#include <tuple>
+
 using namespace Sincroniza;
 
 namespace {
@@ -36,35 +40,71 @@ int Int(const TDataSet *d, const char *nome) {
 }
 
 // The local session of a sale: this till's open session of the sale's day, any of its sessions of that
-// day, or the session of the sale's own cash movement.
-int SessaoDaVenda(TSQLConnection *caixa, int id, const QString &numeroCaixa) {
-    const QString consultas[] = {
-        QStringLiteral(
-            "SELECT C.ID AS ID_CAIXA FROM CAIXA C  INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
-            "date) = cast(P.DATA_ZELIMO as date)  AND C.CAIXA = :CAIXA AND C.FECHADO = 'N' WHERE P.ID = "
-            ":ID"),
-        QStringLiteral("SELECT C.ID AS ID_CAIXA FROM CAIXA C INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
-                       "date) = cast(P.DATA_ZELIMO as date) AND C.CAIXA = :CAIXA WHERE P.ID = :ID"),
-        QStringLiteral("SELECT C.ID_CAIXA FROM CAIXA_MOV C INNER JOIN ZELIMO P ON C.IDZELIMO = P.ID WHERE "
-                       "CAST(C.DATA_MOV AS DATE) = CAST(P.DATA_ZELIMO AS DATE) AND C.IDZELIMO = :ID"),
-    };
-    for (const QString &sql : consultas) {
-        const int sessao = Primeiro(caixa, sql, {{"CAIXA", numeroCaixa}, {"ID", id}}).toInt();
-        if (sessao != 0) return sessao;
+// day, or the session of the sale's own cash movement. The first two depend on the day alone and are looked
+// up once a day for the run.
+class TSessoesVendas {
+public:
+    TSessoesVendas(TSQLConnection *caixa, QString numeroCaixa)
+        : FCaixa(caixa), FNumeroCaixa(std::move(numeroCaixa)) {}
+    int Sessao(int id, TDateTime data) {
+        const QDate dia = DateTimeToQDate(data);
+        auto it = FDoDia.find(dia);
+        if (it == FDoDia.end()) it = FDoDia.emplace(dia, DoDia(id)).first;
+        if (it->second != 0) return it->second;
+        return Primeiro(FCaixa,
+                        QStringLiteral("SELECT C.ID_CAIXA FROM CAIXA_MOV C INNER JOIN ZELIMO P ON C.IDZELIMO = "
+                                       "P.ID WHERE CAST(C.DATA_MOV AS DATE) = CAST(P.DATA_ZELIMO AS DATE) AND "
+                                       "C.IDZELIMO = :ID"),
+                        {{"ID", id}})
+            .toInt();
     }
-    return 0;
-}
 
-int ChaveFluxoDaVenda(TSQLConnection *s, int sessao, int ecf, TDateTime data) {
-    const int chave = ChaveFluxoCaixa(s, sessao, ecf, data);
-    if (chave > 0) return chave;
-    return Primeiro(
-               s,
-               QStringLiteral("SELECT COD_FLUXO_CAIXA FROM FLUXO_CAIXA WHERE COD_FLUXO_CAIXA_ESTACAO = "
-                              ":COD_FLUXO_CAIXA_ESTACAO AND DATA = :DATA ORDER BY COD_FLUXO_CAIXA LIMIT 1"),
-               {{"COD_FLUXO_CAIXA_ESTACAO", sessao}, {"DATA", Data(data)}})
-        .toInt();
-}
+private:
+    int DoDia(int id) {
+        const QString consultas[] = {
+            QStringLiteral(
+                "SELECT C.ID AS ID_CAIXA FROM CAIXA C  INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
+                "date) = cast(P.DATA_ZELIMO as date)  AND C.CAIXA = :CAIXA AND C.FECHADO = 'N' WHERE P.ID = "
+                ":ID"),
+            QStringLiteral("SELECT C.ID AS ID_CAIXA FROM CAIXA C INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
+                           "date) = cast(P.DATA_ZELIMO as date) AND C.CAIXA = :CAIXA WHERE P.ID = :ID"),
+        };
+        for (const QString &sql : consultas) {
+            const int sessao = Primeiro(FCaixa, sql, {{"CAIXA", FNumeroCaixa}, {"ID", id}}).toInt();
+            if (sessao != 0) return sessao;
+        }
+        return 0;
+    }
+
+    TSQLConnection *FCaixa;
+    QString FNumeroCaixa;
+    std::map<QDate, int> FDoDia;
+};
+
+// The server key of a sale's session copy, looked up once per session, till and day for the run.
+class TFluxosVendas {
+public:
+    int Chave(TSQLConnection *s, int sessao, int ecf, TDateTime data) {
+        const auto chave = std::make_tuple(sessao, ecf, DateTimeToQDate(data));
+        auto it = FChaves.find(chave);
+        if (it == FChaves.end()) it = FChaves.emplace(chave, Busca(s, sessao, ecf, data)).first;
+        return it->second;
+    }
+
+private:
+    static int Busca(TSQLConnection *s, int sessao, int ecf, TDateTime data) {
+        const int chave = ChaveFluxoCaixa(s, sessao, ecf, data);
+        if (chave > 0) return chave;
+        return Primeiro(
+                   s,
+                   QStringLiteral("SELECT COD_FLUXO_CAIXA FROM FLUXO_CAIXA WHERE COD_FLUXO_CAIXA_ESTACAO = "
+                                  ":COD_FLUXO_CAIXA_ESTACAO AND DATA = :DATA ORDER BY COD_FLUXO_CAIXA LIMIT 1"),
+                   {{"COD_FLUXO_CAIXA_ESTACAO", sessao}, {"DATA", Data(data)}})
+            .toInt();
+    }
+
+    std::map<std::tuple<int, int, QDate>, int> FChaves;
+};
 
 // The server copy of a payment row and, for a card whose sales create receivables, the receivable, in one
 // server transaction. False when the server holds the payment already.
@@ -201,23 +241,40 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
                             "BY P.DATA_ZELIMO, P.ID"));
     aguarde.Texto(QStringLiteral("Integrando zelimos entre o servidor no caixa!"));
     const int clientePadrao = Primeiro(caixa, QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
+    // The till rows of all these sales are read in a few reads; the flags of the sales the server took are
+    // set a hundred sales at a time.
+    std::vector<int> ids;
+    for (zelimos->First(); !zelimos->Eof(); zelimos->Next()) ids.push_back(Int(zelimos.get(), "ID"));
+    const std::map<int, TVendaLocal> locais = LeVendasLocais(caixa, ids, TEnvio::Completo);
+    TSessoesVendas sessoesVendas(caixa, PAFECF ? PAFECF->gCaixa : QString());
+    TFluxosVendas fluxos;
+    std::size_t itens = 0;
+    for (const auto &[id, local] : locais) itens += local.Itens.size();
+    TChavesEnvio chaves{{"gen_venda", ids.size()}, {"gen_item_venda", itens}};
+    TMarcasVendas marcas(caixa);
+    const auto marca = [&] {
+        const QString documentos = marcas.Documentos();
+        try {
+            marcas.Grava();
+        } catch (const std::exception &e) {
+            ShowMessage(QStringLiteral("Erro ao sincronizar dados do zelimo: ") + documentos +
+                        QLatin1Char('\n') + TextoFalha(e));
+        }
+    };
     for (zelimos->First(); !zelimos->Eof(); zelimos->Next()) {
-        // The sale's reads on the till and its flags share one till transaction: each transaction of the
-        // embedded engine costs a forced write of its own.
-        TTransacao local(caixa);
         const TDataSet *z = zelimos.get();
         const int id = Int(z, "ID");
         const TDateTime data = z->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime();
-        const int sessao = SessaoDaVenda(caixa, id, PAFECF ? PAFECF->gCaixa : QString());
+        const int sessao = sessoesVendas.Sessao(id, data);
         int caixaZelimo = NumeroCaixa(Txt(z, "CAIXA"));
         if (caixaZelimo == 0) caixaZelimo = ecf;
-        const int chaveFluxo = ChaveFluxoDaVenda(s, sessao, caixaZelimo, data);
+        const int chaveFluxo = fluxos.Chave(s, sessao, caixaZelimo, data);
 
         int chaveTomada = 0;
         TVendaEnviada venda;
         try {
-            venda = EnviaVenda(s, caixa, z, chaveFluxo, clientePadrao, ecf, TEnvio::Completo, chaveTomada,
-                               &produtos);
+            venda = EnviaVenda(s, z, locais.at(id), chaveFluxo, clientePadrao, ecf, TEnvio::Completo,
+                               chaveTomada, &produtos, &chaves);
         } catch (const std::exception &e) {
             // The sale stays unsent and the server holds nothing of it; the next sale follows.
             const QString texto = TextoFalha(e);
@@ -227,14 +284,10 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
             RegistraFalhaVenda(s, ecf, id, data, texto);
             continue;
         }
-        try {
-            MarcaVendaEnviada(caixa, id, venda.Itens);
-            local.Confirma();
-        } catch (const std::exception &e) {
-            ShowMessage(QStringLiteral("Erro ao sincronizar dados do zelimo: ") + Txt(z, "NUMERO_DOC") +
-                        QLatin1Char('\n') + TextoFalha(e));
-        }
+        marcas.Adiciona(id, venda.Itens, Txt(z, "NUMERO_DOC"));
+        if (marcas.Cheio()) marca();
     }
+    marca();
 
     // Payments of the last day, with the receivables of their cards.
     auto pagamentos =

@@ -224,7 +224,8 @@ void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
     int chaveTomada = 0;
     TVendaEnviada venda;
     try {
-        venda = EnviaVenda(s, caixa, zelimo.get(), chave, clientePadrao, ecf, TEnvio::PorVenda, chaveTomada);
+        const TVendaLocal local = LeVendaLocal(caixa, IDZelimo, TEnvio::PorVenda);
+        venda = EnviaVenda(s, zelimo.get(), local, chave, clientePadrao, ecf, TEnvio::PorVenda, chaveTomada);
     } catch (const std::exception &e) {
         const QString texto = TextoFalha(e);
         Registra(QStringLiteral("Datamodulo"), QStringLiteral("sistema"), texto);

@@ -10,6 +10,7 @@
 #include <map>
 #include <QCoreApplication>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlQuery>
 
 namespace Sincroniza {
@@ -61,48 +62,81 @@ namespace {
 
 TReusoComandos::TComandos *gReuso = nullptr;
 
-// The value bound at a parameter: by its name, case as written or not; a missing value is NULL.
-QVariant ValorDoNome(const TValores &valores, const QString &nome) {
+// The value bound at a parameter: by its name, case as written or not; a missing value is NULL. The values
+// mostly come in the statement's own order, so the one at the parameter's position is tried first.
+QVariant ValorDoNome(const TValores &valores, const QString &nome, int posicao) {
+    const auto valor = [](const TValor &v) {
+        return v.Valor.isValid() ? v.Valor : QVariant(QMetaType::fromType<QString>());
+    };
+    if (posicao < int(valores.size()) &&
+        nome.compare(QLatin1String(valores[posicao].Nome), Qt::CaseInsensitive) == 0)
+        return valor(valores[posicao]);
     for (const TValor &v : valores)
-        if (nome.compare(QLatin1String(v.Nome), Qt::CaseInsensitive) == 0)
-            return v.Valor.isValid() ? v.Valor : QVariant(QMetaType::fromType<QString>());
+        if (nome.compare(QLatin1String(v.Nome), Qt::CaseInsensitive) == 0) return valor(v);
     return QVariant(QMetaType::fromType<QString>());
 }
 
-// Runs the kept statement of that text with these values; with primeiro, a select whose first column of its
-// first row is answered there (an invalid value when no row came back).
-int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TValores &valores,
-                   QVariant *primeiro = nullptr) {
+[[noreturn]] void FalhaComando(const QSqlQuery &q) {
+    const QSqlError e = q.lastError();
+    throw EDatabaseError(e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed());
+}
+
+// The kept statement of that text, prepared on first use; a named text has its parameters listed by position.
+TReusoComandos::TComandos::TComando &ComandoReusado(TSQLConnection *conexao, const QString &sql, bool nomeado) {
     auto &comando = gReuso->Lista[{conexao, sql}];
     if (!comando.Consulta) {
-        const TParsedSQL texto = ParseSQLParams(sql);
         auto q = std::make_unique<QSqlQuery>(conexao->Handle());
-        if (!q->prepare(texto.Text)) {
-            const QSqlError e = q->lastError();
+        TParsedSQL texto;
+        if (nomeado) texto = ParseSQLParams(sql);
+        if (!q->prepare(nomeado ? texto.Text : sql)) {
             gReuso->Lista.erase({conexao, sql});
-            throw EDatabaseError(e.databaseText().trimmed().isEmpty() ? e.text().trimmed()
-                                                                      : e.databaseText().trimmed());
+            FalhaComando(*q);
         }
         comando.Consulta = std::move(q);
         comando.Nomes = texto.Names;
     }
-    QSqlQuery &q = *comando.Consulta;
-    for (int i = 0; i < comando.Nomes.size(); ++i) {
-        QVariant v = ValorDoNome(valores, comando.Nomes.at(i));
-        // A time stamp goes to PostgreSQL as its text, so no time-zone shift applies.
-        if (v.typeId() == QMetaType::QDateTime && !v.isNull())
-            v = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        q.bindValue(i, v);
+    return comando;
+}
+
+// A time stamp goes to PostgreSQL as its text, so no time-zone shift applies.
+QVariant ValorServidor(QVariant v) {
+    if (v.typeId() == QMetaType::QDateTime && !v.isNull())
+        v = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return v;
+}
+
+// Runs a kept statement with its values bound; with linha, a select whose first row is answered there (empty
+// when no row came back).
+int RodaReusado(QSqlQuery &q, TPosicionais *linha) {
+    if (!q.exec()) FalhaComando(q);
+    if (linha) {
+        linha->clear();
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i) linha->push_back(q.value(i));
     }
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        throw EDatabaseError(e.databaseText().trimmed().isEmpty() ? e.text().trimmed()
-                                                                  : e.databaseText().trimmed());
-    }
-    if (primeiro) *primeiro = q.next() ? q.value(0) : QVariant();
-    const int linhas = primeiro ? 0 : q.numRowsAffected();
+    const int linhas = linha ? 0 : q.numRowsAffected();
     q.finish();
     return linhas;
+}
+
+// Runs the kept statement of that text with these values.
+int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TValores &valores,
+                   TPosicionais *linha = nullptr) {
+    auto &comando = ComandoReusado(conexao, sql, true);
+    QSqlQuery &q = *comando.Consulta;
+    for (int i = 0; i < comando.Nomes.size(); ++i)
+        q.bindValue(i, ValorServidor(ValorDoNome(valores, comando.Nomes.at(i), i)));
+    return RodaReusado(q, linha);
+}
+
+int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores) {
+    QSqlQuery &q = *ComandoReusado(conexao, sql, false).Consulta;
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, ValorServidor(valores.at(i)));
+    return RodaReusado(q, nullptr);
+}
+
+bool Reusa(const TSQLConnection *conexao) {
+    return gReuso && conexao->IsPostgres() && conexao->Connected();
 }
 
 } // namespace
@@ -116,7 +150,7 @@ TReusoComandos::~TReusoComandos() {
 }
 
 int Executa(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
-    if (gReuso && conexao->IsPostgres() && conexao->Connected()) return ExecutaReusado(conexao, sql, valores);
+    if (Reusa(conexao)) return ExecutaReusado(conexao, sql, valores);
     return Prepara(conexao, sql, valores)->ExecSQL();
 }
 
@@ -146,6 +180,7 @@ std::unique_ptr<TSQLQuery> AbrePosicional(TSQLConnection *conexao, const QString
 }
 
 int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores) {
+    if (Reusa(conexao) && !valores.isEmpty()) return ExecutaReusado(conexao, sql, valores);
     QSqlQuery q(conexao->Handle());
     conexao->Run(q, sql, valores);
     const int linhas = q.numRowsAffected();
@@ -181,14 +216,26 @@ void TComandoCaixa::Executa(const TPosicionais &valores) {
 }
 
 QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
-    if (gReuso && conexao->IsPostgres() && conexao->Connected()) {
-        QVariant primeiro;
-        ExecutaReusado(conexao, sql, valores, &primeiro);
-        return primeiro;
+    if (Reusa(conexao)) {
+        TPosicionais linha;
+        ExecutaReusado(conexao, sql, valores, &linha);
+        return linha.isEmpty() ? QVariant() : linha.first();
     }
     auto q = Abre(conexao, sql, valores);
     if (q->IsEmpty() || q->FieldCount() == 0) return {};
     return q->Fields(0)->Value();
+}
+
+TPosicionais PrimeiraLinha(TSQLConnection *conexao, const QString &sql, const TValores &valores) {
+    TPosicionais linha;
+    if (Reusa(conexao)) {
+        ExecutaReusado(conexao, sql, valores, &linha);
+        return linha;
+    }
+    auto q = Abre(conexao, sql, valores);
+    if (q->IsEmpty()) return linha;
+    for (int i = 0; i < q->FieldCount(); ++i) linha.push_back(q->Fields(i)->Value());
+    return linha;
 }
 
 QVariant Data(TDateTime valor) {
@@ -299,6 +346,31 @@ int NumeroCaixa(const QString &caixa) {
     return ok ? n : 0;
 }
 
+void SomaRecebimento(TRecebimentos &r, int tipoDocumento, Currency valor, const QString &tipoTef) {
+    switch (tipoDocumento) {
+    case 0:
+        r.Dinheiro += valor;
+        break;
+    case 1:
+        r.PicPay += valor;
+        break;
+    case 2:
+        if (UpperCase(Trim(tipoTef)) == QLatin1String("CREDITO"))
+            r.Credito += valor;
+        else
+            r.Debito += valor;
+        break;
+    case 4:
+        r.Ticket += valor;
+        break;
+    case 6:
+        r.Outros += valor;
+        break;
+    default:
+        break; // promissory note, bank slip, PIX: no receipt column
+    }
+}
+
 TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo) {
     TRecebimentos r;
     auto q = Abre(caixa,
@@ -307,30 +379,9 @@ TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo) {
                   {{"ID", idZelimo}});
     for (q->First(); !q->Eof(); q->Next()) {
         if (q->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->IsNull()) continue;
-        const Currency valor = Currency::FromDouble(q->FieldByName(QStringLiteral("VALOR_PGTO"))->AsFloat());
-        switch (q->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->AsInteger()) {
-        case 0:
-            r.Dinheiro += valor;
-            break;
-        case 1:
-            r.PicPay += valor;
-            break;
-        case 2:
-            if (UpperCase(Trim(q->FieldByName(QStringLiteral("TIPO_TEF"))->AsString())) ==
-                QLatin1String("CREDITO"))
-                r.Credito += valor;
-            else
-                r.Debito += valor;
-            break;
-        case 4:
-            r.Ticket += valor;
-            break;
-        case 6:
-            r.Outros += valor;
-            break;
-        default:
-            break; // promissory note, bank slip, PIX: no receipt column
-        }
+        SomaRecebimento(r, q->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->AsInteger(),
+                        Currency::FromDouble(q->FieldByName(QStringLiteral("VALOR_PGTO"))->AsFloat()),
+                        q->FieldByName(QStringLiteral("TIPO_TEF"))->AsString());
     }
     return r;
 }

@@ -66,6 +66,8 @@ using TPosicionais = QVector<QVariant>;
 std::unique_ptr<TSQLQuery> AbrePosicional(TSQLConnection *conexao, const QString &sql,
                                           const TPosicionais &valores);
 int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores);
+// The columns of the first row; empty when no row came back.
+TPosicionais PrimeiraLinha(TSQLConnection *conexao, const QString &sql, const TValores &valores = {});
 // A braced list of names and values binds by name; a TPosicionais by position.
 template <class V>
 requires std::same_as<V, TPosicionais> std::unique_ptr<TSQLQuery> Abre(TSQLConnection *conexao,
@@ -137,6 +139,8 @@ struct TRecebimentos {
     Currency Dinheiro, Credito, Debito, Ticket, Cheque, PicPay, Outros;
 };
 TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo);
+// One payment row's amount added to its receipt column (tipoTef tells a credit card from a debit card).
+void SomaRecebimento(TRecebimentos &r, int tipoDocumento, Currency valor, const QString &tipoTef);
 
 // The one transaction guard of the save routine serves the pushes too.
 using ::TTransacao;

@@ -5,7 +5,9 @@
 #include "uLibrary.h"
 #include "uSincServidor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Sincroniza {
 
@@ -52,25 +54,24 @@ const QString cAtualizaVenda = QStringLiteral(
     "  IDCONSUMIDOR = :IDCONSUMIDOR,  NFE_TIPOEMISS = :NFE_TIPOEMISS,  base_fcp = :base_fcp,"
     "  valor_fcp = :valor_fcp  WHERE COD_VENDA = :COD_VENDA");
 
-const QString cInsereItem = QStringLiteral(
-    "INSERT INTO ITEM_VENDA (COD_ITEM_VENDA, COD_VENDA, CONTADOR, VALOR_PRODUTO, QUANTIDADE, ALIQUOTA_ICMS, "
-    "VALOR_ICMS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST, BASE_ICMS_ST, DESCONTO, VALOR_DESCONTO, "
-    "VALOR_PIS, VALOR_COFINS, VALOR_BC_PIS, VALOR_BC_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS, "
-    "VALOR_TOTAL_PRODUTO, "
-    "COD_BARRA_ITEM, CANCELADO, ITEM, CST_ICMS, NATUREZA_PIS_COFINS, CFOP, DEVOLUCAO, CODIGO_NCM, "
-    "USUARIO_CANC, "
-    "BASE_CALCULO_FCP, ALIQUOTA_FCP, VALOR_FCP) VALUES (:COD_ITEM_VENDA, :COD_VENDA, :CONTADOR, "
-    ":VALOR_PRODUTO, "
-    ":QUANTIDADE, :ALIQUOTA_ICMS, :VALOR_ICMS, :BASE_CALCULO_ICMS, :ALIQUOTA_ICMS_ST, :VALOR_ICMS_ST, "
-    ":BASE_ICMS_ST, :DESCONTO, :VALOR_DESCONTO, :VALOR_PIS, :VALOR_COFINS, :VALOR_BC_PIS, :VALOR_BC_COFINS, "
-    ":ALIQUOTA_PIS, :ALIQUOTA_COFINS, :VALOR_TOTAL_PRODUTO, :COD_BARRA_ITEM, :CANCELADO, :ITEM, :COD_CST, "
-    ":COD_NATUREZA_PIS_COFINS, :CFOP, :DEVOLUCAO, :CODIGO_NCM, :USUARIO_CANC, :BASE_CALCULO_FCP, "
-    ":ALIQUOTA_FCP, :VALOR_FCP)");
+// The server item row, in insert order; the positions the send fills in are named.
+constexpr const char *cColunasItem[] = {
+    "COD_ITEM_VENDA", "COD_VENDA",        "CONTADOR",         "VALOR_PRODUTO",       "QUANTIDADE",
+    "ALIQUOTA_ICMS",  "VALOR_ICMS",       "BASE_CALCULO_ICMS", "ALIQUOTA_ICMS_ST",   "VALOR_ICMS_ST",
+    "BASE_ICMS_ST",   "DESCONTO",         "VALOR_DESCONTO",   "VALOR_PIS",           "VALOR_COFINS",
+    "VALOR_BC_PIS",   "VALOR_BC_COFINS",  "ALIQUOTA_PIS",     "ALIQUOTA_COFINS",     "VALOR_TOTAL_PRODUTO",
+    "COD_BARRA_ITEM", "CANCELADO",        "ITEM",             "CST_ICMS",            "NATUREZA_PIS_COFINS",
+    "CFOP",           "DEVOLUCAO",        "CODIGO_NCM",       "USUARIO_CANC",        "BASE_CALCULO_FCP",
+    "ALIQUOTA_FCP",   "VALOR_FCP"};
+constexpr int cColunaChaveItem = 0, cColunaVenda = 1, cColunaNatureza = 24, cColunaNCM = 27;
+constexpr int cNumColunasItem = int(std::size(cColunasItem));
+
+// At most this many items go in one insert (the server's bound on a statement's values is far above it).
+constexpr int cItensPorInsercao = 50;
 
 // The values of the sale row, shared by the insert and the update.
-TValores ValoresVenda(TSQLConnection *caixa, const TDataSet *z, int chaveFluxo, int ecf, TEnvio modo) {
+TValores ValoresVenda(const TDataSet *z, const TRecebimentos &r, int chaveFluxo, int ecf, TEnvio modo) {
     const bool completo = modo == TEnvio::Completo;
-    const TRecebimentos r = Recebimentos(caixa, Int(z, "ID"));
     const auto valor = [&](const char *nome) {
         return completo ? CortaDuasCasas(Num(z, nome)) : Num(z, nome);
     };
@@ -115,11 +116,8 @@ TValores ValoresVenda(TSQLConnection *caixa, const TDataSet *z, int chaveFluxo, 
 
 // An empty COO on the server row is completed with the one sent.
 void CompletaCOO(TSQLConnection *s, int chave, const QVariant &coo) {
-    const QVariant atual = Primeiro(s, QStringLiteral("SELECT COO FROM VENDA WHERE COD_VENDA = :COD_VENDA"),
-                                    {{"COD_VENDA", chave}});
-    if (atual.isNull() || atual.toString().isEmpty())
-        Executa(s, QStringLiteral("UPDATE VENDA SET COO = :COO WHERE COD_VENDA = :COD_VENDA"),
-                {{"COO", coo}, {"COD_VENDA", chave}});
+    Executa(s, QStringLiteral("UPDATE VENDA SET COO = :COO WHERE COD_VENDA = :COD_VENDA AND COO IS NULL"),
+            {{"COO", coo}, {"COD_VENDA", chave}});
 }
 
 QVariant ValorDe(const TValores &valores, const char *nome) {
@@ -153,9 +151,9 @@ void AtualizaVendaServidor(TSQLConnection *s, int chave, const TDataSet *z, TVal
     CompletaCOO(s, chave, ValorDe(valores, "COO"));
 }
 
-// One item of the sale; the server product gives its PIS/COFINS nature and NCM. A product the server does
-// not know leaves the sale incomplete: that raises, and the sale waits for the product.
-// The server product of an item; a product the run has read already is not read again.
+// The server product of an item: its PIS/COFINS nature and NCM; a product the run has read already is not
+// read again. A product the server does not know leaves the sale incomplete: that raises, and the sale waits
+// for the product.
 TProdutosServidor::TProduto ProdutoServidor(TSQLConnection *s, int produto, int item,
                                             TProdutosServidor *lidos) {
     if (lidos)
@@ -175,66 +173,125 @@ TProdutosServidor::TProduto ProdutoServidor(TSQLConnection *s, int produto, int 
     return r;
 }
 
-// The full push's items take their keys from the item generator inside their insert (the key trigger is
-// off while it writes them); the per-sale push's from that trigger.
-const QString cInsereItemComChave =
-    QString(cInsereItem)
-        .replace(QStringLiteral(":COD_ITEM_VENDA"),
-                 QStringLiteral("(SELECT GEN_ID(gen_item_venda,1) FROM RDB$DATABASE)"));
-
-void GravaItemVendaServidor(TSQLConnection *s, int chaveVenda, const TDataSet *i, TEnvio modo,
-                            TProdutosServidor *produtos) {
-    const int produto = Int(i, "IDPRODUTO");
-    const TProdutosServidor::TProduto p = ProdutoServidor(s, produto, Int(i, "NUM_ITEM"), produtos);
-    const bool completo = modo == TEnvio::Completo;
-    const auto valor = [&](const char *nome) {
-        return Dinheiro(completo ? CortaDuasCasas(Num(i, nome)) : Num(i, nome));
-    };
-    Executa(s, completo ? cInsereItemComChave : cInsereItem,
-            {
-                {"COD_ITEM_VENDA", 0},
-                {"COD_VENDA", chaveVenda},
-                {"CONTADOR", produto},
-                {"VALOR_PRODUTO", valor("VALOR")},
-                {"QUANTIDADE", Num(i, "QUANTIDADE")},
-                {"ALIQUOTA_ICMS", Num(i, "ALIQ_ICMS")},
-                {"VALOR_ICMS", Dinheiro(Num(i, "VALOR_ICMS"))},
-                {"BASE_CALCULO_ICMS", Dinheiro(Num(i, "BASE_ICMS"))},
-                {"ALIQUOTA_ICMS_ST", Num(i, "ALIQ_ICMS_ST")},
-                {"VALOR_ICMS_ST", Dinheiro(Num(i, "VALOR_ICMS_ST"))},
-                {"BASE_ICMS_ST", Dinheiro(Num(i, "BASE_ICMS_ST"))},
-                {"DESCONTO", 0.0},
-                {"VALOR_DESCONTO", Dinheiro(Num(i, "DESCONTO"))},
-                {"VALOR_PIS", Dinheiro(Num(i, "VALOR_PIS"))},
-                {"VALOR_COFINS", Dinheiro(Num(i, "VALOR_COFINS"))},
-                {"VALOR_BC_PIS", Dinheiro(Num(i, "VALOR"))},
-                {"VALOR_BC_COFINS", Dinheiro(Num(i, "VALOR"))},
-                {"ALIQUOTA_PIS", Num(i, "ALIQUOTA_PIS")},
-                {"ALIQUOTA_COFINS", Num(i, "ALIQUOTA_COFINS")},
-                {"VALOR_TOTAL_PRODUTO", valor("VALOR_TOTAL")},
-                {"COD_BARRA_ITEM", Texto(Trim(Txt(i, "EAN13")))},
-                {"CANCELADO", Txt(i, "CANCELADO") == QLatin1String("S")},
-                {"ITEM", Int(i, "NUM_ITEM")},
-                {"COD_CST", Texto(Trim(Txt(i, "CST").mid(1, 2)))},
-                {"COD_NATUREZA_PIS_COFINS", Texto(p.Natureza)},
-                {"CFOP", Texto(Trim(Txt(i, "CFOP")))},
-                {"DEVOLUCAO", false},
-                {"CODIGO_NCM", Texto(p.NCM)},
-                {"USUARIO_CANC", Texto(Trim(Txt(i, "NOME_USUARIO")))},
-                {"BASE_CALCULO_FCP", Dinheiro(Num(i, "BASE_ICMS"))},
-                {"ALIQUOTA_FCP", Num(i, "PERC_FCP")},
-                {"VALOR_FCP", Dinheiro(Num(i, "VALOR_FCP"))},
-            });
+// The insert of n items.
+QString InsercaoItens(int n) {
+    QString colunas, linha;
+    for (int c = 0; c < cNumColunasItem; ++c) {
+        if (c > 0) colunas += QStringLiteral(", "), linha += QStringLiteral(", ");
+        colunas += QLatin1String(cColunasItem[c]);
+        linha += u'?';
+    }
+    QString sql = QStringLiteral("INSERT INTO ITEM_VENDA (") + colunas + QStringLiteral(") VALUES ");
+    for (int i = 0; i < n; ++i) sql += (i > 0 ? QStringLiteral(", (") : QStringLiteral("(")) + linha + u')';
+    return sql;
 }
 
-std::unique_ptr<TSQLQuery> ItensZelimo(TSQLConnection *caixa, int id) {
-    // The product's rates by name of their own: the item's columns keep theirs.
-    return Abre(
-        caixa,
-        QStringLiteral("SELECT I.*, P.ALIQUOTA_PIS, P.ALIQUOTA_COFINS, U.NOME_USUARIO FROM ZELIMO_ITENS I "
-                       "INNER JOIN PRODUTOS P ON I.IDPRODUTO = P.ID LEFT JOIN USUARIOS U ON "
-                       "I.ID_USUARIO_CANC = U.ID WHERE I.IDZELIMO = :ID ORDER BY I.NUM_ITEM, I.ID"),
-        {{"ID", id}});
+// The sale's items, each with the server product's PIS/COFINS nature and NCM, a few dozen per insert; keys
+// from the pool when one is given, else 0 for the server's key trigger.
+void GravaItensVendaServidor(TSQLConnection *s, int chaveVenda, const std::vector<TVendaLocal::TItem> &itens,
+                             TProdutosServidor *produtos, TChavesGerador *chaves) {
+    for (std::size_t inicio = 0; inicio < itens.size(); inicio += cItensPorInsercao) {
+        const std::size_t fim = std::min(itens.size(), inicio + cItensPorInsercao);
+        TPosicionais valores;
+        valores.reserve(int(fim - inicio) * cNumColunasItem);
+        for (std::size_t k = inicio; k < fim; ++k) {
+            const TVendaLocal::TItem &item = itens[k];
+            const TProdutosServidor::TProduto p = ProdutoServidor(s, item.Produto, item.Numero, produtos);
+            for (int c = 0; c < cNumColunasItem; ++c) {
+                if (c == cColunaChaveItem)
+                    valores.push_back(chaves ? chaves->Toma(s) : 0);
+                else if (c == cColunaVenda)
+                    valores.push_back(chaveVenda);
+                else if (c == cColunaNatureza)
+                    valores.push_back(Texto(p.Natureza));
+                else if (c == cColunaNCM)
+                    valores.push_back(Texto(p.NCM));
+                else
+                    valores.push_back(item.Colunas.at(c));
+            }
+        }
+        Executa(s, InsercaoItens(int(fim - inicio)), valores);
+    }
+}
+
+// The item columns the push reads, in this order; the product's rates and the cancelling user's name come
+// from their own tables.
+constexpr const char *cLeituraItem =
+    "SELECT I.IDZELIMO, I.IDPRODUTO, I.NUM_ITEM, I.VALOR, I.QUANTIDADE, I.ALIQ_ICMS, I.VALOR_ICMS, I.BASE_ICMS, "
+    "I.ALIQ_ICMS_ST, I.VALOR_ICMS_ST, I.BASE_ICMS_ST, I.DESCONTO, I.VALOR_PIS, I.VALOR_COFINS, I.VALOR_TOTAL, "
+    "I.EAN13, I.CANCELADO, I.CST, I.CFOP, I.PERC_FCP, I.VALOR_FCP, P.ALIQUOTA_PIS, P.ALIQUOTA_COFINS, "
+    "U.NOME_USUARIO FROM ZELIMO_ITENS I INNER JOIN PRODUTOS P ON I.IDPRODUTO = P.ID LEFT JOIN USUARIOS U ON "
+    "I.ID_USUARIO_CANC = U.ID WHERE I.IDZELIMO IN ";
+enum TLeituraItem {
+    liZelimo, liProduto, liNumItem, liValor, liQuantidade, liAliqIcms, liValorIcms, liBaseIcms, liAliqIcmsSt,
+    liValorIcmsSt, liBaseIcmsSt, liDesconto, liValorPis, liValorCofins, liValorTotal, liEan13, liCancelado,
+    liCst, liCfop, liPercFcp, liValorFcp, liAliquotaPis, liAliquotaCofins, liNomeUsuario
+};
+
+// An item row of that read as it travels (amounts cut to two decimals in the full push).
+TVendaLocal::TItem LeItem(const TDataSet *i, TEnvio modo) {
+    const bool completo = modo == TEnvio::Completo;
+    const auto num = [&](TLeituraItem c) { return i->Fields(c)->AsFloat(); };
+    const auto txt = [&](TLeituraItem c) { return i->Fields(c)->AsString(); };
+    const auto valor = [&](TLeituraItem c) { return Dinheiro(completo ? CortaDuasCasas(num(c)) : num(c)); };
+    TVendaLocal::TItem r;
+    r.Produto = i->Fields(liProduto)->AsInteger();
+    r.Numero = i->Fields(liNumItem)->AsInteger();
+    r.Colunas = {
+        QVariant(),                                     // COD_ITEM_VENDA: given at the send
+        QVariant(),                                     // COD_VENDA: the sale's key
+        r.Produto,                                      // CONTADOR
+        valor(liValor),                                 // VALOR_PRODUTO
+        num(liQuantidade),                              // QUANTIDADE
+        num(liAliqIcms),                                // ALIQUOTA_ICMS
+        Dinheiro(num(liValorIcms)),                     // VALOR_ICMS
+        Dinheiro(num(liBaseIcms)),                      // BASE_CALCULO_ICMS
+        num(liAliqIcmsSt),                              // ALIQUOTA_ICMS_ST
+        Dinheiro(num(liValorIcmsSt)),                   // VALOR_ICMS_ST
+        Dinheiro(num(liBaseIcmsSt)),                    // BASE_ICMS_ST
+        0.0,                                            // DESCONTO
+        Dinheiro(num(liDesconto)),                      // VALOR_DESCONTO
+        Dinheiro(num(liValorPis)),                      // VALOR_PIS
+        Dinheiro(num(liValorCofins)),                   // VALOR_COFINS
+        Dinheiro(num(liValor)),                         // VALOR_BC_PIS
+        Dinheiro(num(liValor)),                         // VALOR_BC_COFINS
+        num(liAliquotaPis),                             // ALIQUOTA_PIS
+        num(liAliquotaCofins),                          // ALIQUOTA_COFINS
+        valor(liValorTotal),                            // VALOR_TOTAL_PRODUTO
+        Texto(Trim(txt(liEan13))),                      // COD_BARRA_ITEM
+        txt(liCancelado) == QLatin1String("S"),         // CANCELADO
+        r.Numero,                                       // ITEM
+        Texto(Trim(txt(liCst).mid(1, 2))),              // CST_ICMS
+        QVariant(),                                     // NATUREZA_PIS_COFINS: the server product's
+        Texto(Trim(txt(liCfop))),                       // CFOP
+        false,                                          // DEVOLUCAO
+        QVariant(),                                     // CODIGO_NCM: the server product's
+        Texto(Trim(txt(liNomeUsuario))),                // USUARIO_CANC
+        Dinheiro(num(liBaseIcms)),                      // BASE_CALCULO_FCP
+        num(liPercFcp),                                 // ALIQUOTA_FCP
+        Dinheiro(num(liValorFcp)),                      // VALOR_FCP
+    };
+    return r;
+}
+
+// The ids as the values of an "IN (:ID0, ...)" list of a hundred, the last one repeated to fill it, so
+// every read has the one text.
+constexpr int cIdsPorLeitura = 100;
+QString ListaIds() {
+    QStringList marcas;
+    for (int k = 0; k < cIdsPorLeitura; ++k) marcas << QStringLiteral(":ID%1").arg(k);
+    return QStringLiteral("(") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+TValores ValoresIds(const std::vector<int> &ids, std::size_t inicio) {
+    static const std::vector<QByteArray> nomes = [] {
+        std::vector<QByteArray> n;
+        for (int k = 0; k < cIdsPorLeitura; ++k) n.push_back("ID" + QByteArray::number(k));
+        return n;
+    }();
+    TValores valores;
+    for (int k = 0; k < cIdsPorLeitura; ++k)
+        valores.push_back({nomes[k].constData(), ids[std::min(ids.size() - 1, inicio + std::size_t(k))]});
+    return valores;
 }
 
 void ApagaItens(TSQLConnection *s, int chave) {
@@ -249,14 +306,8 @@ void TriggersItens(TSQLConnection *s, bool ligados) {
 }
 
 // Change given on a ticket payment, once per sale.
-void ContraVale(TSQLConnection *s, TSQLConnection *caixa, int id, int chave) {
-    auto troco =
-        Abre(caixa,
-             QStringLiteral("SELECT P.VALOR_TROCO, P.VALOR FROM ZELIMO P LEFT JOIN ZELIMO_FORMAPAG F ON "
-                            "P.ID = F.IDZELIMO WHERE P.ID = :ID AND P.VALOR_TROCO > 0 AND "
-                            "F.TIPO_DOCUMENTO = 4"),
-             {{"ID", id}});
-    if (troco->IsEmpty()) return;
+void ContraVale(TSQLConnection *s, const TDataSet *z, const TVendaLocal &local, int chave) {
+    if (!local.PagaEmTicket || !(Num(z, "VALOR_TROCO") > 0)) return;
     if (Primeiro(s, QStringLiteral("SELECT COD_VENDA FROM CONTRA_VALE WHERE COD_VENDA = :COD_VENDA"),
                  {{"COD_VENDA", chave}})
             .isValid())
@@ -265,8 +316,8 @@ void ContraVale(TSQLConnection *s, TSQLConnection *caixa, int id, int chave) {
             QStringLiteral("INSERT INTO CONTRA_VALE (     COD_VENDA,     VALOR,     VALOR_TICKET) VALUES "
                            "(:COD_VENDA, :VALOR, :VALOR_TICKET)"),
             {{"COD_VENDA", chave},
-             {"VALOR", Dinheiro(Num(troco.get(), "VALOR"))},
-             {"VALOR_TICKET", Dinheiro(Num(troco.get(), "VALOR_TROCO"))}});
+             {"VALOR", Dinheiro(Num(z, "VALOR"))},
+             {"VALOR_TICKET", Dinheiro(Num(z, "VALOR_TROCO"))}});
 }
 
 } // namespace
@@ -307,37 +358,93 @@ void GravaContaCorrente(TSQLConnection *s, TDateTime data, int chaveFluxo, doubl
             valores);
 }
 
-TVendaEnviada EnviaVenda(TSQLConnection *s, TSQLConnection *caixa, const TDataSet *z, int chaveFluxo,
+TVendaLocal LeVendaLocal(TSQLConnection *caixa, int idZelimo, TEnvio modo) {
+    return std::move(LeVendasLocais(caixa, {idZelimo}, modo)[idZelimo]);
+}
+
+std::map<int, TVendaLocal> LeVendasLocais(TSQLConnection *caixa, const std::vector<int> &ids, TEnvio modo) {
+    std::map<int, TVendaLocal> vendas;
+    for (const int id : ids) vendas[id];
+    const QString sqlItens = QLatin1String(cLeituraItem) + ListaIds() +
+                             QStringLiteral(" ORDER BY I.IDZELIMO, I.NUM_ITEM, I.ID");
+    const QString sqlPagamentos =
+        QStringLiteral("SELECT F.IDZELIMO, F.TIPO_DOCUMENTO, F.VALOR AS VALOR_PGTO, F.TIPO_TEF FROM "
+                       "ZELIMO_FORMAPAG F WHERE F.IDZELIMO IN ") +
+        ListaIds();
+    for (std::size_t inicio = 0; inicio < ids.size(); inicio += cIdsPorLeitura) {
+        const TValores valores = ValoresIds(ids, inicio);
+        auto itens = Abre(caixa, sqlItens, valores);
+        for (itens->First(); !itens->Eof(); itens->Next())
+            vendas[itens->Fields(liZelimo)->AsInteger()].Itens.push_back(LeItem(itens.get(), modo));
+        auto pagamentos = Abre(caixa, sqlPagamentos, valores);
+        for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
+            if (pagamentos->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->IsNull()) continue;
+            TVendaLocal &venda = vendas[Int(pagamentos.get(), "IDZELIMO")];
+            const int tipo = Int(pagamentos.get(), "TIPO_DOCUMENTO");
+            SomaRecebimento(venda.Recebimentos, tipo, Currency::FromDouble(Num(pagamentos.get(), "VALOR_PGTO")),
+                            Txt(pagamentos.get(), "TIPO_TEF"));
+            if (tipo == 4) venda.PagaEmTicket = true;
+        }
+    }
+    return vendas;
+}
+
+int TChavesGerador::Toma(TSQLConnection *s) {
+    if (FChaves.empty()) {
+        // A thousand keys at most a round trip; the generator form the server answers, once a row.
+        const std::size_t quantas = std::clamp<std::size_t>(FRestantes, 1, 1000);
+        auto q = Abre(s,
+                      QStringLiteral("SELECT GEN_ID(%1,1) as ID FROM RDB$DATABASE, generate_series(1, CAST(:QUANTAS "
+                                     "AS INTEGER))")
+                          .arg(QLatin1String(FGerador)),
+                      {{"QUANTAS", int(quantas)}});
+        for (q->First(); !q->Eof(); q->Next()) FChaves.push_back(q->Fields(0)->AsInteger());
+        if (FChaves.empty() || std::any_of(FChaves.begin(), FChaves.end(), [](int c) { return c <= 0; })) {
+            FChaves.clear();
+            throw Exception(
+                QStringLiteral("O servidor não forneceu a chave de %1.").arg(QLatin1String(FGerador)));
+        }
+        std::sort(FChaves.begin(), FChaves.end(), std::greater<>());
+    }
+    const int chave = FChaves.back();
+    FChaves.pop_back();
+    if (FRestantes > 0) --FRestantes;
+    return chave;
+}
+
+TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal &local, int chaveFluxo,
                          int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
-                         TProdutosServidor *produtos) {
+                         TProdutosServidor *produtos, TChavesEnvio *chaves) {
     TVendaEnviada r;
     chaveTomada = 0;
     const int id = Int(z, "ID");
     const bool completo = modo == TEnvio::Completo;
+    // The full push's items take their keys from the item generator (the key trigger is off while it writes
+    // them); the per-sale push's from that trigger.
+    TChavesGerador chavesItens("gen_item_venda", local.Itens.size());
+    TChavesGerador *itens = !completo ? nullptr : chaves ? &chaves->Itens : &chavesItens;
     TTransacao transacao(s);
 
     // The sale is found again by its till id, till and day, however its invoice texts changed since.
-    auto achada =
-        Abre(s,
-             QStringLiteral("SELECT COD_VENDA, FECHADO FROM VENDA WHERE COD_VENDA_ESTACAO = "
-                            ":COD_VENDA_ESTACAO AND ECF = :ECF AND DATA = :DATA ORDER BY COD_VENDA"),
-             {{"COD_VENDA_ESTACAO", id}, {"ECF", ecf}, {"DATA", Data(Dt(z, "DATA_ZELIMO"))}});
-    const bool nova = achada->IsEmpty();
-    auto itens = ItensZelimo(caixa, id);
-    const TValores valores = ValoresVenda(caixa, z, chaveFluxo, ecf, modo);
+    const TPosicionais achada = PrimeiraLinha(
+        s,
+        QStringLiteral("SELECT COD_VENDA, FECHADO FROM VENDA WHERE COD_VENDA_ESTACAO = "
+                       ":COD_VENDA_ESTACAO AND ECF = :ECF AND DATA = :DATA ORDER BY COD_VENDA"),
+        {{"COD_VENDA_ESTACAO", id}, {"ECF", ecf}, {"DATA", Data(Dt(z, "DATA_ZELIMO"))}});
+    const bool nova = achada.isEmpty();
+    const TValores valores = ValoresVenda(z, local.Recebimentos, chaveFluxo, ecf, modo);
 
     if (nova) {
-        r.Chave = chaveTomada = ChaveGerador(s, "gen_venda");
+        r.Chave = chaveTomada = chaves ? chaves->Vendas.Toma(s) : ChaveGerador(s, "gen_venda");
         GravaVendaServidor(s, r.Chave, valores);
         const double prazo = ValorDe(valores, "REC_OUTROS").toDouble();
         if (prazo != 0 && Int(z, "IDCLIENTE") != clientePadrao && chaveFluxo > 0)
             GravaContaCorrente(s, Dt(z, "DATA_ZELIMO"), chaveFluxo, prazo, r.Chave, QStringLiteral("D"),
                                Int(z, "IDCLIENTE"));
-        ContraVale(s, caixa, id, r.Chave);
-        if (!itens->IsEmpty()) {
+        ContraVale(s, z, local, r.Chave);
+        if (!local.Itens.empty()) {
             if (completo) TriggersItens(s, false);
-            for (itens->First(); !itens->Eof(); itens->Next())
-                GravaItemVendaServidor(s, r.Chave, itens.get(), modo, produtos);
+            GravaItensVendaServidor(s, r.Chave, local.Itens, produtos, itens);
             if (completo) TriggersItens(s, true);
             r.Itens = true;
         }
@@ -345,13 +452,13 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, TSQLConnection *caixa, const TDataSe
             Executa(s, QStringLiteral("UPDATE VENDA SET SAIDA = TRUE WHERE COD_VENDA = :COD_VENDA; "),
                     {{"COD_VENDA", r.Chave}});
     } else {
-        r.Chave = achada->Fields(0)->AsInteger();
-        const bool fechada = achada->Fields(1)->AsBoolean();
+        r.Chave = achada.at(0).toInt();
+        const bool fechada = achada.at(1).toBool();
         if (completo && fechada && chaveFluxo == 0) {
             // On the server already, closed, and no session copy to tie it to: nothing more is sent.
         } else {
             if (completo && fechada) AtualizaVendaServidor(s, r.Chave, z, valores);
-            if (!itens->IsEmpty()) {
+            if (!local.Itens.empty()) {
                 if (completo) {
                     TriggersItens(s, false);
                     ApagaItens(s, r.Chave);
@@ -359,8 +466,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, TSQLConnection *caixa, const TDataSe
                 } else {
                     ApagaItens(s, r.Chave);
                 }
-                for (itens->First(); !itens->Eof(); itens->Next())
-                    GravaItemVendaServidor(s, r.Chave, itens.get(), modo, produtos);
+                GravaItensVendaServidor(s, r.Chave, local.Itens, produtos, itens);
                 r.Itens = true;
             }
         }
@@ -377,6 +483,42 @@ void MarcaVendaEnviada(TSQLConnection *caixa, int idZelimo, bool itens) {
                 {{"ID", idZelimo}});
     Executa(caixa, QStringLiteral("UPDATE ZELIMO SET ZELIMO.SINCRONIZADO = 'S' WHERE ZELIMO.ID = :ID"),
             {{"ID", idZelimo}});
+    transacao.Confirma();
+}
+
+TMarcasVendas::~TMarcasVendas() {
+    try {
+        Grava();
+    } catch (...) {
+        // Those sales go again with the next push, which finds them on the server.
+    }
+}
+
+void TMarcasVendas::Adiciona(int idZelimo, bool itens, const QString &numeroDoc) {
+    FZelimos.push_back(idZelimo);
+    if (itens) FComItens.push_back(idZelimo);
+    FDocumentos << numeroDoc;
+}
+
+QString TMarcasVendas::Documentos() const {
+    return FDocumentos.join(QStringLiteral(", "));
+}
+
+void TMarcasVendas::Grava() {
+    if (FZelimos.empty()) return;
+    const std::vector<int> zelimos = std::move(FZelimos), comItens = std::move(FComItens);
+    FZelimos.clear();
+    FComItens.clear();
+    FDocumentos.clear();
+    TTransacao transacao(FCaixa);
+    const QString itens = QStringLiteral("UPDATE ZELIMO_ITENS SET SINCRONIZADO = 'S' WHERE IDZELIMO IN ") +
+                          ListaIds();
+    for (std::size_t inicio = 0; inicio < comItens.size(); inicio += cIdsPorLeitura)
+        Executa(FCaixa, itens, ValoresIds(comItens, inicio));
+    const QString vendas =
+        QStringLiteral("UPDATE ZELIMO SET ZELIMO.SINCRONIZADO = 'S' WHERE ZELIMO.ID IN ") + ListaIds();
+    for (std::size_t inicio = 0; inicio < zelimos.size(); inicio += cIdsPorLeitura)
+        Executa(FCaixa, vendas, ValoresIds(zelimos, inicio));
     transacao.Confirma();
 }
 

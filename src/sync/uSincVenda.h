@@ -6,9 +6,12 @@
 #pragma once
 
 #include "SysUtils.h"
+#include "uSincServidor.h"
 
+#include <cstddef>
 #include <map>
 #include <QString>
+#include <vector>
 
 class TSQLConnection;
 class TDataSet;
@@ -31,12 +34,53 @@ struct TProdutosServidor {
     std::map<int, TProduto> Lidos;
 };
 
-// The sale of the zelimo row. chaveFluxo: the server session key (0: no session copy); clientePadrao: the
-// default customer, whose on-account payments make no debit; ecf: this till. A failure raises after the
-// server transaction was rolled back; Chave then holds the key taken, when one was.
-TVendaEnviada EnviaVenda(TSQLConnection *servidor, TSQLConnection *caixa, const TDataSet *zelimo,
+// What the till holds of a sale besides its zelimo row, as it travels: its items (their server columns in
+// insert order, the server product's and the keys still blank), the receipt amounts of its payments, and
+// whether one of its payments is a ticket (change given then goes as a ticket change).
+struct TVendaLocal {
+    struct TItem {
+        int Produto = 0;
+        int Numero = 0;
+        TPosicionais Colunas;
+    };
+    std::vector<TItem> Itens;
+    TRecebimentos Recebimentos{};
+    bool PagaEmTicket = false;
+};
+
+// The till rows of one sale, and of many sales in a few reads (a hundred sales a read).
+TVendaLocal LeVendaLocal(TSQLConnection *caixa, int idZelimo, TEnvio modo);
+std::map<int, TVendaLocal> LeVendasLocais(TSQLConnection *caixa, const std::vector<int> &idsZelimo,
+                                          TEnvio modo);
+
+// Keys from a server generator, taken for many rows in one round trip. Keys are never given back: one taken
+// and not used is a gap, as with a key taken for a sale that then failed.
+class TChavesGerador {
+public:
+    // restantes: how many rows may still want a key (no more are taken than that).
+    TChavesGerador(const char *gerador, std::size_t restantes) : FGerador(gerador), FRestantes(restantes) {}
+    int Toma(TSQLConnection *servidor);
+
+private:
+    const char *FGerador;
+    std::vector<int> FChaves; // taken and not used yet, the next one last
+    std::size_t FRestantes;
+};
+
+// Where the full push's keys come from: the sale generator for its sales, the item generator for their items
+// (the item key trigger is off while the full push writes items).
+struct TChavesEnvio {
+    TChavesGerador Vendas, Itens;
+};
+
+// The sale of the zelimo row. local: its till rows; chaveFluxo: the server session key (0: no session
+// copy); clientePadrao: the default customer, whose on-account payments make no debit; ecf: this till;
+// chaves: where the keys come from (none: the sale's straight from the generator, the items' from the server's
+// key trigger). A failure raises after the server transaction was rolled back; chaveTomada then holds the key
+// taken, when one was.
+TVendaEnviada EnviaVenda(TSQLConnection *servidor, const TDataSet *zelimo, const TVendaLocal &local,
                          int chaveFluxo, int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
-                         TProdutosServidor *produtos = nullptr);
+                         TProdutosServidor *produtos = nullptr, TChavesEnvio *chaves = nullptr);
 
 // An on-account entry unless an identical one exists (the balance the customer had, minus the amount).
 void GravaContaCorrente(TSQLConnection *servidor, TDateTime data, int chaveFluxo, double valor,
@@ -47,5 +91,33 @@ double CortaDuasCasas(double valor);
 
 // Local flags of a sale the server holds whole: its items (when written) and the zelimo.
 void MarcaVendaEnviada(TSQLConnection *caixa, int idZelimo, bool itens);
+
+// The same flags for several sales the server holds, set in one till transaction (each till transaction
+// costs forced writes). A sale whose flags did not get set goes again with the next push, which finds it on
+// the server and writes no second copy of it.
+class TMarcasVendas {
+public:
+    explicit TMarcasVendas(TSQLConnection *caixa) : FCaixa(caixa) {}
+    // Sets what is still waiting when the run ends by an error (a failure there is left for the next push).
+    ~TMarcasVendas();
+    TMarcasVendas(const TMarcasVendas &) = delete;
+    TMarcasVendas &operator=(const TMarcasVendas &) = delete;
+
+    void Adiciona(int idZelimo, bool itens, const QString &numeroDoc);
+    // Enough sales wait to be flagged together.
+    bool Cheio() const { return FZelimos.size() >= cLote; }
+    bool Vazio() const { return FZelimos.empty(); }
+    // The document numbers of the sales waiting.
+    QString Documentos() const;
+    // Sets the flags of the waiting sales and forgets them, set or not: a failure raises with none set.
+    void Grava();
+
+    static constexpr std::size_t cLote = 100;
+
+private:
+    TSQLConnection *FCaixa;
+    std::vector<int> FZelimos, FComItens;
+    QStringList FDocumentos;
+};
 
 } // namespace Sincroniza

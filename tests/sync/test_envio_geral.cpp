@@ -161,6 +161,97 @@ TEST_P(EnvioGeral, TriggersThatCannotBeSwitchedAreReportedAndTheSaleWaits) {
     TriggersLigados();
 }
 
+// More sales than one till transaction flags: one refused by the server in the middle of the first hundred
+// stays unsent with nothing of it on the server, every other one is flagged, and the next run sends the
+// refused one alone.
+TEST_P(EnvioGeral, ASaleRefusedAmidManyLeavesTheOthersFlaggedAndGoesAloneNextTime) {
+    constexpr int cVendas = 130, cPrimeira = 1001, cRecusada = cPrimeira + 59;
+    Sessao(1, Dia(18));
+    for (int id = cPrimeira; id < cPrimeira + cVendas; ++id) {
+        Zelimo(id, Dia(18), QStringLiteral("7.5"));
+        Item(id * 10 + 1, id, 501 + id % 2, QStringLiteral("3"), QStringLiteral("2.5"));
+        Pagamento(id * 10, id, id % 3 == 0 ? 2 : 0, QStringLiteral("7.5"));
+    }
+    ExecServidor(QStringLiteral(
+        "create function recusa_venda() returns trigger language plpgsql as $$ begin if "
+        "new.cod_venda_estacao = %1 then raise exception 'venda recusada'; end if; return new; end $$; "
+        "create trigger recusa_venda before insert on venda for each row execute function recusa_venda()")
+                     .arg(cRecusada));
+    Dialogs.ExpectBox(QStringLiteral("venda recusada")).Containing();
+    Dm->SincronizaDadosServidor(false);
+
+    EXPECT_EQ(Conta(QStringLiteral("venda")), cVendas - 1);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = %1").arg(cRecusada)), 0);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), cVendas - 1);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda i join venda v on v.cod_venda = i.cod_venda"),
+                    QStringLiteral("i.item = v.cod_venda_estacao * 10 + 1 and i.quantidade = 3 and "
+                                   "i.valor_total_produto = 7.5")),
+              cVendas - 1);
+    EXPECT_EQ(Conta(QStringLiteral("log_sinc_vendas"), QStringLiteral("id_venda = %1").arg(cRecusada)), 1);
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo where sincronizado = 'S'")),
+              QString::number(cVendas - 1));
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'S'")),
+              QString::number(cVendas - 1));
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = %1").arg(cRecusada)), "N");
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo_itens where idzelimo = %1").arg(cRecusada)),
+              "N");
+    TriggersLigados();
+
+    ExecServidor(QStringLiteral("drop trigger recusa_venda on venda"));
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), cVendas);
+    EXPECT_EQ(ScalarServidor(QStringLiteral("select count(distinct cod_venda_estacao) from venda")).toInt(),
+              cVendas);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), cVendas);
+    EXPECT_EQ(ScalarServidor(QStringLiteral("select count(distinct cod_item_venda) from item_venda")).toInt(),
+              cVendas);
+    // Cash and card payments each reached their receipt column.
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("rec_dinheiro + rec_debito = 7.5 and troco = 0")),
+              cVendas);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("rec_debito = 7.5")), cVendas / 3);
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo where sincronizado = 'S'")),
+              QString::number(cVendas));
+    EXPECT_EQ(ScalarServidor(QStringLiteral("select n from disparos")).toInt(), 0);
+    TriggersLigados();
+}
+
+// The server holds the sales but the till cannot flag them (as when the terminal stops between the two): the
+// next run finds each sale on the server and writes no second copy of it or of its items.
+TEST_P(EnvioGeral, SalesTheServerTookButTheTillDidNotFlagAreNotCopiedTwice) {
+    Sessao(1, Dia(19));
+    VendaSimples(801, Dia(19));
+    VendaSimples(802, Dia(19), 4);
+    Exec(QStringLiteral("update zelimo set valor_troco = 2 where id = 802"));
+    Exec(QStringLiteral("create exception sem_marca 'marca recusada'"));
+    Exec(QStringLiteral("create trigger sem_marca for zelimo before update as begin if (new.sincronizado = "
+                        "'S') then exception sem_marca; end"));
+    Dialogs.ExpectBox(QStringLiteral("Erro ao sincronizar dados do zelimo: 801, 802"))
+        .Containing();
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 4);
+    EXPECT_EQ(Conta(QStringLiteral("contra_vale")), 1);
+    EXPECT_EQ(Local(QStringLiteral("select list(sincronizado) from (select sincronizado from zelimo order by "
+                                   "id)")),
+              "N,N");
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'S'")), "0");
+
+    Exec(QStringLiteral("drop trigger sem_marca"));
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao in (801, 802)")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 4);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda i join venda v on v.cod_venda = i.cod_venda"),
+                    QStringLiteral("v.cod_venda_estacao = 802")),
+              2);
+    EXPECT_EQ(Conta(QStringLiteral("contra_vale")), 1);
+    EXPECT_EQ(Local(QStringLiteral("select list(sincronizado) from (select sincronizado from zelimo order by "
+                                   "id)")),
+              "S,S");
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'S'")), "4");
+    TriggersLigados();
+}
+
 TEST_P(EnvioGeral, CardPaymentsOfTheLastDayAreCopiedOnceWithTheirReceivables) {
     ExecServidor(
         QStringLiteral("insert into cartao (cod_cartao, descricao, contas_pagar_receber, dias) values "

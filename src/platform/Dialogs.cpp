@@ -5,11 +5,25 @@
 #include <array>
 #include <QDialog>
 #include <QInputDialog>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
 
 namespace {
+
+// Every box and form the operator is shown, with its text and the answer, for support and for the
+// black-box runs: off unless the category is switched on (QT_LOGGING_RULES="zelimo.caixas.info=true").
+Q_LOGGING_CATEGORY(lcCaixas, "zelimo.caixas", QtWarningMsg)
+
+// One line a box: the text's line breaks become " / ".
+QString UmaLinha(const QString &texto) {
+    QString linha = texto;
+    linha.replace(QLatin1String("\r\n"), QLatin1String(" / "));
+    linha.replace(QLatin1Char('\n'), QLatin1String(" / "));
+    linha.replace(QLatin1Char('\r'), QLatin1String(" / "));
+    return linha;
+}
 
 struct TButtonInfo {
     TMsgDlgBtn Button;
@@ -84,10 +98,18 @@ int ShowQtMessage(const TDialogRequest &request) {
         if (result == request.DefaultButton) box.setDefaultButton(button);
         if (result == mrCancel) box.setEscapeButton(button);
     }
-    box.exec();
+    QStringList botoes;
     for (const auto &[button, result] : std::as_const(added))
-        if (box.clickedButton() == button) return result;
-    return mrCancel;
+        botoes << button->text();
+    qCInfo(lcCaixas, "caixa \"%s\": %s [%s]", qUtf8Printable(UmaLinha(request.Caption)),
+           qUtf8Printable(UmaLinha(request.Text)), qUtf8Printable(botoes.join(QLatin1Char('|'))));
+    box.exec();
+    int resposta = mrCancel;
+    for (const auto &[button, result] : std::as_const(added))
+        if (box.clickedButton() == button) resposta = result;
+    qCInfo(lcCaixas, "resposta \"%s\": %s", qUtf8Printable(UmaLinha(request.Caption)),
+           qUtf8Printable(ButtonCaption(resposta)));
+    return resposta;
 }
 
 int ShowQtInput(TDialogRequest &request) {
@@ -97,12 +119,16 @@ int ShowQtInput(TDialogRequest &request) {
     box.setTextValue(request.Value);
     box.setOkButtonText(ButtonCaption(mrOk));
     box.setCancelButtonText(ButtonCaption(mrCancel));
+    qCInfo(lcCaixas, "pergunta \"%s\": %s", qUtf8Printable(UmaLinha(request.Caption)),
+           qUtf8Printable(UmaLinha(request.Text)));
     if (box.exec() != QDialog::Accepted) return mrCancel;
     request.Value = box.textValue();
     return mrOk;
 }
 
 int ShowQtForm(QDialog &form) {
+    qCInfo(lcCaixas, "janela \"%s\": %s", qUtf8Printable(UmaLinha(form.windowTitle())),
+           form.metaObject()->className());
     return form.exec();
 }
 

@@ -5,8 +5,11 @@
 #include "uLibrary.h"
 #include "uSincServidor.h"
 
+#include <bit>
 #include <optional>
 #include <QHash>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Sincroniza;
 
@@ -24,6 +27,49 @@ double DuasCasas(double valor) {
 double QuatroCasas(double valor) {
     return StrToFloat(FormatFloat(QStringLiteral("0.0000"), valor));
 }
+
+// A rounding of the rows of a pull, each value rounded once per run: a catalogue repeats few amounts (prices,
+// rates, zeros), and the rounding goes through the picture's text. Keyed by the value's bits, so -0 and 0
+// stay apart.
+class TArredondados {
+public:
+    explicit TArredondados(double (*arredonda)(double)) : FArredonda(arredonda) {}
+    double operator()(double valor) {
+        const quint64 chave = std::bit_cast<quint64>(valor);
+        const auto it = FFeitos.constFind(chave);
+        if (it != FFeitos.constEnd()) return *it;
+        const double feito = FArredonda(valor);
+        FFeitos.insert(chave, feito);
+        return feito;
+    }
+
+private:
+    double (*FArredonda)(double);
+    QHash<quint64, double> FFeitos;
+};
+
+// The columns of one piece of a server read, each found by name once per piece rather than once per row, read
+// as the row readers of the statement layer read them.
+class TColunas {
+public:
+    explicit TColunas(const TDataSet &q) : FLinha(q) {}
+    QString Texto(const char *campo) {
+        const QString t = Campo(campo).AsString();
+        return t.isNull() ? QStringLiteral("") : t;
+    }
+    double Numero(const char *campo) { return Campo(campo).AsFloat(); }
+    int Inteiro(const char *campo) { return Campo(campo).AsInteger(); }
+
+private:
+    const TField &Campo(const char *campo) {
+        const std::string_view nome(campo);
+        auto it = FCampos.find(nome);
+        if (it == FCampos.end()) it = FCampos.emplace(nome, FLinha.FieldByName(QLatin1String(campo))).first;
+        return *it->second;
+    }
+    const TDataSet &FLinha;
+    std::unordered_map<std::string_view, const TField *> FCampos;
+};
 
 bool UmDe(const QString &codigo, std::initializer_list<const char *> formas) {
     for (const char *f : formas)
@@ -75,7 +121,7 @@ constexpr int cLoteProdutos = 500;
 class TLoteProdutos {
 public:
     TLoteProdutos(TDmVarnel::TSincronizacao &s, const QString &sql)
-        : FServidor(s.Servidor), FTransacao(s.Caixa), FGrava(std::in_place, s.Caixa, sql) {}
+        : FSincronizacao(s), FTransacao(s.Caixa), FGrava(std::in_place, s.Caixa, sql) {}
 
     // Writes one product. A product the till refuses is reported and left out; the engine undoes a failed
     // statement whole, so it keeps its old row and the rest of the batch stands.
@@ -94,9 +140,10 @@ public:
     // Commits the batch, then marks its products on the server.
     void Fecha() {
         FGrava.reset();
+        Pinta(FSincronizacao);
         FTransacao.Confirma();
         if (FGravados.isEmpty()) return;
-        Executa(FServidor,
+        Executa(FSincronizacao.Servidor,
                 QStringLiteral("update produto set sincronizado = 'S' where contador = any(cast(:codigos as "
                                "integer[]))"),
                 {{"codigos", QString(u'{' + FGravados.join(u',') + u'}')}});
@@ -104,7 +151,7 @@ public:
     }
 
 private:
-    TSQLConnection *FServidor;
+    TDmVarnel::TSincronizacao &FSincronizacao;
     TTransacao FTransacao;
     std::optional<TComandoCaixa> FGrava;
     QStringList FGravados;
@@ -176,16 +223,19 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
     std::optional<TLoteProdutos> lote;
     // The classification of a code and rate found or made once per run.
     QHash<QString, int> classificacoes;
+    TArredondados duasCasas(DuasCasas), quatroCasas(QuatroCasas);
     for (int ultimo = 0;;) {
+        Pinta(s);
         const auto q = LeServidor(s, sql, {ultimo});
         int linhas = 0;
+        TColunas c(*q);
         for (q->First(); !q->Eof(); q->Next(), Respira(s)) {
             ++linhas;
-            const int contador = Inteiro(*q, "contador");
+            const int contador = c.Inteiro("contador");
             ultimo = contador;
-            double preco = QuatroCasas(Numero(*q, "preco_venda"));
-            const double icms = Numero(*q, "icms");
-            const QString conteudo = Texto(*q, "conteudo");
+            double preco = quatroCasas(c.Numero("preco_venda"));
+            const double icms = c.Numero("icms");
+            const QString conteudo = c.Texto("conteudo");
             const int tributacao = CodigoTributacao(conteudo, icms);
             if (!lote) lote.emplace(s, produtosIU);
             const QString chave = Trim(conteudo) + QLatin1Char('|') + QString::number(icms, 'g', 17);
@@ -195,52 +245,52 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                 if (classificacao > 0) classificacoes.insert(chave, classificacao);
             }
             if (classificacao <= 0 || tributacao == -1) continue;
-            if (Numero(*q, "preco_promocao") > 0) preco = Numero(*q, "preco_promocao");
-            const QString barras = StrZero(Texto(*q, "cod_barra"), 13);
-            const QString cst = Texto(*q, "cod_cst_pis_cofins_saida");
+            if (c.Numero("preco_promocao") > 0) preco = c.Numero("preco_promocao");
+            const QString barras = StrZero(c.Texto("cod_barra"), 13);
+            const QString cst = c.Texto("cod_cst_pis_cofins_saida");
             const QVector<QVariant> valores{
                 contador,
-                Texto(*q, "nome"),
-                Texto(*q, "referencia"),
+                c.Texto("nome"),
+                c.Texto("referencia"),
                 Texto(barras),
                 Texto(barras),
-                Inteiro(*q, "cod_setor"),
+                c.Inteiro("cod_setor"),
                 0,
-                Texto(*q, "unidade"),
-                DuasCasas(Numero(*q, "qtd_atacado")),
-                DuasCasas(icms),
+                c.Texto("unidade"),
+                duasCasas(c.Numero("qtd_atacado")),
+                duasCasas(icms),
                 0.0,
                 classificacao,
                 0.0,
-                DuasCasas(Numero(*q, "valor_custo")),
-                DuasCasas(preco),
+                duasCasas(c.Numero("valor_custo")),
+                duasCasas(preco),
                 0,
                 0.0,
-                DuasCasas(Numero(*q, "comissao")),
+                duasCasas(c.Numero("comissao")),
                 0,
                 tributacao,
-                Fracionado(Texto(*q, "peso_unidade")),
-                Texto(*q, "codigo_ncm"),
+                Fracionado(c.Texto("peso_unidade")),
+                c.Texto("codigo_ncm"),
                 0.0,
-                DuasCasas(Numero(*q, "base_calculo_st")),
+                duasCasas(c.Numero("base_calculo_st")),
                 QStringLiteral("N"),
                 QStringLiteral("N"),
                 0,
                 QStringLiteral("T"),
                 QStringLiteral("T"),
                 0.0,
-                DuasCasas(Numero(*q, "pis")),
-                DuasCasas(Numero(*q, "cofins")),
+                duasCasas(c.Numero("pis")),
+                duasCasas(c.Numero("cofins")),
                 QStringLiteral(""),
                 0,
                 QStringLiteral("000"),
                 QStringLiteral("5102"),
-                Texto(*q, "cod_cest"),
+                c.Texto("cod_cest"),
                 cst,
                 cst,
-                DuasCasas(Numero(*q, "preco_atacado")),
-                Texto(*q, "cod_benef"),
-                DuasCasas(Numero(*q, "perc_fcp")),
+                duasCasas(c.Numero("preco_atacado")),
+                c.Texto("cod_benef"),
+                duasCasas(c.Numero("perc_fcp")),
                 gIDEmpresa,
             };
             // The procedure cuts the texts to the columns; a product the till still refuses is reported and

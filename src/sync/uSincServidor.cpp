@@ -301,10 +301,13 @@ QDate Data(const TDataSet &q, const char *campo) {
 }
 
 void Respira(TDmVarnel::TSincronizacao &s) {
-    // The clock is read every few rows only; the dialog repaints at least ten times a second.
-    if (++s.Linhas < 20) return;
-    s.Linhas = 0;
-    if (s.Pintura.isValid() && s.Pintura.elapsed() < 100) return;
+    // The dialog repaints twenty times a second while rows are walked (reading the clock costs next to
+    // nothing beside a row).
+    if (s.Pintura.isValid() && s.Pintura.elapsed() < 50) return;
+    Pinta(s);
+}
+
+void Pinta(TDmVarnel::TSincronizacao &s) {
     s.Pintura.start();
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

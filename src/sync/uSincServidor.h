@@ -27,7 +27,6 @@ class QSqlQuery;
 struct TDmVarnel::TSincronizacao {
     TSQLConnection *Servidor = nullptr;
     TSQLConnection *Caixa = nullptr;
-    int Linhas = 0;        // rows walked since the clock was last read
     QElapsedTimer Pintura; // since the wait dialog last painted
 };
 
@@ -145,8 +144,10 @@ void SomaRecebimento(TRecebimentos &r, int tipoDocumento, Currency valor, const 
 // The one transaction guard of the save routine serves the pushes too.
 using ::TTransacao;
 
-// Lets the wait dialog of a pull repaint every so many rows; user input waits (the run holds the screen).
+// Lets the wait dialog of a pull repaint when it last did a while ago / now (before a step that may hold the
+// screen for a moment: a commit, a server read); user input waits (the run holds the screen).
 void Respira(TDmVarnel::TSincronizacao &s);
+void Pinta(TDmVarnel::TSincronizacao &s);
 
 // The integration server of a run, connected anew (the connection module re-reads [SERVIDOR] first when it
 // exists), with a bounded connect and bounded statement and lock waits. Raises when it cannot connect.

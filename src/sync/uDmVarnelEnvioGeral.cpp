@@ -51,11 +51,12 @@ public:
         auto it = FDoDia.find(dia);
         if (it == FDoDia.end()) it = FDoDia.emplace(dia, DoDia(id)).first;
         if (it->second != 0) return it->second;
-        return Primeiro(FCaixa,
-                        QStringLiteral("SELECT C.ID_CAIXA FROM CAIXA_MOV C INNER JOIN ZELIMO P ON C.IDZELIMO = "
-                                       "P.ID WHERE CAST(C.DATA_MOV AS DATE) = CAST(P.DATA_ZELIMO AS DATE) AND "
-                                       "C.IDZELIMO = :ID"),
-                        {{"ID", id}})
+        return Primeiro(
+                   FCaixa,
+                   QStringLiteral("SELECT C.ID_CAIXA FROM CAIXA_MOV C INNER JOIN ZELIMO P ON C.IDZELIMO = "
+                                  "P.ID WHERE CAST(C.DATA_MOV AS DATE) = CAST(P.DATA_ZELIMO AS DATE) AND "
+                                  "C.IDZELIMO = :ID"),
+                   {{"ID", id}})
             .toInt();
     }
 
@@ -66,8 +67,9 @@ private:
                 "SELECT C.ID AS ID_CAIXA FROM CAIXA C  INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
                 "date) = cast(P.DATA_ZELIMO as date)  AND C.CAIXA = :CAIXA AND C.FECHADO = 'N' WHERE P.ID = "
                 ":ID"),
-            QStringLiteral("SELECT C.ID AS ID_CAIXA FROM CAIXA C INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
-                           "date) = cast(P.DATA_ZELIMO as date) AND C.CAIXA = :CAIXA WHERE P.ID = :ID"),
+            QStringLiteral(
+                "SELECT C.ID AS ID_CAIXA FROM CAIXA C INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
+                "date) = cast(P.DATA_ZELIMO as date) AND C.CAIXA = :CAIXA WHERE P.ID = :ID"),
         };
         for (const QString &sql : consultas) {
             const int sessao = Primeiro(FCaixa, sql, {{"CAIXA", FNumeroCaixa}, {"ID", id}}).toInt();
@@ -95,11 +97,11 @@ private:
     static int Busca(TSQLConnection *s, int sessao, int ecf, TDateTime data) {
         const int chave = ChaveFluxoCaixa(s, sessao, ecf, data);
         if (chave > 0) return chave;
-        return Primeiro(
-                   s,
-                   QStringLiteral("SELECT COD_FLUXO_CAIXA FROM FLUXO_CAIXA WHERE COD_FLUXO_CAIXA_ESTACAO = "
-                                  ":COD_FLUXO_CAIXA_ESTACAO AND DATA = :DATA ORDER BY COD_FLUXO_CAIXA LIMIT 1"),
-                   {{"COD_FLUXO_CAIXA_ESTACAO", sessao}, {"DATA", Data(data)}})
+        return Primeiro(s,
+                        QStringLiteral(
+                            "SELECT COD_FLUXO_CAIXA FROM FLUXO_CAIXA WHERE COD_FLUXO_CAIXA_ESTACAO = "
+                            ":COD_FLUXO_CAIXA_ESTACAO AND DATA = :DATA ORDER BY COD_FLUXO_CAIXA LIMIT 1"),
+                        {{"COD_FLUXO_CAIXA_ESTACAO", sessao}, {"DATA", Data(data)}})
             .toInt();
     }
 
@@ -244,12 +246,14 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
     // The till rows of all these sales are read in a few reads; the flags of the sales the server took are
     // set a hundred sales at a time.
     std::vector<int> ids;
-    for (zelimos->First(); !zelimos->Eof(); zelimos->Next()) ids.push_back(Int(zelimos.get(), "ID"));
+    for (zelimos->First(); !zelimos->Eof(); zelimos->Next())
+        ids.push_back(Int(zelimos.get(), "ID"));
     const std::map<int, TVendaLocal> locais = LeVendasLocais(caixa, ids, TEnvio::Completo);
     TSessoesVendas sessoesVendas(caixa, PAFECF ? PAFECF->gCaixa : QString());
     TFluxosVendas fluxos;
     std::size_t itens = 0;
-    for (const auto &[id, local] : locais) itens += local.Itens.size();
+    for (const auto &[id, local] : locais)
+        itens += local.Itens.size();
     TChavesEnvio chaves{{"gen_venda", ids.size()}, {"gen_item_venda", itens}};
     TMarcasVendas marcas(caixa);
     const auto marca = [&] {

@@ -1,5 +1,6 @@
 #include "uSincServidor.h"
 
+#include "ComandoPostgres.h"
 #include "DB.h"
 #include "EsperaBloqueio.h"
 #include "SqlExpr.h"
@@ -10,8 +11,8 @@
 #include <map>
 #include <QCoreApplication>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace Sincroniza {
 
@@ -53,7 +54,10 @@ std::unique_ptr<TSQLQuery> Abre(TSQLConnection *conexao, const QString &sql, con
 struct TReusoComandos::TComandos {
     struct TComando {
         std::unique_ptr<QSqlQuery> Consulta;
+        // A statement that answers no rows, through the client library.
+        std::unique_ptr<TComandoPostgres> Direto;
         QStringList Nomes; // the parameter of each position
+        QString Texto;     // the text with "?" marks
     };
     std::map<std::pair<const TSQLConnection *, QString>, TComando> Lista;
 };
@@ -78,22 +82,41 @@ QVariant ValorDoNome(const TValores &valores, const QString &nome, int posicao) 
 
 [[noreturn]] void FalhaComando(const QSqlQuery &q) {
     const QSqlError e = q.lastError();
-    throw EDatabaseError(e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed());
+    throw EDatabaseError(e.databaseText().trimmed().isEmpty() ? e.text().trimmed()
+                                                              : e.databaseText().trimmed());
 }
 
-// The kept statement of that text, prepared on first use; a named text has its parameters listed by position.
-TReusoComandos::TComandos::TComando &ComandoReusado(TSQLConnection *conexao, const QString &sql, bool nomeado) {
+// The kept statement of that text; a named text has its parameters listed by position. A statement that
+// answers no rows runs through the client library when the connection allows it, one that does through the
+// driver, each prepared on first use.
+TReusoComandos::TComandos::TComando &ComandoReusado(TSQLConnection *conexao, const QString &sql, bool nomeado,
+                                                    bool linhas) {
     auto &comando = gReuso->Lista[{conexao, sql}];
-    if (!comando.Consulta) {
+    if (comando.Direto && !comando.Direto->Vale()) comando.Direto.reset();
+    if (comando.Texto.isEmpty()) {
+        if (nomeado) {
+            const TParsedSQL texto = ParseSQLParams(sql);
+            comando.Texto = texto.Text;
+            comando.Nomes = texto.Names;
+        } else {
+            comando.Texto = sql;
+        }
+    }
+    if (!linhas && !comando.Direto && TComandoPostgres::Disponivel(conexao->Handle())) {
+        try {
+            comando.Direto = std::make_unique<TComandoPostgres>(conexao->Handle(), comando.Texto);
+        } catch (...) {
+            gReuso->Lista.erase({conexao, sql});
+            throw;
+        }
+    }
+    if ((linhas || !comando.Direto) && !comando.Consulta) {
         auto q = std::make_unique<QSqlQuery>(conexao->Handle());
-        TParsedSQL texto;
-        if (nomeado) texto = ParseSQLParams(sql);
-        if (!q->prepare(nomeado ? texto.Text : sql)) {
+        if (!q->prepare(comando.Texto)) {
             gReuso->Lista.erase({conexao, sql});
             FalhaComando(*q);
         }
         comando.Consulta = std::move(q);
-        comando.Nomes = texto.Names;
     }
     return comando;
 }
@@ -112,7 +135,8 @@ int RodaReusado(QSqlQuery &q, TPosicionais *linha) {
     if (linha) {
         linha->clear();
         if (q.next())
-            for (int i = 0; i < q.record().count(); ++i) linha->push_back(q.value(i));
+            for (int i = 0; i < q.record().count(); ++i)
+                linha->push_back(q.value(i));
     }
     const int linhas = linha ? 0 : q.numRowsAffected();
     q.finish();
@@ -122,16 +146,32 @@ int RodaReusado(QSqlQuery &q, TPosicionais *linha) {
 // Runs the kept statement of that text with these values.
 int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TValores &valores,
                    TPosicionais *linha = nullptr) {
-    auto &comando = ComandoReusado(conexao, sql, true);
-    QSqlQuery &q = *comando.Consulta;
+    auto &comando = ComandoReusado(conexao, sql, true, linha != nullptr);
+    if (!linha && comando.Direto && TComandoPostgres::Disponivel(conexao->Handle())) {
+        TPosicionais posicionais;
+        posicionais.reserve(comando.Nomes.size());
+        for (int i = 0; i < comando.Nomes.size(); ++i)
+            posicionais.push_back(ValorServidor(ValorDoNome(valores, comando.Nomes.at(i), i)));
+        return comando.Direto->Executa(posicionais);
+    }
+    QSqlQuery &q = *ComandoReusado(conexao, sql, true, true).Consulta;
     for (int i = 0; i < comando.Nomes.size(); ++i)
         q.bindValue(i, ValorServidor(ValorDoNome(valores, comando.Nomes.at(i), i)));
     return RodaReusado(q, linha);
 }
 
 int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores) {
-    QSqlQuery &q = *ComandoReusado(conexao, sql, false).Consulta;
-    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, ValorServidor(valores.at(i)));
+    auto &comando = ComandoReusado(conexao, sql, false, false);
+    if (comando.Direto && TComandoPostgres::Disponivel(conexao->Handle())) {
+        TPosicionais posicionais;
+        posicionais.reserve(valores.size());
+        for (const QVariant &v : valores)
+            posicionais.push_back(ValorServidor(v));
+        return comando.Direto->Executa(posicionais);
+    }
+    QSqlQuery &q = *ComandoReusado(conexao, sql, false, true).Consulta;
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, ValorServidor(valores.at(i)));
     return RodaReusado(q, nullptr);
 }
 
@@ -234,7 +274,8 @@ TPosicionais PrimeiraLinha(TSQLConnection *conexao, const QString &sql, const TV
     }
     auto q = Abre(conexao, sql, valores);
     if (q->IsEmpty()) return linha;
-    for (int i = 0; i < q->FieldCount(); ++i) linha.push_back(q->Fields(i)->Value());
+    for (int i = 0; i < q->FieldCount(); ++i)
+        linha.push_back(q->Fields(i)->Value());
     return linha;
 }
 

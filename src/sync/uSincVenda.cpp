@@ -217,11 +217,11 @@ void GravaItensVendaServidor(TSQLConnection *s, int chaveVenda, const std::vecto
 // The item columns the push reads, in this order; the product's rates and the cancelling user's name come
 // from their own tables.
 constexpr const char *cLeituraItem =
-    "SELECT I.IDZELIMO, I.IDPRODUTO, I.NUM_ITEM, I.VALOR, I.QUANTIDADE, I.ALIQ_ICMS, I.VALOR_ICMS, I.BASE_ICMS, "
-    "I.ALIQ_ICMS_ST, I.VALOR_ICMS_ST, I.BASE_ICMS_ST, I.DESCONTO, I.VALOR_PIS, I.VALOR_COFINS, I.VALOR_TOTAL, "
-    "I.EAN13, I.CANCELADO, I.CST, I.CFOP, I.PERC_FCP, I.VALOR_FCP, P.ALIQUOTA_PIS, P.ALIQUOTA_COFINS, "
-    "U.NOME_USUARIO FROM ZELIMO_ITENS I INNER JOIN PRODUTOS P ON I.IDPRODUTO = P.ID LEFT JOIN USUARIOS U ON "
-    "I.ID_USUARIO_CANC = U.ID WHERE I.IDZELIMO IN ";
+    "SELECT I.IDZELIMO, I.IDPRODUTO, I.NUM_ITEM, I.VALOR, I.QUANTIDADE, I.ALIQ_ICMS, I.VALOR_ICMS, "
+    "I.BASE_ICMS, I.ALIQ_ICMS_ST, I.VALOR_ICMS_ST, I.BASE_ICMS_ST, I.DESCONTO, I.VALOR_PIS, I.VALOR_COFINS, "
+    "I.VALOR_TOTAL, I.EAN13, I.CANCELADO, I.CST, I.CFOP, I.PERC_FCP, I.VALOR_FCP, P.ALIQUOTA_PIS, "
+    "P.ALIQUOTA_COFINS, U.NOME_USUARIO FROM ZELIMO_ITENS I INNER JOIN PRODUTOS P ON I.IDPRODUTO = P.ID "
+    "LEFT JOIN USUARIOS U ON I.ID_USUARIO_CANC = U.ID WHERE I.IDZELIMO IN ";
 enum TLeituraItem {
     liZelimo, liProduto, liNumItem, liValor, liQuantidade, liAliqIcms, liValorIcms, liBaseIcms, liAliqIcmsSt,
     liValorIcmsSt, liBaseIcmsSt, liDesconto, liValorPis, liValorCofins, liValorTotal, liEan13, liCancelado,
@@ -381,7 +381,8 @@ std::map<int, TVendaLocal> LeVendasLocais(TSQLConnection *caixa, const std::vect
             if (pagamentos->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->IsNull()) continue;
             TVendaLocal &venda = vendas[Int(pagamentos.get(), "IDZELIMO")];
             const int tipo = Int(pagamentos.get(), "TIPO_DOCUMENTO");
-            SomaRecebimento(venda.Recebimentos, tipo, Currency::FromDouble(Num(pagamentos.get(), "VALOR_PGTO")),
+            SomaRecebimento(venda.Recebimentos, tipo,
+                            Currency::FromDouble(Num(pagamentos.get(), "VALOR_PGTO")),
                             Txt(pagamentos.get(), "TIPO_TEF"));
             if (tipo == 4) venda.PagaEmTicket = true;
         }
@@ -394,8 +395,8 @@ int TChavesGerador::Toma(TSQLConnection *s) {
         // A thousand keys at most a round trip; the generator form the server answers, once a row.
         const std::size_t quantas = std::clamp<std::size_t>(FRestantes, 1, 1000);
         auto q = Abre(s,
-                      QStringLiteral("SELECT GEN_ID(%1,1) as ID FROM RDB$DATABASE, generate_series(1, CAST(:QUANTAS "
-                                     "AS INTEGER))")
+                      QStringLiteral("SELECT GEN_ID(%1,1) as ID FROM RDB$DATABASE, generate_series(1, "
+                                     "CAST(:QUANTAS AS INTEGER))")
                           .arg(QLatin1String(FGerador)),
                       {{"QUANTAS", int(quantas)}});
         for (q->First(); !q->Eof(); q->Next()) FChaves.push_back(q->Fields(0)->AsInteger());

@@ -75,9 +75,9 @@ struct TChavesEnvio {
 
 // The sale of the zelimo row. local: its till rows; chaveFluxo: the server session key (0: no session
 // copy); clientePadrao: the default customer, whose on-account payments make no debit; ecf: this till;
-// chaves: where the keys come from (none: the sale's straight from the generator, the items' from the server's
-// key trigger). A failure raises after the server transaction was rolled back; chaveTomada then holds the key
-// taken, when one was.
+// chaves: where the keys come from (none: the sale's straight from the generator, the items' from the
+// server's key trigger). A failure raises after the server transaction was rolled back; chaveTomada then
+// holds the key taken, when one was.
 TVendaEnviada EnviaVenda(TSQLConnection *servidor, const TDataSet *zelimo, const TVendaLocal &local,
                          int chaveFluxo, int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
                          TProdutosServidor *produtos = nullptr, TChavesEnvio *chaves = nullptr);

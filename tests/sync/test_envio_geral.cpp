@@ -172,11 +172,12 @@ TEST_P(EnvioGeral, ASaleRefusedAmidManyLeavesTheOthersFlaggedAndGoesAloneNextTim
         Item(id * 10 + 1, id, 501 + id % 2, QStringLiteral("3"), QStringLiteral("2.5"));
         Pagamento(id * 10, id, id % 3 == 0 ? 2 : 0, QStringLiteral("7.5"));
     }
-    ExecServidor(QStringLiteral(
-        "create function recusa_venda() returns trigger language plpgsql as $$ begin if "
-        "new.cod_venda_estacao = %1 then raise exception 'venda recusada'; end if; return new; end $$; "
-        "create trigger recusa_venda before insert on venda for each row execute function recusa_venda()")
-                     .arg(cRecusada));
+    ExecServidor(
+        QStringLiteral(
+            "create function recusa_venda() returns trigger language plpgsql as $$ begin if "
+            "new.cod_venda_estacao = %1 then raise exception 'venda recusada'; end if; return new; end $$; "
+            "create trigger recusa_venda before insert on venda for each row execute function recusa_venda()")
+            .arg(cRecusada));
     Dialogs.ExpectBox(QStringLiteral("venda recusada")).Containing();
     Dm->SincronizaDadosServidor(false);
 
@@ -193,8 +194,9 @@ TEST_P(EnvioGeral, ASaleRefusedAmidManyLeavesTheOthersFlaggedAndGoesAloneNextTim
     EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'S'")),
               QString::number(cVendas - 1));
     EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = %1").arg(cRecusada)), "N");
-    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo_itens where idzelimo = %1").arg(cRecusada)),
-              "N");
+    EXPECT_EQ(
+        Local(QStringLiteral("select sincronizado from zelimo_itens where idzelimo = %1").arg(cRecusada)),
+        "N");
     TriggersLigados();
 
     ExecServidor(QStringLiteral("drop trigger recusa_venda on venda"));
@@ -225,8 +227,7 @@ TEST_P(EnvioGeral, SalesTheServerTookButTheTillDidNotFlagAreNotCopiedTwice) {
     Exec(QStringLiteral("create exception sem_marca 'marca recusada'"));
     Exec(QStringLiteral("create trigger sem_marca for zelimo before update as begin if (new.sincronizado = "
                         "'S') then exception sem_marca; end"));
-    Dialogs.ExpectBox(QStringLiteral("Erro ao sincronizar dados do zelimo: 801, 802"))
-        .Containing();
+    Dialogs.ExpectBox(QStringLiteral("Erro ao sincronizar dados do zelimo: 801, 802")).Containing();
     Dm->SincronizaDadosServidor(false);
     EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
     EXPECT_EQ(Conta(QStringLiteral("item_venda")), 4);

@@ -1,0 +1,144 @@
+#include "ComandoPostgres.h"
+
+#include "DB.h"
+
+#include <atomic>
+#include <cmath>
+#include <libpq-fe.h>
+#include <optional>
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTime>
+
+namespace {
+
+// Type identifiers of the server's catalog the values are written for.
+constexpr Oid cInt2 = 21, cInt4 = 23, cInt8 = 20;
+
+PGconn *ConexaoDe(QSqlDatabase &conexao) {
+    if (!conexao.isOpen() || !conexao.driver()) return nullptr;
+    const QVariant h = conexao.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+// The driver's words for a failure: the client library's message and the SQL state.
+[[noreturn]] void Falha(PGconn *c, PGresult *r) {
+    QString texto = QString::fromUtf8(PQerrorMessage(c));
+    if (r) {
+        const char *estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        texto += QStringLiteral("(%1)").arg(QLatin1String(estado ? estado : ""));
+        PQclear(r);
+    }
+    throw EDatabaseError(texto.trimmed());
+}
+
+// The text from "?" marks to "$n" ones, marks inside quotes left alone.
+QByteArray Numerado(const QString &sql) {
+    QString r;
+    r.reserve(sql.size() + 64);
+    int n = 0;
+    QChar aspas;
+    for (const QChar ch : sql) {
+        if (!aspas.isNull()) {
+            if (ch == aspas) aspas = QChar();
+            r += ch;
+        } else if (ch == u'\'' || ch == u'"') {
+            aspas = ch;
+            r += ch;
+        } else if (ch == u'?') {
+            r += u'$' + QString::number(++n);
+        } else {
+            r += ch;
+        }
+    }
+    return r.toUtf8();
+}
+
+// A value in the text the driver writes it in (without the quotes of its literals); nullopt for NULL. An
+// integer parameter given a fraction takes it rounded, as the server's cast from the driver's number did.
+std::optional<QByteArray> Texto(const QVariant &v, Oid tipo) {
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case QMetaType::QDate:
+        if (!v.toDate().isValid()) return std::nullopt;
+        return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        if (!v.toTime().isValid()) return std::nullopt;
+        return QLocale::c().toString(v.toTime(), u"hh:mm:ss.zzz").toLatin1();
+    case QMetaType::QDateTime:
+        // The time of day as the till has it; no time-zone shift applies.
+        if (!v.toDateTime().isValid()) return std::nullopt;
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QByteArray:
+        return "\\x" + v.toByteArray().toHex();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d)) return QByteArrayLiteral("NaN");
+        if (std::isinf(d)) return d < 0 ? QByteArrayLiteral("-Infinity") : QByteArrayLiteral("Infinity");
+        if ((tipo == cInt2 || tipo == cInt4 || tipo == cInt8) && d != std::trunc(d))
+            return QByteArray::number(static_cast<qlonglong>(std::llround(d)));
+        return v.toString().toLatin1();
+    }
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+std::atomic<unsigned> gSerie{0};
+
+} // namespace
+
+bool TComandoPostgres::Disponivel(QSqlDatabase &conexao) {
+    PGconn *c = ConexaoDe(conexao);
+    return c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_ACTIVE && !PQisBusy(c);
+}
+
+TComandoPostgres::TComandoPostgres(QSqlDatabase &conexao, const QString &sql)
+    : FBanco(conexao.connectionName()), FConexao(ConexaoDe(conexao)),
+      FNome("zelimo_" + QByteArray::number(++gSerie)) {
+    if (!FConexao) throw EDatabaseError(QStringLiteral("Conexão PostgreSQL indisponível."));
+    PGresult *r = PQprepare(FConexao, FNome.constData(), Numerado(sql).constData(), 0, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) Falha(FConexao, r);
+    PQclear(r);
+    r = PQdescribePrepared(FConexao, FNome.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) Falha(FConexao, r);
+    for (int i = 0; i < PQnparams(r); ++i)
+        FTipos.push_back(PQparamtype(r, i));
+    PQclear(r);
+}
+
+bool TComandoPostgres::Vale() const {
+    if (!QSqlDatabase::contains(FBanco)) return false;
+    QSqlDatabase banco = QSqlDatabase::database(FBanco, false);
+    return ConexaoDe(banco) == FConexao && PQstatus(FConexao) == CONNECTION_OK;
+}
+
+TComandoPostgres::~TComandoPostgres() {
+    if (!Vale() || PQtransactionStatus(FConexao) != PQTRANS_IDLE) return;
+    PQclear(PQexec(FConexao, ("DEALLOCATE " + FNome).constData()));
+}
+
+int TComandoPostgres::Executa(const QVector<QVariant> &valores) {
+    const int n = int(FTipos.size());
+    std::vector<std::optional<QByteArray>> textos;
+    textos.reserve(n);
+    std::vector<const char *> ponteiros(n, nullptr);
+    for (int i = 0; i < n; ++i) {
+        textos.push_back(i < valores.size() ? Texto(valores.at(i), FTipos[i]) : std::nullopt);
+        if (textos.back()) ponteiros[i] = textos.back()->constData();
+    }
+    PGresult *r = PQexecPrepared(FConexao, FNome.constData(), n, ponteiros.data(), nullptr, nullptr, 0);
+    const ExecStatusType estado = PQresultStatus(r);
+    if (estado != PGRES_COMMAND_OK && estado != PGRES_TUPLES_OK) Falha(FConexao, r);
+    const int linhas = QByteArray(PQcmdTuples(r)).toInt();
+    PQclear(r);
+    return linhas;
+}

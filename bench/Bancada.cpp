@@ -1,5 +1,6 @@
 #include "Bancada.h"
 
+#include "ContagemFirebird.h"
 #include "Dialogs.h"
 #include "SysUtils.h"
 #include "uAtualizaBanco.h"
@@ -188,6 +189,14 @@ void TBancada::Limite(const QString &nome, double valor, const QString &unidade,
     if (!ok) ++Falhas;
     std::printf("  %-52s %10.2f %s  (target <= %.0f %s) %s\n", qPrintable(nome), valor, qPrintable(unidade),
                 meta, qPrintable(unidade), ok ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
+void TBancada::Contagem(const QString &nome, const TContagemFirebird &contagem, int n) {
+    const auto por = [n](long v) { return n > 0 ? double(v) / n : 0.0; };
+    std::printf("  %-52s %10.1f statements, %.1f prepared, %.1f savepoints, %.1f commits\n", qPrintable(nome),
+                por(contagem.Execucoes), por(contagem.Preparos), por(contagem.Savepoints),
+                por(contagem.Commits));
     std::fflush(stdout);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TDmVarnel;
+struct TContagemFirebird;
 
 // What every section shares: the database file, the main connection, the central data module on it and the
 // products the set-up stored (ids 1 .. cProdutos, EAN-13 "789" + the id in ten digits, each with its stock
@@ -44,6 +45,9 @@ public:
     void Figura(const QString &nome, double valor, const QString &unidade);
     void Razao(const QString &nome, double valor, double base, const QString &contra, double meta = 0);
     void Limite(const QString &nome, double valor, const QString &unidade, double meta);
+    // What a road asked of the Firebird client over n runs of it, per run: statements run, texts prepared,
+    // savepoints, commits.
+    void Contagem(const QString &nome, const TContagemFirebird &contagem, int n);
     int Falhas = 0;
 };
 

@@ -2,6 +2,7 @@
 // booking in one transaction with the digest, the order document rendered into a PDF file, the slips built;
 // printing itself left out), against one plain INSERT + COMMIT of a cash-movement row.
 #include "Bancada.h"
+#include "ContagemFirebird.h"
 
 #include "DBClient.h"
 #include "uDmVarnel.h"
@@ -134,14 +135,22 @@ void FechamentoVenda(TBancada &b) {
     VendaAberta(dm, 1);
     Fecha(dm, pdf);
     std::vector<double> tempos;
+    TContagemFirebird contagem;
     for (int k = 1; k <= cVendas; ++k) {
         VendaAberta(dm, 1 + k * cItensVenda);
+        const TContagemFirebird antes = ContagemFirebird();
         tempos.push_back(TBancada::Mede([&] { Fecha(dm, pdf); }));
+        const TContagemFirebird feito = ContagemFirebird() - antes;
+        contagem.Execucoes += feito.Execucoes;
+        contagem.Preparos += feito.Preparos;
+        contagem.Savepoints += feito.Savepoints;
+        contagem.Commits += feito.Commits;
     }
     const double piso = PisoMovimento(*b.Conexao, 21);
     b.Figura(QStringLiteral("floor: one INSERT + COMMIT of a cash-movement row"), piso, QStringLiteral("ms"));
     b.Razao(QStringLiteral("closing a cash sale of 10 items (median of 9)"), TBancada::Mediana(tempos), piso,
             QStringLiteral("floor"), 20);
+    b.Contagem(QStringLiteral("closing a cash sale of 10 items, per sale"), contagem, cVendas);
 }
 
 } // namespace

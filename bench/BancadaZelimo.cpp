@@ -1,5 +1,6 @@
 // Opening a zelimo and entering its items, each against one plain INSERT + COMMIT of the same row.
 #include "Bancada.h"
+#include "ContagemFirebird.h"
 
 #include "DBClient.h"
 #include "uDmVarnel.h"
@@ -115,8 +116,15 @@ void ItensZelimo(TBancada &b) {
                     dm->CdsZelimoItens->FieldByName(QStringLiteral("ID"))->AsInteger(), idOutro);
     const int idMedido = AbreZelimo(dm);
     std::vector<double> itens, pisos;
+    TContagemFirebird contagem;
     for (int i = 1; i <= cItens; ++i) {
+        const TContagemFirebird antes = ContagemFirebird();
         itens.push_back(TBancada::Mede([&] { EntraItem(dm, i); }));
+        const TContagemFirebird feito = ContagemFirebird() - antes;
+        contagem.Execucoes += feito.Execucoes;
+        contagem.Preparos += feito.Preparos;
+        contagem.Savepoints += feito.Savepoints;
+        contagem.Commits += feito.Commits;
         pisos.push_back(pisoLinha.Mede(1));
     }
     const double pisoItem = TBancada::Mediana(pisos);
@@ -133,6 +141,7 @@ void ItensZelimo(TBancada &b) {
             QStringLiteral("items 1-10"), 1.2);
     b.Razao(QStringLiteral("item entry, item 1"), itens.front(), pisoItem, piso);
     b.Razao(QStringLiteral("item entry, item 60"), itens.back(), pisoItem, piso);
+    b.Contagem(QStringLiteral("item entry, per item"), contagem, cItens);
     b.Figura(QStringLiteral("floor: one INSERT + COMMIT of a zelimo row"), pisoZelimo, QStringLiteral("ms"));
     b.Razao(QStringLiteral("opening a zelimo (median of 10)"), TBancada::Mediana(aberturas), pisoZelimo, piso);
 }

@@ -425,9 +425,9 @@ private:
     void CarimbaDocumento(TDataSet *DataSet); // the zelimo's counters and the digest of a line or payment
     // Re-posts every loaded line in memory (refused ones cancelled as they were saved) with the products of
     // the zelimo read once; the caller applies the lines that changed.
-    // Re-posts the zelimo's lines (only the line pIDLinha, when given) with their products read once.
-    void RepostaItens(int pIDZelimo, int pIDLinha = 0);
-    // What a line's before-post reads of its product, loaded once for a whole recalculation.
+    void RepostaItens(int pIDZelimo);
+    // What a line's before-post reads of its product, loaded once for a whole recalculation or handed down
+    // by the item entry.
     struct TProdutosRecalculo;
     TProdutosRecalculo *FProdutosRecalculo = nullptr;
 

@@ -63,10 +63,12 @@ std::unique_ptr<TSQLQuery> Consulta(const QStringList &linhas) {
 }
 
 // One operation's transaction on the main connection (a savepoint of the caller's when one is open): undone
-// unless confirmed.
+// unless confirmed. An operation whose refusal every caller answers by undoing its whole transaction takes
+// no savepoint inside the caller's (aninha false): only a transaction of its own when none is open.
 class TTransacaoZelimo {
 public:
-    TTransacaoZelimo() {
+    explicit TTransacaoZelimo(bool aninha = true) {
+        if (!aninha && gConexaoPrincipal->InTransaction()) return;
         IniciaTransacao();
         FAberta = true;
     }
@@ -470,6 +472,50 @@ void TDmVarnel::AtualizaPrecoItem(int IDZelimo, int IDProduto, double Preco) {
     Dados_ZelimoItens(IDZelimo);
 }
 
+// What a line's before-post reads of its product: its tax data and stock, and its tax classification.
+struct TProdutoItem {
+    bool Existe = false;
+    double Estoque = 0;
+    TProdutoTributos Tributos;
+    bool TemClassificacao = false;
+    QString CstInterno, CfopInterno;
+    bool SemCstOuCfop = false;
+};
+
+struct TDmVarnel::TProdutosRecalculo {
+    QHash<int, TProdutoItem> Produtos;
+};
+
+namespace {
+
+void LeTributos(TDataSet *ds, TProdutoTributos &t) {
+    t.PrecoCompra = F(ds, "PRECO_COMPRA")->AsFloat();
+    t.MargemLucro = F(ds, "MARGEM_LUCRO")->AsFloat();
+    t.ReducaoBase = F(ds, "REDUCAO_BASE")->AsFloat();
+    t.MVA = F(ds, "MVA")->AsFloat();
+    t.AliquotaICMS = F(ds, "ALIQUOTA_ICMS")->AsFloat();
+    t.CstPis = F(ds, "CST_PIS")->AsString();
+    t.AliquotaPis = F(ds, "ALIQUOTA_PIS")->AsFloat();
+    t.CstCofins = F(ds, "CST_COFINS")->AsString();
+    t.AliquotaCofins = F(ds, "ALIQUOTA_COFINS")->AsFloat();
+}
+
+void LeClassificacao(TDataSet *ds, const char *cst, const char *cfop, TProdutoItem &p) {
+    p.CstInterno = F(ds, cst)->AsString();
+    p.CfopInterno = F(ds, cfop)->AsString();
+    p.SemCstOuCfop = Vazio(F(ds, cst)) || Vazio(F(ds, cfop));
+}
+
+// Restores a flag's pointer on every way out.
+template <typename T> struct TRestaura {
+    T &Alvo;
+    T Antes;
+    TRestaura(T &alvo, T valor) : Alvo(alvo), Antes(alvo) { Alvo = valor; }
+    ~TRestaura() { Alvo = Antes; }
+};
+
+} // namespace
+
 bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, double pPreco) {
     try {
         // Items hang only on a zelimo already in the database.
@@ -480,8 +526,20 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         const int idProduto = F(CdsProdutos, "ID")->AsInteger();
         const int numItem = sNumItem;
 
-        // The wholesale prices, the new line and the re-posted lines commit together or not at all.
-        TTransacaoZelimo transacao;
+        // The product as the caller has just read it into CdsProdutos (its tax data and stock), with its tax
+        // classification read here once: the new line's before-post reads none of them again.
+        TProdutosRecalculo lidos;
+        TProdutoItem &lido = lidos.Produtos[idProduto];
+        lido.Existe = true;
+        lido.Estoque = F(CdsProdutos, "ESTOQUE")->AsFloat();
+        LeTributos(CdsProdutos, lido.Tributos);
+        lido.TemClassificacao = Dados_ProdClassificacao(F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger());
+        if (lido.TemClassificacao) LeClassificacao(CdsProdutoClassificacao, "CST_INTERNO", "CFOP_INTERNO", lido);
+
+        // The wholesale prices, the new line and the re-posted lines commit together or not at all. Inside a
+        // caller's transaction (the sales screen's entry with the tax burden, the table and pre-sale copies)
+        // a refused entry undoes the caller's whole transaction: no savepoint of its own.
+        TTransacaoZelimo transacao(false);
         bool atacado = false;
         const auto recusa = [&] {
             transacao.Desfaz();
@@ -516,6 +574,7 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         F(CdsZelimoItens, "EAN13")->SetAsString(F(CdsProdutos, "EAN13")->AsString());
         F(CdsZelimoItens, "DESCRICAO")->SetAsString(F(CdsProdutos, "DESCRICAO")->AsString());
         try {
+            const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &lidos);
             CdsZelimoItens->Post();
             CdsZelimoItens->ApplyUpdates(0);
         } catch (const Exception &erro) {
@@ -530,13 +589,11 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             // The wholesale price changed the product's other lines: every line as stored, re-posted.
             Dados_ZelimoItens(idZelimo);
             RepostaItens(idZelimo);
-        } else {
-            // The new line as stored (with the table's defaults), re-posted; the others are as they were
-            // saved, so an entry costs the same for the first line and the sixtieth.
-            CdsZelimoItens->RefreshRecord();
-            RepostaItens(idZelimo, F(CdsZelimoItens, "ID")->AsInteger());
+            CdsZelimoItens->ApplyUpdates(0);
         }
-        CdsZelimoItens->ApplyUpdates(0);
+        // Otherwise the new line was posted with every value it is stored with (the table's default
+        // included), so its digest stands, and the other lines are as they were saved: an entry costs the same
+        // for the first line and the sixtieth.
         transacao.Confirma();
         return true;
     } catch (...) {
@@ -582,51 +639,7 @@ bool TDmVarnel::SomaCargaTributariaItem() {
     return GravaTransacao(CdsZelimos);
 }
 
-// What a line's before-post reads of its product: its tax data and stock, and its tax classification.
-struct TProdutoItem {
-    bool Existe = false;
-    double Estoque = 0;
-    TProdutoTributos Tributos;
-    bool TemClassificacao = false;
-    QString CstInterno, CfopInterno;
-    bool SemCstOuCfop = false;
-};
-
-struct TDmVarnel::TProdutosRecalculo {
-    QHash<int, TProdutoItem> Produtos;
-};
-
-namespace {
-
-void LeTributos(TDataSet *ds, TProdutoTributos &t) {
-    t.PrecoCompra = F(ds, "PRECO_COMPRA")->AsFloat();
-    t.MargemLucro = F(ds, "MARGEM_LUCRO")->AsFloat();
-    t.ReducaoBase = F(ds, "REDUCAO_BASE")->AsFloat();
-    t.MVA = F(ds, "MVA")->AsFloat();
-    t.AliquotaICMS = F(ds, "ALIQUOTA_ICMS")->AsFloat();
-    t.CstPis = F(ds, "CST_PIS")->AsString();
-    t.AliquotaPis = F(ds, "ALIQUOTA_PIS")->AsFloat();
-    t.CstCofins = F(ds, "CST_COFINS")->AsString();
-    t.AliquotaCofins = F(ds, "ALIQUOTA_COFINS")->AsFloat();
-}
-
-void LeClassificacao(TDataSet *ds, const char *cst, const char *cfop, TProdutoItem &p) {
-    p.CstInterno = F(ds, cst)->AsString();
-    p.CfopInterno = F(ds, cfop)->AsString();
-    p.SemCstOuCfop = Vazio(F(ds, cst)) || Vazio(F(ds, cfop));
-}
-
-// Restores a flag's pointer on every way out.
-template <typename T> struct TRestaura {
-    T &Alvo;
-    T Antes;
-    TRestaura(T &alvo, T valor) : Alvo(alvo), Antes(alvo) { Alvo = valor; }
-    ~TRestaura() { Alvo = Antes; }
-};
-
-} // namespace
-
-void TDmVarnel::RepostaItens(int pIDZelimo, int pIDLinha) {
+void TDmVarnel::RepostaItens(int pIDZelimo) {
     // The products of the zelimo's lines with their classifications, in one statement (a product sold on
     // several lines comes once for each).
     TProdutosRecalculo produtos;
@@ -636,9 +649,8 @@ void TDmVarnel::RepostaItens(int pIDZelimo, int pIDLinha) {
                 "c.id as id_classificacao, c.cst_interno, c.cfop_interno", "from zelimo_itens i",
                 "join produtos p on p.id = i.idproduto",
                 "left join produtos_classificacao c on c.id = coalesce(p.clasificacao_fiscal, 0)",
-                pIDLinha > 0 ? "where i.idzelimo = :pID and i.id = :pLinha" : "where i.idzelimo = :pID"}));
+                "where i.idzelimo = :pID"}));
     q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
-    if (pIDLinha > 0) q->ParamByName(QStringLiteral("pLinha"))->SetAsInteger(pIDLinha);
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) {
         TProdutoItem &p = produtos.Produtos[F(q.get(), "ID")->AsInteger()];
@@ -651,7 +663,7 @@ void TDmVarnel::RepostaItens(int pIDZelimo, int pIDLinha) {
     q.reset();
 
     const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &produtos);
-    const auto reposta = [this] {
+    for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
         CdsZelimoItens->Edit();
         try {
             CdsZelimoItens->Post();
@@ -660,15 +672,7 @@ void TDmVarnel::RepostaItens(int pIDZelimo, int pIDLinha) {
             if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
             ShowMessage(erro.Message());
         }
-    };
-    if (pIDLinha > 0) {
-        if (F(CdsZelimoItens, "ID")->AsInteger() == pIDLinha ||
-            CdsZelimoItens->Locate(QStringLiteral("ID"), pIDLinha))
-            reposta();
-        return;
     }
-    for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next())
-        reposta();
 }
 
 void TDmVarnel::CdsZelimoItensNewRecord(TDataSet *DataSet) {
@@ -678,6 +682,8 @@ void TDmVarnel::CdsZelimoItensNewRecord(TDataSet *DataSet) {
     for (const char *campo : {"VALOR", "VALOR_REAL", "DESCONTO", "ACRESCIMO", "VALOR_TOTAL"})
         F(DataSet, campo)->SetAsFloat(0);
     F(DataSet, "CANCELADO")->SetAsString(QStringLiteral("N"));
+    // The column's default, set here so the digest a new line is posted with is the one it is read back with.
+    F(DataSet, "DESC_APLICADO")->SetAsString(QStringLiteral("N"));
     F(DataSet, "NUM_ITEM")->SetAsInteger(sNumItem);
 }
 

@@ -209,6 +209,11 @@ bool GravaTransacao(TClientDataSet *dataset);
 inline bool GravaTransacao(TClientDataSet &dataset) {
     return GravaTransacao(&dataset);
 }
+// The save routine as one step of the caller's transaction: the same post, apply and message, but inside an
+// open transaction it opens no savepoint of its own. For saves whose failure the caller answers by undoing
+// its whole transaction, and for saves of one row change (its one statement, refused, undoes itself); outside
+// a transaction it is the save routine.
+bool GravaNaTransacao(TClientDataSet *dataset);
 // Next value of the generator <nome>_ID (the table name is passed: ZELIMO reads ZELIMO_ID).
 int RetornaProximoID(const QString &nome);
 // max(id) + 1 of the table; 0 for an empty table.

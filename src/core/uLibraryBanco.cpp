@@ -114,6 +114,20 @@ bool GravaTransacao(TClientDataSet *dataset) {
     }
 }
 
+bool GravaNaTransacao(TClientDataSet *dataset) {
+    if (!Conexao(gConexaoPrincipal)->InTransaction()) return GravaTransacao(dataset);
+    try {
+        if (dataset && dataset->Active()) {
+            if (dataset->IsEditing()) dataset->Post();
+            if (dataset->ChangeCount() > 0) dataset->ApplyUpdates(0);
+        }
+        return true;
+    } catch (const Exception &erro) {
+        ShowMessage(erro.Message());
+        return false;
+    }
+}
+
 int RetornaProximoID(const QString &nome) {
     TSQLQuery q;
     q.SQLConnection = Conexao(gConexaoPrincipal);

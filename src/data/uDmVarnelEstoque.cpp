@@ -33,7 +33,7 @@ void TDmVarnel::Grava_TabMovEst(int fTipoMov, int fIdProduto, double fQuant) {
     Campo(CdsMovimentoEst, "IDEMPRESA")->SetAsInteger(gIDEmpresa);
     Campo(CdsMovimentoEst, "QUANTIDADE")->SetAsFloat(fTipoMov != 0 ? fQuant : -fQuant);
     CdsMovimentoEst->Post();
-    GravaTransacao(CdsMovimentoEst);
+    GravaNaTransacao(CdsMovimentoEst);
 }
 
 bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
@@ -45,8 +45,20 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
     } marca(xMovEstoque);
 
     const double sinal = fTipoMov == 0 ? -1.0 : 1.0;
+    // The product's stock as the stock row Dados_Produto has just loaded with it holds it; read again when
+    // that is not the one row of the product and company.
+    const auto estoqueCarregado = [this](int id) {
+        if (CdsEstoque->Active() && CdsEstoque->RecordCount() == 1 && CdsEstoque->ChangeCount() == 0 &&
+            !CdsEstoque->IsEditing() && Campo(CdsEstoque, "IDPRODUTO")->AsInteger() == id &&
+            Campo(CdsEstoque, "IDEMPRESA")->AsInteger() == gIDEmpresa)
+            return Campo(CdsEstoque, "QUANTIDADE")->AsFloat();
+        return RetornaEstoque(id);
+    };
     // Loads a product into CdsProdutos (unless it is the one the walk just read there, in this transaction)
     // and saves its new stock: a missing product stops the walk, so that no empty product row is appended.
+    // Each save of the walk is of one row: inside the caller's transaction (the closing's booking) it is a
+    // step of that one, with no savepoint; a refused one undoes itself and the walk goes on, as it always
+    // has.
     auto gravaProduto = [this](int id, double estoque) {
         const bool carregado = CdsProdutos->Active() && !CdsProdutos->IsEmpty() &&
                                !CdsProdutos->IsEditing() && CdsProdutos->ChangeCount() == 0 &&
@@ -57,7 +69,7 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
         Campo(CdsProdutos, "ESTOQUE")->SetAsFloat(estoque);
         Campo(CdsProdutos, "DATA_ESTOQUE")->SetAsDateTime(DataAtual());
         Campo(CdsProdutos, "HORA_ESTOQUE")->SetAsDateTime(HoraAtual());
-        GravaTransacao(CdsProdutos);
+        GravaNaTransacao(CdsProdutos);
         AtualizaEstoque(id, estoque);
     };
 
@@ -73,7 +85,7 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
                 continue;
             const bool composto = Campo(CdsProdutos, "TIPOPROD")->AsInteger() == 1; // as just read
             const bool proprio = !(composto && gControlarEstComp == QLatin1String("N"));
-            const double novo = proprio ? RetornaEstoque(idProduto) + sinal * quantidade : 0;
+            const double novo = proprio ? estoqueCarregado(idProduto) + sinal * quantidade : 0;
             if (composto && Dados_ProdComposto(idProduto)) {
                 // The component rows are read first: loading a component moves CdsProdutos, not this list.
                 std::vector<std::pair<int, double>> componentes;
@@ -95,7 +107,7 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
         CdsDadosTecnicos->Edit();
         Campo(CdsDadosTecnicos, "DATA_ESTOQUE")->SetAsDateTime(DataAtual());
         Campo(CdsDadosTecnicos, "HORA_ESTOQUE")->SetAsDateTime(HoraAtual());
-        GravaTransacao(CdsDadosTecnicos);
+        GravaNaTransacao(CdsDadosTecnicos);
     } catch (const Exception &) {
         ok = false;
     }

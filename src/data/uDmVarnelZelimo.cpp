@@ -636,7 +636,8 @@ bool TDmVarnel::SomaCargaTributariaItem() {
         TField *carga = F(CdsZelimos, c.Campo);
         carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
     }
-    return GravaTransacao(CdsZelimos);
+    // A step of the entry's transaction, which a failure undoes whole.
+    return GravaNaTransacao(CdsZelimos);
 }
 
 void TDmVarnel::RepostaItens(int pIDZelimo) {
@@ -956,14 +957,16 @@ void TDmVarnel::AjustarMD5Zelimo(int IDZelimo) {
         explicit TRefresco(bool &f) : Flag(f) { Flag = true; }
         ~TRefresco() { Flag = false; }
     } refresco(xAtMD5);
+    // Each save is of one row, whose one statement, refused, undoes itself: inside the caller's transaction
+    // (the closing's booking) no savepoint, and a row whose digest stands writes nothing.
     if (Dados_Zelimo(IDZelimo, 0)) {
         CdsZelimos->Edit();
-        GravaTransacao(CdsZelimos);
+        GravaNaTransacao(CdsZelimos);
     }
     Dados_ZelimoItens(IDZelimo);
     for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
         CdsZelimoItens->Edit();
-        if (!GravaTransacao(CdsZelimoItens) && CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+        if (!GravaNaTransacao(CdsZelimoItens) && CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
     }
 }
 

@@ -109,10 +109,10 @@ void TFrmEmiZelimo::ActCancelarItemExecute() {
         zelimo->Edit();
         TField *carga = Campo(zelimo, "VALOR_CARGA_TRIB");
         carga->SetAsFloat(carga->AsFloat() - total * aliquota / 100);
-        if (!GravaTransacao(zelimo)) return;
+        if (!GravaNaTransacao(zelimo)) return;
     }
     itens->Delete();
-    if (!GravaTransacao(itens)) return;
+    if (!GravaNaTransacao(itens)) return;
     dm->VerificaDescontoAtacado(idProduto);
     if (produto &&
         Campo(dm->CdsProdutos, "QUANT_CAIXA")->AsFloat() > dm->RetornaQtdeProdCupom(idZelimo, idProduto))

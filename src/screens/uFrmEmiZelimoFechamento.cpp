@@ -468,14 +468,15 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
         if (!ok) throw Exception(QString::fromUtf8(oque));
     };
     try {
-        // One transaction: every save inside it is a savepoint of this one. Rolled back, with any level a
-        // failed step left open, before the datasets are put back.
+        // One transaction: a failed step undoes the whole, so the saves of the booking are steps of it, with no
+        // savepoints of their own. Rolled back, with any level a failed step left open, before the datasets
+        // are put back.
         TTransacao transacao;
         const bool sessao = dm.Dados_Caixa(DataAtual(), true);
         z->Edit();
         if (sessao) Campo(z, "ID_CAIXA")->SetAsInteger(Campo(dm.CdsCaixa, "ID")->AsInteger());
         Campo(z, "CONFIRMADA")->SetAsString(QStringLiteral("S"));
-        exige(GravaTransacao(z), "Zelimo não confirmado");
+        exige(GravaNaTransacao(z), "Zelimo não confirmado");
 
         if (dm.Dados_ZelimoClassificacao(1, Campo(z, "ID_CLASSIFICACAO")->AsInteger()) &&
             Campo(dm.CdsZelimoClass, "BAIXAR_ESTOQUE")->AsString() == QLatin1String("S")) {
@@ -495,7 +496,8 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
                                       Campo(z, "VALOR_TOTAL")->AsFloat() / parcelas, 0),
                       "Contas a receber não geradas");
             }
-            if (dm.Dados_Caixa(DataAtual(), true)) {
+            // The session read above: nothing of the booking changes it.
+            if (sessao && TemRegistro(dm.CdsCaixa)) {
                 TClientDataSet *mov = dm.CdsCaixaMov;
                 dm.Dados_CaixaMov(0);
                 mov->Append();
@@ -505,7 +507,7 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
                 Campo(mov, "DC")->SetAsString(QStringLiteral("C"));
                 Campo(mov, "VALOR")->SetAsFloat(Campo(z, "VALOR_TOTAL")->AsFloat());
                 Campo(mov, "IDZELIMO")->SetAsInteger(id);
-                exige(GravaTransacao(mov), "Movimento de caixa não gravado");
+                exige(GravaNaTransacao(mov), "Movimento de caixa não gravado");
             }
         }
         dm.AjustarMD5Zelimo(id);

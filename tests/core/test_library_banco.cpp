@@ -194,6 +194,38 @@ TEST_F(LibraryGrava, FailedInnerSaveLeavesTheOuterOneToCommit) {
     EXPECT_EQ(Nomes(), QStringLiteral("UM,CINCO"));
 }
 
+TEST_F(LibraryGrava, AStepOfTheCallersTransactionOpensNoLevelOfItsOwn) {
+    Cds().Open();
+    // Outside a transaction it is the save routine: committed.
+    Trio->Inclui(2, QStringLiteral("DOIS"));
+    ASSERT_TRUE(GravaNaTransacao(&Cds()));
+    EXPECT_FALSE(Conexao.InTransaction());
+    EXPECT_EQ(Nomes(), QStringLiteral("UM,DOIS"));
+    {
+        TTransacao externa;
+        const int nivel = Conexao.TransactionDepth();
+        Trio->Inclui(3, QStringLiteral("TRES"));
+        ASSERT_TRUE(GravaNaTransacao(&Cds()));
+        EXPECT_EQ(Conexao.TransactionDepth(), nivel);
+        // A refused row: the message, nothing of it written, the caller's work kept for its commit.
+        Trio->Inclui(1, QStringLiteral("REPETIDO"));
+        Dialogs.ExpectBox(QStringLiteral("PRIMARY")).Containing();
+        EXPECT_FALSE(GravaNaTransacao(&Cds()));
+        EXPECT_EQ(Conexao.TransactionDepth(), nivel);
+        Cds().CancelUpdates();
+        externa.Confirma();
+    }
+    EXPECT_EQ(Nomes(), QStringLiteral("UM,DOIS,TRES"));
+    // Its rows go with the caller's transaction when that one is undone.
+    {
+        TTransacao externa;
+        Trio->Inclui(4, QStringLiteral("QUATRO"));
+        ASSERT_TRUE(GravaNaTransacao(&Cds()));
+    }
+    EXPECT_FALSE(Conexao.InTransaction());
+    EXPECT_EQ(Nomes(), QStringLiteral("UM,DOIS,TRES"));
+}
+
 TEST_F(LibraryBanco, GeneratorIds) {
     const int primeiro = RetornaProximoID(QStringLiteral("ZELIMO"));
     EXPECT_EQ(RetornaProximoID(QStringLiteral("ZELIMO")), primeiro + 1);

@@ -143,6 +143,22 @@ TEST_F(EstoqueTest, CompositeWithAndWithoutItsOwnStock) {
     }
 }
 
+TEST_F(EstoqueTest, AProductOnSeveralLinesAndAsAComponentMovesByEachOfThem) {
+    // Product 20 is sold on two lines and is a component of the composite 21 sold between them: each line
+    // starts from the stock the one before it left.
+    Cadastra({{20, "S", 0, 10}, {21, "S", 1, 10}});
+    Componente(21, 20, 1);
+    gControlarEstComp = QStringLiteral("S");
+    Vende({{20, 3, "N"}, {21, 2, "N"}, {20, 1, "N"}});
+    ASSERT_TRUE(Dm->Movimenta_Estoque(0, &Itens));
+    EXPECT_DOUBLE_EQ(EstoqueProduto(20), 4);
+    EXPECT_DOUBLE_EQ(EstoqueLinha(20).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(EstoqueProduto(21), 8);
+    EXPECT_DOUBLE_EQ(EstoqueLinha(21).toDouble(), 8);
+    EXPECT_EQ(Movimentos(), (Mov{{20, {-3, -2, -1}}, {21, {-2}}}));
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(EstoqueTest, ProductWithoutAStockRowGetsMinusTheQuantity) {
     Cadastra({{1, "S", 0, -1}});
     Vende({{1, 4, "N"}});

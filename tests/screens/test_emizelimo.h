@@ -24,6 +24,9 @@ protected:
     void TearDown() override;
 
     void Produto(const TProdutoTela &p);
+    // The till's session 7 ("001", employee and operator 1), opened today at 08:00 and not closed: the one a
+    // closing books into.
+    void SessaoAberta();
 
     // The code typed into the field and the field left: the code queued.
     void Digita(const QString &codigo);

@@ -88,6 +88,12 @@ void EmiZelimoTest::Produto(const TProdutoTela &p) {
              .arg(QLatin1String(p.LeBalanca)));
 }
 
+void EmiZelimoTest::SessaoAberta() {
+    Exec(QStringLiteral("insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
+                        "idempresa, caixa, idoperador) values (7, '%1', '%1 08:00:00', 0, 1, 'N', 1, '001', 1)")
+             .arg(FormatDateTime(U("yyyy-mm-dd"), DataAtual())));
+}
+
 void EmiZelimoTest::Digita(const QString &codigo) {
     Tela->EdtProduto->setText(codigo);
     Tela->EdtProdutoExit();

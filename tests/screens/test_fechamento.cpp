@@ -68,10 +68,7 @@ protected:
         Exec(U("update zelimo_classificacao set baixar_estoque = 'S' where id = 1"));
         Exec(U("update produtos set controlar_estoque = 'S', estoque = 100"));
         Exec(U("insert into estoque (id, idempresa, idproduto, quantidade) values (1, 1, 1, 100)"));
-        Exec(QStringLiteral(
-                 "insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
-                 "idempresa, caixa, idoperador) values (7, '%1', '%1 08:00:00', 0, 1, 'N', 1, '001', 1)")
-                 .arg(FormatDateTime(U("yyyy-mm-dd"), DataAtual())));
+        SessaoAberta();
         CupsServer *cups = CupsServer::Shared();
         ASSERT_NE(cups, nullptr);
         if (!Documentos) {

@@ -53,10 +53,7 @@ protected:
         Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
                "movimeno_caixa, "
                "ativo, forma_pagto, quant_pagtos) values (1, 'A PRAZO', 0, 0, 'S', 'S', 'T', 'A PRAZO', 3)"));
-        Exec(QStringLiteral(
-                 "insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
-                 "idempresa, caixa, idoperador) values (7, '%1', '%1 08:00:00', 0, 1, 'N', 1, '001', 1)")
-                 .arg(FormatDateTime(U("yyyy-mm-dd"), DataAtual())));
+        SessaoAberta();
         for (int p = 11; p < 11 + cItens; ++p) {
             Produto({p, "", 1.0, "N", "N"});
             Exec(QStringLiteral("update produtos set ean13 = '%1', controlar_estoque = 'S' where id = %2")

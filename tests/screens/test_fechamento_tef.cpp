@@ -54,10 +54,7 @@ protected:
         Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
                "movimeno_caixa, "
                "ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', 'A VISTA', 1)"));
-        Exec(QStringLiteral(
-                 "insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
-                 "idempresa, caixa, idoperador) values (7, '%1', '%1 08:00:00', 0, 1, 'N', 1, '001', 1)")
-                 .arg(FormatDateTime(U("yyyy-mm-dd"), DataAtual())));
+        SessaoAberta();
         CupsServer *cups = CupsServer::Shared();
         ASSERT_NE(cups, nullptr);
         if (!Documentos) {

@@ -4,6 +4,7 @@
 #include "DBClient.h"
 #include "Paths.h"
 #include "uDmVarnel.h"
+#include "uFrmEmiZelimoDados.h"
 #include "uFrmImpZelimo.h"
 #include "uFrmLiberacao.h"
 #include "uFrmNFCeEmitida.h"
@@ -15,22 +16,7 @@
 #include <QPixmap>
 #include <QScopeGuard>
 
-namespace {
-
-TField *Campo(TDataSet *ds, const char *nome) {
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
-
-bool TemRegistro(const TDataSet *ds) {
-    return ds && ds->Active() && !ds->IsEmpty();
-}
-
-void EsvaziaZelimo() {
-    DmVarnel->Dados_Zelimo(0, 0);
-    DmVarnel->Dados_ZelimoItens(0);
-}
-
-} // namespace
+using namespace EmiZelimoDados;
 
 // ---- Reprint and recovery ---------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include "DBClient.h"
 #include "uDmVarnel.h"
+#include "uFrmEmiZelimoDados.h"
 #include "uFrmIdenticaCliente.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -12,19 +13,9 @@
 #include <QLabel>
 #include <QScopeGuard>
 
+using namespace EmiZelimoDados;
+
 namespace {
-
-TField *Campo(TDataSet *ds, const char *nome) {
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
-
-bool TemRegistro(const TDataSet *ds) {
-    return ds && ds->Active() && !ds->IsEmpty();
-}
-
-int IDZelimo() {
-    return TemRegistro(DmVarnel->CdsZelimos) ? Campo(DmVarnel->CdsZelimos, "ID")->AsInteger() : 0;
-}
 
 // The item's total as the tax burden counts it: quantity times value, less discount, plus surcharge,
 // rounded to the till's decimals.
@@ -76,7 +67,7 @@ void TFrmEmiZelimo::ActCancelarItemExecute() {
         MessageDlg(QStringLiteral("Não há cupom em aberto no ECF!"), mtWarning, mbOK);
         Abort();
     }
-    const int idZelimo = IDZelimo();
+    const int idZelimo = IDZelimoAtual();
     const int numItem = EscolheItemZelimo(idZelimo);
     if (numItem <= 0) return;
 
@@ -133,7 +124,7 @@ void TFrmEmiZelimo::ActIncluirObservacaoProdutoExecute() {
     }
     // Notes exist only where every item gets its note row.
     if (dm->sZelIncObs != QLatin1String("T")) return;
-    if (!dm->Dados_ZelimoItemObs(IDZelimo(), Campo(dm->CdsZelimoItens, "ID")->AsInteger())) return;
+    if (!dm->Dados_ZelimoItemObs(IDZelimoAtual(), Campo(dm->CdsZelimoItens, "ID")->AsInteger())) return;
     dm->cdsZelimoItemObs->Edit();
     EditaObservacaoItem();
 }
@@ -142,7 +133,7 @@ void TFrmEmiZelimo::ActIdentificaExecute() {
     TDmVarnel *dm = DmVarnel;
     if (!TemRegistro(dm->CdsZelimos)) ActIncluirNFCeExecute();
     if (!TemRegistro(dm->CdsZelimos)) Abort();
-    const int idZelimo = IDZelimo();
+    const int idZelimo = IDZelimoAtual();
     AbreFormModal<TFrmIdenticaCliente>(this);
     dm->Dados_Zelimo(idZelimo, 0);
     dm->Dados_ZelimoItens(idZelimo);

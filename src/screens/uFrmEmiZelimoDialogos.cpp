@@ -4,6 +4,7 @@
 #include "DBClient.h"
 #include "TecladoVirtual.h"
 #include "uDmVarnel.h"
+#include "uFrmEmiZelimoDados.h"
 #include "uFrmLiberacao.h"
 #include "uFrmListaItensNFCe.h"
 #include "uFrmMensageemProd.h"
@@ -17,13 +18,7 @@
 #include <memory>
 #include <QLabel>
 
-namespace {
-
-TField *Campo(TDataSet *ds, const char *nome) {
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
-
-} // namespace
+using namespace EmiZelimoDados;
 
 void TFrmEmiZelimo::MostraMensagemProd(const QString &mensagem) {
     const auto form = std::make_unique<TFrmMensageemProd>(this);

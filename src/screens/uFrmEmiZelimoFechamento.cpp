@@ -10,6 +10,7 @@
 #include "uDmVarnel.h"
 #include "uDocumentosZelimo.h"
 #include "uFrmDadosPOS.h"
+#include "uFrmEmiZelimoDados.h"
 #include "uFrmFecharCupom.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -21,19 +22,9 @@
 #include <QScopeGuard>
 #include <vector>
 
+using namespace EmiZelimoDados;
+
 namespace {
-
-TField *Campo(TDataSet *ds, const char *nome) {
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
-
-bool TemRegistro(const TDataSet *ds) {
-    return ds && ds->Active() && !ds->IsEmpty();
-}
-
-int IDZelimoAtual() {
-    return TemRegistro(DmVarnel->CdsZelimos) ? Campo(DmVarnel->CdsZelimos, "ID")->AsInteger() : 0;
-}
 
 QString TextoErro(const std::exception &e) {
     if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();

@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "uDmVarnel.h"
 #include "uEntradaItem.h"
+#include "uFrmEmiZelimoDados.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -16,18 +17,12 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+using namespace EmiZelimoDados;
+
 namespace {
 
 const QString cErroGenerico =
     QStringLiteral("Erro generico na inclusão do item. Entre em contato com o suporte técnico!");
-
-TField *Campo(TDataSet *ds, const char *nome) {
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
-
-bool TemRegistro(const TDataSet *ds) {
-    return ds && ds->Active() && !ds->IsEmpty();
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "uFrmCupomAbastecimento.h"
 #include "uFrmCupomDAVPV.h"
 #include "uFrmCupomDAVSRV.h"
+#include "uFrmEmiZelimoDados.h"
 #include "uFrmFechaMesa.h"
 #include "uFrmPesquisaContaCorrente.h"
 #include "uFrmRecargaPre.h"
@@ -27,24 +28,13 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+using namespace EmiZelimoDados;
+
 namespace {
-
-TField *Campo(TDataSet *ds, const char *nome) {
-    return ds->FieldByName(QString::fromLatin1(nome));
-}
-
-bool TemRegistro(const TClientDataSet *cds) {
-    return cds && cds->Active() && !cds->IsEmpty();
-}
 
 QString TextoErro(const std::exception &e) {
     if (const auto *erro = dynamic_cast<const Exception *>(&e)) return erro->Message();
     return QString::fromUtf8(e.what());
-}
-
-void EsvaziaZelimo() {
-    DmVarnel->Dados_Zelimo(0, 0);
-    DmVarnel->Dados_ZelimoItens(0);
 }
 
 const QString cNaoImprime = QStringLiteral("Este zelimo não pode ser impresso!!!");

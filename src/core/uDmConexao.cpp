@@ -43,11 +43,6 @@ private:
     bool FAtivo = true;
 };
 
-QString TextoErro(const std::exception &e) {
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 QString CaminhoPadraoBanco() {
     return ProgramFolder() + QStringLiteral("Dados/DADOS.FDB");
 }

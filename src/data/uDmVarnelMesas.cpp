@@ -79,11 +79,6 @@ QString NumeroSemZeros(const QString &numero) {
     return n.mid(i);
 }
 
-QString TextoErro(const std::exception &e) {
-    if (const auto *erro = dynamic_cast<const Exception *>(&e)) return erro->Message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesMesas() {

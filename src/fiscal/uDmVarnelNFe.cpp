@@ -524,8 +524,7 @@ bool TDmVarnel::GerarNFe(int pID, bool Apropria, bool NFCe, bool ContingenciaOff
         m.InformacoesAdicionais(dinheiro, ticket, troco);
         return true;
     } catch (const std::exception &e) {
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        ShowMessage(ex ? ex->Message() : QString::fromUtf8(e.what()));
+        ShowMessage(TextoErro(e));
         return false;
     }
 }

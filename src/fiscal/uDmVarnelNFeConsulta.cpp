@@ -174,8 +174,7 @@ bool TDmVarnel::TestaNotaJaEnviada(int pIDZelimo, const QString &pChaveNFe) {
             }
         return true;
     } catch (const std::exception &e) {
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        MessageDlg(ex ? ex->Message() : QString::fromUtf8(e.what()), mtError, mbOK);
+        MessageDlg(TextoErro(e), mtError, mbOK);
         return false;
     }
 }

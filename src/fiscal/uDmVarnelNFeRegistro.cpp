@@ -248,8 +248,7 @@ bool TDmVarnel::LocalizaXMLBanco(QPlainTextEdit &MemoResp, const QString &ChaveN
         MemoResp.setPlainText(xml.toString());
         return true;
     } catch (const std::exception &e) {
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        ShowMessage(ex ? ex->Message() : QString::fromUtf8(e.what()));
+        ShowMessage(TextoErro(e));
         return false;
     }
 }

@@ -86,9 +86,7 @@ QString TApplication::ExeName() const {
 }
 
 void TApplication::ShowException(const std::exception &error) {
-    const auto *own = dynamic_cast<const Exception *>(&error);
-    const QString text = own ? own->Message() : QString::fromUtf8(error.what());
-    MessageBox(text, Title, MB_OK | MB_ICONERROR);
+    MessageBox(TextoErro(error), Title, MB_OK | MB_ICONERROR);
 }
 
 void TApplication::HandleException(const std::exception &error) {

@@ -18,6 +18,11 @@ void Abort() {
     throw EAbort();
 }
 
+QString TextoErro(const std::exception &e) {
+    if (const auto *erro = dynamic_cast<const Exception *>(&e)) return erro->Message();
+    return QString::fromUtf8(e.what());
+}
+
 // ---- Integers -------------------------------------------------------------------------------------------
 
 namespace {

@@ -51,6 +51,9 @@ public:
 // Raises the silent abort.
 [[noreturn]] void Abort();
 
+// The text of a caught error: an Exception's own message, else what() read as UTF-8.
+QString TextoErro(const std::exception &e);
+
 // ---- Dates and times ------------------------------------------------------------------------------------
 
 // Days since 30 December 1899; the time of day is the fraction.

@@ -42,11 +42,6 @@ bool TemRegistro(const TClientDataSet *cds) {
     return cds && cds->Active() && !cds->IsEmpty();
 }
 
-QString TextoErro(const std::exception &e) {
-    if (const auto *erro = dynamic_cast<const Exception *>(&e)) return erro->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // One server statement on the document, its number bound.
 void Prepara(TSQLQuery &q, const QString &sql, int numero) {
     q.SQLConnection = gConexaoServidor;

@@ -26,11 +26,6 @@ using namespace EmiZelimoDados;
 
 namespace {
 
-QString TextoErro(const std::exception &e) {
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 // Transaction codes of a debit sale, by kind of manager.
 bool CodigoDebito(int sTipoTef, const QString &codTrans) {
     bool numero = false;

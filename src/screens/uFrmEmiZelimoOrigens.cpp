@@ -32,11 +32,6 @@ using namespace EmiZelimoDados;
 
 namespace {
 
-QString TextoErro(const std::exception &e) {
-    if (const auto *erro = dynamic_cast<const Exception *>(&e)) return erro->Message();
-    return QString::fromUtf8(e.what());
-}
-
 const QString cNaoImprime = QStringLiteral("Este zelimo não pode ser impresso!!!");
 
 // A numeric field of the order file: every non-digit left out; nothing left is the conversion error.

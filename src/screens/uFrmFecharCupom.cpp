@@ -29,11 +29,6 @@ TField *C(TDataSet *ds, const char *nome) {
     return ds->FieldByName(QString::fromLatin1(nome));
 }
 
-QString TextoErro(const std::exception &e) {
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 Currency Moeda(double v) {
     return Currency::FromDouble(v);
 }

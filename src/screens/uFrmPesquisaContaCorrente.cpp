@@ -32,11 +32,6 @@ namespace {
 
 const QString cAtencao = QStringLiteral("Atenção");
 
-QString TextoErro(const std::exception &e) {
-    if (const auto *erro = dynamic_cast<const Exception *>(&e)) return erro->Message();
-    return QString::fromUtf8(e.what());
-}
-
 const char *const kOpcoes[] = {"Código", "Nome", "CNPJ/CPF"};
 
 const QString kSelectSaldos =

@@ -26,11 +26,6 @@
 
 namespace {
 
-QString TextoErro(const std::exception &e) {
-    if (const auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 QTimer *Temporizador(const char *nome, int intervalo, QObject *pai) {
     auto *t = new QTimer(pai);
     t->setObjectName(QLatin1String(nome));

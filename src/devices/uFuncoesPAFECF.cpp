@@ -34,8 +34,13 @@ bool TFuncoesPAF::RestauraAplicativo() {
         if (!janela) return true;
         Hwnd = static_cast<quint32>(janela->winId());
         if (janela->isMinimized()) janela->showNormal();
-        janela->raise();
-        janela->activateWindow();
+        // The application comes to the front as it stands: while a modal window works over the main window
+        // (the sales screen, a dialog), that window is the one brought forward; raising the main window
+        // would put it over the window the operator works in.
+        QWidget *frente = QApplication::activeModalWidget();
+        if (!frente || !frente->isVisible()) frente = janela;
+        frente->raise();
+        frente->activateWindow();
         return true;
     } catch (const std::exception &) {
         return false;

@@ -115,6 +115,8 @@ declare -A conferidas=()
 cabe() { # window, title[, least width, least height]
   local WIDTH=0 HEIGHT=0 X=0 Y=0 WINDOW=0 SCREEN=0
   eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 0
+  # A window on its way out (hidden between two looks) has no size.
+  [ "$WIDTH" -gt 0 ] && [ "$HEIGHT" -gt 0 ] || return 0
   if [ -z "${conferidas[$1]:-}" ]; then
     echo "caixapreta: [$passo] \"$2\" at $X,$Y, ${WIDTH}x$HEIGHT" >&2
     conferidas[$1]=1
@@ -123,6 +125,31 @@ cabe() { # window, title[, least width, least height]
      [ "$WIDTH" -lt "${3:-1}" ] || [ "$HEIGHT" -lt "${4:-1}" ]; then
     falha "\"$2\" is at $X,$Y, ${WIDTH}x$HEIGHT: not on the screen or smaller than ${3:-1}x${4:-1}"
   fi
+}
+
+# The window's rectangle as "x y width height".
+retangulo() {
+  local WIDTH=0 HEIGHT=0 X=0 Y=0 WINDOW=0 SCREEN=0
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || true
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# The shown windows that lie over the window $1, partly or whole (the X server's stacking order, which
+# xwininfo lists top first, without a window manager), "title" a line.
+por_cima() {
+  local alvo="$1" id w t x y l a ax ay al aa
+  declare -A visiveis=()
+  while IFS=$'\t' read -r w t; do visiveis[$w]="$t"; done < <(janelas)
+  read -r ax ay al aa < <(retangulo "$alvo")
+  for id in $(xwininfo -root -children 2>/dev/null | grep -o '^ *0x[0-9a-f]*'); do
+    w=$(printf '%d' "$id")
+    [ "$w" = "$alvo" ] && break
+    [ -n "${visiveis[$w]:-}" ] || continue
+    read -r x y l a < <(retangulo "$w")
+    if [ "$x" -lt $((ax + al)) ] && [ "$ax" -lt $((x + l)) ] && [ "$y" -lt $((ay + aa)) ] && [ "$ay" -lt $((y + a)) ]; then
+      echo "${visiveis[$w]}"
+    fi
+  done
 }
 
 teclas() { # window, keys…
@@ -207,6 +234,9 @@ responde_caixa() {
   done < <(janelas)
   [ -n "$alvo" ] || return 0
   cabe "$alvo" "$titulo"
+  local cobre
+  cobre="$(por_cima "$alvo" | paste -sd ',' -)"
+  [ -z "$cobre" ] || falha "the box \"$titulo\" is shown under \"$cobre\""
   # A key may be lost while the box takes the focus: sent again when the box stays for a few looks.
   local vezes="${respondidas[$alvo]:-0}"
   if [ $((vezes % 10)) -eq 0 ]; then teclas "$alvo" "$chave" || true; fi
@@ -255,7 +285,14 @@ espera() {
     if [ -n "$alvo" ] && [ -z "$outra" ] && [ -z "$aguarde" ]; then
       # Shown, and nothing came over it for a moment: the window is the newcomer's.
       quieto=$((quieto + 1))
-      if [ "$quieto" -ge 3 ]; then janela="$alvo"; return 0; fi
+      if [ "$quieto" -ge 3 ]; then
+        # The newcomer must see the window: nothing of the program lies over it.
+        local cobre
+        cobre="$(por_cima "$alvo" | paste -sd ',' -)"
+        [ -z "$cobre" ] || falha "\"$titulo\" is shown under \"$cobre\""
+        janela="$alvo"
+        return 0
+      fi
     else
       quieto=0
     fi

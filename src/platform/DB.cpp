@@ -1,6 +1,7 @@
 #include "DB.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -294,6 +295,8 @@ void TDataSet::SetFieldDefs(TFieldDefs defs) {
 }
 
 void TDataSet::CreateFields(const TFieldDefs &defs) {
+    static std::atomic<quint64> stamps{0};
+    FFieldsStamp = ++stamps;
     // Reopening with the same columns keeps the field objects, so pointers taken earlier stay good.
     const bool same =
         defs.size() == FFields.size() &&
@@ -311,6 +314,23 @@ void TDataSet::CreateFields(const TFieldDefs &defs) {
         FFields.push_back(std::make_unique<TField>(this, int(FFields.size()), d));
 }
 
+void TDataSet::ResetFieldDefs(const TFieldDefs &defs) {
+    if (defs.size() != FFields.size()) return CreateFields(defs);
+    for (size_t i = 0; i < defs.size(); ++i)
+        FFields[i]->FDef = defs[i];
+}
+
+void TDataSet::ResetFieldDefs(const TDataSet &from) {
+    if (from.FFields.size() != FFields.size()) {
+        TFieldDefs defs;
+        for (const auto &f : from.FFields)
+            defs.push_back(f->FDef);
+        return CreateFields(defs);
+    }
+    for (size_t i = 0; i < FFields.size(); ++i)
+        FFields[i]->FDef = from.FFields[i]->FDef;
+}
+
 TField *TDataSet::Fields(int index) const {
     if (index < 0 || index >= FieldCount())
         throw EDatabaseError(Prefix() + QStringLiteral("Índice da lista fora dos limites (%1)").arg(index));
@@ -319,7 +339,8 @@ TField *TDataSet::Fields(int index) const {
 
 TField *TDataSet::FindField(const QString &name) const {
     for (const auto &f : FFields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+        if (f->FieldName().size() == name.size() && f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
     return nullptr;
 }
 

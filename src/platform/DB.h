@@ -191,6 +191,9 @@ public:
     TField *FieldByName(const QString &name) const; // raises "Campo 'X' não encontrado"
     TField *FindField(const QString &name) const;   // nullptr when absent
     QStringList FieldNames() const;
+    // Changes whenever the field list is made again or takes new definitions (process-wide, never reused):
+    // a mapping of result columns to fields worked out under one stamp holds while the stamp stays.
+    quint64 FieldsStamp() const { return FFieldsStamp; }
 
     // State
     bool Active() const { return FState != dsInactive; }
@@ -263,8 +266,12 @@ protected:
     virtual void InternalClose() {}
 
     void CreateFields(const TFieldDefs &defs);
-    void AddRow(QVector<QVariant> values); // a loaded row, unmodified
-    QString Prefix() const;                // "Name: " for the platform's messages
+    // The fields, unchanged in names and order, take these definitions again (as CreateFields gives
+    // them) without a new stamp: a reopen of the same columns.
+    void ResetFieldDefs(const TFieldDefs &defs);
+    void ResetFieldDefs(const TDataSet &from); // the definitions of that dataset's fields
+    void AddRow(QVector<QVariant> values);     // a loaded row, unmodified
+    QString Prefix() const;                    // "Name: " for the platform's messages
     void CheckActive() const;
     void SetState(TDataSetState state);
     void RecalcRow(TDataRow *row);
@@ -294,6 +301,7 @@ private:
 
     TFieldDefs FDeclared;
     std::vector<std::unique_ptr<TField>> FFields;
+    quint64 FFieldsStamp = 0;
     std::vector<std::unique_ptr<TDataRow>> FRows;    // natural order
     std::vector<std::unique_ptr<TDataRow>> FDeleted; // deleted rows awaiting apply
     std::vector<TDataRow *> FView;                   // filtered and sorted

@@ -49,36 +49,57 @@ void TClientDataSet::InternalOpen() {
     } closer{query};
 
     // The declared fields win over the query's columns: order, kinds and sizes. The rows come one by one
-    // from the query, which keeps none of them.
-    std::vector<int> source;
+    // from the query, which keeps none of them. Where each field comes from is worked out again only when
+    // the query's fields or these changed since the last open.
     const auto fieldsReady = [&] {
+        if (FLayout.Valid && FLayout.Query == query && FLayout.QueryStamp == query->FieldsStamp() &&
+            FLayout.Stamp == FieldsStamp()) {
+            if (DeclaredFields().empty()) ResetFieldDefs(*query);
+            return;
+        }
+        FLayout.Valid = false;
+        std::vector<int> source;
         if (DeclaredFields().empty()) {
             TFieldDefs defs;
+            defs.reserve(size_t(query->FieldCount()));
             for (int i = 0; i < query->FieldCount(); ++i)
                 defs.push_back(query->Fields(i)->Def());
             CreateFields(defs);
             for (int i = 0; i < query->FieldCount(); ++i)
                 source.push_back(i);
-            return;
-        }
-        if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
-        for (int f = 0; f < FieldCount(); ++f) {
-            TField *field = Fields(f);
-            if (field->Calculated()) {
-                source.push_back(-1);
-                continue;
+        } else {
+            if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
+            for (int f = 0; f < FieldCount(); ++f) {
+                TField *field = Fields(f);
+                if (field->Calculated()) {
+                    source.push_back(-1);
+                    continue;
+                }
+                TField *from = query->FindField(field->FieldName());
+                if (!from)
+                    throw EDatabaseError(Prefix() +
+                                         QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName()));
+                source.push_back(from->Index());
             }
-            TField *from = query->FindField(field->FieldName());
-            if (!from)
-                throw EDatabaseError(Prefix() +
-                                     QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName()));
-            source.push_back(from->Index());
         }
+        // A row the query made in the same kinds, column for column, is taken as it is: the query has
+        // already put every value in its field's form.
+        bool asFetched = FieldCount() == query->FieldCount();
+        for (int f = 0; asFetched && f < FieldCount(); ++f)
+            asFetched = source[size_t(f)] == f && Fields(f)->DataType() == query->Fields(f)->DataType();
+        FLayout.Source = std::move(source);
+        FLayout.AsFetched = asFetched;
+        FLayout.Query = query;
+        FLayout.QueryStamp = query->FieldsStamp();
+        FLayout.Stamp = FieldsStamp();
+        FLayout.Valid = true;
     };
     const auto row = [&](QVector<QVariant> &&fetched) {
+        if (FLayout.AsFetched) return AddRow(std::move(fetched));
         QVector<QVariant> values(FieldCount());
         for (int f = 0; f < FieldCount(); ++f)
-            if (source[size_t(f)] >= 0) values[f] = Fields(f)->Normalize(fetched[source[size_t(f)]]);
+            if (const int from = FLayout.Source[size_t(f)]; from >= 0)
+                values[f] = Fields(f)->Normalize(fetched[from]);
         AddRow(std::move(values));
     };
     query->Stream(fieldsReady, row);

@@ -38,4 +38,15 @@ private:
     friend class TDataSetProvider;
     TParams FParams;
     bool FCreating = false;
+    // Where each field takes its value from in the provider's query, kept while neither side's fields
+    // change (stamps), so a reopen of the same statement works nothing out again.
+    struct TLayout {
+        bool Valid = false;
+        const TSQLQuery *Query = nullptr;
+        quint64 QueryStamp = 0;
+        quint64 Stamp = 0;
+        std::vector<int> Source; // query field of each field; -1: calculated
+        bool AsFetched = false;  // the query's rows are already these fields' rows
+    };
+    TLayout FLayout;
 };

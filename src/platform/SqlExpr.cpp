@@ -23,6 +23,11 @@ bool IsNameStart(QChar c) {
 bool IsNameChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
+// What may open a literal, a quoted name, a comment or a parameter.
+bool IsSpecial(QChar c) {
+    return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('-') ||
+           c == QLatin1Char('/') || c == QLatin1Char(':');
+}
 
 QString ErrorText(const QSqlError &e) {
     const QString db = e.databaseText().trimmed();
@@ -60,6 +65,8 @@ constexpr DriverName kDrivers[] = {
 // ---- TStrings -------------------------------------------------------------------------------------------
 
 void TStrings::Changed() {
+    FTextValid = false;
+    FText.clear();
     if (OnChange) OnChange();
 }
 
@@ -74,7 +81,11 @@ void TStrings::Add(const QString &line) {
 }
 
 QString TStrings::Text() const {
-    return FLines.join(QLatin1Char('\n'));
+    if (!FTextValid) {
+        FText = FLines.join(QLatin1Char('\n'));
+        FTextValid = true;
+    }
+    return FText;
 }
 
 void TStrings::SetText(const QString &text) {
@@ -203,7 +214,8 @@ QVariant TParam::BindValue() const {
 
 TParam *TParams::FindParam(const QString &name) const {
     for (const auto &p : FItems)
-        if (p->Name().compare(name, Qt::CaseInsensitive) == 0) return p.get();
+        if (p->Name().size() == name.size() && p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
     return nullptr;
 }
 
@@ -219,6 +231,11 @@ TParam *TParams::Add(const QString &name) {
 }
 
 void TParams::Rebuild(const QStringList &names) {
+    // The same names in the same order (a statement opened again): the list stays as it is.
+    if (names.size() == qsizetype(FItems.size()) &&
+        std::equal(names.begin(), names.end(), FItems.begin(),
+                   [](const QString &n, const auto &p) { return p->Name() == n; }))
+        return;
     std::vector<std::unique_ptr<TParam>> items;
     for (const QString &n : names) {
         bool seen = std::any_of(items.begin(), items.end(), [&](const auto &p) {
@@ -276,8 +293,12 @@ TParsedSQL ParseSQLParams(const QString &sql) {
             out.Text += QLatin1Char('?');
             i = j;
         } else {
-            out.Text += c;
-            ++i;
+            // Plain text up to the next character that may start a literal, a comment or a name.
+            int j = i + 1;
+            while (j < n && !IsSpecial(sql[j]))
+                ++j;
+            out.Text += QStringView(sql).mid(i, j - i);
+            i = j;
         }
     }
     return out;
@@ -304,11 +325,19 @@ void TSQLConnection::Fail(const QString &text) const {
 }
 
 QString TSQLConnection::QtDriver() const {
-    const QString wanted = DriverName.trimmed().toUpper();
+    // Asked on every statement: the answer is kept for the name it was worked out from.
+    if (!FQtDriver.isEmpty() && DriverName == FQtDriverFor) return FQtDriver;
+    FQtDriver = QtDriverOf(DriverName);
+    FQtDriverFor = DriverName;
+    return FQtDriver;
+}
+
+QString TSQLConnection::QtDriverOf(const QString &driverName) const {
+    const QString wanted = driverName.trimmed().toUpper();
     for (const auto &d : kDrivers)
         if (wanted == QLatin1String(d.alias)) return QString::fromLatin1(d.qt);
     if (wanted.isEmpty()) return QStringLiteral("QIBASE");
-    Fail(QStringLiteral("Driver desconhecido: %1").arg(DriverName));
+    Fail(QStringLiteral("Driver desconhecido: %1").arg(driverName));
 }
 
 bool TSQLConnection::IsFirebird() const {
@@ -509,7 +538,15 @@ void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVa
 TSQLQuery::TSQLQuery(QObject *parent) : TDataSet(parent) {
     FSQL.OnChange = [this] {
         if (Active()) Close();
-        RefreshParams();
+        if (!FParamCheck) return;
+        // Emptied lines drop every parameter at once, so a text built again from Clear starts with none
+        // of the old values; lines added keep the values of the names already there.
+        if (FSQL.Count() == 0) {
+            FParams.Clear();
+            FParamsStale = false;
+        } else {
+            FParamsStale = true;
+        }
     };
 }
 
@@ -519,19 +556,36 @@ void TSQLQuery::SetParamCheck(bool on) {
 }
 
 void TSQLQuery::RefreshParams() {
+    FParamsStale = false;
     if (!FParamCheck) return;
-    FParams.Rebuild(ParseSQLParams(FSQL.Text()).Names);
+    FParams.Rebuild(Parsed().Names);
+}
+
+void TSQLQuery::UpdateParams() {
+    if (FParamsStale) RefreshParams();
+}
+
+const TParsedSQL &TSQLQuery::Parsed() {
+    // Compared line by line: lines added again from the same literals compare at once, and an unchanged
+    // text is neither joined nor parsed again.
+    if (!FParsedValid || FSQL.Lines() != FParsedLines) {
+        FParsedText = ParseSQLParams(FSQL.Text());
+        FParsedLines = FSQL.Lines();
+        FParsedValid = true;
+    }
+    return FParsedText;
 }
 
 void TSQLQuery::CheckConnection() const {
     if (!SQLConnection) throw EDatabaseError(Prefix() + QStringLiteral("Propriedade SQLConnection ausente"));
 }
 
-QString TSQLQuery::StatementText(QVector<QVariant> &binds) const {
-    const QString text = FSQL.Text();
-    if (!FParamCheck) return text;
-    TParsedSQL parsed = ParseSQLParams(text);
-    if (parsed.Names.isEmpty()) return text;
+QString TSQLQuery::StatementText(QVector<QVariant> &binds) {
+    if (!FParamCheck) return FSQL.Text();
+    UpdateParams();
+    const TParsedSQL &parsed = Parsed();
+    if (parsed.Names.isEmpty()) return FSQL.Text();
+    binds.reserve(parsed.Names.size());
     for (const QString &name : parsed.Names)
         binds << FParams.ParamByName(name)->BindValue();
     return parsed.Text;
@@ -681,56 +735,65 @@ void TSQLQuery::InternalOpen() {
 void TSQLQuery::Fetch(TCursorLinhas &cursor) {
     const QSqlRecord &rec = cursor.Registro();
     const bool firebird = SQLConnection->IsFirebird();
-
-    struct Column {
-        int source = -1;
-        bool fixed = false;
-        int width = 0;
-    };
-    std::vector<Column> driverColumns(size_t(rec.count()));
-    TFieldDefs driverDefs;
-    for (int c = 0; c < rec.count(); ++c) {
-        bool fixed = false;
-        driverDefs.push_back(FieldDefFromDriver(rec.field(c), firebird, &fixed));
-        driverColumns[size_t(c)] = {c, fixed && firebird, driverDefs.back().Size};
-    }
-
-    // The declared fields win: their order and kinds; each must come from a column of the result.
-    std::vector<Column> columns;
-    if (DeclaredFields().empty()) {
-        CreateFields(driverDefs);
-        columns = driverColumns;
+    if (FLayout.Valid && FLayout.Stamp == FieldsStamp() && FLayout.Firebird == firebird &&
+        FLayout.Record == rec) {
+        if (DeclaredFields().empty()) ResetFieldDefs(FLayout.Defs);
     } else {
-        if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
-        for (int f = 0; f < FieldCount(); ++f) {
-            TField *field = Fields(f);
-            if (field->Calculated()) {
-                columns.push_back({});
-                continue;
-            }
-            const int c = rec.indexOf(field->FieldName());
-            if (c < 0)
-                throw EDatabaseError(Prefix() +
-                                     QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName()));
-            columns.push_back(driverColumns[size_t(c)]);
+        FLayout.Valid = false;
+        std::vector<TColumn> driverColumns(size_t(rec.count()));
+        TFieldDefs driverDefs;
+        driverDefs.reserve(size_t(rec.count()));
+        for (int c = 0; c < rec.count(); ++c) {
+            bool fixed = false;
+            driverDefs.push_back(FieldDefFromDriver(rec.field(c), firebird, &fixed));
+            driverColumns[size_t(c)] = {c, fixed && firebird, driverDefs.back().Size};
         }
+
+        // The declared fields win: their order and kinds; each must come from a column of the result.
+        std::vector<TColumn> columns;
+        if (DeclaredFields().empty()) {
+            CreateFields(driverDefs);
+            columns = std::move(driverColumns);
+            FLayout.Defs = std::move(driverDefs);
+        } else {
+            if (FieldCount() != int(DeclaredFields().size())) CreateFields(DeclaredFields());
+            for (int f = 0; f < FieldCount(); ++f) {
+                TField *field = Fields(f);
+                if (field->Calculated()) {
+                    columns.push_back({});
+                    continue;
+                }
+                const int c = rec.indexOf(field->FieldName());
+                if (c < 0)
+                    throw EDatabaseError(Prefix() +
+                                         QStringLiteral("Campo '%1' não encontrado").arg(field->FieldName()));
+                columns.push_back(driverColumns[size_t(c)]);
+            }
+            FLayout.Defs.clear();
+        }
+        FLayout.Record = rec;
+        FLayout.Firebird = firebird;
+        FLayout.Stamp = FieldsStamp();
+        FLayout.Columns = std::move(columns);
+        FLayout.Valid = true;
     }
+    const std::vector<TColumn> &columns = FLayout.Columns;
 
     if (FStreamFields && *FStreamFields) (*FStreamFields)();
     while (cursor.Proxima()) {
         QVector<QVariant> values(FieldCount());
         for (int f = 0; f < FieldCount(); ++f) {
-            const Column &col = columns[size_t(f)];
-            if (col.source < 0 || cursor.Nula(col.source)) continue;
-            QVariant v = cursor.Valor(col.source);
-            if (col.fixed) {
+            const TColumn &col = columns[size_t(f)];
+            if (col.Source < 0 || cursor.Nula(col.Source)) continue;
+            QVariant v = cursor.Valor(col.Source);
+            if (col.Fixed) {
                 // CHAR(n) arrives padded to 4n over the UTF-8 attachment: trim, then pad to n.
                 QString s = v.toString();
                 int end = int(s.size());
                 while (end > 0 && s[end - 1] == QLatin1Char(' '))
                     --end;
                 s.truncate(end);
-                if (s.size() < col.width) s = s.leftJustified(col.width, QLatin1Char(' '));
+                if (s.size() < col.Width) s = s.leftJustified(col.Width, QLatin1Char(' '));
                 v = s;
             }
             values[f] = Fields(f)->Normalize(v);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QStringList>
 
 class QSqlQuery;
@@ -30,6 +31,8 @@ public:
 private:
     void Changed();
     QStringList FLines;
+    mutable QString FText; // the joined lines, made on the first Text() after a change
+    mutable bool FTextValid = false;
 };
 
 // ---- Parameters -----------------------------------------------------------------------------------------
@@ -168,10 +171,12 @@ public:
 
 private:
     QString QtDriver() const;
+    QString QtDriverOf(const QString &driverName) const;
     void Exec(const QString &statement);
     [[noreturn]] void Fail(const QString &text) const;
 
     QString FConnectionName;
+    mutable QString FQtDriverFor, FQtDriver;
     QSqlDatabase FDb;
     int FDepth = 0;
     std::unique_ptr<TLeituraFirebird> FLeitura;
@@ -188,8 +193,11 @@ public:
     TSQLConnection *SQLConnection = nullptr;
     TStrings &SQL() { return FSQL; }
     const TStrings &SQL() const { return FSQL; }
-    TParams &Params() { return FParams; }
-    TParam *ParamByName(const QString &name) { return FParams.ParamByName(name); }
+    TParams &Params() {
+        UpdateParams();
+        return FParams;
+    }
+    TParam *ParamByName(const QString &name) { return Params().ParamByName(name); }
     bool ParamCheck() const { return FParamCheck; }
     void SetParamCheck(bool on);
 
@@ -210,13 +218,38 @@ protected:
 
 private:
     void RefreshParams();
+    void UpdateParams();
+    const TParsedSQL &Parsed();
     void Fetch(TCursorLinhas &cursor); // the fields made, then every row to the dataset or the sink
-    QString StatementText(QVector<QVariant> &binds) const;
+    QString StatementText(QVector<QVariant> &binds);
     void CheckConnection() const;
 
     TStrings FSQL;
     TParams FParams;
     bool FParamCheck = true;
+    // A text built line by line is parsed once, when its parameters or its statement are first asked for,
+    // and not again while it stays the same (a search built again with the same lines).
+    bool FParamsStale = false;
+    bool FParsedValid = false;
+    QStringList FParsedLines;
+    TParsedSQL FParsedText;
+    // Where each field's value comes from in the result, worked out once for a result's columns and kept
+    // while the next result has the same columns and the fields stay the same: a reopen of the same
+    // statement makes no field definitions again.
+    struct TColumn {
+        int Source = -1; // -1: a calculated field
+        bool Fixed = false;
+        int Width = 0;
+    };
+    struct TLayout {
+        bool Valid = false;
+        QSqlRecord Record;
+        bool Firebird = false;
+        quint64 Stamp = 0;
+        TFieldDefs Defs; // the fields as the result gave them (none when declared)
+        std::vector<TColumn> Columns;
+    };
+    TLayout FLayout;
     const std::function<void()> *FStreamFields = nullptr;
     const std::function<void(QVector<QVariant> &&)> *FStreamRow = nullptr;
 };

@@ -638,6 +638,104 @@ TEST_F(ClientDataSetTest, UndeclaredDatasetTakesTheQueryFields) {
     EXPECT_EQ(Scalar("SELECT DESCRICAO FROM ITENS WHERE ID = 1").toString(), "CONSULTA");
 }
 
+// Reopening the statement of a search: the same columns keep their field objects (pointers taken before
+// stay good) and take the result's definitions again; other columns, or the same names in other kinds,
+// give the new fields. A pointer taken before a reopen with other names is gone with its field.
+TEST_F(ClientDataSetTest, ReopenKeepsTheFieldsOfTheSameColumnsAndMakesThemForOthers) {
+    Triple consulta(&TillConnection, "select id, descricao, qtde from itens where id = :pID", {});
+    TClientDataSet &cds = consulta.Cds;
+    cds.FetchParams();
+    cds.ParamByName("pID")->SetAsInteger(1);
+    cds.Open();
+    TField *id = cds.FieldByName("ID");
+    TField *qtde = cds.FieldByName("QTDE");
+    qtde->SetDisplayFormat("0.000");
+    EXPECT_EQ(qtde->DisplayText(), "2,000");
+
+    for (const int wanted : {2, 3, 1}) {
+        SCOPED_TRACE(wanted);
+        cds.Close();
+        cds.ParamByName("pID")->SetAsInteger(wanted);
+        cds.Open();
+        ASSERT_EQ(cds.RecordCount(), 1);
+        EXPECT_EQ(cds.FieldByName("ID"), id);
+        EXPECT_EQ(cds.FieldByName("QTDE"), qtde);
+        EXPECT_EQ(id->AsInteger(), wanted);
+        EXPECT_EQ(qtde->AsFloat(), wanted + 1.0);
+        EXPECT_EQ(qtde->DisplayFormat(), ""); // as the result gives it, the screen sets its own again
+    }
+
+    // Same names, other kinds: the objects stay, the kinds and values are the new result's.
+    cds.Close();
+    consulta.Qry.SQL().Clear();
+    consulta.Qry.SQL().Add("select cast(id as varchar(5)) as id, descricao, cast(qtde as integer) as qtde");
+    consulta.Qry.SQL().Add("from itens where id = :pID");
+    cds.FetchParams();
+    cds.ParamByName("pID")->SetAsInteger(3);
+    cds.Open();
+    EXPECT_EQ(cds.FieldByName("ID"), id);
+    EXPECT_EQ(id->DataType(), ftString);
+    EXPECT_EQ(id->Value(), QVariant(QStringLiteral("3")));
+    EXPECT_EQ(qtde->DataType(), ftInteger);
+    EXPECT_EQ(qtde->Value(), QVariant(4));
+
+    // Other columns: the new list, in the result's order.
+    cds.Close();
+    consulta.Qry.SQL().Clear();
+    consulta.Qry.SQL().Add("select descricao, sinc, id from itens order by id");
+    cds.Open();
+    EXPECT_EQ(cds.FieldNames(), QStringList({"DESCRICAO", "SINC", "ID"}));
+    EXPECT_EQ(cds.FindField("QTDE"), nullptr);
+    EXPECT_EQ(cds.RecordCount(), 3);
+    EXPECT_EQ(cds.FieldByName("SINC")->AsString(), "S");
+    EXPECT_EQ(cds.FieldByName("ID")->DataType(), ftInteger);
+}
+
+// A declared list reopened again and again: every value in the declared kind (a kind other than the
+// column's is converted), the calculated field worked out on each open, and a text that loses a declared
+// column still refused.
+TEST_F(ClientDataSetTest, DeclaredFieldsReopenedTakeEveryValueInTheirKinds) {
+    Triple texto(&TillConnection, "select id, qtde, descricao from itens order by id",
+                 {{"ID", ftString, 5},
+                  {"QTDE", ftInteger},
+                  {"DESCRICAO", ftString, 10},
+                  {"ROTULO", ftString, 20, fdCalculated}});
+    TClientDataSet &cds = texto.Cds;
+    int calculados = 0;
+    cds.OnCalcFields = [&calculados](TDataSet *ds) {
+        ++calculados;
+        ds->FieldByName("ROTULO")->SetAsString(ds->FieldByName("ID")->AsString() + "-" +
+                                               ds->FieldByName("DESCRICAO")->AsString());
+    };
+    for (const char *descricao : {"UM", "UNO", "ONE"}) {
+        SCOPED_TRACE(descricao);
+        Exec(QStringLiteral("UPDATE ITENS SET DESCRICAO = '%1' WHERE ID = 1").arg(descricao));
+        calculados = 0;
+        cds.Close();
+        cds.Open();
+        ASSERT_EQ(cds.RecordCount(), 3);
+        EXPECT_EQ(calculados, 3);
+        EXPECT_EQ(cds.FieldByName("ID")->Value(), QVariant(QStringLiteral("1")));
+        EXPECT_EQ(cds.FieldByName("QTDE")->Value(), QVariant(2));
+        EXPECT_EQ(cds.FieldByName("ROTULO")->AsString(), QStringLiteral("1-") + descricao);
+    }
+
+    cds.Close();
+    texto.Qry.SQL().Clear();
+    texto.Qry.SQL().Add("select id, descricao from itens");
+    try {
+        cds.Open();
+        FAIL() << "opened without a declared column";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "CdsTeste: Campo 'QTDE' não encontrado");
+    }
+    texto.Qry.SQL().Clear();
+    texto.Qry.SQL().Add("select descricao, qtde, id from itens where id = 2");
+    cds.Open();
+    EXPECT_EQ(cds.FieldByName("ROTULO")->AsString(), "2-DOIS");
+    EXPECT_EQ(cds.FieldByName("QTDE")->Value(), QVariant(3));
+}
+
 // In-memory datasets: declared, created, emptied, never applied.
 class MemoryDataSetTest : public ::testing::Test {
 protected:

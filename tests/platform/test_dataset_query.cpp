@@ -88,6 +88,33 @@ TEST_F(QueryTest, NamedParametersAreCaseInsensitiveAndMayRepeat) {
     EXPECT_THROW(Query.ParamByName("pOutro"), EDatabaseError);
 }
 
+// A statement built again line by line from Clear starts with no parameter values (the new text binds
+// NULL until given one); lines added to a text keep the values of the names it already had.
+TEST_F(QueryTest, TextBuiltAgainStartsWithoutTheOldParameterValues) {
+    const auto monta = [this] {
+        Query.SQL().Clear();
+        Query.SQL().Add("SELECT ID FROM QT");
+        Query.SQL().Add("WHERE ID = :pID");
+    };
+    monta();
+    Query.ParamByName("pID")->SetAsInteger(1);
+    Query.Open();
+    EXPECT_EQ(Query.RecordCount(), 1);
+    Query.Close();
+    monta();
+    EXPECT_TRUE(Query.ParamByName("pID")->IsNull());
+    Query.Open();
+    EXPECT_TRUE(Query.IsEmpty());
+
+    Query.ParamByName("pID")->SetAsInteger(2);
+    Query.SQL().Add("OR ID = :pOutro");
+    ASSERT_EQ(Query.Params().Count(), 2);
+    EXPECT_EQ(Query.ParamByName("pID")->AsInteger(), 2);
+    Query.ParamByName("pOutro")->SetAsInteger(1);
+    Query.Open();
+    EXPECT_EQ(Query.RecordCount(), 2);
+}
+
 TEST_F(QueryTest, ParametersOfEachKindBind) {
     Query.SQL().Add("SELECT COUNT(*) FROM QT WHERE V = :pV AND DT = :pData AND TS = :pHora AND N = :pValor"
                     " AND D = :pD");
@@ -196,6 +223,8 @@ TEST(SqlParams, PlaceholdersOutsideLiteralsCommentsAndCasts) {
         {"\"C:x\" = :p1 -- :no\n/* :no */ x::int", "\"C:x\" = ? -- :no\n/* :no */ x::int", {"p1"}},
         {"a = :p and b = :P", "a = ? and b = ?", {"p", "P"}},
         {"time '10:11'", "time '10:11'", {}},
+        {"a - b / c = :p-1 and d = x: and :q", "a - b / c = ?-1 and d = x: and ?", {"p", "q"}},
+        {"'it''s :no' || :fim", "'it''s :no' || ?", {"fim"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);

@@ -112,12 +112,50 @@ template <class F> void Protegido(const QString &mensagem, F &&passo) {
 // the run never holds the whole catalogue in memory.
 constexpr int cPedacoProdutos = 1000;
 
+// A read walked in pieces through a cursor of the server's, inside a server transaction of its own: the
+// server works out each piece as it is asked for, so no piece waits on the whole read. Encerra closes it; a
+// read left open (the run stopped) is rolled back with its transaction.
+class TLeituraServidor {
+public:
+    TLeituraServidor(TDmVarnel::TSincronizacao &s, const QString &nome, const QString &sql)
+        : FSincronizacao(s), FNome(nome), FTransacao(s.Servidor) {
+        s.Servidor->ExecuteDirect(QStringLiteral("declare ") + nome +
+                                  QStringLiteral(" no scroll cursor for ") + sql);
+    }
+
+    // The next rows, at most n; fewer at the end.
+    std::unique_ptr<TSQLQuery> Proximos(int n) {
+        return LeServidor(FSincronizacao, QStringLiteral("fetch forward %1 from ").arg(n) + FNome);
+    }
+    void Encerra() {
+        FSincronizacao.Servidor->ExecuteDirect(QStringLiteral("close ") + FNome);
+        FTransacao.Confirma();
+    }
+
+private:
+    TDmVarnel::TSincronizacao &FSincronizacao;
+    QString FNome;
+    TTransacao FTransacao;
+};
+
+// Marks products as synchronised on the server, a piece at a time.
+void MarcaProdutos(TDmVarnel::TSincronizacao &s, const QStringList &codigos) {
+    for (qsizetype i = 0; i < codigos.size(); i += cPedacoProdutos) {
+        Pinta(s);
+        Executa(
+            s.Servidor,
+            QStringLiteral(
+                "update produto set sincronizado = 'S' where contador = any(cast(:codigos as integer[]))"),
+            {{"codigos", QString(u'{' + codigos.mid(i, cPedacoProdutos).join(u',') + u'}')}});
+    }
+}
+
 // Products written in one till transaction: one commit (two waited disk writes with forced writes) and one
 // server statement per batch rather than per product. A pull that stops midway loses at most its open batch.
 constexpr int cLoteProdutos = 500;
 
 // One batch of the product step: its till transaction with the product procedure prepared in it, and the
-// products written, marked on the server once the batch is committed.
+// products written, handed on to be marked on the server once the batch is committed.
 class TLoteProdutos {
 public:
     TLoteProdutos(TDmVarnel::TSincronizacao &s, const QString &sql)
@@ -137,16 +175,12 @@ public:
     }
     bool Cheio() const { return FGravados.size() >= cLoteProdutos; }
 
-    // Commits the batch, then marks its products on the server.
-    void Fecha() {
+    // Commits the batch; its products join the committed ones.
+    void Fecha(QStringList &confirmados) {
         FGrava.reset();
         Pinta(FSincronizacao);
         FTransacao.Confirma();
-        if (FGravados.isEmpty()) return;
-        Executa(FSincronizacao.Servidor,
-                QStringLiteral("update produto set sincronizado = 'S' where contador = any(cast(:codigos as "
-                               "integer[]))"),
-                {{"codigos", QString(u'{' + FGravados.join(u',') + u'}')}});
+        confirmados << FGravados;
         FGravados.clear();
     }
 
@@ -215,95 +249,109 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                        "left join aliquota aaa on p. cod_aliquota_cofins = aaa.cod_aliquota where "
                        "p.inativo = false ");
     if (!Produtos) sql += QStringLiteral("and data_alterado = current_date ");
-    // The rows come in pieces in the order of their code, each piece after the last code of the one before.
-    sql += QStringLiteral("and p.contador > ? order by p.contador limit %1").arg(cPedacoProdutos);
+    // In the order of their code: a batch then writes neighbouring rows of the till's table.
+    sql += QStringLiteral("order by p.contador");
     const QString produtosIU = QStringLiteral("execute procedure PRODUTOS_IU ( ") +
                                QStringList(43, QStringLiteral("?")).join(QStringLiteral(", ")) +
                                QStringLiteral(") ");
-    std::optional<TLoteProdutos> lote;
-    // The classification of a code and rate found or made once per run.
-    QHash<QString, int> classificacoes;
-    TArredondados duasCasas(DuasCasas), quatroCasas(QuatroCasas);
-    for (int ultimo = 0;;) {
-        Pinta(s);
-        const auto q = LeServidor(s, sql, {ultimo});
-        int linhas = 0;
-        TColunas c(*q);
-        for (q->First(); !q->Eof(); q->Next(), Respira(s)) {
-            ++linhas;
-            const int contador = c.Inteiro("contador");
-            ultimo = contador;
-            double preco = quatroCasas(c.Numero("preco_venda"));
-            const double icms = c.Numero("icms");
-            const QString conteudo = c.Texto("conteudo");
-            const int tributacao = CodigoTributacao(conteudo, icms);
-            if (!lote) lote.emplace(s, produtosIU);
-            const QString chave = Trim(conteudo) + QLatin1Char('|') + QString::number(icms, 'g', 17);
-            int classificacao = classificacoes.value(chave);
-            if (classificacao <= 0) {
-                classificacao = RetornaClassificacaoTributaria(conteudo, icms);
-                if (classificacao > 0) classificacoes.insert(chave, classificacao);
+    // Products committed on the till, marked on the server once the read is over (its cursor holds a server
+    // transaction until then), and also when the run stops midway.
+    QStringList confirmados;
+    try {
+        std::optional<TLoteProdutos> lote;
+        // The classification of a code and rate found or made once per run.
+        QHash<QString, int> classificacoes;
+        TArredondados duasCasas(DuasCasas), quatroCasas(QuatroCasas);
+        TLeituraServidor leitura(s, QStringLiteral("leitura_produtos"), sql);
+        for (;;) {
+            Pinta(s);
+            const auto q = leitura.Proximos(cPedacoProdutos);
+            int linhas = 0;
+            TColunas c(*q);
+            for (q->First(); !q->Eof(); q->Next(), Respira(s)) {
+                ++linhas;
+                const int contador = c.Inteiro("contador");
+                double preco = quatroCasas(c.Numero("preco_venda"));
+                const double icms = c.Numero("icms");
+                const QString conteudo = c.Texto("conteudo");
+                const int tributacao = CodigoTributacao(conteudo, icms);
+                if (!lote) lote.emplace(s, produtosIU);
+                const QString chave = Trim(conteudo) + QLatin1Char('|') + QString::number(icms, 'g', 17);
+                int classificacao = classificacoes.value(chave);
+                if (classificacao <= 0) {
+                    classificacao = RetornaClassificacaoTributaria(conteudo, icms);
+                    if (classificacao > 0) classificacoes.insert(chave, classificacao);
+                }
+                if (classificacao <= 0 || tributacao == -1) continue;
+                if (c.Numero("preco_promocao") > 0) preco = c.Numero("preco_promocao");
+                const QString barras = StrZero(c.Texto("cod_barra"), 13);
+                const QString cst = c.Texto("cod_cst_pis_cofins_saida");
+                const QVector<QVariant> valores{
+                    contador,
+                    c.Texto("nome"),
+                    c.Texto("referencia"),
+                    Texto(barras),
+                    Texto(barras),
+                    c.Inteiro("cod_setor"),
+                    0,
+                    c.Texto("unidade"),
+                    duasCasas(c.Numero("qtd_atacado")),
+                    duasCasas(icms),
+                    0.0,
+                    classificacao,
+                    0.0,
+                    duasCasas(c.Numero("valor_custo")),
+                    duasCasas(preco),
+                    0,
+                    0.0,
+                    duasCasas(c.Numero("comissao")),
+                    0,
+                    tributacao,
+                    Fracionado(c.Texto("peso_unidade")),
+                    c.Texto("codigo_ncm"),
+                    0.0,
+                    duasCasas(c.Numero("base_calculo_st")),
+                    QStringLiteral("N"),
+                    QStringLiteral("N"),
+                    0,
+                    QStringLiteral("T"),
+                    QStringLiteral("T"),
+                    0.0,
+                    duasCasas(c.Numero("pis")),
+                    duasCasas(c.Numero("cofins")),
+                    QStringLiteral(""),
+                    0,
+                    QStringLiteral("000"),
+                    QStringLiteral("5102"),
+                    c.Texto("cod_cest"),
+                    cst,
+                    cst,
+                    duasCasas(c.Numero("preco_atacado")),
+                    c.Texto("cod_benef"),
+                    duasCasas(c.Numero("perc_fcp")),
+                    gIDEmpresa,
+                };
+                // The procedure cuts the texts to the columns; a product the till still refuses is reported
+                // and the pull goes on with the next one, leaving it unmarked on the server.
+                if (!lote->Grava(contador, valores)) continue;
+                if (lote->Cheio()) {
+                    lote->Fecha(confirmados);
+                    lote.reset();
+                }
             }
-            if (classificacao <= 0 || tributacao == -1) continue;
-            if (c.Numero("preco_promocao") > 0) preco = c.Numero("preco_promocao");
-            const QString barras = StrZero(c.Texto("cod_barra"), 13);
-            const QString cst = c.Texto("cod_cst_pis_cofins_saida");
-            const QVector<QVariant> valores{
-                contador,
-                c.Texto("nome"),
-                c.Texto("referencia"),
-                Texto(barras),
-                Texto(barras),
-                c.Inteiro("cod_setor"),
-                0,
-                c.Texto("unidade"),
-                duasCasas(c.Numero("qtd_atacado")),
-                duasCasas(icms),
-                0.0,
-                classificacao,
-                0.0,
-                duasCasas(c.Numero("valor_custo")),
-                duasCasas(preco),
-                0,
-                0.0,
-                duasCasas(c.Numero("comissao")),
-                0,
-                tributacao,
-                Fracionado(c.Texto("peso_unidade")),
-                c.Texto("codigo_ncm"),
-                0.0,
-                duasCasas(c.Numero("base_calculo_st")),
-                QStringLiteral("N"),
-                QStringLiteral("N"),
-                0,
-                QStringLiteral("T"),
-                QStringLiteral("T"),
-                0.0,
-                duasCasas(c.Numero("pis")),
-                duasCasas(c.Numero("cofins")),
-                QStringLiteral(""),
-                0,
-                QStringLiteral("000"),
-                QStringLiteral("5102"),
-                c.Texto("cod_cest"),
-                cst,
-                cst,
-                duasCasas(c.Numero("preco_atacado")),
-                c.Texto("cod_benef"),
-                duasCasas(c.Numero("perc_fcp")),
-                gIDEmpresa,
-            };
-            // The procedure cuts the texts to the columns; a product the till still refuses is reported and
-            // the pull goes on with the next one, leaving it unmarked on the server.
-            if (!lote->Grava(contador, valores)) continue;
-            if (lote->Cheio()) {
-                lote->Fecha();
-                lote.reset();
-            }
+            if (linhas < cPedacoProdutos) break;
         }
-        if (linhas < cPedacoProdutos) break;
+        if (lote) lote->Fecha(confirmados);
+        leitura.Encerra();
+    } catch (...) {
+        try {
+            MarcaProdutos(s, confirmados);
+        } catch (...) {
+            // The failure that stopped the run is the one reported.
+        }
+        throw;
     }
-    if (lote) lote->Fecha();
+    MarcaProdutos(s, confirmados);
 }
 
 // ---- Step 7: take-N-pay-M rules, promotions and their products -----------------------------------------

@@ -1,17 +1,21 @@
 #include "LeituraFirebird.h"
 
 #include "DB.h"
+#include "EsperaBloqueio.h"
 
 #include <cmath>
 #include <cstring>
 #include <ibase.h>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlField>
+#include <QUuid>
 #include <vector>
 
 namespace {
 
-constexpr int cMaximoPreparados = 64;
+constexpr int cMaximoPreparados = 128;   // selects and the writes of item entry and closing
+constexpr qsizetype cPedacoBlob = 16383; // the driver's segment size
 constexpr short cDialeto = SQL_DIALECT_V6;
 
 // The engine's words for a failed call, joined as the Qt driver joins them.
@@ -30,12 +34,47 @@ bool Falhou(const ISC_STATUS *status) {
     return status[0] == 1 && status[1] > 0;
 }
 
-bool SomenteLeitura(const ISC_STATUS *status) {
+bool TemCodigo(const ISC_STATUS *status, ISC_STATUS codigo) {
     for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
-        if (p[0] == isc_arg_gds && p[1] == isc_read_only_trans) return true;
+        if (p[0] == isc_arg_gds && p[1] == codigo) return true;
         p += p[0] == isc_arg_cstring ? 3 : 2;
     }
     return false;
+}
+
+bool SomenteLeitura(const ISC_STATUS *status) {
+    return TemCodigo(status, isc_read_only_trans);
+}
+
+// A failed statement's error: a wait on a held row past the transaction's bound says so in our words. The
+// engine words a wait that ran out as a conflict ("deadlock - update conflicts with concurrent update"), so
+// the time the statement took tells it from a row another transaction changed and committed meanwhile.
+[[noreturn]] void Levanta(const ISC_STATUS *status, int esperaMs, qint64 decorridoMs = -1) {
+    const bool conflito = TemCodigo(status, isc_deadlock) || TemCodigo(status, isc_update_conflict);
+    if (esperaMs > 0 && (TemCodigo(status, isc_lock_timeout) || (conflito && decorridoMs >= esperaMs)))
+        throw EDatabaseError(TEsperaBloqueio::Mensagem(esperaMs));
+    throw EDatabaseError(TextoErro(status));
+}
+
+// Null as the driver binds it: no value, or a null text, bytes, date or time.
+bool Nulo(const QVariant &v) {
+    if (!v.isValid() || v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull();
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull();
+    case QMetaType::QDateTime:
+        return v.toDateTime().isNull();
+    case QMetaType::QDate:
+        return v.toDate().isNull();
+    case QMetaType::QTime:
+        return v.toTime().isNull();
+    case QMetaType::QUuid:
+        return v.toUuid().isNull();
+    default:
+        return false;
+    }
 }
 
 struct TArea {
@@ -126,6 +165,9 @@ struct TLeituraFirebird::TComando {
     isc_stmt_handle Handle = 0;
     TArea Entrada, Saida;
     QSqlRecord Registro;
+    int Tipo = 0;               // isc_info_sql_stmt_…
+    bool Legivel = false;       // a select the reader runs: every value and column of a kind it knows
+    std::vector<bool> Anulavel; // each parameter as the engine described it: may it be NULL
     bool EmUso = false;
     bool CursorAberto = false;
 
@@ -160,12 +202,14 @@ int Caracteres(const XSQLVAR &v) {
 }
 
 // Binds one value as the Qt driver does: numbers scaled and rounded half up, texts in UTF-8 (CHAR padded with
-// blanks), a null text or value as NULL. A VARCHAR text longer than its parameter matches nothing, as through
-// the driver (whose select then reads no row).
-TLigacao Liga(XSQLVAR &v, const QVariant &valor) {
+// blanks, VARCHAR cut at its length in bytes), a null text or value as NULL. A VARCHAR text longer than its
+// parameter matches nothing, as through the driver (whose select then reads no row).
+// A parameter the engine describes as never null (a NOT NULL column written) gets the kind's zero, empty text
+// or first day for a null, as the driver binds it there.
+TLigacao Liga(XSQLVAR &v, const QVariant &valor, bool anulavel = true) {
     const TLigacao ligado = lgLigado;
     v.sqltype |= 1; // every parameter may be NULL
-    if (!valor.isValid() || valor.isNull()) {
+    if (anulavel && Nulo(valor)) {
         *v.sqlind = -1;
         return ligado;
     }
@@ -215,12 +259,11 @@ TLigacao Liga(XSQLVAR &v, const QVariant &valor) {
         qsizetype fim = s.size();
         while (fim > 0 && s[fim - 1] == QLatin1Char(' '))
             --fim;
-        if (fim > Caracteres(v)) return lgNenhumaLinha;
         const QByteArray texto = s.toUtf8();
         const short n = short(std::min<qsizetype>(texto.size(), v.sqllen));
         *reinterpret_cast<short *>(v.sqldata) = n;
         std::memcpy(v.sqldata + sizeof(short), texto.constData(), size_t(n));
-        return ligado;
+        return fim > Caracteres(v) ? lgNenhumaLinha : ligado;
     }
     case SQL_TEXT: {
         const QByteArray texto = valor.toString().toUtf8().leftJustified(v.sqllen, ' ', true);
@@ -236,10 +279,10 @@ class TCursorFirebird : public TCursorLinhas {
 public:
     TCursorFirebird(std::shared_ptr<TLeituraFirebird::TComando> comando,
                     std::unique_ptr<TLeituraFirebird::TComando> avulso, unsigned int attachment,
-                    unsigned int transacao)
+                    unsigned int transacao, int esperaMs = 0)
         : FCompartilhado(std::move(comando)), FAvulso(std::move(avulso)),
           FComando(FAvulso ? FAvulso.get() : FCompartilhado.get()), FAttachment(attachment),
-          FTransacao(transacao) {
+          FTransacao(transacao), FEsperaMs(esperaMs) {
         FComando->EmUso = true;
     }
     ~TCursorFirebird() override {
@@ -260,6 +303,10 @@ public:
     }
     void Primeira(ISC_STATUS *status) { FPendente = Busca(status) && !FFim; }
     void SemLinhas() { FFim = true; }
+    void LinhaUnica() { // a procedure's outputs, already in the columns
+        FPendente = true;
+        FFim = true;
+    }
 
     bool Proxima() override {
         if (FPendente) {
@@ -268,7 +315,7 @@ public:
         }
         if (FFim) return false;
         ISC_STATUS status[ISC_STATUS_LENGTH];
-        if (!Busca(status)) throw EDatabaseError(TextoErro(status));
+        if (!Busca(status)) Levanta(status, FEsperaMs);
         return !FFim;
     }
     bool Nula(int coluna) const override {
@@ -344,6 +391,7 @@ private:
     TLeituraFirebird::TComando *FComando;
     isc_db_handle FAttachment;
     isc_tr_handle FTransacao;
+    int FEsperaMs;
     bool FPendente = false;
     bool FFim = false;
 };
@@ -355,6 +403,12 @@ private:
 TLeituraFirebird::TLeituraFirebird(unsigned int attachment) : FAttachment(attachment) {}
 
 TLeituraFirebird::~TLeituraFirebird() {
+    if (FEscrita) {
+        ISC_STATUS status[ISC_STATUS_LENGTH];
+        isc_tr_handle t = FEscrita;
+        isc_rollback_transaction(status, &t);
+        FEscrita = 0;
+    }
     Encerra();
 }
 
@@ -387,9 +441,88 @@ void TLeituraFirebird::Esquece(const QString &sql) {
     FUso.remove(sql);
 }
 
-// The kept statement of the text, prepared when new; one still reading rows is not shared, a statement of
-// its own (avulso) is prepared for this run. Nullptr: the text is not one this reader runs.
-TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, std::unique_ptr<TComando> &avulso) {
+namespace {
+
+int TipoDoComando(isc_stmt_handle &handle) {
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    char pedido = isc_info_sql_stmt_type, resposta[16] = {};
+    isc_dsql_sql_info(status, &handle, 1, &pedido, sizeof resposta, resposta);
+    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (resposta[0] != isc_info_sql_stmt_type) return 0;
+    const short tamanho = short(isc_vax_integer(resposta + 1, 2));
+    return int(isc_vax_integer(resposta + 3, tamanho));
+}
+
+// The rows a data statement changed, as the driver counts them: those of the statement's own kind.
+int Afetadas(isc_stmt_handle &handle, int tipo) {
+    char contagem;
+    switch (tipo) {
+    case isc_info_sql_stmt_insert:
+        contagem = isc_info_req_insert_count;
+        break;
+    case isc_info_sql_stmt_update:
+        contagem = isc_info_req_update_count;
+        break;
+    case isc_info_sql_stmt_delete:
+        contagem = isc_info_req_delete_count;
+        break;
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+        contagem = isc_info_req_select_count;
+        break;
+    default:
+        return -1;
+    }
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    char pedido = isc_info_sql_records, resposta[64] = {};
+    isc_dsql_sql_info(status, &handle, 1, &pedido, sizeof resposta, resposta);
+    if (Falhou(status) || resposta[0] != isc_info_sql_records) return -1;
+    const int total = int(isc_vax_integer(resposta + 1, 2));
+    for (const char *p = resposta + 3;
+         p < resposta + 3 + total && p + 3 <= resposta + sizeof resposta && *p != isc_info_end;) {
+        const char codigo = *p;
+        const short tamanho = short(isc_vax_integer(p + 1, 2));
+        if (codigo == contagem) return int(isc_vax_integer(p + 3, tamanho));
+        p += 3 + tamanho;
+    }
+    return 0;
+}
+
+// A blob parameter's value written as the driver writes it (the bytes as they are, a text in UTF-8), in the
+// transaction the statement runs in.
+void GravaBlob(isc_db_handle db, isc_tr_handle tr, XSQLVAR &v, const QVariant &valor, bool anulavel,
+               int esperaMs) {
+    v.sqltype |= 1;
+    if (anulavel && Nulo(valor)) {
+        *v.sqlind = -1;
+        return;
+    }
+    *v.sqlind = 0;
+    const QByteArray dados = valor.toByteArray();
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_blob_handle blob = 0;
+    isc_create_blob2(status, &db, &tr, &blob, reinterpret_cast<ISC_QUAD *>(v.sqldata), 0, nullptr);
+    if (Falhou(status)) Levanta(status, esperaMs);
+    for (qsizetype i = 0; i < dados.size(); i += cPedacoBlob) {
+        const auto n = static_cast<unsigned short>(std::min(dados.size() - i, cPedacoBlob));
+        isc_put_segment(status, &blob, n, dados.constData() + i);
+        if (Falhou(status)) {
+            const QString texto = TextoErro(status);
+            ISC_STATUS s2[ISC_STATUS_LENGTH];
+            isc_cancel_blob(s2, &blob);
+            throw EDatabaseError(texto);
+        }
+    }
+    isc_close_blob(status, &blob);
+    if (Falhou(status)) Levanta(status, esperaMs);
+}
+
+} // namespace
+
+// The kept statement of the text, prepared (in the transaction given) when new; one still reading rows is not
+// shared, and a schema statement is never kept: a statement of its own (avulso) is prepared for this run.
+TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, unsigned int transacao,
+                                                      std::unique_ptr<TComando> &avulso) {
     if (const auto it = FComandos.constFind(sql); it != FComandos.constEnd() && !(*it)->EmUso) {
         FUso[sql] = ++FRelogio;
         return it->get();
@@ -397,20 +530,14 @@ TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, std::u
     auto c = std::make_unique<TComando>();
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_db_handle db = FAttachment;
-    isc_tr_handle t = FTransacao;
+    isc_tr_handle t = transacao;
     isc_dsql_allocate_statement(status, &db, &c->Handle);
     if (Falhou(status)) throw EDatabaseError(TextoErro(status));
     const QByteArray texto = sql.toUtf8();
     isc_dsql_prepare(status, &t, &c->Handle, 0, texto.constData(), cDialeto, c->Saida.Da);
     if (Falhou(status)) throw EDatabaseError(TextoErro(status));
     ++FPreparacoes;
-
-    char pedido = isc_info_sql_stmt_type, resposta[16] = {};
-    isc_dsql_sql_info(status, &c->Handle, 1, &pedido, sizeof resposta, resposta);
-    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
-    const short tamanho = short(isc_vax_integer(resposta + 1, 2));
-    const int tipo = int(isc_vax_integer(resposta + 3, tamanho));
-    if (resposta[0] != isc_info_sql_stmt_type || tipo != isc_info_sql_stmt_select) return nullptr;
+    c->Tipo = TipoDoComando(c->Handle);
 
     if (c->Saida.Da->sqld > c->Saida.Da->sqln) {
         c->Saida.Aumenta(c->Saida.Da->sqld);
@@ -424,11 +551,15 @@ TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, std::u
         isc_dsql_describe_bind(status, &c->Handle, cDialeto, c->Entrada.Da);
         if (Falhou(status)) throw EDatabaseError(TextoErro(status));
     }
-    for (int i = 0; i < c->Entrada.Da->sqld; ++i)
-        if (!TipoConhecido(c->Entrada.Da->sqlvar[i].sqltype)) return nullptr;
+    c->Legivel = c->Tipo == isc_info_sql_stmt_select;
+    for (int i = 0; i < c->Entrada.Da->sqld; ++i) {
+        const int tipo = c->Entrada.Da->sqlvar[i].sqltype;
+        c->Anulavel.push_back((tipo & 1) != 0);
+        c->Legivel &= TipoConhecido(tipo);
+    }
     for (int i = 0; i < c->Saida.Da->sqld; ++i) {
         const XSQLVAR &v = c->Saida.Da->sqlvar[i];
-        if (!TipoConhecido(v.sqltype) && (v.sqltype & ~1) != SQL_BLOB) return nullptr;
+        c->Legivel &= TipoConhecido(v.sqltype) || (v.sqltype & ~1) == SQL_BLOB;
     }
     c->Entrada.Reserva();
     c->Saida.Reserva();
@@ -443,7 +574,8 @@ TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, std::u
         c->Registro.append(f);
     }
 
-    if (FComandos.contains(sql)) { // the kept one is still reading rows
+    // The kept one is still reading rows, or a schema text (which may change what any statement reads).
+    if (FComandos.contains(sql) || c->Tipo == isc_info_sql_stmt_ddl) {
         avulso = std::move(c);
         return avulso.get();
     }
@@ -462,9 +594,9 @@ std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const 
     if (FRecusados.contains(sql)) return nullptr;
     Inicia();
     std::unique_ptr<TComando> avulso;
-    TComando *c = Comando(sql, avulso);
-    if (!c || binds.size() != c->Entrada.Da->sqld) {
-        if (!c) FRecusados.insert(sql, true);
+    TComando *c = Comando(sql, FTransacao, avulso);
+    if (!c->Legivel || binds.size() != c->Entrada.Da->sqld) {
+        if (!c->Legivel) FRecusados.insert(sql, true);
         return nullptr;
     }
     bool nenhuma = false;
@@ -472,14 +604,14 @@ std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const 
         const TLigacao l = Liga(c->Entrada.Da->sqlvar[i], binds[i]);
         if (l == lgNaoLiga) {
             FRecusados.insert(sql, true);
-            if (!avulso) Esquece(sql);
             return nullptr;
         }
         nenhuma |= l == lgNenhumaLinha;
     }
 
-    auto cursor = std::make_unique<TCursorFirebird>(avulso ? nullptr : FComandos.value(sql),
-                                                    std::move(avulso), FAttachment, FTransacao);
+    auto guardado = avulso ? nullptr : FComandos.value(sql);
+    auto cursor =
+        std::make_unique<TCursorFirebird>(std::move(guardado), std::move(avulso), FAttachment, FTransacao);
     if (nenhuma) {
         cursor->SemLinhas();
         return cursor;
@@ -496,10 +628,129 @@ std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const 
         if (SomenteLeitura(status)) {
             cursor.reset();
             FRecusados.insert(sql, true);
-            Esquece(sql);
             return nullptr;
         }
         throw EDatabaseError(TextoErro(status));
     }
     return cursor;
+}
+
+// ---- Write transactions ---------------------------------------------------------------------------------
+
+void TLeituraFirebird::IniciaTransacao(int esperaMs) {
+    if (FEscrita) throw EDatabaseError(QStringLiteral("Transação já iniciada"));
+    QByteArray tpb;
+    tpb.append(char(isc_tpb_version3)).append(char(isc_tpb_write)).append(char(isc_tpb_read_committed));
+    tpb.append(char(isc_tpb_rec_version)).append(char(isc_tpb_wait));
+    if (esperaMs > 0) {
+        // The engine ends a wait of n seconds at the n-th turn of its clock's second: somewhere in the last
+        // second. One more makes the wait at least the bound.
+        const quint32 segundos = quint32((esperaMs + 999) / 1000) + 1;
+        tpb.append(char(isc_tpb_lock_timeout)).append(char(4));
+        for (int b = 0; b < 4; ++b)
+            tpb.append(char((segundos >> (8 * b)) & 0xFF));
+    }
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_db_handle db = FAttachment;
+    isc_tr_handle t = 0;
+    isc_start_transaction(status, &t, 1, &db, short(tpb.size()), tpb.constData());
+    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    FEscrita = t;
+    FEsperaMs = esperaMs;
+}
+
+void TLeituraFirebird::ConfirmaTransacao() {
+    if (!FEscrita) return;
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_tr_handle t = FEscrita;
+    isc_commit_transaction(status, &t);
+    if (!Falhou(status)) {
+        FEscrita = 0;
+        return;
+    }
+    const QString texto = TextoErro(status);
+    isc_rollback_transaction(status, &t);
+    FEscrita = 0;
+    throw EDatabaseError(texto);
+}
+
+void TLeituraFirebird::DesfazTransacao() {
+    if (!FEscrita) return;
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_tr_handle t = FEscrita;
+    isc_rollback_transaction(status, &t);
+    FEscrita = 0;
+    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+}
+
+void TLeituraFirebird::Imediato(const QString &sql) {
+    if (!FEscrita) throw EDatabaseError(QStringLiteral("Nenhuma transação ativa"));
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_db_handle db = FAttachment;
+    isc_tr_handle t = FEscrita;
+    const QByteArray texto = sql.toUtf8();
+    QElapsedTimer relogio;
+    relogio.start();
+    isc_dsql_execute_immediate(status, &db, &t, 0, texto.constData(), cDialeto, nullptr);
+    if (Falhou(status)) Levanta(status, FEsperaMs, relogio.elapsed());
+}
+
+TLeituraFirebird::TResultado TLeituraFirebird::Executa(const QString &sql, const QVector<QVariant> &binds) {
+    if (!FEscrita) throw EDatabaseError(QStringLiteral("Nenhuma transação ativa"));
+    std::unique_ptr<TComando> avulso;
+    TComando *c = Comando(sql, FEscrita, avulso);
+    if (c->Tipo == isc_info_sql_stmt_ddl) {
+        // What the kept statements read may change; the engine also refuses to alter what they hold.
+        FComandos.clear();
+        FUso.clear();
+    }
+    XSQLDA *entrada = c->Entrada.Da;
+    if (binds.size() != entrada->sqld)
+        throw EDatabaseError(
+            QStringLiteral("O comando espera %1 valores e recebeu %2").arg(entrada->sqld).arg(binds.size()));
+    bool nenhuma = false;
+    for (int i = 0; i < binds.size(); ++i) {
+        XSQLVAR &v = entrada->sqlvar[i];
+        if ((v.sqltype & ~1) == SQL_BLOB) {
+            GravaBlob(FAttachment, FEscrita, v, binds[i], c->Anulavel[size_t(i)], FEsperaMs);
+            continue;
+        }
+        const TLigacao l = Liga(v, binds[i], c->Anulavel[size_t(i)]);
+        if (l == lgNaoLiga)
+            throw EDatabaseError(QStringLiteral("Tipo de parâmetro não suportado: %1").arg(v.sqltype & ~1));
+        nenhuma |= l == lgNenhumaLinha;
+    }
+    const bool select = c->Tipo == isc_info_sql_stmt_select || c->Tipo == isc_info_sql_stmt_select_for_upd;
+    const bool procedimento = c->Tipo == isc_info_sql_stmt_exec_procedure && c->Saida.Da->sqld > 0;
+    TResultado r;
+    if (select || procedimento) {
+        auto guardado = avulso ? nullptr : FComandos.value(sql);
+        r.Linhas = std::make_unique<TCursorFirebird>(std::move(guardado), std::move(avulso), FAttachment,
+                                                     FEscrita, FEsperaMs);
+    }
+    auto *cursor = static_cast<TCursorFirebird *>(r.Linhas.get());
+    if (select && nenhuma) { // the driver's select reads no row for a text longer than its parameter
+        cursor->SemLinhas();
+        r.Afetadas = 0;
+        return r;
+    }
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_tr_handle t = FEscrita;
+    QElapsedTimer relogio;
+    relogio.start();
+    if (procedimento)
+        isc_dsql_execute2(status, &t, &c->Handle, cDialeto, entrada, c->Saida.Da);
+    else
+        isc_dsql_execute(status, &t, &c->Handle, cDialeto, entrada);
+    if (Falhou(status)) Levanta(status, FEsperaMs, relogio.elapsed());
+    if (procedimento) {
+        cursor->LinhaUnica();
+    } else if (select) {
+        c->CursorAberto = true;
+        cursor->Primeira(status);
+        if (Falhou(status)) Levanta(status, FEsperaMs, relogio.elapsed());
+    } else {
+        r.Afetadas = Afetadas(c->Handle, c->Tipo);
+    }
+    return r;
 }

@@ -1,10 +1,13 @@
-// Selects run outside a transaction on a Firebird attachment, through the client library itself: one
-// read-only, read-committed transaction of our own that lives with the connection, and each select prepared
-// once in it and kept for the next run of the same text. The Qt driver ties a prepared statement to the
-// transaction it was prepared in, so it prepares every statement again, and gives each select outside a
-// transaction a transaction of its own (started and committed around it: two writes of the database header,
-// each waited for with forced writes). A read-only read-committed transaction sees every commit, takes no
-// locks and never holds back the engine's clean-up.
+// The Firebird attachment's statements through the client library itself, each text prepared once for the
+// attachment and kept for the next run of the same text (a statement handle belongs to the attachment, not to
+// a transaction; the Qt driver ties its prepared statements to one transaction and prepares every statement
+// again, and preparing is most of the cost of a short insert).
+// - Selects outside a transaction run in one read-only, read-committed transaction of our own that lives with
+//   the connection (the driver would give each its own transaction, started and committed around it: two
+//   writes of the database header, each waited for with forced writes). A read-only read-committed
+//   transaction sees every commit, takes no locks and never holds back the engine's clean-up.
+// - The connection's write transactions are the library's too: every statement run in one (selects, writes,
+//   procedures) executes there with its kept statement; nested levels are savepoints.
 #pragma once
 
 #include <memory>
@@ -28,6 +31,7 @@ class TLeituraFirebird {
 public:
     // attachment: the driver's attachment handle, which this shares.
     explicit TLeituraFirebird(unsigned int attachment);
+    // Ends a write transaction still open (undone) and frees every statement; before the attachment closes.
     ~TLeituraFirebird();
     TLeituraFirebird(const TLeituraFirebird &) = delete;
     TLeituraFirebird &operator=(const TLeituraFirebird &) = delete;
@@ -37,9 +41,30 @@ public:
     // EDatabaseError with the engine's text, as the driver words it.
     std::unique_ptr<TCursorLinhas> Abre(const QString &sql, const QVector<QVariant> &binds);
 
-    // Frees every prepared statement and ends the transaction (before schema texts, which may change what a
-    // prepared statement reads, and before the attachment closes). The next select starts again.
+    // Frees every prepared statement and ends the reading transaction (before schema texts, which may change
+    // what a prepared statement reads). A write transaction stays open. The next statement prepares again.
     void Encerra();
+
+    // ---- Write transactions ----
+    // Starts one: read committed, waiting on a row another transaction holds for esperaMs and less than two
+    // seconds more (the engine counts whole seconds; 0: no bound), after which the statement fails with the
+    // message of a wait past its bound (TEsperaBloqueio's) and the transaction goes on.
+    void IniciaTransacao(int esperaMs);
+    void ConfirmaTransacao(); // a failed commit is undone, then raises
+    void DesfazTransacao();
+    bool EmTransacao() const { return FEscrita != 0; }
+    // A text run once in the write transaction, not kept: savepoints and schema texts.
+    void Imediato(const QString &sql);
+    // Runs any statement in the write transaction with its kept prepared statement: the rows of a select (or
+    // a procedure's outputs as one row) in Linhas, the rows a data statement changed in Afetadas (-1 for
+    // other statements). A schema statement lets every kept statement go first. Engine errors raise
+    // EDatabaseError with the engine's text, as the driver words it; the transaction stays usable (the
+    // statement is undone).
+    struct TResultado {
+        std::unique_ptr<TCursorLinhas> Linhas;
+        int Afetadas = -1;
+    };
+    TResultado Executa(const QString &sql, const QVector<QVariant> &binds);
 
     int Preparados() const { return int(FComandos.size()); } // statements kept
     int Preparacoes() const { return FPreparacoes; }         // statements prepared since made
@@ -47,12 +72,14 @@ public:
     struct TComando;
 
 private:
-    TComando *Comando(const QString &sql, std::unique_ptr<TComando> &avulso);
+    TComando *Comando(const QString &sql, unsigned int transacao, std::unique_ptr<TComando> &avulso);
     void Inicia();
     void Esquece(const QString &sql);
 
     unsigned int FAttachment;
-    unsigned int FTransacao = 0;
+    unsigned int FTransacao = 0; // reading
+    unsigned int FEscrita = 0;   // the connection's write transaction
+    int FEsperaMs = 0;
     QHash<QString, std::shared_ptr<TComando>> FComandos;
     QHash<QString, quint64> FUso;    // last use of each kept statement, to let the oldest go
     QHash<QString, bool> FRecusados; // texts run through the driver instead

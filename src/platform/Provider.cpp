@@ -248,10 +248,9 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
 
     auto run = [&] {
         for (const Statement &st : statements) {
-            QSqlQuery q(conn->Handle());
-            conn->Run(q, st.Text, st.Binds);
+            const int affected = conn->Executa(st.Text, st.Binds);
             const bool keyed = !st.Text.startsWith(QLatin1String("INSERT"));
-            if (keyed && q.numRowsAffected() == 0)
+            if (keyed && affected == 0)
                 throw EDatabaseError(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
         }
     };

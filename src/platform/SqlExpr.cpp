@@ -373,8 +373,8 @@ bool TSQLConnection::Connected() const {
 void TSQLConnection::SetConnected(bool connected) {
     if (connected == Connected()) return;
     if (!connected) {
-        FLeitura.reset(); // its transaction ends before the attachment does
-        if (FDepth > 0) FDb.rollback();
+        FLeitura.reset(); // its transactions end before the attachment does
+        if (FDepth > 0 && !IsFirebird()) FDb.rollback();
         FDepth = 0;
         FDb.close();
         return;
@@ -426,6 +426,10 @@ QSqlDatabase &TSQLConnection::Handle() {
 }
 
 void TSQLConnection::Exec(const QString &statement) {
+    if (NoCliente()) {
+        FLeitura->Imediato(statement);
+        return;
+    }
     QSqlQuery q(Handle());
     TEsperaBloqueio espera(FDb, LockTimeout);
     const bool ok = q.exec(statement);
@@ -433,10 +437,29 @@ void TSQLConnection::Exec(const QString &statement) {
     if (!ok) Fail(ErrorText(q.lastError()));
 }
 
+TLeituraFirebird *TSQLConnection::Cliente() {
+    QSqlDatabase &db = Handle();
+    if (!FLeitura) {
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || (h.typeId() != QMetaType::UInt && qstrcmp(h.typeName(), "isc_db_handle") != 0))
+            return nullptr;
+        FLeitura = std::make_unique<TLeituraFirebird>(*static_cast<const unsigned int *>(h.constData()));
+    }
+    return FLeitura.get();
+}
+
+bool TSQLConnection::NoCliente() const {
+    return FDepth > 0 && FLeitura && FLeitura->EmTransacao();
+}
+
 void TSQLConnection::StartTransaction(const TTransactionDesc &) {
     QSqlDatabase &db = Handle();
     if (FDepth == 0) {
-        if (!db.transaction()) Fail(ErrorText(db.lastError()));
+        TLeituraFirebird *cliente = IsFirebird() ? Cliente() : nullptr;
+        if (cliente)
+            cliente->IniciaTransacao(LockTimeout);
+        else if (!db.transaction())
+            Fail(ErrorText(db.lastError()));
     } else {
         Exec(QStringLiteral("SAVEPOINT ZELIMO_SP%1").arg(FDepth));
     }
@@ -447,6 +470,10 @@ void TSQLConnection::Commit(const TTransactionDesc &) {
     if (FDepth == 0) Fail(QStringLiteral("Nenhuma transação ativa"));
     if (--FDepth > 0) {
         Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
+        return;
+    }
+    if (FLeitura && FLeitura->EmTransacao()) {
+        FLeitura->ConfirmaTransacao();
         return;
     }
     if (!FDb.commit()) {
@@ -463,6 +490,10 @@ void TSQLConnection::Rollback(const TTransactionDesc &) {
         Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
         return;
     }
+    if (FLeitura && FLeitura->EmTransacao()) {
+        FLeitura->DesfazTransacao();
+        return;
+    }
     if (!FDb.rollback()) Fail(ErrorText(FDb.lastError()));
 }
 
@@ -471,6 +502,12 @@ int TSQLConnection::ExecuteDirect(const QString &sql) {
     static const QRegularExpression dml(QStringLiteral(R"(^\s*(insert|update|delete|merge)\b)"),
                                         QRegularExpression::CaseInsensitiveOption);
     const bool dados = dml.match(sql).hasMatch();
+    if (NoCliente()) { // in the transaction, as every statement of it
+        if (dados) return std::max(FLeitura->Executa(sql, {}).Afetadas, 0);
+        FLeitura->Encerra();
+        FLeitura->Imediato(sql);
+        return 0;
+    }
     // A schema text may change what a kept select reads, or need the objects it holds: they go first.
     if (!dados && FLeitura) FLeitura->Encerra();
     // Schema and procedure texts (the upgrade) may run long and are never cut short.
@@ -497,17 +534,52 @@ bool SoGerador(const QString &sql) {
 std::unique_ptr<TCursorLinhas> TSQLConnection::AbreLeitura(const QString &sql,
                                                            const QVector<QVariant> &binds) {
     if (!IsFirebird() || (FDepth > 0 && !SoGerador(sql))) return nullptr;
-    QSqlDatabase &db = Handle();
-    if (!FLeitura) {
-        const QVariant h = db.driver()->handle();
-        if (!h.isValid() || (h.typeId() != QMetaType::UInt && qstrcmp(h.typeName(), "isc_db_handle") != 0))
-            return nullptr;
-        FLeitura = std::make_unique<TLeituraFirebird>(*static_cast<const unsigned int *>(h.constData()));
-    }
-    return FLeitura->Abre(sql, binds);
+    TLeituraFirebird *leitura = Cliente();
+    return leitura ? leitura->Abre(sql, binds) : nullptr;
+}
+
+namespace {
+
+// The rows of a select the driver ran, in the reader's form.
+class TCursorDriver : public TCursorLinhas {
+public:
+    explicit TCursorDriver(std::unique_ptr<QSqlQuery> q)
+        : FQuery(std::move(q)), FRegistro(FQuery->record()) {}
+    ~TCursorDriver() override { FQuery->finish(); }
+    const QSqlRecord &Registro() const override { return FRegistro; }
+    bool Proxima() override { return FQuery->next(); }
+    bool Nula(int coluna) const override { return FQuery->isNull(coluna); }
+    QVariant Valor(int coluna) override { return FQuery->value(coluna); }
+
+private:
+    std::unique_ptr<QSqlQuery> FQuery;
+    QSqlRecord FRegistro;
+};
+
+} // namespace
+
+int TSQLConnection::Executa(const QString &sql, const QVector<QVariant> &binds) {
+    if (NoCliente()) return FLeitura->Executa(sql, binds).Afetadas;
+    QSqlQuery q(Handle());
+    Run(q, sql, binds);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
+}
+
+std::unique_ptr<TCursorLinhas> TSQLConnection::Abre(const QString &sql, const QVector<QVariant> &binds) {
+    if (std::unique_ptr<TCursorLinhas> leitura = AbreLeitura(sql, binds)) return leitura;
+    if (NoCliente()) return std::move(FLeitura->Executa(sql, binds).Linhas);
+    auto q = std::make_unique<QSqlQuery>(Handle());
+    Run(*q, sql, binds);
+    if (!q->isSelect()) return nullptr;
+    return std::make_unique<TCursorDriver>(std::move(q));
 }
 
 void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVariant> &binds) {
+    // The driver's statements run in a transaction of their own: inside the client's they would wait on its
+    // rows and never see its changes.
+    if (NoCliente()) Fail(QStringLiteral("Comando pelo driver dentro de uma transação: %1").arg(sql));
     query.setForwardOnly(true);
     bool ok;
     if (binds.isEmpty()) {
@@ -595,11 +667,7 @@ int TSQLQuery::ExecSQL() {
     CheckConnection();
     QVector<QVariant> binds;
     const QString text = StatementText(binds);
-    QSqlQuery q(SQLConnection->Handle());
-    SQLConnection->Run(q, text, binds);
-    const int affected = q.numRowsAffected();
-    q.finish();
-    return affected;
+    return SQLConnection->Executa(text, binds);
 }
 
 TFieldDef TSQLQuery::FieldDefFromDriver(const QSqlField &field, bool firebird, bool *fixedChar) {
@@ -695,41 +763,13 @@ TFieldDef TSQLQuery::FieldDefFromDriver(const QSqlField &field, bool firebird, b
     return def;
 }
 
-namespace {
-
-// The rows of a select the driver ran, in the reader's form.
-class TCursorDriver : public TCursorLinhas {
-public:
-    explicit TCursorDriver(QSqlQuery &q) : FQuery(q), FRegistro(q.record()) {}
-    const QSqlRecord &Registro() const override { return FRegistro; }
-    bool Proxima() override { return FQuery.next(); }
-    bool Nula(int coluna) const override { return FQuery.isNull(coluna); }
-    QVariant Valor(int coluna) override { return FQuery.value(coluna); }
-
-private:
-    QSqlQuery &FQuery;
-    QSqlRecord FRegistro;
-};
-
-} // namespace
-
 void TSQLQuery::InternalOpen() {
     CheckConnection();
     QVector<QVariant> binds;
     const QString text = StatementText(binds);
-    std::unique_ptr<TCursorLinhas> leitura = SQLConnection->AbreLeitura(text, binds);
-    if (leitura) {
-        Fetch(*leitura);
-        return;
-    }
-    QSqlQuery q(SQLConnection->Handle());
-    SQLConnection->Run(q, text, binds);
-    if (!q.isSelect()) throw EDatabaseError(Prefix() + QStringLiteral("Cursor não retornado pela consulta"));
-    {
-        TCursorDriver cursor(q);
-        Fetch(cursor);
-    }
-    q.finish();
+    std::unique_ptr<TCursorLinhas> cursor = SQLConnection->Abre(text, binds);
+    if (!cursor) throw EDatabaseError(Prefix() + QStringLiteral("Cursor não retornado pela consulta"));
+    Fetch(*cursor);
 }
 
 void TSQLQuery::Fetch(TCursorLinhas &cursor) {

@@ -111,7 +111,8 @@ struct TTransactionDesc {
 // reaches a Firebird server. For PostgreSQL, Database is the database name and HostName/Port the server.
 // Transactions nest: the first StartTransaction begins one, an inner one sets a savepoint that its Commit
 // releases and its Rollback undoes; only the outermost Commit or Rollback ends the transaction. Statements
-// run outside a transaction are committed one by one.
+// run outside a transaction are committed one by one. On Firebird a transaction and every statement run in it
+// go through the connection's client (TLeituraFirebird: each text prepared once and kept), not the driver.
 class TSQLConnection : public QObject {
     Q_OBJECT
 public:
@@ -125,9 +126,11 @@ public:
     QString HostName; // PostgreSQL
     int Port = 0;     // PostgreSQL; 0 = driver default
     QString ConnectOptions;
-    // Firebird: the longest a statement run through a query may take, in milliseconds, so one waiting on a
-    // row another connection holds fails with its message instead of holding the till; 0: no bound. Texts run
-    // with ExecuteDirect (schema, procedures) are never cut short.
+    // Firebird: the longest a statement may wait on a row another connection holds, in milliseconds, so it
+    // fails with its message instead of holding the till; 0: no bound. Inside a transaction it is the
+    // transaction's lock wait (the engine counts whole seconds: up to two more); outside one, the longest a
+    // statement run through a query may take. Texts run with ExecuteDirect outside a transaction (schema,
+    // procedures) are never cut short.
     int LockTimeout = 60000;
     // Seconds a connect to a database server may wait for the server's answer before it gives up with a
     // message (a file opened by the embedded engine is not bounded); 0: the client library's own wait.
@@ -153,8 +156,15 @@ public:
     // variables of procedure bodies reach the server. Returns the rows affected.
     int ExecuteDirect(const QString &sql);
 
-    // Runs a statement; binds positional values when any are given (the text then holds "?" marks).
-    // The query is ready to read (select) when this returns.
+    // Runs a statement; binds positional values when any are given (the text then holds "?" marks). Returns
+    // the rows a data statement changed.
+    int Executa(const QString &sql, const QVector<QVariant> &binds = {});
+    // The rows of a select (binds as Executa's), through whatever runs it: the reader, the transaction's
+    // client or the driver. Nullptr when the statement ran but gave no rows to read (not a select).
+    std::unique_ptr<TCursorLinhas> Abre(const QString &sql, const QVector<QVariant> &binds = {});
+
+    // Runs a statement through the driver, the query ready to read (select) when this returns: outside a
+    // Firebird transaction only (one runs on the connection's client), or on another server.
     void Run(QSqlQuery &query, const QString &sql, const QVector<QVariant> &binds);
 
     QSqlDatabase &Handle(); // opens when needed
@@ -172,6 +182,8 @@ public:
 private:
     QString QtDriver() const;
     QString QtDriverOf(const QString &driverName) const;
+    TLeituraFirebird *Cliente(); // Firebird: made on first use, sharing the driver's attachment
+    bool NoCliente() const;      // in a transaction the client runs
     void Exec(const QString &statement);
     [[noreturn]] void Fail(const QString &text) const;
 

@@ -2,7 +2,6 @@
 
 #include "ComandoPostgres.h"
 #include "DB.h"
-#include "EsperaBloqueio.h"
 #include "SqlExpr.h"
 #include "uDmConexao.h"
 #include "uLibrary.h"
@@ -221,38 +220,17 @@ std::unique_ptr<TSQLQuery> AbrePosicional(TSQLConnection *conexao, const QString
 
 int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores) {
     if (Reusa(conexao) && !valores.isEmpty()) return ExecutaReusado(conexao, sql, valores);
-    QSqlQuery q(conexao->Handle());
-    conexao->Run(q, sql, valores);
-    const int linhas = q.numRowsAffected();
-    q.finish();
-    return linhas;
+    return conexao->Executa(sql, valores);
 }
 
 // ---- A till statement kept for its transaction -----------------------------------------------------------
 
-namespace {
-
-QString TextoErro(const QSqlError &e) {
-    return e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
-}
-
-} // namespace
-
-TComandoCaixa::TComandoCaixa(TSQLConnection *conexao, const QString &sql)
-    : FConexao(conexao), FConsulta(std::make_unique<QSqlQuery>(conexao->Handle())) {
-    FConsulta->setForwardOnly(true);
-    if (!FConsulta->prepare(sql)) throw EDatabaseError(TextoErro(FConsulta->lastError()));
-}
+TComandoCaixa::TComandoCaixa(TSQLConnection *conexao, const QString &sql) : FConexao(conexao), FSql(sql) {}
 
 TComandoCaixa::~TComandoCaixa() = default;
 
 void TComandoCaixa::Executa(const TPosicionais &valores) {
-    for (int i = 0; i < valores.size(); ++i)
-        FConsulta->bindValue(i, valores.at(i));
-    TEsperaBloqueio espera(FConexao->Handle(), FConexao->LockTimeout);
-    const bool ok = FConsulta->exec();
-    if (espera.Encerra()) throw EDatabaseError(TEsperaBloqueio::Mensagem(FConexao->LockTimeout));
-    if (!ok) throw EDatabaseError(TextoErro(FConsulta->lastError()));
+    FConexao->Executa(FSql, valores);
 }
 
 QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores) {

@@ -85,10 +85,9 @@ inline std::unique_ptr<TSQLQuery> LeServidor(TDmVarnel::TSincronizacao &s, const
     return AbrePosicional(s.Servidor, sql, valores);
 }
 
-// A till statement prepared once and run again with new values inside one till transaction (the driver ties
-// a prepared statement to the transaction it was prepared in): one prepare for a batch of rows instead of one
-// per row. Each run keeps the connection's bound on lock waits. Made after its transaction starts, let go
-// before it ends.
+// A till statement run again with new values inside one till transaction: the connection's client prepares
+// its text once for the attachment, so a batch of rows costs one prepare. Each run keeps the connection's
+// bound on lock waits. Made after its transaction starts, let go before it ends.
 class TComandoCaixa {
 public:
     TComandoCaixa(TSQLConnection *conexao, const QString &sql);
@@ -101,7 +100,7 @@ public:
 
 private:
     TSQLConnection *FConexao;
-    std::unique_ptr<QSqlQuery> FConsulta;
+    QString FSql;
 };
 
 // Value forms: a date (the day only), a time stamp, a time of day, a text that is never NULL (the server's

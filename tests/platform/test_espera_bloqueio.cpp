@@ -26,8 +26,7 @@ protected:
         TillDatabaseTest::TearDown();
     }
     static void Atualiza(TSQLConnection &c, int valor) {
-        QSqlQuery q(c.Handle());
-        c.Run(q, QStringLiteral("UPDATE TB SET V = ? WHERE ID = 1"), {valor});
+        c.Executa(QStringLiteral("UPDATE TB SET V = ? WHERE ID = 1"), {valor});
     }
     TSQLConnection Outro; // another till on the same database
 };
@@ -48,7 +47,8 @@ TEST_F(EsperaBloqueioTest, AStatementWaitingOnAHeldRowFailsAtItsBoundAndTheConne
     } catch (const EDatabaseError &e) {
         EXPECT_EQ(e.Message(), TEsperaBloqueio::Mensagem(1000));
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("Registro em uso por outro caixa: a espera passou de 1 segundos. Tente novamente."));
+                  QStringLiteral(
+                      "Registro em uso por outro caixa: a espera passou de 1 segundos. Tente novamente."));
     }
     EXPECT_LT(relogio.elapsed(), 15000);
     Outro.Rollback();

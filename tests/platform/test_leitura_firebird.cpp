@@ -143,7 +143,7 @@ TEST_F(LeituraFirebirdTest, EachTextIsPreparedOnceAndSeesEveryCommit) {
     // A commit of this connection's transaction and a write outside one are both read at once.
     TillConnection.StartTransaction();
     TillConnection.ExecuteDirect(QStringLiteral("UPDATE TL SET V = 'na transação' WHERE ID = 1"));
-    EXPECT_EQ(le(1), QStringLiteral("na transação")); // inside the transaction: through the driver, in it
+    EXPECT_EQ(le(1), QStringLiteral("na transação")); // inside the transaction: in it
     TillConnection.Commit();
     EXPECT_EQ(le(1), QStringLiteral("na transação"));
     Exec("INSERT INTO TL (ID, V) VALUES (9, 'nova')");
@@ -160,7 +160,8 @@ TEST_F(LeituraFirebirdTest, EachTextIsPreparedOnceAndSeesEveryCommit) {
         outra.Commit();
     }
     EXPECT_EQ(le(9), QStringLiteral("de outra"));
-    EXPECT_EQ(TillConnection.Leitura()->Preparacoes(), preparacoes);
+    // The select kept its first preparation; the update run in the transaction was prepared once there.
+    EXPECT_EQ(TillConnection.Leitura()->Preparacoes(), preparacoes + 1);
 
     // A schema text lets the kept statements go: the next read sees the new column.
     Exec("ALTER TABLE TL ADD EXTRA INTEGER");

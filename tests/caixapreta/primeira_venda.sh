@@ -113,8 +113,11 @@ declare -A janelas_respostas=([Abrir]=Escape ["Mensagem de sistema"]=Escape)
 # Every window of the road lies on the 1024 x 768 screen; the least size given is checked too.
 declare -A conferidas=()
 cabe() { # window, title[, least width, least height]
-  local WIDTH=0 HEIGHT=0 X=0 Y=0 WINDOW=0 SCREEN=0
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 0
+  local WIDTH=0 HEIGHT=0 X=0 Y=0 WINDOW=0 SCREEN=0 geometria
+  # A window that went away between the listing and this look has no geometry to check (X has no 0x0 window).
+  geometria="$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 0
+  eval "$geometria"
+  [ "$WIDTH" -eq 0 ] && [ "$HEIGHT" -eq 0 ] && return 0
   if [ -z "${conferidas[$1]:-}" ]; then
     echo "caixapreta: [$passo] \"$2\" at $X,$Y, ${WIDTH}x$HEIGHT" >&2
     conferidas[$1]=1

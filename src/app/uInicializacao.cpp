@@ -89,7 +89,11 @@ int ExecutaBlocoPrincipal() {
         DmVarnel->MostraJsonScantech = MostraJsonScantech;
         auto principal = std::make_unique<TFrmPrincipalZelimo>(DmVarnel->PAFECF.get());
         Application->MainForm = principal.get();
-        if (!Application->Terminated()) principal->show();
+        if (!Application->Terminated()) {
+            principal->show();
+            // The splash stays open, behind the main window and the dialogs it opens.
+            splash.lower();
+        }
         resultado = Application->Run();
         // Ended by the system: the window closes as when the operator closes it, so its close handlers run.
         if (EncerramentoPedido() && principal->isVisible()) principal->close();

@@ -34,6 +34,12 @@ void TFrmPadrao::setVisible(bool visible) {
 void TFrmPadrao::showEvent(QShowEvent *event) {
     Centraliza();
     QDialog::showEvent(event);
+    // A form that opens is the one the operator works in: on top of the program's other windows (the splash
+    // and the main window too, where no window manager stacks them) and with the keyboard.
+    if (!event->spontaneous()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void TFrmPadrao::Centraliza() {

@@ -216,6 +216,9 @@ void TDmVarnel::GravaFechamentoCaixaDiario(TDateTime DataFechamento) {
 }
 
 bool TDmVarnel::VerificaSaldoCaixaRetirada() {
+    // [GERAL] RETIRADA not set (0, its default) is no threshold: no till is asked for a withdrawal after
+    // every sale that leaves cash in the drawer.
+    if (PAFECF->Retirada <= 0) return false;
     TotaisCaixaDia(PAFECF->gCaixa, DataAtual());
     return gTotalEntradasCaixa - gTotalSaidasCaixa > Currency::FromDouble(PAFECF->Retirada);
 }

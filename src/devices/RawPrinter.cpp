@@ -196,7 +196,7 @@ QString FilaPadrao() {
 TResultadoImpressao EnviaFila(const QString &fila, const QByteArray &dados, const QString &titulo) {
     const QString nome = fila.isEmpty() ? FilaPadrao() : NomeFila(fila);
     if (nome.isEmpty())
-        return TResultadoImpressao::Falha(QStringLiteral("Nenhuma impressora padrão definida."));
+        return TResultadoImpressao::Nenhuma(QStringLiteral("Nenhuma impressora padrão definida."));
     const TConexaoCups conexao;
     http_t *http = conexao.Http();
     if (!http) return TConexaoCups::SemResposta();
@@ -275,7 +275,7 @@ QString MapeiaPorta(const QString &porta, const QString &ajuste) {
 TResultadoImpressao EnviaPorta(const QString &conexao, const QByteArray &dados, const QString &titulo,
                                const QString &ajuste) {
     if (conexao.trimmed().isEmpty())
-        return TResultadoImpressao::Falha(QStringLiteral("Porta da impressora não configurada."));
+        return TResultadoImpressao::Nenhuma(QStringLiteral("Porta da impressora não configurada."));
     const QString destino = MapeiaPorta(conexao, ajuste);
     if (destino.startsWith(QLatin1String("cups:"), Qt::CaseInsensitive)) {
         const QString fila = destino.mid(5);
@@ -327,7 +327,7 @@ QList<QStringList> PaginasTexto(const QByteArray &texto) {
 TResultadoImpressao ImprimeTextoPadrao(const QByteArray &texto, const QString &titulo) {
     const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
     if (padrao.isNull())
-        return TResultadoImpressao::Falha(QStringLiteral("Nenhuma impressora padrão definida."));
+        return TResultadoImpressao::Nenhuma(QStringLiteral("Nenhuma impressora padrão definida."));
     QPrinter impressora(padrao, QPrinter::HighResolution);
     impressora.setDocName(titulo);
     impressora.setFullPage(false);

@@ -11,9 +11,13 @@
 struct TResultadoImpressao {
     bool Ok = false;
     QString Erro; // the reason, in the terminal's words, when not Ok
+    // Not Ok because there is no printer at all: none set and no default one on the machine (or, for a port,
+    // no port set). The terminal then tells the operator once, not at every slip.
+    bool SemImpressora = false;
     explicit operator bool() const { return Ok; }
     static TResultadoImpressao Sucesso() { return {true, {}}; }
     static TResultadoImpressao Falha(const QString &erro) { return {false, erro}; }
+    static TResultadoImpressao Nenhuma(const QString &erro) { return {false, erro, true}; }
 };
 
 namespace RawPrinter {

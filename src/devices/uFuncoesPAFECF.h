@@ -212,6 +212,14 @@ public:
     QString gSoftwareHouseTEF = QStringLiteral("0000000000"); // [TEF] SOFTWAREHOUSE: the 10-character identifier of the ADM request
 
     QString sErroImpressao;                  // why the last slip did not print
+    bool xSemImpressora = false;             // ... because the till has no printer at all (none set, no default)
+    bool FAvisouSemImpressora = false;       // the operator was told so in this run
+    // The operator is told why the last slip did not print: on a till without a printer, once in the run
+    // with the settings that name the printers (later prints are skipped quietly); any other reason each time.
+    void AvisaFalhaImpressao();
+    // The notice of a till without a printer, once in the run.
+    void AvisaSemImpressora();
+    static const QString &TextoSemImpressora();
     TSQLConnection *sConexaoLocal = nullptr; // the till database the cash reports read (set by the data module)
     // The fiscal-printer component of the component data module, handed down by the main block through the
     // central data module; without one every fiscal-printer operation fails as with the inactive component.

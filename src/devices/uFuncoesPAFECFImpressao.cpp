@@ -4,6 +4,7 @@
 
 #include "CharPrinter.h"
 #include "DBClient.h"
+#include "Dialogs.h"
 #include "FiscalPrinter.h"
 #include "Forms.h"
 #include "Paths.h"
@@ -17,8 +18,9 @@
 
 namespace {
 
-bool Registra(QString &erro, const TResultadoImpressao &r) {
-    erro = r.Erro;
+bool Registra(TFuncoesPAF &paf, const TResultadoImpressao &r) {
+    paf.sErroImpressao = r.Erro;
+    paf.xSemImpressora = r.SemImpressora;
     return r.Ok;
 }
 
@@ -42,7 +44,7 @@ QList<Slips::TLinhaValor> LinhasAgrupadas(TSQLConnection &conexao, const QString
 
 bool TFuncoesPAF::EfetuaSuprimentoNFCe(const QString &, const QString &pOperador, double, double pValor,
                                        const QString &pAutorizado) {
-    return Registra(sErroImpressao,
+    return Registra(*this,
                     RawPrinter::EnviaFila(
                         gImpressora, Slips::Suprimento(gModelImpTer, Now(), pOperador, pAutorizado, pValor),
                         QStringLiteral("Teste")));
@@ -50,7 +52,7 @@ bool TFuncoesPAF::EfetuaSuprimentoNFCe(const QString &, const QString &pOperador
 
 bool TFuncoesPAF::EfetuaSangriaNFCe(const QString &, const QString &pOperador, double, double pValor,
                                     const QString &pMotivoRetirada, const QString &pAutorizacao) {
-    return Registra(sErroImpressao,
+    return Registra(*this,
                     RawPrinter::EnviaFila(
                         gImpressora,
                         Slips::Sangria(gModelImpTer, Now(), pOperador, pValor, pMotivoRetirada, pAutorizacao),
@@ -59,13 +61,13 @@ bool TFuncoesPAF::EfetuaSangriaNFCe(const QString &, const QString &pOperador, d
 
 bool TFuncoesPAF::EmiteGerencialTicketNFCe(double pData, double pValor, double pVale, const QString &pCliente,
                                            const QString &pCOO) {
-    return Registra(sErroImpressao, RawPrinter::EnviaFila(
+    return Registra(*this, RawPrinter::EnviaFila(
                                         gImpressora, Slips::ValeTicket(pData, pValor, pVale, pCliente, pCOO),
                                         QStringLiteral("Vale Ticket")));
 }
 
 bool TFuncoesPAF::EmiteGerencialPromocionalNFCe(double pValor, const QString &pCOO) {
-    return Registra(sErroImpressao, RawPrinter::EnviaFila(gImpressora, Slips::Promocional(pValor, pCOO),
+    return Registra(*this, RawPrinter::EnviaFila(gImpressora, Slips::Promocional(pValor, pCOO),
                                                           QStringLiteral("Teste")));
 }
 
@@ -78,7 +80,7 @@ bool TFuncoesPAF::EmiteSenhaCozinha(TClientDataSet *CdsZelimo, TClientDataSet *C
                                     TClientDataSet *cdsZelimoSenha, TClientDataSet *cdsZelimoItemObs,
                                     TClientDataSet *) {
     cdsZelimoItemObs->SetFiltered(false);
-    return Registra(sErroImpressao,
+    return Registra(*this,
                     RawPrinter::EnviaFila(
                         gImpressora,
                         Slips::SenhaCozinha(*CdsZelimo, *CdsZelimoItens, *cdsZelimoSenha, *cdsZelimoItemObs),
@@ -87,7 +89,7 @@ bool TFuncoesPAF::EmiteSenhaCozinha(TClientDataSet *CdsZelimo, TClientDataSet *C
 
 bool TFuncoesPAF::EmiteGerencialZelimo(TClientDataSet *CdsZelimo, TClientDataSet *CdsZelimoItens,
                                        TClientDataSet *CdsZelimoFP, TClientDataSet *CdsEmpresa) {
-    return Registra(sErroImpressao, RawPrinter::EnviaFila(gImpressora,
+    return Registra(*this, RawPrinter::EnviaFila(gImpressora,
                                                           Slips::GerencialZelimo(*CdsZelimo, *CdsZelimoItens,
                                                                                  *CdsZelimoFP, *CdsEmpresa),
                                                           QStringLiteral("Zelimo")));
@@ -139,7 +141,7 @@ static bool FechamentoCaixa(TFuncoesPAF &paf, bool nfce, const QString &Operador
         return false;
     }
     const auto dados = Slips::LeDadosFechamento(*paf.sConexaoLocal, pIDCaixa, paf.gCaixa, Date());
-    return Registra(paf.sErroImpressao,
+    return Registra(paf,
                     RawPrinter::ImprimeTextoPadrao(
                         Slips::FechamentoCaixa(paf.gModelImpTer, nfce, Now(), Operador, Caixa, Valor, dados),
                         QStringLiteral("Fechamento de caixa")));
@@ -194,7 +196,7 @@ bool TFuncoesPAF::ImprimirResumoCaixa(const QString &Operador, const QString &Ca
         return false;
     }
     const Slips::TDadosResumo dados = Slips::LeDadosResumo(*sConexaoLocal, pDataMov, pIDFunc);
-    return Registra(sErroImpressao,
+    return Registra(*this,
                     RawPrinter::ImprimeTextoPadrao(Slips::ResumoCaixa(gModelImpTer, pDataMov, Operador, Caixa,
                                                                       dados.Resumo, dados.Cartoes),
                                                    QStringLiteral("Resumo de caixa")));
@@ -224,7 +226,7 @@ bool TFuncoesPAF::EmiteCupomCancelaento(const QString &pOperador, const QString 
 bool TFuncoesPAF::ImprimeTransacaoPOSNFCe(const QString &pCOO, const QString &pNSU, const QString &pBandeira,
                                           double pValor) {
     const bool ok =
-        Registra(sErroImpressao,
+        Registra(*this,
                  RawPrinter::EnviaFila(
                      gImpressora, Slips::TransacaoPOS(gModelImpTer, Now(), pCOO, pNSU, pBandeira, pValor),
                      QStringLiteral("POS")));
@@ -251,11 +253,38 @@ bool TFuncoesPAF::AbreGavetaDinheiro() {
         gModelImpTer == Slips::cElginVox
             ? RawPrinter::EnviaFila(gImpressora, pulso, QStringLiteral("Gaveta"))
             : RawPrinter::EnviaPorta(gConexaoImp, pulso, QStringLiteral("Gaveta"), AjustePorta(gConexaoImp));
-    if (!Registra(sErroImpressao, r)) {
-        Application->MessageBox(
-            QStringLiteral("Erro de cominucação com a impressora! Verifique se a mesma esta compartilhada."),
-            Application->Title, MB_OK | MB_ICONERROR);
+    if (!Registra(*this, r)) {
+        // A till without a printer has no drawer on it either: told once, with the other prints.
+        if (xSemImpressora)
+            AvisaSemImpressora();
+        else
+            Application->MessageBox(
+                QStringLiteral("Erro de cominucação com a impressora! Verifique se a mesma esta compartilhada."),
+                Application->Title, MB_OK | MB_ICONERROR);
         return false;
     }
     return true;
+}
+
+const QString &TFuncoesPAF::TextoSemImpressora() {
+    static const QString texto = QStringLiteral(
+        "Nenhuma impressora definida neste caixa: os comprovantes e o documento do zelimo não serão impressos "
+        "e a gaveta não será aberta; as vendas e os movimentos de caixa são gravados normalmente.\n"
+        "Para imprimir, informe a impressora dos comprovantes e da gaveta em \"Configurar Conexão\" (página "
+        "\"Grava arquivo  de inicialização\", aba \"Geral\", campo \"Impressora:\") e a do documento do "
+        "zelimo e dos relatórios em \"Configuração\" (aba \"Geral\", campo \"Impressora Padrão\").");
+    return texto;
+}
+
+void TFuncoesPAF::AvisaSemImpressora() {
+    if (FAvisouSemImpressora) return;
+    FAvisouSemImpressora = true;
+    MessageDlg(TextoSemImpressora(), mtWarning, mbOK);
+}
+
+void TFuncoesPAF::AvisaFalhaImpressao() {
+    if (xSemImpressora)
+        AvisaSemImpressora();
+    else if (!sErroImpressao.isEmpty())
+        MessageDlg(sErroImpressao, mtWarning, mbOK);
 }

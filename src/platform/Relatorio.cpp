@@ -689,13 +689,16 @@ QPrinterInfo ImpressoraDoNome(const QString &nome) {
 
 } // namespace
 
+ESemImpressora::ESemImpressora() : Exception(QStringLiteral("Nenhuma impressora padrão foi encontrada!")) {}
+
 void ImprimeDocumento(const TDocumentoRenderizado &documento, const QString &impressora, int copias) {
     const QString nome = NomeImpressoraRelatorio(impressora);
     const QPrinterInfo info =
         nome.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(nome);
-    if (info.isNull())
-        throw Exception(nome.isEmpty() ? QStringLiteral("Nenhuma impressora padrão foi encontrada!")
-                                       : QStringLiteral("Impressora não encontrada: ") + nome);
+    if (info.isNull()) {
+        if (nome.isEmpty()) throw ESemImpressora();
+        throw Exception(QStringLiteral("Impressora não encontrada: ") + nome);
+    }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setCopyCount(1);

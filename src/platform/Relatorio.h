@@ -16,6 +16,8 @@
 // each value.
 #pragma once
 
+#include "SysUtils.h"
+
 #include <functional>
 #include <QFont>
 #include <QImage>
@@ -208,9 +210,18 @@ QString NomeImpressoraRelatorio(const QString &configurada);
 // Paints one rendered page with the painter, at the given device pixels per millimetre.
 void PintaPagina(QPainter &painter, const TPaginaRenderizada &pagina, double pixelsPorMm);
 
+// No printer named and none by default on the machine: the print of a till without a printer. Its text is
+// the platform's "Nenhuma impressora padrão foi encontrada!"; a caller that knows the till's settings may
+// tell the operator once instead of at every print.
+class ESemImpressora : public Exception {
+public:
+    ESemImpressora();
+};
+
 // Prints on the printer of that configured name, with no dialog; the document's pages are sent `copias`
-// times in one job. Raises Exception "Impressora não encontrada: <nome>" when the system knows no printer
-// of that name, and "Falha ao imprimir na impressora <nome>" when the job cannot start.
+// times in one job. Raises ESemImpressora when no name is configured and the machine has no default
+// printer, Exception "Impressora não encontrada: <nome>" when the system knows no printer of that name, and
+// "Falha ao imprimir na impressora <nome>" when the job cannot start.
 void ImprimeDocumento(const TDocumentoRenderizado &documento, const QString &impressora, int copias = 1);
 // Writes the document into a PDF file whose pages have the document's sizes; `copias` repeats the pages.
 // Raises Exception "Falha ao gerar o arquivo <arquivo>" when it cannot be written.

@@ -108,6 +108,8 @@ void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
             paf.ExibeMensagem(0, QStringLiteral("Imprimindo relatório de zelimo. Aguarde..."));
             try {
                 ImprimeDocumentoZelimo(false);
+            } catch (const ESemImpressora &) {
+                paf.AvisaSemImpressora();
             } catch (const Exception &e) {
                 MessageDlg(QStringLiteral("O documento do zelimo não foi impresso: ") + e.Message() +
                                QStringLiteral("\nA venda será gravada; utilize a reimpressão (F10)."),
@@ -533,7 +535,7 @@ void TFrmEmiZelimo::SlipsFechamento() {
     TClientDataSet *fp = dm.CdsZelimoFP;
     const int id = IDZelimoAtual();
     const auto avisa = [&paf](bool impresso) {
-        if (!impresso && !paf.sErroImpressao.isEmpty()) MessageDlg(paf.sErroImpressao, mtWarning, mbOK);
+        if (!impresso) paf.AvisaFalhaImpressao();
     };
     const double data = Campo(z, "DATA_ZELIMO")->AsDateTime();
     const double total = Campo(z, "VALOR_TOTAL")->AsFloat();
@@ -547,6 +549,8 @@ void TFrmEmiZelimo::SlipsFechamento() {
             CupomTEF = paf.RetornaGerencialVendaPrazoNFCe(data, total, cliente);
             try {
                 ImprimeDocumento(ModeloVendaPrazo(CupomTEF).Prepara(), dm.sImpressoraPadrao);
+            } catch (const ESemImpressora &) {
+                paf.AvisaSemImpressora();
             } catch (const Exception &e) {
                 MessageDlg(e.Message(), mtWarning, mbOK);
             }

@@ -40,9 +40,10 @@ TField *Campo(TDataSet *ds, const char *nome) {
     return ds->FieldByName(QLatin1String(nome));
 }
 
-// A slip the printer did not take: the operator is told why; the cash operation itself goes on.
-void ConfereImpressao(bool impresso, const TFuncoesPAF &paf) {
-    if (!impresso && !paf.sErroImpressao.isEmpty()) Adverte(paf.sErroImpressao);
+// A slip the printer did not take: the operator is told why (a till without a printer once); the cash
+// operation itself goes on.
+void ConfereImpressao(bool impresso, TFuncoesPAF &paf) {
+    if (!impresso) paf.AvisaFalhaImpressao();
 }
 
 // The session's row as the database holds it now (inside the running transaction).

@@ -10,6 +10,8 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 const QStringList &ArquivosAtualizacao() {
@@ -35,6 +37,14 @@ QString MontaURLSuporte(const QString &ipServidor) {
     return QStringLiteral("http://") + ipServidor + QStringLiteral("/suporte/zelimo/");
 }
 
+void MaximizaJanela(QWidget &janela) {
+    // The screen's work area is its place and size too: a window system that does not honour the state (an X
+    // server without a window manager) shows the window as large as a maximised one.
+    if (const QScreen *tela = janela.screen() ? janela.screen() : QGuiApplication::primaryScreen())
+        janela.setGeometry(tela->availableGeometry());
+    janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
+}
+
 bool VerificaConfiguracoesTerminal(TFuncoesPAF *paf, QWidget *janela) {
     try {
         if (!paf) throw Exception(QStringLiteral("Objeto do terminal não foi criado."));
@@ -47,7 +57,7 @@ bool VerificaConfiguracoesTerminal(TFuncoesPAF *paf, QWidget *janela) {
         }
         paf->LeArquivoINI();
         gURLSuporte = MontaURLSuporte(gIPServidor);
-        if (janela) janela->setWindowState(janela->windowState() | Qt::WindowMaximized);
+        if (janela) MaximizaJanela(*janela);
         gModoNFCe = 1;
         paf->sControleECFAtivo = true;
         return true;

@@ -16,8 +16,11 @@ void RemoveArquivosAtualizacao();
 // gIPServidor takes the default server address when it is empty.
 void VerificaEnderecoServidor();
 
-// Writes ArqVerifica.ini with its defaults when missing, reads it, and turns on the mode without a fiscal
-// printer and the sales switch. On a failure the message is shown and both stay off. True when all ran.
+// The window maximised, and placed over the work area of its screen as a maximised window lies.
+void MaximizaJanela(QWidget &janela);
+
+// Writes ArqVerifica.ini with its defaults when missing, reads it, maximises the main window, and turns on
+// the mode without a fiscal printer and the sales switch. On a failure the message is shown and both stay off. True when all ran.
 bool VerificaConfiguracoesTerminal(TFuncoesPAF *paf, QWidget *janela);
 
 // The support address built from the server address.

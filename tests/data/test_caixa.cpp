@@ -189,8 +189,10 @@ TEST_F(CaixaTest, WithdrawalThreshold) {
         double retirada, entradas, saidas;
         bool acima;
     };
-    const Caso casos[] = {
-        {0, 0, 0, false}, {0, 0.01, 0, true}, {50, 80, 30, false}, {50, 80.01, 30, true}, {50, 40, 0, false}};
+    // No threshold set (0) asks for no withdrawal, whatever the drawer holds.
+    const Caso casos[] = {{0, 0, 0, false},      {0, 0.01, 0, false},     {0, 5000, 0, false},
+                          {50, 80, 30, false},   {50, 80.01, 30, true},   {50, 40, 0, false},
+                          {0.01, 0.02, 0, true}};
     Sessao(1, kHoje, 7);
     int id = 0;
     for (const Caso &c : casos) {

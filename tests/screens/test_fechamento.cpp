@@ -8,6 +8,7 @@
 #include "EventGuard.h"
 #include "HttpServer.h"
 #include "PgServer.h"
+#include "RawPrinter.h"
 #include "uFrmDadosPOS.h"
 #include "uFrmFecharCupom.h"
 #include "uFrmImpZelimo.h"
@@ -168,6 +169,32 @@ TEST_F(FechamentoTest, ACashSaleEndToEnd) {
     EXPECT_FALSE(Tela->EdtProduto->isReadOnly());
     // The drawer opened, no slip.
     EXPECT_EQ(Slips->WaitJobCount(JobsSlips + 1), JobsSlips + 1);
+}
+
+// A till without any printer (none set, no default one): the first sale tells the operator once which
+// settings name the printers, the sales after it say nothing of printing, and every sale is booked whole.
+TEST_F(FechamentoTest, ATillWithoutAPrinterSellsAndIsToldOnce) {
+    Dm->sImpressoraPadrao.clear();
+    Dm->PAFECF->gImpressora.clear();
+    ASSERT_TRUE(RawPrinter::FilaPadrao().isEmpty());
+    QList<int> ids;
+    for (int venda = 0; venda < 2; ++venda) {
+        Zelimo(1);
+        ids << IDZelimo();
+        Fecha({{'1', "5,00"}}, [this, venda] {
+            if (venda == 0) Dialogs.ExpectBox(TFuncoesPAF::TextoSemImpressora()).WithIcon(mtWarning);
+        });
+        Dialogs.VerifyAllShown();
+    }
+    // The two closing screens and the one notice.
+    EXPECT_EQ(Dialogs.Shown().size(), 3) << Dialogs.Texts().join(U(" | ")).toStdString();
+    for (int id : ids) {
+        EXPECT_EQ(Confirmada(id), U("S"));
+        EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1 and dc = 'C' and valor = 5").arg(id)), 1);
+    }
+    EXPECT_EQ(Documentos->JobCount(), JobsDocumentos);
+    EXPECT_EQ(Slips->JobCount(), JobsSlips);
+    EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
 }
 
 TEST_F(FechamentoTest, RoadScenarios) {

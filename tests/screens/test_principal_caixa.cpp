@@ -3,6 +3,8 @@
 #include "test_principal_fixture.h"
 
 #include "CupsServer.h"
+#include "RawPrinter.h"
+#include "uFuncoesPAFECF.h"
 #include "uFrmAbreCaixa.h"
 #include "uFrmLiberacao.h"
 #include "uFrmSupSangria.h"
@@ -134,6 +136,36 @@ TEST_F(PrincipalCaixaTest, SupplyPrintsItsSlipAndBooksTheMovement) {
                                   "valor = 50 and origem = 'MOVIMENTO'")
                        .arg(sessao)),
         1);
+}
+
+// A till without any printer: the first slip that finds none tells the operator once which settings name the
+// printers; the slips after it are skipped quietly, and every movement is booked. A printer that is set and
+// refuses the slip is still told at each slip.
+TEST_F(PrincipalCaixaTest, ATillWithoutAPrinterIsToldOnceAndBooksEveryMovement) {
+    ASSERT_NE(Impressora, nullptr);
+    ASSERT_TRUE(RawPrinter::FilaPadrao().isEmpty());
+    Dm->PAFECF->gImpressora.clear();
+    const int sessao = AbreSessao(IDAdmin, QStringLiteral("2025-01-15"));
+    for (int vez = 0; vez < 3; ++vez) {
+        Autoriza();
+        Valor(10);
+        if (vez == 0) Dialogs.ExpectBox(TFuncoesPAF::TextoSemImpressora()).WithIcon(mtWarning);
+        Janela->ActSuprimento->trigger();
+        Dialogs.VerifyAllShown();
+    }
+    EXPECT_EQ(Dialogs.Shown().size(), 3 * 2 + 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Movimentos(QStringLiteral("id_caixa = %1 and historico = 'SUPRIMENTO DE CAIXA'").arg(sessao)), 3);
+    EXPECT_EQ(Slips(), 0);
+
+    Dm->PAFECF->gImpressora = QStringLiteral("FilaInexistente");
+    for (int vez = 0; vez < 2; ++vez) {
+        Autoriza();
+        Valor(10);
+        Dialogs.ExpectBox(QStringLiteral("FilaInexistente")).Containing().WithIcon(mtWarning);
+        Janela->ActSuprimento->trigger();
+        Dialogs.VerifyAllShown();
+    }
+    EXPECT_EQ(Movimentos(QStringLiteral("id_caixa = %1 and historico = 'SUPRIMENTO DE CAIXA'").arg(sessao)), 5);
 }
 
 TEST_F(PrincipalCaixaTest, SupplyOrWithdrawalRefusedBeforeAnySlip) {

@@ -10,6 +10,8 @@
 #include "ZelimoTest.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QWidget>
 
@@ -79,6 +81,10 @@ TEST_F(StartupCriacao, MissingTerminalSettingsAreWrittenAndReadBack) {
     EXPECT_EQ(PAF.gCaixa, QStringLiteral("001"));
     EXPECT_EQ(gURLSuporte, QStringLiteral("http://192.168.0.5/suporte/zelimo/"));
     EXPECT_TRUE(Janela.windowState() & Qt::WindowMaximized);
+    // Before it shows, the window already lies over the screen's work area, so it shows as large where the
+    // window system leaves the maximised state alone (an X server without a window manager).
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    EXPECT_EQ(Janela.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_EQ(gModoNFCe, 1);
     EXPECT_TRUE(PAF.sControleECFAtivo);
 }

@@ -22,10 +22,10 @@ class TBancada {
 public:
     static constexpr int cProdutos = 20000;
 
-    QString Banco;                // the database file
+    QString Banco; // the database file
     TSQLConnection *Conexao = nullptr;
     TDmVarnel *Dm = nullptr;
-    QString Programa;             // this program, for the figures measured in a process of their own
+    QString Programa; // this program, for the figures measured in a process of their own
 
     static QString EAN(int idProduto);
 

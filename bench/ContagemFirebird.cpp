@@ -85,7 +85,8 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute_immediate(ISC_STATUS *status, isc_db_hand
 
 ISC_STATUS ISC_EXPORT isc_dsql_exec_immed2(ISC_STATUS *status, isc_db_handle *db, isc_tr_handle *tr,
                                            unsigned short tamanho, const ISC_SCHAR *texto,
-                                           unsigned short dialeto, const XSQLDA *entrada, const XSQLDA *saida) {
+                                           unsigned short dialeto, const XSQLDA *entrada,
+                                           const XSQLDA *saida) {
     static const auto f = Proxima<decltype(&isc_dsql_exec_immed2)>("isc_dsql_exec_immed2");
     const TChamada chamada;
     if (chamada.Externa) ++gExecucoes;

@@ -202,9 +202,9 @@ private:
     bool FAberta = false;
 };
 // The save routine of every dataset: posts a pending edit, applies the pending changes with no tolerated
-// error and commits. A failure of the system's errors (a refused post included) shows its text in a plain box
-// and rolls the save back; the result says whether the save went through. Other errors pass through (rolled
-// back).
+// error and commits; with nothing pending it begins no transaction. A failure of the system's errors (a
+// refused post included) shows its text in a plain box and rolls the save back; the result says whether the
+// save went through. Other errors pass through (rolled back).
 bool GravaTransacao(TClientDataSet *dataset);
 inline bool GravaTransacao(TClientDataSet &dataset) {
     return GravaTransacao(&dataset);

@@ -100,12 +100,15 @@ void TTransacao::Desfaz() {
 
 bool GravaTransacao(TClientDataSet *dataset) {
     try {
+        // Nothing to post or apply: no transaction to begin and commit (a commit is a forced write).
+        if (!dataset || !dataset->Active() || (!dataset->IsEditing() && dataset->ChangeCount() == 0)) {
+            Conexao(gConexaoPrincipal);
+            return true;
+        }
         // Rolled back before the message shows when the save fails.
         TTransacao transacao;
-        if (dataset && dataset->Active()) {
-            if (dataset->IsEditing()) dataset->Post();
-            if (dataset->ChangeCount() > 0) dataset->ApplyUpdates(0);
-        }
+        if (dataset->IsEditing()) dataset->Post();
+        if (dataset->ChangeCount() > 0) dataset->ApplyUpdates(0);
         transacao.Confirma();
         return true;
     } catch (const Exception &erro) {

@@ -211,7 +211,8 @@ int TDmVarnel::CopiaMesa(int pIDMesa, bool pNovoZelimo) {
     const int idAnterior = pNovoZelimo ? 0 : F(CdsZelimos, "ID")->AsInteger();
     const int numItemAnterior = sNumItem;
     try {
-        // The zelimo, its lines and its tax burden commit together or not at all.
+        // The zelimo, its lines and its tax burden commit together or not at all: a failed save stops the
+        // copy and undoes the whole, so the saves are steps of this transaction, with no savepoints.
         TTransacao transacao;
         if (pNovoZelimo) {
             Dados_Zelimo(0, 0);
@@ -230,7 +231,8 @@ int TDmVarnel::CopiaMesa(int pIDMesa, bool pNovoZelimo) {
             CdsZelimos->Edit();
         }
         F(CdsZelimos, "ID_MESA")->SetAsInteger(pIDMesa);
-        if (!GravaTransacao(CdsZelimos)) throw Exception(QStringLiteral("Erro ao gravar o zelimo da mesa!"));
+        if (!GravaNaTransacao(CdsZelimos))
+            throw Exception(QStringLiteral("Erro ao gravar o zelimo da mesa!"));
         const int idZelimo = F(CdsZelimos, "ID")->AsInteger();
         Dados_ZelimoItens(idZelimo);
         CopiaItensMesa(pIDMesa);
@@ -287,7 +289,7 @@ void TDmVarnel::CopiaItensMesa(int pIDMesa) {
         F(itens, "VALOR_TOTAL")->SetAsFloat(F(&linhas, "PRECO_TOTAL")->AsFloat());
         F(itens, "CANCELADO")->SetAsString(F(&linhas, "CANCELADO")->AsString());
         F(itens, "SINCRONIZADO")->SetAsString(QStringLiteral("S"));
-        if (!GravaTransacao(itens)) throw Exception(QStringLiteral("Erro ao gravar o item da mesa!"));
+        if (!GravaNaTransacao(itens)) throw Exception(QStringLiteral("Erro ao gravar o item da mesa!"));
 
         const double total =
             ArredondaABNT(decimais, F(itens, "VALOR")->AsFloat() * F(itens, "QUANTIDADE")->AsFloat() -
@@ -295,7 +297,8 @@ void TDmVarnel::CopiaItensMesa(int pIDMesa) {
         CdsZelimos->Edit();
         TField *carga = F(CdsZelimos, "VALOR_CARGA_TRIB");
         carga->SetAsFloat(carga->AsFloat() + aliquota * total / 100);
-        if (!GravaTransacao(CdsZelimos)) throw Exception(QStringLiteral("Erro ao gravar o zelimo da mesa!"));
+        if (!GravaNaTransacao(CdsZelimos))
+            throw Exception(QStringLiteral("Erro ao gravar o zelimo da mesa!"));
     }
 }
 

@@ -534,7 +534,8 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         lido.Estoque = F(CdsProdutos, "ESTOQUE")->AsFloat();
         LeTributos(CdsProdutos, lido.Tributos);
         lido.TemClassificacao = Dados_ProdClassificacao(F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger());
-        if (lido.TemClassificacao) LeClassificacao(CdsProdutoClassificacao, "CST_INTERNO", "CFOP_INTERNO", lido);
+        if (lido.TemClassificacao)
+            LeClassificacao(CdsProdutoClassificacao, "CST_INTERNO", "CFOP_INTERNO", lido);
 
         // The wholesale prices, the new line and the re-posted lines commit together or not at all. Inside a
         // caller's transaction (the sales screen's entry with the tax burden, the table and pre-sale copies)
@@ -592,8 +593,8 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             CdsZelimoItens->ApplyUpdates(0);
         }
         // Otherwise the new line was posted with every value it is stored with (the table's default
-        // included), so its digest stands, and the other lines are as they were saved: an entry costs the same
-        // for the first line and the sixtieth.
+        // included), so its digest stands, and the other lines are as they were saved: an entry costs the
+        // same for the first line and the sixtieth.
         transacao.Confirma();
         return true;
     } catch (...) {
@@ -644,13 +645,13 @@ void TDmVarnel::RepostaItens(int pIDZelimo) {
     // The products of the zelimo's lines with their classifications, in one statement (a product sold on
     // several lines comes once for each).
     TProdutosRecalculo produtos;
-    auto q = Consulta(
-        Linhas({"select p.id, p.estoque, p.preco_compra, p.margem_lucro, p.reducao_base, p.mva,",
-                "p.aliquota_icms, p.cst_pis, p.aliquota_pis, p.cst_cofins, p.aliquota_cofins,",
-                "c.id as id_classificacao, c.cst_interno, c.cfop_interno", "from zelimo_itens i",
-                "join produtos p on p.id = i.idproduto",
-                "left join produtos_classificacao c on c.id = coalesce(p.clasificacao_fiscal, 0)",
-                "where i.idzelimo = :pID"}));
+    auto q =
+        Consulta(Linhas({"select p.id, p.estoque, p.preco_compra, p.margem_lucro, p.reducao_base, p.mva,",
+                         "p.aliquota_icms, p.cst_pis, p.aliquota_pis, p.cst_cofins, p.aliquota_cofins,",
+                         "c.id as id_classificacao, c.cst_interno, c.cfop_interno", "from zelimo_itens i",
+                         "join produtos p on p.id = i.idproduto",
+                         "left join produtos_classificacao c on c.id = coalesce(p.clasificacao_fiscal, 0)",
+                         "where i.idzelimo = :pID"}));
     q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) {

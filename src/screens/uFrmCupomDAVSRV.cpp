@@ -252,7 +252,7 @@ int TFrmCupomDAVSRV::CopiaDAVServidor(int pNumDAV) {
         F(z, "NUMDAV")->SetAsString(QString::number(pNumDAV));
         F(z, "ID_VENDEDOR")->SetAsInteger(F(&dav, "cod_funcionario")->AsInteger());
         F(z, "CONFIRMADA")->SetAsString(QStringLiteral("S"));
-        if (!GravaTransacao(z)) throw Exception(QStringLiteral("Erro ao gravar o zelimo do DAV!"));
+        if (!GravaNaTransacao(z)) throw Exception(QStringLiteral("Erro ao gravar o zelimo do DAV!"));
         const int id = F(z, "ID")->AsInteger();
         dm.Dados_ZelimoItens(id);
 
@@ -279,7 +279,7 @@ int TFrmCupomDAVSRV::CopiaDAVServidor(int pNumDAV) {
             F(linhas, "DESCONTO")->SetAsFloat(F(&itens, "desconto")->AsFloat());
             F(linhas, "VALOR_TOTAL")->SetAsFloat(F(&itens, "valor_total")->AsFloat());
             F(linhas, "SINCRONIZADO")->SetAsString(QStringLiteral("S"));
-            if (!GravaTransacao(linhas)) throw Exception(QStringLiteral("Erro ao gravar o item do DAV!"));
+            if (!GravaNaTransacao(linhas)) throw Exception(QStringLiteral("Erro ao gravar o item do DAV!"));
             const double total =
                 ArredondaABNT(dm.PAFECF->gDecimais,
                               F(linhas, "VALOR")->AsFloat() * F(linhas, "QUANTIDADE")->AsFloat() -
@@ -287,7 +287,7 @@ int TFrmCupomDAVSRV::CopiaDAVServidor(int pNumDAV) {
             z->Edit();
             TField *carga = F(z, "VALOR_CARGA_TRIB");
             carga->SetAsFloat(carga->AsFloat() + aliquota * total / 100);
-            if (!GravaTransacao(z)) throw Exception(QStringLiteral("Erro ao gravar o zelimo do DAV!"));
+            if (!GravaNaTransacao(z)) throw Exception(QStringLiteral("Erro ao gravar o zelimo do DAV!"));
         }
 
         dm.Dados_ZelimoFP(0);
@@ -309,7 +309,7 @@ int TFrmCupomDAVSRV::CopiaDAVServidor(int pNumDAV) {
                 F(fp, campo)->SetAsInteger(0);
             F(fp, "NUMSERIEECF")->SetAsString(QString());
             F(fp, "VINCULAR")->SetAsString(tipo == 2 ? QStringLiteral("S") : QStringLiteral("N"));
-            if (!GravaTransacao(fp)) throw Exception(QStringLiteral("Erro ao gravar o pagamento do DAV!"));
+            if (!GravaNaTransacao(fp)) throw Exception(QStringLiteral("Erro ao gravar o pagamento do DAV!"));
         }
         transacao.Confirma();
         return id;

@@ -456,9 +456,9 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
         if (!ok) throw Exception(QString::fromUtf8(oque));
     };
     try {
-        // One transaction: a failed step undoes the whole, so the saves of the booking are steps of it, with no
-        // savepoints of their own. Rolled back, with any level a failed step left open, before the datasets
-        // are put back.
+        // One transaction: a failed step undoes the whole, so the saves of the booking are steps of it,
+        // with no savepoints of their own. Rolled back, with any level a failed step left open, before the
+        // datasets are put back.
         TTransacao transacao;
         const bool sessao = dm.Dados_Caixa(DataAtual(), true);
         z->Edit();

@@ -118,10 +118,13 @@ protected:
 
 } // namespace
 
-TEST_F(LibraryGrava, ClosedDatasetCommitsAnEmptyTransaction) {
+TEST_F(LibraryGrava, NothingToSaveIsASaveWithoutATransaction) {
     EXPECT_TRUE(GravaTransacao(Cds()));
     EXPECT_TRUE(GravaTransacao(nullptr));
+    Cds().Open();
+    EXPECT_TRUE(GravaTransacao(Cds()));
     EXPECT_FALSE(Conexao.InTransaction());
+    EXPECT_EQ(Nomes(), QStringLiteral("UM"));
     EXPECT_TRUE(Dialogs.Shown().isEmpty());
 }
 

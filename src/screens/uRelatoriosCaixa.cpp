@@ -76,6 +76,17 @@ QString ColunasValor(const char *coluna, const QString &valor) {
 
 const QString kZelimoAtivo = QStringLiteral("coalesce(z.CANCELADO, 'N') = 'N'");
 
+// A report's list of a period: the text opened on the connection with its :pDatai and :pDataf.
+void AbrePeriodo(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, TDateTime dataIni,
+                 TDateTime dataFim) {
+    qry.Close();
+    qry.SQLConnection = &conexao;
+    qry.SQL().SetText(sql);
+    qry.ParamByName(QStringLiteral("pDatai"))->SetAsDate(dataIni);
+    qry.ParamByName(QStringLiteral("pDataf"))->SetAsDate(dataFim);
+    qry.Open();
+}
+
 // A row of a grouped list flattened into rows: its kind (group head, line, group sum …) and its texts.
 struct TLinhaAgrupada {
     int Tipo;
@@ -318,12 +329,7 @@ QString SQLRelSangria() {
 }
 
 void AbreRelSangria(TSQLQuery &qrySangria, TSQLConnection &conexao, TDateTime dataIni, TDateTime dataFim) {
-    qrySangria.Close();
-    qrySangria.SQLConnection = &conexao;
-    qrySangria.SQL().SetText(SQLRelSangria());
-    qrySangria.ParamByName(QStringLiteral("pDatai"))->SetAsDate(dataIni);
-    qrySangria.ParamByName(QStringLiteral("pDataf"))->SetAsDate(dataFim);
-    qrySangria.Open();
+    AbrePeriodo(qrySangria, SQLRelSangria(), conexao, dataIni, dataFim);
 }
 
 TRelatorio ModeloRelSangria(TSQLQuery &qrySangria, TDateTime dataIni, TDateTime dataFim) {
@@ -398,12 +404,7 @@ QString SQLVendasCliClientes() {
 
 void AbreVendasCli(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, TDateTime dataIni,
                    TDateTime dataFim) {
-    qry.Close();
-    qry.SQLConnection = &conexao;
-    qry.SQL().SetText(sql);
-    qry.ParamByName(QStringLiteral("pDatai"))->SetAsDate(dataIni);
-    qry.ParamByName(QStringLiteral("pDataf"))->SetAsDate(dataFim);
-    qry.Open();
+    AbrePeriodo(qry, sql, conexao, dataIni, dataFim);
 }
 
 TDocumentoRenderizado RelatorioVendasCli(TSQLQuery &qryClientes, TSQLQuery &qryItens, TDateTime dataIni,
@@ -532,12 +533,7 @@ void AbreMovimentoCaixa(TSQLQuery &qry, const QString &sql, TSQLConnection &cone
 
 void AbreMovimentoPeriodo(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, TDateTime dataIni,
                           TDateTime dataFim) {
-    qry.Close();
-    qry.SQLConnection = &conexao;
-    qry.SQL().SetText(sql);
-    qry.ParamByName(QStringLiteral("pDatai"))->SetAsDate(dataIni);
-    qry.ParamByName(QStringLiteral("pDataf"))->SetAsDate(dataFim);
-    qry.Open();
+    AbrePeriodo(qry, sql, conexao, dataIni, dataFim);
 }
 
 TDocumentoRenderizado RelatorioMovimentoCaixa(TSQLQuery &qryResumo, TSQLQuery &qryCartoes,

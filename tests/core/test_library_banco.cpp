@@ -395,11 +395,7 @@ TEST_F(LibraryBanco, SaldoContaCorrenteOnTheServer) {
         "INSERT INTO conta_corrente (cod_cliente, debito_credito, valor) VALUES (7, 'D', 80), (7, 'C', 50), "
         "(7, 'C', 10.25), (7, 'X', 1), (8, 'C', 1000)")));
     TSQLConnection servidor;
-    servidor.DriverName = QStringLiteral("PostgreSql");
-    servidor.HostName = pg.Host();
-    servidor.Port = pg.Port();
-    servidor.Database = pg.DatabaseName();
-    servidor.User_Name = pg.User();
+    pg.ConfigureConnection(servidor);
     gConexaoServidor = &servidor;
     EXPECT_DOUBLE_EQ(SaldoContaCorrente(QStringLiteral("7")), -20.75);
     EXPECT_DOUBLE_EQ(SaldoContaCorrente(QStringLiteral("9")), 0);

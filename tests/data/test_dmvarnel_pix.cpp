@@ -18,11 +18,7 @@ protected:
     void SetUp() override {
         DmVarnelTest::SetUp();
         ASSERT_TRUE(Pg.Create());
-        Servidor.DriverName = QStringLiteral("PostgreSql");
-        Servidor.HostName = Pg.Host();
-        Servidor.Port = Pg.Port();
-        Servidor.Database = Pg.DatabaseName();
-        Servidor.User_Name = Pg.User();
+        Pg.ConfigureConnection(Servidor);
         gConexaoServidor = &Servidor;
         gConfigPIX = TConfigPIX();
         gCobExpiracao = 0;

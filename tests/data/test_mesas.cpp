@@ -34,27 +34,12 @@ protected:
                "(1, 'TRIBUTADO', '000', '5102')"));
         Exec(S("insert into ncm (codigo, excecao, tabela, descricao, aliq_nacional) values "
                "('22021000', 0, 0, 'AGUAS', 10)"));
-        Dm->Dados_Config(1);
-        if (Dm->CdsConfig->IsEmpty())
-            Dm->CdsConfig->Append();
-        else
-            Dm->CdsConfig->Edit();
-        for (const char *campo :
-             {"CLIENTE_PADRAO", "VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
-            Dm->CdsConfig->FieldByName(QLatin1String(campo))->SetAsInteger(1);
-        Dm->CdsConfig->FieldByName(S("TIPODOC_PADRAO"))->SetAsInteger(0);
-        ASSERT_TRUE(GravaTransacao(Dm->CdsConfig));
+        ASSERT_NO_FATAL_FAILURE(ConfigVenda());
         Produto(10, 5.5, "22021000");
         Produto(11, 8, "22021000");
         Produto(12, 3, "99999999"); // its NCM has no row
         Produto(13, 0, "22021000"); // no price: the item entry refuses it
-        gNumZelSeq = S("S");
-        gEstoqueNegativo = S("S");
-        gPermitirValorNegativo = S("S");
-        Dm->sZelIncObs = S("F");
-        Dm->PAFECF->gCaixa = S("001");
-        Dm->PAFECF->gDecimais = 2;
-        gModoNFCe = 1;
+        AjustesVenda();
         Clock.Set(TestClock::At(2025, 3, 10, 20, 15, 30));
     }
     void TearDown() override {

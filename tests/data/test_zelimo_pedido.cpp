@@ -90,13 +90,7 @@ protected:
         Exec(S("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
                "(3, 'SEM CFOP', '000', '')"));
         Config(1);
-        gNumZelSeq = S("S");
-        gEstoqueNegativo = S("S");
-        gPermitirValorNegativo = S("S");
-        Dm->sZelIncObs = S("F");
-        Dm->PAFECF->gCaixa = S("001");
-        Dm->PAFECF->gDecimais = 2;
-        gModoNFCe = 1;
+        AjustesVenda();
     }
     void TearDown() override {
         gNumZelSeq.clear();

@@ -17,26 +17,8 @@ void FiscalTest::SetUp() {
     Exec(QStringLiteral(
         "update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) values "
         "(1, 'VENDA', 1, 0, '000', '5102')"));
-    Dm->Dados_Config(1);
-    if (Dm->CdsConfig->IsEmpty())
-        Dm->CdsConfig->Append();
-    else
-        Dm->CdsConfig->Edit();
-    TClientDataSet *c = Dm->CdsConfig;
-    c->FieldByName(QStringLiteral("CLIENTE_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("VENDEDOR_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("CLASSIFICA_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("FORMAPAG_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
-    ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
-    // The shared case puts these globals back when it ends.
-    gNumZelSeq = QStringLiteral("S");
-    gEstoqueNegativo = QStringLiteral("S");
-    gPermitirValorNegativo = QStringLiteral("S");
-    Dm->sZelIncObs = QStringLiteral("F");
-    Dm->PAFECF->gCaixa = QStringLiteral("001");
-    Dm->PAFECF->gDecimais = 2;
-    gModoNFCe = 1;
+    ASSERT_NO_FATAL_FAILURE(ConfigVenda());
+    AjustesVenda();
 }
 
 QByteArray FiscalTest::LeArquivo(const QString &caminho) const {

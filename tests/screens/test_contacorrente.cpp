@@ -38,11 +38,7 @@ protected:
             "insert into conta_corrente (cod_cliente, debito_credito, valor, saldo, data) values "
             "(10, 'D', 80, -80, '2026-03-01'), (20, 'C', 100, 100, '2026-03-01'), "
             "(20, 'D', 40, 60, '2026-03-02')")));
-        Servidor.DriverName = QStringLiteral("PostgreSql");
-        Servidor.HostName = Pg.Host();
-        Servidor.Port = Pg.Port();
-        Servidor.Database = Pg.DatabaseName();
-        Servidor.User_Name = Pg.User();
+        Pg.ConfigureConnection(Servidor);
         gConexaoServidor = &Servidor;
 
         InsereFuncionario(31, QStringLiteral("ANA LIMA"));

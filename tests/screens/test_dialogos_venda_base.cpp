@@ -94,25 +94,8 @@ int DialogosVendaTest::ZelimoComItens() {
     Exec(QStringLiteral(
         "update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop) "
         "values (1, 'VENDA', 1, 0, '000', '5102')"));
-    Dm->Dados_Config(1);
-    TClientDataSet *c = Dm->CdsConfig;
-    if (c->IsEmpty())
-        c->Append();
-    else
-        c->Edit();
-    c->FieldByName(QStringLiteral("CLIENTE_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("VENDEDOR_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("CLASSIFICA_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("FORMAPAG_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
-    EXPECT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
-    gNumZelSeq = QStringLiteral("S");
-    gEstoqueNegativo = QStringLiteral("S");
-    gPermitirValorNegativo = QStringLiteral("S");
-    Dm->sZelIncObs = QStringLiteral("F");
-    Dm->PAFECF->gCaixa = QStringLiteral("001");
-    Dm->PAFECF->gDecimais = 2;
-    gModoNFCe = 1;
+    ConfigVenda();
+    AjustesVenda();
     QString mensagem;
     EXPECT_TRUE(Dm->IncluirCupomExecute(mensagem, false, false))
         << Dialogs.Texts().join(QLatin1Char('|')).toStdString();

@@ -37,28 +37,11 @@ void EmiZelimoTest::SetUp() {
     for (const TProdutoTela &p : kProdutos)
         Produto(p);
 
-    Dm->Dados_Config(1);
-    if (Dm->CdsConfig->IsEmpty())
-        Dm->CdsConfig->Append();
-    else
-        Dm->CdsConfig->Edit();
-    TClientDataSet *c = Dm->CdsConfig;
-    c->FieldByName(U("CLIENTE_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(U("VENDEDOR_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(U("CLASSIFICA_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(U("FORMAPAG_PADRAO"))->SetAsInteger(1);
-    c->FieldByName(U("TIPODOC_PADRAO"))->SetAsInteger(0);
-    ASSERT_TRUE(GravaTransacao(c));
+    ASSERT_NO_FATAL_FAILURE(ConfigVenda());
 
-    gNumZelSeq = U("S");
-    gEstoqueNegativo = U("S");
-    gPermitirValorNegativo = U("S");
-    gModoNFCe = 1;
-    Dm->sZelIncObs = U("F");
+    AjustesVenda();
     TFuncoesPAF *paf = Dm->PAFECF.get();
-    paf->gCaixa = U("001");
     paf->gOperador = U("MARIA ");
-    paf->gDecimais = 2;
     paf->gFormatoDec = U("0.00");
     paf->gNumDigito = 0;
     paf->gDigito.clear();

@@ -203,11 +203,7 @@ TEST_F(FechamentoTest, RoadScenarios) {
     ASSERT_TRUE(
         pg.Exec(U("INSERT INTO cliente (cod_cliente, nome, limite_credito) VALUES (2, 'JOAO', 1000)")));
     TSQLConnection servidor;
-    servidor.DriverName = QStringLiteral("PostgreSql");
-    servidor.HostName = pg.Host();
-    servidor.Port = pg.Port();
-    servidor.Database = pg.DatabaseName();
-    servidor.User_Name = pg.User();
+    pg.ConfigureConnection(servidor);
     gConexaoServidor = &servidor;
     Exec(U("insert into contato (id, nome, ativo, uf_end) values (2, 'JOAO', 'T', 'SP')"));
     Exec(U("insert into bandeiras_tef (codigo, descricao, debito_credito) values (1, 'VISA CREDITO', 'C')"));
@@ -378,11 +374,7 @@ TEST_F(FechamentoTest, TheBookedSaleIsReportedAndPushedWhereTheTerminalIsSetTo) 
         return q.next() ? q.value(0).toInt() : -1;
     };
     TSQLConnection servidor;
-    servidor.DriverName = QStringLiteral("PostgreSql");
-    servidor.HostName = pg.Host();
-    servidor.Port = pg.Port();
-    servidor.Database = pg.DatabaseName();
-    servidor.User_Name = pg.Role();
+    pg.ConfigureConnection(servidor, true);
     ASSERT_NO_THROW(servidor.Open());
     gConexaoServidor = &servidor;
 

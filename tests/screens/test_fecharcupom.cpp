@@ -127,11 +127,7 @@ protected:
             "INSERT INTO conta_corrente (cod_cliente, debito_credito, valor) VALUES (2, 'D', 30), (2, 'C', "
             "10), "
             "(3, 'D', 500)")));
-        servidor.DriverName = QStringLiteral("PostgreSql");
-        servidor.HostName = pg.Host();
-        servidor.Port = pg.Port();
-        servidor.Database = pg.DatabaseName();
-        servidor.User_Name = pg.User();
+        pg.ConfigureConnection(servidor);
         gConexaoServidor = &servidor;
     }
     void ClienteDoZelimo(int id) {

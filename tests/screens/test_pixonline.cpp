@@ -24,11 +24,7 @@ protected:
     void SetUp() override {
         DialogosTest::SetUp();
         ASSERT_TRUE(Pg.Create());
-        Servidor.DriverName = QStringLiteral("PostgreSql");
-        Servidor.HostName = Pg.Host();
-        Servidor.Port = Pg.Port();
-        Servidor.Database = Pg.DatabaseName();
-        Servidor.User_Name = Pg.User();
+        Pg.ConfigureConnection(Servidor);
         gConexaoServidor = &Servidor;
         Acbr = std::make_unique<TDmAcBr>();
         DmAcBr = Acbr.get();

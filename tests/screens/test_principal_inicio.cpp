@@ -253,11 +253,7 @@ TEST_F(PrincipalInicioTest, UpdateTillDataPullsWithTheOperatorsAnswers) {
     ASSERT_TRUE(pg.Exec(QStringLiteral("INSERT INTO cliente (cod_cliente, nome, data_alterado) VALUES "
                                        "(40, 'HOJE', current_date), (41, 'ONTEM', current_date - 1)")));
     TSQLConnection servidor;
-    servidor.DriverName = QStringLiteral("PostgreSql");
-    servidor.HostName = pg.Host();
-    servidor.Port = pg.Port();
-    servidor.Database = pg.DatabaseName();
-    servidor.User_Name = pg.User();
+    pg.ConfigureConnection(servidor);
     gConexaoServidor = &servidor;
     Dialogs.ExpectBox(QStringLiteral("Deseja enviar dados do caixa para o servidor?"), mrYes);
     Dialogs.ExpectBox(QStringLiteral("Atualização geral para clientes?"), mrNo);
@@ -273,11 +269,7 @@ TEST_F(PrincipalInicioTest, SendServerDataPushesWithTheOperatorsAnswers) {
     PgServer pg;
     ASSERT_TRUE(pg.Create());
     TSQLConnection servidor;
-    servidor.DriverName = QStringLiteral("PostgreSql");
-    servidor.HostName = pg.Host();
-    servidor.Port = pg.Port();
-    servidor.Database = pg.DatabaseName();
-    servidor.User_Name = pg.User();
+    pg.ConfigureConnection(servidor);
     gConexaoServidor = &servidor;
     Exec(QStringLiteral("insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
                         "idempresa, caixa, idoperador) values (77, current_date - 40, current_timestamp, 0, 1, "

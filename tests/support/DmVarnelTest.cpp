@@ -115,6 +115,29 @@ void DmVarnelTest::LiberaModulo() {
     Dm.reset();
 }
 
+void DmVarnelTest::ConfigVenda() {
+    Dm->Dados_Config(1);
+    TClientDataSet *c = Dm->CdsConfig;
+    if (c->IsEmpty())
+        c->Append();
+    else
+        c->Edit();
+    for (const char *campo : {"CLIENTE_PADRAO", "VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
+        c->FieldByName(QLatin1String(campo))->SetAsInteger(1);
+    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
+    ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+void DmVarnelTest::AjustesVenda() {
+    gNumZelSeq = QStringLiteral("S");
+    gEstoqueNegativo = QStringLiteral("S");
+    gPermitirValorNegativo = QStringLiteral("S");
+    Dm->sZelIncObs = QStringLiteral("F");
+    Dm->PAFECF->gCaixa = QStringLiteral("001");
+    Dm->PAFECF->gDecimais = 2;
+    gModoNFCe = 1;
+}
+
 void DmVarnelTest::Exec(const QString &sql, const QVariantList &valores) {
     if (valores.isEmpty()) {
         Conexao.ExecuteDirect(sql);

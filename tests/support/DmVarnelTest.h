@@ -40,6 +40,13 @@ protected:
     // Frees the module (DmVarnel cleared first).
     void LiberaModulo();
 
+    // The company's CONFIG with the defaults a sale takes (customer, seller, classification and payment 1,
+    // document kind 0), saved through its dataset; a save that fails is a fatal failure of the case.
+    void ConfigVenda();
+    // The settings a sale on this till reads: numbered in sequence, negative stock and values allowed, no
+    // item notes, till "001", two decimals, NFC-e mode 1 (put back when the case ends).
+    void AjustesVenda();
+
     // A statement run as written outside any save; with values, positional parameters ":p0", ":p1" … in
     // order.
     void Exec(const QString &sql, const QVariantList &valores = {});

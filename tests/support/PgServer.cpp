@@ -1,5 +1,7 @@
 #include "PgServer.h"
 
+#include "SqlExpr.h"
+
 #include <atomic>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -163,4 +165,12 @@ PgServer::~PgServer() {
     if (!FDatabase.isEmpty())
         Admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QuotedIdentifier(FDatabase)));
     if (!FRole.isEmpty()) Admin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(QuotedIdentifier(FRole)));
+}
+
+void PgServer::ConfigureConnection(TSQLConnection &connection, bool asRole) const {
+    connection.DriverName = QStringLiteral("PostgreSql");
+    connection.HostName = FHost;
+    connection.Port = FPort;
+    connection.Database = FDatabase;
+    connection.User_Name = asRole ? FRole : User();
 }

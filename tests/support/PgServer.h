@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class TSQLConnection;
+
 class PgServer {
 public:
     PgServer() = default;
@@ -25,6 +27,9 @@ public:
     QString Address() const; // "127.0.0.1:PORT"
     QString DatabaseName() const { return FDatabase; }
 
+    // The terminal's connection to the case's database, set as the [SERVIDOR] settings give it (the
+    // PostgreSql driver, this host and port; the superuser, or the case's login role); not opened.
+    void ConfigureConnection(TSQLConnection &connection, bool asRole = false) const;
     // A QPSQL connection of this name to the case's database, opened (closed and removed with the server).
     QSqlDatabase Open(const QString &connectionName);
     // Runs one SQL text (one or more statements) on the case's database; reports a failure and returns False

@@ -66,9 +66,6 @@ constexpr const char *cColunasItem[] = {
 constexpr int cColunaChaveItem = 0, cColunaVenda = 1, cColunaNatureza = 24, cColunaNCM = 27;
 constexpr int cNumColunasItem = int(std::size(cColunasItem));
 
-// At most this many items go in one insert (the server's bound on a statement's values is far above it).
-constexpr int cItensPorInsercao = 50;
-
 // The values of the sale row, shared by the insert and the update.
 TValores ValoresVenda(const TDataSet *z, const TRecebimentos &r, int chaveFluxo, int ecf, TEnvio modo) {
     const bool completo = modo == TEnvio::Completo;
@@ -173,45 +170,96 @@ TProdutosServidor::TProduto ProdutoServidor(TSQLConnection *s, int produto, int 
     return r;
 }
 
-// The insert of n items.
-QString InsercaoItens(int n) {
-    QString colunas, linha;
+// The sale's items go as one value, a JSON array of rows that the server reads into item rows by the table's
+// own column types: the statement is the same for any number of items, and planning it again after the
+// trigger switch (which makes the server drop its plans of the table) costs little.
+QString InsercaoItens() {
+    QString colunas;
     for (int c = 0; c < cNumColunasItem; ++c) {
-        if (c > 0) colunas += QStringLiteral(", "), linha += QStringLiteral(", ");
+        if (c > 0) colunas += QStringLiteral(", ");
         colunas += QLatin1String(cColunasItem[c]);
-        linha += u'?';
     }
-    QString sql = QStringLiteral("INSERT INTO ITEM_VENDA (") + colunas + QStringLiteral(") VALUES ");
-    for (int i = 0; i < n; ++i) sql += (i > 0 ? QStringLiteral(", (") : QStringLiteral("(")) + linha + u')';
-    return sql;
+    return QStringLiteral("INSERT INTO ITEM_VENDA (") + colunas + QStringLiteral(") SELECT ") + colunas +
+           QStringLiteral(" FROM json_populate_recordset(NULL::ITEM_VENDA, ?)");
 }
 
-// The sale's items, each with the server product's PIS/COFINS nature and NCM, a few dozen per insert; keys
-// from the pool when one is given, else 0 for the server's key trigger.
+void JsonTexto(QString &json, const QString &texto) {
+    json += u'"';
+    for (const QChar ch : texto) {
+        if (ch == u'"' || ch == u'\\')
+            json += u'\\', json += ch;
+        else if (ch.unicode() < 0x20)
+            json += QStringLiteral("\\u%1").arg(int(ch.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            json += ch;
+    }
+    json += u'"';
+}
+
+// A value in the text it has as a statement parameter (the server reads both with the column type's input).
+void JsonValor(QString &json, const QVariant &v) {
+    if (!v.isValid() || v.isNull()) {
+        json += QStringLiteral("null");
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        json += v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        json += v.toString();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (std::isfinite(v.toDouble()))
+            json += v.toString();
+        else
+            JsonTexto(json, std::isnan(v.toDouble()) ? QStringLiteral("NaN")
+                            : v.toDouble() < 0      ? QStringLiteral("-Infinity")
+                                                    : QStringLiteral("Infinity"));
+        break;
+    default:
+        JsonTexto(json, v.toString());
+    }
+}
+
+// The sale's items, each with the server product's PIS/COFINS nature and NCM, in one insert; keys from the
+// pool when one is given, else 0 for the server's key trigger.
 void GravaItensVendaServidor(TSQLConnection *s, int chaveVenda, const std::vector<TVendaLocal::TItem> &itens,
                              TProdutosServidor *produtos, TChavesGerador *chaves) {
-    for (std::size_t inicio = 0; inicio < itens.size(); inicio += cItensPorInsercao) {
-        const std::size_t fim = std::min(itens.size(), inicio + cItensPorInsercao);
-        TPosicionais valores;
-        valores.reserve(int(fim - inicio) * cNumColunasItem);
-        for (std::size_t k = inicio; k < fim; ++k) {
-            const TVendaLocal::TItem &item = itens[k];
-            const TProdutosServidor::TProduto p = ProdutoServidor(s, item.Produto, item.Numero, produtos);
-            for (int c = 0; c < cNumColunasItem; ++c) {
-                if (c == cColunaChaveItem)
-                    valores.push_back(chaves ? chaves->Toma(s) : 0);
-                else if (c == cColunaVenda)
-                    valores.push_back(chaveVenda);
-                else if (c == cColunaNatureza)
-                    valores.push_back(Texto(p.Natureza));
-                else if (c == cColunaNCM)
-                    valores.push_back(Texto(p.NCM));
-                else
-                    valores.push_back(item.Colunas.at(c));
-            }
+    static const std::vector<QString> nomes = [] {
+        std::vector<QString> n;
+        for (const char *c : cColunasItem) n.push_back(QStringLiteral("\"%1\":").arg(QLatin1String(c).toString().toLower()));
+        return n;
+    }();
+    QString json;
+    json.reserve(int(itens.size()) * 700);
+    json += u'[';
+    for (const TVendaLocal::TItem &item : itens) {
+        const TProdutosServidor::TProduto p = ProdutoServidor(s, item.Produto, item.Numero, produtos);
+        if (json.size() > 1) json += u',';
+        json += u'{';
+        for (int c = 0; c < cNumColunasItem; ++c) {
+            if (c > 0) json += u',';
+            json += nomes[c];
+            if (c == cColunaChaveItem)
+                JsonValor(json, chaves ? chaves->Toma(s) : 0);
+            else if (c == cColunaVenda)
+                JsonValor(json, chaveVenda);
+            else if (c == cColunaNatureza)
+                JsonValor(json, Texto(p.Natureza));
+            else if (c == cColunaNCM)
+                JsonValor(json, Texto(p.NCM));
+            else
+                JsonValor(json, item.Colunas.at(c));
         }
-        Executa(s, InsercaoItens(int(fim - inicio)), valores);
+        json += u'}';
     }
+    json += u']';
+    Executa(s, InsercaoItens(), TPosicionais{json});
 }
 
 // The item columns the push reads, in this order; the product's rates and the cancelling user's name come

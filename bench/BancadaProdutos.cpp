@@ -14,6 +14,10 @@
 
 namespace {
 
+// Runs of each side: a search of one row takes a few hundredths of a millisecond, which the shared
+// machine's load swings from run to run; the median of many runs is steady (the same count both sides).
+constexpr int cVezes = 25;
+
 // The search's statement run straight on the connection's reader (prepared once, as the least the client
 // does), every value of every row read; and, for the record, on the driver, which prepares it each time.
 double ConsultaCrua(TBancada &b, double *peloDriver) {
@@ -22,7 +26,7 @@ double ConsultaCrua(TBancada &b, double *peloDriver) {
     QVector<QVariant> valores;
     for (const QString &nome : texto.Names)
         valores << cds->ParamByName(nome)->BindValue();
-    const double crua = TBancada::Mediana(5, [&] {
+    const double crua = TBancada::Mediana(cVezes, [&] {
         auto cursor = b.Conexao->AbreLeitura(texto.Text, valores);
         if (!cursor) throw Exception(QStringLiteral("raw search not run by the reader"));
         const int colunas = cursor->Registro().count();
@@ -30,7 +34,7 @@ double ConsultaCrua(TBancada &b, double *peloDriver) {
             for (int c = 0; c < colunas; ++c)
                 if (!cursor->Nula(c)) (void)cursor->Valor(c);
     });
-    *peloDriver = TBancada::Mediana(5, [&] {
+    *peloDriver = TBancada::Mediana(cVezes, [&] {
         QSqlQuery q(b.Conexao->Handle());
         q.setForwardOnly(true);
         q.prepare(texto.Text);
@@ -50,7 +54,7 @@ void Busca(TBancada &b, const QString &nome, int tipo, const QString &texto) {
     TFrmProdutos::TFiltroConsulta filtro;
     filtro.TipoConsulta = tipo;
     filtro.Texto = texto;
-    const double busca = TBancada::Mediana(5, [&] { TFrmProdutos::MontaConsulta(filtro); });
+    const double busca = TBancada::Mediana(cVezes, [&] { TFrmProdutos::MontaConsulta(filtro); });
     const int linhas = b.Dm->CdsConsulta->RecordCount();
     double driver = 0;
     const double crua = ConsultaCrua(b, &driver);

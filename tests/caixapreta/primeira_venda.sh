@@ -104,11 +104,9 @@ janelas() {
 # program's name has): it is told from such a box by the log.
 estrada='^(Controle Comercial de Zelimos|Emissor de zelimos|UF|Cadastro de Empresa e Configurações|Acesso ao Sistema|Abre caixa|Emitir Abastecimentos|Fechamento do Cupom|Liberação|Fecha Jornada Fiscal|Qt Selection Owner for zelimo)$'
 titulo_aguarde="Emissor de Zelimo"
-# Windows of the road that are not the program's boxes, with the key that answers them: the tax-table file
-# the first login asks for (a new shop has none yet), and the sales screen's own notices ("Favor fazer a
-# retirada!" after a sale while the withdrawal threshold is the default 0, or "Aguarde a impressão de todos
-# os itens!" while the item queue works).
-declare -A janelas_respostas=([Abrir]=Escape ["Mensagem de sistema"]=Escape)
+# A window of the road that is not one of the program's boxes, with the key that answers it: the tax-table
+# file the first login asks for (a new shop has none yet).
+declare -A janelas_respostas=([Abrir]=Escape)
 
 # Every window of the road lies on the 1024 x 768 screen; the least size given is checked too.
 declare -A conferidas=()
@@ -165,17 +163,18 @@ digita() { # window, text
 # ---- The boxes ------------------------------------------------------------------------------------------
 
 # The boxes a newcomer meets on the road, as "title: text" patterns, with the key that answers each (Return:
-# the default button, Sim or OK). Any other box fails the run.
+# the default button, Sim or OK; Escape closes the sales screen's notices). Any other box fails the run.
 esperadas=(
   '^Informação: Não há caixa aberto para realização do procedimento!$|Return'
   '^Confirmação: Deseja enviar dados do caixa para o servidor\?$|Return'
   '^Confirmação: Atualização geral para clientes\?$|Return'
   '^Confirmação: Atualização geral para produtos\?$|Return'
+  # A till without a printer is told so once, at its first print (the session opening's slip).
+  '^Aviso: Nenhuma impressora definida neste caixa: .*Impressora Padrão.*$|Return'
   '^Confirmação: Confirma o fechamento do caixa aberto para ADMINISTRADOR$|Return'
+  # Alt+F while the item queue is still making the items.
+  '^Mensagem de sistema: (Aguarde a impressão de todos os itens!|Não há itens incluídos no zelimoS!|Não há um zelimo em andamento para fechamento!)$|Escape'
 )
-# Boxes being mended elsewhere (printer, PIX key, server address, leaving): logged and answered with Esc
-# for now.
-provisorias='impressora|IP aqui|PIX|Pix|chave|SQLConnection'
 # Platform texts left in English.
 ingles='\b([Tt]he|is|not|must|have|[Vv]alue|[Vv]alid|[Ee]rror|[Ff]ailed|[Aa]borted|[Ff]ield|[Cc]annot|[Uu]nknown|[Ii]nvalid|[Mm]issing|[Pp]roperty|[Ww]arning)\b'
 
@@ -192,8 +191,8 @@ le_log() {
   [ "$total" -gt "$lidas" ] || return 0
   while IFS= read -r linha; do
     case "$linha" in
-      *"zelimo.caixas: caixa "*)
-        corpo="${linha#*zelimo.caixas: caixa \"}"
+      *"zelimo.caixas: caixa "* | *"zelimo.caixas: mensagem "*)
+        corpo="${linha#*zelimo.caixas: * \"}"
         titulo="${corpo%%\": *}"
         texto="${corpo#*\": }"
         texto="${texto% \[*\]}"
@@ -203,14 +202,10 @@ le_log() {
         for e in "${esperadas[@]}"; do
           if [[ "$titulo: $texto" =~ ${e%|*} ]]; then chave="${e##*|}"; break; fi
         done
-        if [ -z "$chave" ] && [[ "$texto" =~ $provisorias ]]; then
-          echo "caixapreta: [$passo]   (expected for now; answered with Esc)" >&2
-          chave=Escape
-        fi
         [ -n "$chave" ] || falha "a box not of the road: \"$titulo\": $texto"
         pendentes+=("$titulo"$'\t'"$chave")
         ;;
-      *"zelimo.caixas: resposta "*)
+      *"zelimo.caixas: resposta "* | *"zelimo.caixas: mensagem fechada "*)
         [ ${#pendentes[@]} -gt 0 ] && pendentes=("${pendentes[@]:1}")
         ;;
       *"zelimo.caixas: pergunta "*)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -98,7 +99,17 @@ int ExecutaSecoes(const QString &banco, const QString &programa, const QStringLi
             continue;
         std::printf("\n%s\n", s.Nome);
         std::fflush(stdout);
-        TAmbienteDm ambiente(banco);
+        // Each section on its own copy of the seeded database: the pull replaces the catalogue and the
+        // sales sections leave zelimos behind, which the next section must not measure.
+        const QString copia = banco + QStringLiteral(".secao.fdb");
+        QFile::remove(copia);
+        if (!QFile::copy(banco, copia)) {
+            std::printf("  failed: the database could not be copied to %s\n", qPrintable(copia));
+            ++b.Falhas;
+            continue;
+        }
+        b.Banco = copia;
+        TAmbienteDm ambiente(copia);
         b.Conexao = &ambiente.Conexao;
         b.Dm = ambiente.Dm.get();
         try {
@@ -110,6 +121,7 @@ int ExecutaSecoes(const QString &banco, const QString &programa, const QStringLi
         b.Conexao = nullptr;
         b.Dm = nullptr;
     }
+    QFile::remove(banco + QStringLiteral(".secao.fdb"));
     std::printf("\n%s\n",
                 b.Falhas == 0 ? "every figure within its target" : "some figures miss their target");
     return b.Falhas == 0 ? 0 : 1;

@@ -205,8 +205,6 @@ private:
     void ReproduzItens(bool porEAN13, bool numeraItens);
     // A pre-sale document loaded when it may still be taken (confirmed, not cancelled, not printed).
     void CarregaPreVenda(int id);
-    // The tax burdens of the current item added to the zelimo, which is saved.
-    void SomaCargaTributaria();
 
     // The closing road's steps.
     void CartoesFechamento(int idZelimo);

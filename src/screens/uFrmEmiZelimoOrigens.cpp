@@ -289,7 +289,7 @@ void TFrmEmiZelimo::Importarzelimodoarquivo1Click() {
             Campo(itens, "VALOR")->SetAsFloat(valor);
             Campo(itens, "VALOR_TOTAL")->SetAsFloat(total);
             if (!GravaTransacao(itens)) continue;
-            SomaCargaTributaria();
+            dm.SomaCargaTributariaItem();
             PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
             AtualizaTotais();
         }
@@ -299,31 +299,6 @@ void TFrmEmiZelimo::Importarzelimodoarquivo1Click() {
         Sleep(500);
         QFile::remove(arquivo);
     }
-}
-
-void TFrmEmiZelimo::SomaCargaTributaria() {
-    TDmVarnel &dm = *DmVarnel;
-    TClientDataSet *itens = dm.CdsZelimoItens;
-    const double total = ArredondaABNT(
-        dm.PAFECF->gDecimais, Campo(itens, "QUANTIDADE")->AsFloat() * Campo(itens, "VALOR")->AsFloat() -
-                                  Campo(itens, "DESCONTO")->AsFloat() + Campo(itens, "ACRESCIMO")->AsFloat());
-    TClientDataSet *ncm = dm.CdsNCM;
-    const auto aliquota = [ncm](const char *nome) {
-        return TemRegistro(ncm) ? Campo(ncm, nome)->AsFloat() : 0.0;
-    };
-    TClientDataSet *z = dm.CdsZelimos;
-    z->Edit();
-    const struct {
-        const char *Campo, *Aliquota;
-    } cargas[] = {{"VALOR_CARGA_TRIB", "ALIQ_NACIONAL"},
-                  {"VAL_CARGA_FED", "ALIQ_NACIONAL"},
-                  {"VAL_CARGA_EST", "ALIQ_ESTADUAL"},
-                  {"VAL_CARGA_MUN", "ALIQ_MUNICIPAL"}};
-    for (const auto &c : cargas) {
-        TField *carga = Campo(z, c.Campo);
-        carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
-    }
-    GravaTransacao(z);
 }
 
 // ---- Customer account credit ------------------------------------------------------------------------------

@@ -140,11 +140,7 @@ void FechamentoVenda(TBancada &b) {
         VendaAberta(dm, 1 + k * cItensVenda);
         const TContagemFirebird antes = ContagemFirebird();
         tempos.push_back(TBancada::Mede([&] { Fecha(dm, pdf); }));
-        const TContagemFirebird feito = ContagemFirebird() - antes;
-        contagem.Execucoes += feito.Execucoes;
-        contagem.Preparos += feito.Preparos;
-        contagem.Savepoints += feito.Savepoints;
-        contagem.Commits += feito.Commits;
+        contagem += ContagemFirebird() - antes;
     }
     const double piso = PisoMovimento(*b.Conexao, 21);
     b.Figura(QStringLiteral("floor: one INSERT + COMMIT of a cash-movement row"), piso, QStringLiteral("ms"));

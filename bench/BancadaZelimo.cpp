@@ -120,11 +120,7 @@ void ItensZelimo(TBancada &b) {
     for (int i = 1; i <= cItens; ++i) {
         const TContagemFirebird antes = ContagemFirebird();
         itens.push_back(TBancada::Mede([&] { EntraItem(dm, i); }));
-        const TContagemFirebird feito = ContagemFirebird() - antes;
-        contagem.Execucoes += feito.Execucoes;
-        contagem.Preparos += feito.Preparos;
-        contagem.Savepoints += feito.Savepoints;
-        contagem.Commits += feito.Commits;
+        contagem += ContagemFirebird() - antes;
         pisos.push_back(pisoLinha.Mede(1));
     }
     const double pisoItem = TBancada::Mediana(pisos);

@@ -13,20 +13,6 @@ namespace {
 
 constexpr int cItens = 60;
 
-// The company's configuration with its zelimo defaults, saved as the company-settings screen saves it.
-void Configura(TDmVarnel *dm) {
-    dm->Dados_Config(1);
-    TClientDataSet *c = dm->CdsConfig;
-    if (c->IsEmpty())
-        c->Append();
-    else
-        c->Edit();
-    for (const char *campo : {"CLIENTE_PADRAO", "VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
-        c->FieldByName(QLatin1String(campo))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
-    if (!GravaTransacao(c)) throw Exception(QStringLiteral("the configuration was not saved"));
-}
-
 int AbreZelimo(TDmVarnel *dm) {
     dm->CdsZelimos->Close();
     dm->CdsZelimoItens->Close();
@@ -100,7 +86,7 @@ private:
 
 void ItensZelimo(TBancada &b) {
     TDmVarnel *dm = b.Dm;
-    Configura(dm);
+    TBancada::ConfiguraVenda(dm);
     AbreZelimo(dm); // the first opening after start pays for the data module's first statements
     std::vector<double> aberturas;
     for (int k = 0; k < 10; ++k)

@@ -1,6 +1,7 @@
 #include "Bancada.h"
 
 #include "ContagemFirebird.h"
+#include "DBClient.h"
 #include "Dialogs.h"
 #include "SysUtils.h"
 #include "uAtualizaBanco.h"
@@ -210,6 +211,19 @@ void TBancada::Contagem(const QString &nome, const TContagemFirebird &contagem, 
                 por(contagem.Execucoes), por(contagem.Preparos), por(contagem.Savepoints),
                 por(contagem.Commits));
     std::fflush(stdout);
+}
+
+void TBancada::ConfiguraVenda(TDmVarnel *dm) {
+    dm->Dados_Config(1);
+    TClientDataSet *c = dm->CdsConfig;
+    if (c->IsEmpty())
+        c->Append();
+    else
+        c->Edit();
+    for (const char *campo : {"CLIENTE_PADRAO", "VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
+        c->FieldByName(QLatin1String(campo))->SetAsInteger(1);
+    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
+    if (!GravaTransacao(c)) throw Exception(QStringLiteral("the configuration was not saved"));
 }
 
 TAmbienteDm::TAmbienteDm(const QString &banco) {

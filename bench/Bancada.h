@@ -28,6 +28,9 @@ public:
     QString Programa; // this program, for the figures measured in a process of their own
 
     static QString EAN(int idProduto);
+    // The company's configuration with its sale defaults (customer, seller, classification and form of
+    // payment 1, document type 0), saved as the company-settings screen saves it.
+    static void ConfiguraVenda(TDmVarnel *dm);
 
     // The embedded engine opens a file for one process at a time: a child process gets it while the
     // connection is closed.

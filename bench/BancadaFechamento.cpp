@@ -30,17 +30,7 @@ int Conta(TSQLConnection &c, const QString &sql) {
 }
 
 void Prepara(TBancada &b) {
-    TDmVarnel *dm = b.Dm;
-    dm->Dados_Config(1);
-    TClientDataSet *c = dm->CdsConfig;
-    if (c->IsEmpty())
-        c->Append();
-    else
-        c->Edit();
-    for (const char *campo : {"CLIENTE_PADRAO", "VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
-        c->FieldByName(QLatin1String(campo))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
-    if (!GravaTransacao(c)) throw Exception(QStringLiteral("the configuration was not saved"));
+    TBancada::ConfiguraVenda(b.Dm);
     TSQLConnection &con = *b.Conexao;
     con.ExecuteDirect(QStringLiteral("update zelimo_classificacao set baixar_estoque = 'S'"));
     con.ExecuteDirect(QStringLiteral("update produtos set controlar_estoque = 'S' where id <= 1000"));
@@ -57,7 +47,7 @@ void Prepara(TBancada &b) {
         QStringLiteral("insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, "
                        "fechado, idempresa, caixa, idoperador) values (gen_id(caixa_id, 1), '%1', "
                        "'%1 08:00:00', 0, 1, 'N', 1, '%2', 1)")
-            .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), DataAtual()), dm->PAFECF->gCaixa));
+            .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), DataAtual()), b.Dm->PAFECF->gCaixa));
 }
 
 // A zelimo of ten items, as the sales screen enters them.
@@ -140,11 +130,7 @@ void FechamentoVenda(TBancada &b) {
         VendaAberta(dm, 1 + k * cItensVenda);
         const TContagemFirebird antes = ContagemFirebird();
         tempos.push_back(TBancada::Mede([&] { Fecha(dm, pdf); }));
-        const TContagemFirebird feito = ContagemFirebird() - antes;
-        contagem.Execucoes += feito.Execucoes;
-        contagem.Preparos += feito.Preparos;
-        contagem.Savepoints += feito.Savepoints;
-        contagem.Commits += feito.Commits;
+        contagem += ContagemFirebird() - antes;
     }
     const double piso = PisoMovimento(*b.Conexao, 21);
     b.Figura(QStringLiteral("floor: one INSERT + COMMIT of a cash-movement row"), piso, QStringLiteral("ms"));

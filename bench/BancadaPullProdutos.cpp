@@ -111,11 +111,12 @@ double Crua(TBancada &b, TSQLConnection &servidor) {
                                c("preco_atacado"),
                                c("cod_benef"),
                                c("perc_fcp")};
+        const int ncm = c("codigo_ncm");
         while (le.next()) {
             int i = 0;
             for (const int coluna : colunas) {
                 QVariant v = le.value(coluna);
-                if (coluna == c("codigo_ncm")) v = v.toString().remove(QLatin1Char('.'));
+                if (coluna == ncm) v = v.toString().remove(QLatin1Char('.'));
                 grava.bindValue(i++, v);
             }
             if (!grava.exec()) throw Exception(QStringLiteral("raw write failed"));

@@ -13,20 +13,6 @@ namespace {
 
 constexpr int cItens = 60;
 
-// The company's configuration with its zelimo defaults, saved as the company-settings screen saves it.
-void Configura(TDmVarnel *dm) {
-    dm->Dados_Config(1);
-    TClientDataSet *c = dm->CdsConfig;
-    if (c->IsEmpty())
-        c->Append();
-    else
-        c->Edit();
-    for (const char *campo : {"CLIENTE_PADRAO", "VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
-        c->FieldByName(QLatin1String(campo))->SetAsInteger(1);
-    c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
-    if (!GravaTransacao(c)) throw Exception(QStringLiteral("the configuration was not saved"));
-}
-
 int AbreZelimo(TDmVarnel *dm) {
     dm->CdsZelimos->Close();
     dm->CdsZelimoItens->Close();
@@ -100,7 +86,7 @@ private:
 
 void ItensZelimo(TBancada &b) {
     TDmVarnel *dm = b.Dm;
-    Configura(dm);
+    TBancada::ConfiguraVenda(dm);
     AbreZelimo(dm); // the first opening after start pays for the data module's first statements
     std::vector<double> aberturas;
     for (int k = 0; k < 10; ++k)
@@ -120,11 +106,7 @@ void ItensZelimo(TBancada &b) {
     for (int i = 1; i <= cItens; ++i) {
         const TContagemFirebird antes = ContagemFirebird();
         itens.push_back(TBancada::Mede([&] { EntraItem(dm, i); }));
-        const TContagemFirebird feito = ContagemFirebird() - antes;
-        contagem.Execucoes += feito.Execucoes;
-        contagem.Preparos += feito.Preparos;
-        contagem.Savepoints += feito.Savepoints;
-        contagem.Commits += feito.Commits;
+        contagem += ContagemFirebird() - antes;
         pisos.push_back(pisoLinha.Mede(1));
     }
     const double pisoItem = TBancada::Mediana(pisos);

@@ -13,6 +13,14 @@ struct TContagemFirebird {
         return {Preparos - antes.Preparos, Execucoes - antes.Execucoes, Savepoints - antes.Savepoints,
                 Commits - antes.Commits, Rollbacks - antes.Rollbacks};
     }
+    TContagemFirebird &operator+=(const TContagemFirebird &mais) {
+        Preparos += mais.Preparos;
+        Execucoes += mais.Execucoes;
+        Savepoints += mais.Savepoints;
+        Commits += mais.Commits;
+        Rollbacks += mais.Rollbacks;
+        return *this;
+    }
 };
 
 // The counts since the program started.

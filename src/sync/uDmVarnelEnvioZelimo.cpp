@@ -224,8 +224,8 @@ void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
     int chaveTomada = 0;
     TVendaEnviada venda;
     try {
-        const TVendaLocal local = LeVendaLocal(caixa, IDZelimo, TEnvio::PorVenda);
-        venda = EnviaVenda(s, zelimo.get(), local, chave, clientePadrao, ecf, TEnvio::PorVenda, chaveTomada);
+        const TVendaLocal linhas = LeVendaLocal(caixa, IDZelimo, TEnvio::PorVenda);
+        venda = EnviaVenda(s, zelimo.get(), linhas, chave, clientePadrao, ecf, TEnvio::PorVenda, chaveTomada);
     } catch (const std::exception &e) {
         const QString texto = TextoFalha(e);
         Registra(QStringLiteral("Datamodulo"), QStringLiteral("sistema"), texto);

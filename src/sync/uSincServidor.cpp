@@ -393,21 +393,6 @@ void SomaRecebimento(TRecebimentos &r, int tipoDocumento, Currency valor, const 
     }
 }
 
-TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo) {
-    TRecebimentos r;
-    auto q = Abre(caixa,
-                  QStringLiteral("SELECT F.TIPO_DOCUMENTO, F.VALOR AS VALOR_PGTO, F.TIPO_TEF FROM ZELIMO P "
-                                 "LEFT JOIN ZELIMO_FORMAPAG F ON P.ID = F.IDZELIMO WHERE P.ID = :ID"),
-                  {{"ID", idZelimo}});
-    for (q->First(); !q->Eof(); q->Next()) {
-        if (q->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->IsNull()) continue;
-        SomaRecebimento(r, q->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->AsInteger(),
-                        Currency::FromDouble(q->FieldByName(QStringLiteral("VALOR_PGTO"))->AsFloat()),
-                        q->FieldByName(QStringLiteral("TIPO_TEF"))->AsString());
-    }
-    return r;
-}
-
 TSQLConnection *ConectaServidor() {
     TSQLConnection *servidor = gConexaoServidor;
     if (!servidor) throw Exception(cServidorNaoConfigurado);

@@ -136,7 +136,6 @@ int NumeroCaixa(const QString &caixa);
 struct TRecebimentos {
     Currency Dinheiro, Credito, Debito, Ticket, Cheque, PicPay, Outros;
 };
-TRecebimentos Recebimentos(TSQLConnection *caixa, int idZelimo);
 // One payment row's amount added to its receipt column (tipoTef tells a credit card from a debit card).
 void SomaRecebimento(TRecebimentos &r, int tipoDocumento, Currency valor, const QString &tipoTef);
 

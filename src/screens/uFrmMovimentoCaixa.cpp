@@ -109,9 +109,7 @@ TDBGridModel *TFrmMovimentoCaixaBase::Grade(QTableView *grade, TSQLQuery *qry,
 }
 
 TSQLConnection &TFrmMovimentoCaixaBase::ConexaoTill() const {
-    TSQLConnection *c = Conexao ? Conexao : gConexaoPrincipal;
-    if (!c) throw Exception(QStringLiteral("Sem conexão com o banco de dados."));
-    return *c;
+    return ConexaoRelatorio(Conexao);
 }
 
 void TFrmMovimentoCaixaBase::showEvent(QShowEvent *event) {

@@ -149,10 +149,11 @@ void TFrmMovimentoCaixaBase::CaixaMudou() {
 }
 
 void TFrmMovimentoCaixaBase::BtnVisualizarClick() {
-    if (CaixaSelecionado() > 0) AtualizaResumo();
+    const bool selecionado = CaixaSelecionado() > 0;
+    if (selecionado) AtualizaResumo();
     const TDocumentoRenderizado documento =
-        CaixaSelecionado() > 0 ? RelatorioMovimentoCaixa(*qryResumo, *qryCartoes, *qryClientes, *qrySangrias)
-                               : TDocumentoRenderizado{};
+        selecionado ? RelatorioMovimentoCaixa(*qryResumo, *qryCartoes, *qryClientes, *qrySangrias)
+                    : TDocumentoRenderizado{};
     if (documento.Paginas.isEmpty()) {
         MessageDlg(QString::fromUtf8(cSemMovimento), mtInformation, mbOK);
         return;

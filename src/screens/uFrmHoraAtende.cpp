@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "EventGuard.h"
 #include "SysUtils.h"
+#include "uControlesTela.h"
 #include "uLibrary.h"
 
 #include <QHBoxLayout>
@@ -18,9 +19,7 @@ TFrmHoraAtende::TFrmHoraAtende(QWidget *parent) : TFrmPadrao(parent) {
     EdtHora->setObjectName(QStringLiteral("EdtHora"));
     EdtHora->setInputMask(QStringLiteral("99:99; "));
     EdtHora->setAlignment(Qt::AlignCenter);
-    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    BtnConfirmar->setAutoDefault(false);
+    BtnConfirmar = BotaoTela(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(EdtHora);
     auto *botoes = new QHBoxLayout;

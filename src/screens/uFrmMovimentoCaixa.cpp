@@ -109,9 +109,7 @@ TDBGridModel *TFrmMovimentoCaixaBase::Grade(QTableView *grade, TSQLQuery *qry,
 }
 
 TSQLConnection &TFrmMovimentoCaixaBase::ConexaoTill() const {
-    TSQLConnection *c = Conexao ? Conexao : gConexaoPrincipal;
-    if (!c) throw Exception(QStringLiteral("Sem conexão com o banco de dados."));
-    return *c;
+    return ConexaoRelatorio(Conexao);
 }
 
 void TFrmMovimentoCaixaBase::showEvent(QShowEvent *event) {
@@ -151,10 +149,11 @@ void TFrmMovimentoCaixaBase::CaixaMudou() {
 }
 
 void TFrmMovimentoCaixaBase::BtnVisualizarClick() {
-    if (CaixaSelecionado() > 0) AtualizaResumo();
+    const bool selecionado = CaixaSelecionado() > 0;
+    if (selecionado) AtualizaResumo();
     const TDocumentoRenderizado documento =
-        CaixaSelecionado() > 0 ? RelatorioMovimentoCaixa(*qryResumo, *qryCartoes, *qryClientes, *qrySangrias)
-                               : TDocumentoRenderizado{};
+        selecionado ? RelatorioMovimentoCaixa(*qryResumo, *qryCartoes, *qryClientes, *qrySangrias)
+                    : TDocumentoRenderizado{};
     if (documento.Paginas.isEmpty()) {
         MessageDlg(QString::fromUtf8(cSemMovimento), mtInformation, mbOK);
         return;

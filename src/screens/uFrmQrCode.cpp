@@ -4,6 +4,7 @@
 #include "EventGuard.h"
 #include "QRCode.h"
 #include "SysUtils.h"
+#include "uControlesTela.h"
 #include "uDmVarnel.h"
 
 #include <memory>
@@ -14,17 +15,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton *Botao(const char *nome, const QString &legenda, QWidget *pai) {
-    auto *b = new QPushButton(legenda, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 TFrmQrCode::TFrmQrCode(QWidget *parent) : TFrmPadrao(parent) {
     setObjectName(QStringLiteral("FrmQrCode"));
@@ -43,9 +33,9 @@ TFrmQrCode::TFrmQrCode(QWidget *parent) : TFrmPadrao(parent) {
     MemoDados = new QPlainTextEdit(this);
     MemoDados->setObjectName(QStringLiteral("MemoDados"));
     MemoDados->setReadOnly(true);
-    BtnImprimir = Botao("BtnImprimir", QStringLiteral("Imprimir"), this);
-    BtnConfirmar = Botao("BtnConfirmar", QStringLiteral("Confirmar"), this);
-    BtnCancelar = Botao("BtnCancelar", QStringLiteral("Cancelar"), this);
+    BtnImprimir = BotaoTela(QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"), this);
+    BtnConfirmar = BotaoTela(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
+    BtnCancelar = BotaoTela(QStringLiteral("BtnCancelar"), QStringLiteral("Cancelar"), this);
 
     auto *corpo = new QHBoxLayout;
     corpo->addWidget(imFluxoQRCode);

@@ -21,10 +21,7 @@
 namespace {
 
 QString Digitos(const QLineEdit *edit) {
-    QString d;
-    for (const QChar ch : edit->text())
-        if (ch.isDigit()) d += ch;
-    return d;
+    return SomenteNumeros(edit->text());
 }
 
 QLineEdit *NovaEdicao(QWidget *pai, const char *nome, const char *mascara) {

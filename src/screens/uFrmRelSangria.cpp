@@ -56,10 +56,8 @@ TFrmRelSangria::TFrmRelSangria(QWidget *parent) : TFrmPadrao(parent) {
 TFrmRelSangria::~TFrmRelSangria() = default;
 
 void TFrmRelSangria::BtnImprimirClick() {
-    TSQLConnection *c = Conexao ? Conexao : gConexaoPrincipal;
-    if (!c) throw Exception(QStringLiteral("Sem conexão com o banco de dados."));
     const TDocumentoRenderizado documento =
-        RelatorioSangrias(*c, QDateToDateTime(EdtDataIni->date()), QDateToDateTime(EdtDataFim->date()));
+        RelatorioSangrias(ConexaoRelatorio(Conexao), QDateToDateTime(EdtDataIni->date()), QDateToDateTime(EdtDataFim->date()));
     // No withdrawals in the period: nothing is shown.
     if (!documento.Paginas.isEmpty()) VisualizaDocumento(documento, this);
 }

@@ -60,9 +60,7 @@ TFrmListaCaixas::TFrmListaCaixas(QWidget *parent)
 TFrmListaCaixas::~TFrmListaCaixas() = default;
 
 TSQLConnection &TFrmListaCaixas::ConexaoTill() const {
-    TSQLConnection *c = Conexao ? Conexao : gConexaoPrincipal;
-    if (!c) throw Exception(QStringLiteral("Sem conexão com o banco de dados."));
-    return *c;
+    return ConexaoRelatorio(Conexao);
 }
 
 void TFrmListaCaixas::showEvent(QShowEvent *event) {

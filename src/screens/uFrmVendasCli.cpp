@@ -94,13 +94,12 @@ TFrmVendasCli::TFrmVendasCli(QWidget *parent)
 TFrmVendasCli::~TFrmVendasCli() = default;
 
 void TFrmVendasCli::BtnLocalizarClick() {
-    TSQLConnection *c = Conexao ? Conexao : gConexaoPrincipal;
     const TDateTime ini = QDateToDateTime(EdtDataIni->date()), fim = QDateToDateTime(EdtDataFim->date());
     try {
-        if (!c) throw Exception(QStringLiteral("Sem conexão com o banco de dados."));
+        TSQLConnection &c = ConexaoRelatorio(Conexao);
         qryItens->SetFiltered(false);
-        AbreVendasCli(*qryItens, SQLVendasCliItens(), *c, ini, fim);
-        AbreVendasCli(*qryClientes, SQLVendasCliClientes(), *c, ini, fim);
+        AbreVendasCli(*qryItens, SQLVendasCliItens(), c, ini, fim);
+        AbreVendasCli(*qryClientes, SQLVendasCliClientes(), c, ini, fim);
     } catch (const Exception &e) {
         ShowMessage(QStringLiteral("Erro ao abrir dados da consulta: ") + QStringLiteral("\n") + e.Message());
         return;

@@ -3,9 +3,16 @@
 #include "Instalacao.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
+#include "uLibrary.h"
 #include "uRelFechamentoCaixa.h"
 
 const char *const cSemMovimento = "Não existe movimento para emissão.";
+
+TSQLConnection &ConexaoRelatorio(TSQLConnection *propria) {
+    TSQLConnection *c = propria ? propria : gConexaoPrincipal;
+    if (!c) throw Exception(QStringLiteral("Sem conexão com o banco de dados."));
+    return *c;
+}
 
 namespace {
 

@@ -54,6 +54,9 @@ TDocumentoRenderizado RelatorioResumoCaixaDetalhado(TSQLConnection &conexao, int
 
 // The message of a report with nothing to show.
 extern const char *const cSemMovimento;
+// The till connection a report screen reads: its own when set, else gConexaoPrincipal; neither: the error
+// "Sem conexão com o banco de dados.".
+TSQLConnection &ConexaoRelatorio(TSQLConnection *propria);
 
 // The withdrawals (the closing ones too) of the sessions opened in a period, on an A4 page: DATA_ABERTURA,
 // DATA_FECHAMENTO, DATA_MOV, IDFUNC, NOME, VALOR, MOTIVO_SANGRIA.

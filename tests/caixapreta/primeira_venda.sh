@@ -303,7 +303,8 @@ espera_log() {
   [ "$limite" -gt "$fim_total" ] && limite=$fim_total
   while [ "$(date +%s)" -lt "$limite" ]; do
     le_log
-    tail -n "+$((desde + 1))" "$log" | grep -q -- "$padrao" && return 0
+    # grep reads to the end (no -q): stopping at the match would end tail by SIGPIPE, a failure under pipefail.
+    tail -n "+$((desde + 1))" "$log" | grep -- "$padrao" >/dev/null && return 0
     [ ${#pendentes[@]} -gt 0 ] && responde_caixa
     sleep 0.3
   done
@@ -421,7 +422,8 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
   espera "Emitir Abastecimentos" 30; w=$janela
   teclas "$w" alt+f
   for _ in $(seq 20); do
-    fechamento=$(janelas | awk -F'\t' '$2 == "Fechamento do Cupom" {print $1; exit}')
+    # awk reads every line (no exit): janelas, cut short, would fail the assignment under pipefail.
+    fechamento=$(janelas | awk -F'\t' '$2 == "Fechamento do Cupom" && !f {print $1; f = 1}')
     [ -n "$fechamento" ] && break
     sleep 0.2
   done

@@ -373,8 +373,11 @@ bool TSQLConnection::Connected() const {
 void TSQLConnection::SetConnected(bool connected) {
     if (connected == Connected()) return;
     if (!connected) {
-        FLeitura.reset(); // its transactions end before the attachment does
-        if (FDepth > 0 && !IsFirebird()) FDb.rollback();
+        // A transaction the client library holds ends with it, before the attachment does; one the driver
+        // holds (any other connection) is undone by the driver.
+        const bool doDriver = FDepth > 0 && !(FLeitura && FLeitura->EmTransacao());
+        FLeitura.reset();
+        if (doDriver) FDb.rollback();
         FDepth = 0;
         FDb.close();
         return;

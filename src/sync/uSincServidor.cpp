@@ -3,6 +3,7 @@
 #include "ComandoPostgres.h"
 #include "DB.h"
 #include "SqlExpr.h"
+#include "SysUtils.h"
 #include "uDmConexao.h"
 #include "uLibrary.h"
 
@@ -417,8 +418,7 @@ TSQLConnection *ConectaServidor() {
 }
 
 QString TextoFalha(const std::exception &e) {
-    if (auto *ex = dynamic_cast<const Exception *>(&e)) return ex->Message();
-    return QString::fromUtf8(e.what());
+    return TextoErro(e);
 }
 
 } // namespace Sincroniza

@@ -168,8 +168,8 @@ double TBancada::Mediana(int n, const std::function<void()> &f) {
     return Mediana(tempos);
 }
 
-QString TBancada::ExecutaFilho(const QStringList &argumentos) {
-    const QString arquivo = Conexao ? Conexao->Database : Banco;
+QString TBancada::ExecutaFilho(const QStringList &argumentos, const QString &outro) {
+    const QString arquivo = !outro.isEmpty() ? outro : Conexao ? Conexao->Database : Banco;
     const bool conectado = Conexao && Conexao->Connected();
     if (conectado) Conexao->Close();
     QProcess p;

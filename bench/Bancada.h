@@ -33,8 +33,8 @@ public:
     static void ConfiguraVenda(TDmVarnel *dm);
 
     // The embedded engine opens a file for one process at a time: a child process gets it while the
-    // connection is closed.
-    QString ExecutaFilho(const QStringList &argumentos);
+    // connection is closed. The child works on arquivo when given, else on the connection's database.
+    QString ExecutaFilho(const QStringList &argumentos, const QString &arquivo = {});
 
     // Milliseconds of one run of f.
     static double Mede(const std::function<void()> &f);

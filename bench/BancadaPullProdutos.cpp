@@ -8,8 +8,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -68,12 +70,12 @@ void PreencheServidor(TSQLConnection &s) {
 }
 
 // The floor: the same rows read raw from the server, written raw into PRODUTOS in one till transaction.
-double Crua(TBancada &b, TSQLConnection &servidor) {
+double Crua(TSQLConnection &caixa, TSQLConnection &servidor) {
     return TBancada::Mede([&] {
         QSqlQuery le(servidor.Handle());
         le.setForwardOnly(true);
         if (!le.exec(cLeituraProdutos)) throw Exception(QStringLiteral("raw read failed"));
-        QSqlDatabase &db = b.Conexao->Handle();
+        QSqlDatabase &db = caixa.Handle();
         db.transaction();
         QSqlQuery grava(db);
         grava.prepare(QStringLiteral(
@@ -125,6 +127,20 @@ double Crua(TBancada &b, TSQLConnection &servidor) {
     });
 }
 
+// A fresh copy of the section's database, as seeded: the floor and the pull each start from the same rows
+// (an update leaves the row's earlier version behind for the engine to collect, which the next writer of
+// that row would pay).
+QString Copia(const QString &banco, const QString &nome) {
+    const QString copia = banco + nome;
+    QFile::remove(copia);
+    if (!QFile::copy(banco, copia)) throw Exception(QStringLiteral("database copy failed: ") + copia);
+    return copia;
+}
+
+// Runs of the floor and of the pull, alternated so that both meet the machine in the same moods; the
+// figures are their medians (the worst for memory and pauses).
+constexpr int cRodadas = 3;
+
 void Sincronizacao(TBancada &b) {
     if (!TServidorBancada::Existe()) {
         std::printf("  (no integration server: ZELIMO_BENCH_PG is not set)\n");
@@ -134,15 +150,46 @@ void Sincronizacao(TBancada &b) {
     TSQLConnection conexao;
     servidor.Configura(conexao);
     PreencheServidor(conexao);
-    const double crua = Crua(b, conexao);
+    const QString semeado = b.Conexao->Database;
+    b.Conexao->Close();
+    std::vector<double> crus, puxadas;
+    double memoria = 0, pausa = 0;
+    QString produtos;
+    for (int rodada = 0; rodada < cRodadas; ++rodada) {
+        {
+            TSQLConnection caixa;
+            caixa.DriverName = QStringLiteral("Firebird");
+            caixa.Database = Copia(semeado, QStringLiteral(".crua.fdb"));
+            caixa.User_Name = QStringLiteral("SYSDBA");
+            caixa.Open();
+            crus.push_back(Crua(caixa, conexao));
+            caixa.Close();
+        }
+        const QString copia = Copia(semeado, QStringLiteral(".puxa.fdb"));
+        const QStringList saida =
+            b.ExecutaFilho({QStringLiteral("puxa")}, copia).trimmed().split(QLatin1Char(' '));
+        if (saida.size() != 4) throw Exception(QStringLiteral("pull step answered: ") + saida.join(u' '));
+        puxadas.push_back(saida[0].toDouble());
+        memoria = std::max(memoria, saida[1].toDouble());
+        pausa = std::max(pausa, saida[2].toDouble());
+        produtos = saida[3];
+    }
     conexao.Close();
-    const QStringList saida = b.ExecutaFilho({QStringLiteral("puxa")}).trimmed().split(QLatin1Char(' '));
-    if (saida.size() != 4) throw Exception(QStringLiteral("pull step answered: ") + saida.join(u' '));
-    b.Razao(QStringLiteral("full pull of %1 products").arg(saida[3]), saida[0].toDouble(), crua,
-            QStringLiteral("raw read + raw writes"), 2.0);
-    b.Limite(QStringLiteral("peak memory during the pull"), saida[1].toDouble(), QStringLiteral("MB"), 150);
-    b.Limite(QStringLiteral("longest pause of the wait dialog"), saida[2].toDouble(), QStringLiteral("ms"),
-             250);
+    for (const char *nome : {".crua.fdb", ".puxa.fdb"})
+        QFile::remove(semeado + QLatin1String(nome));
+    b.Conexao->Open();
+    b.Razao(QStringLiteral("full pull of %1 products (median of %2)").arg(produtos).arg(cRodadas),
+            TBancada::Mediana(puxadas), TBancada::Mediana(crus), QStringLiteral("raw read + raw writes"),
+            2.0);
+    std::printf("    runs: pull");
+    for (const double t : puxadas)
+        std::printf(" %.0f", t);
+    std::printf(" ms; floor");
+    for (const double t : crus)
+        std::printf(" %.0f", t);
+    std::printf(" ms\n");
+    b.Limite(QStringLiteral("peak memory during the pull"), memoria, QStringLiteral("MB"), 150);
+    b.Limite(QStringLiteral("longest pause of the wait dialog"), pausa, QStringLiteral("ms"), 250);
 }
 
 // In a process of its own: the terminal's pull, timed, with its peak resident size and the longest time

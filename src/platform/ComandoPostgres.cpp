@@ -142,3 +142,91 @@ int TComandoPostgres::Executa(const QVector<QVariant> &valores) {
     PQclear(r);
     return linhas;
 }
+
+// ---- A cursor read ahead ------------------------------------------------------------------------------
+
+TPedacoPostgres::TPedacoPostgres(PGresult *resultado) : FResultado(resultado) {}
+
+TPedacoPostgres::~TPedacoPostgres() {
+    PQclear(FResultado);
+}
+
+int TPedacoPostgres::Linhas() const {
+    return PQntuples(FResultado);
+}
+
+int TPedacoPostgres::Coluna(const char *nome) const {
+    return PQfnumber(FResultado, nome);
+}
+
+bool TPedacoPostgres::Nulo(int linha, int coluna) const {
+    return coluna < 0 || PQgetisnull(FResultado, linha, coluna);
+}
+
+QString TPedacoPostgres::Texto(int linha, int coluna) const {
+    if (Nulo(linha, coluna)) return QStringLiteral("");
+    return QString::fromUtf8(PQgetvalue(FResultado, linha, coluna), PQgetlength(FResultado, linha, coluna));
+}
+
+double TPedacoPostgres::Numero(int linha, int coluna) const {
+    if (Nulo(linha, coluna)) return 0;
+    return QByteArray::fromRawData(PQgetvalue(FResultado, linha, coluna),
+                                   PQgetlength(FResultado, linha, coluna))
+        .toDouble();
+}
+
+int TPedacoPostgres::Inteiro(int linha, int coluna) const {
+    if (Nulo(linha, coluna)) return 0;
+    return QByteArray::fromRawData(PQgetvalue(FResultado, linha, coluna),
+                                   PQgetlength(FResultado, linha, coluna))
+        .toInt();
+}
+
+TCursorPostgres::TCursorPostgres(QSqlDatabase &conexao, const QByteArray &nome, const QString &sql,
+                                 int pedaco)
+    : FConexao(ConexaoDe(conexao)), FBusca("fetch forward " + QByteArray::number(pedaco) + " from " + nome),
+      FPedaco(pedaco) {
+    if (!FConexao) throw EDatabaseError(QStringLiteral("Conexão PostgreSQL indisponível."));
+    const QByteArray declara = "declare " + nome + " no scroll cursor for " + sql.toUtf8();
+    PGresult *r = PQexec(FConexao, declara.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) Falha(FConexao, r);
+    PQclear(r);
+    Pede();
+}
+
+TCursorPostgres::~TCursorPostgres() {
+    Descarta();
+}
+
+void TCursorPostgres::Pede() {
+    if (!PQsendQuery(FConexao, FBusca.constData())) Falha(FConexao, nullptr);
+    FPedido = true;
+}
+
+// The answer to the piece asked for, and the end of that answer taken in.
+PGresult *TCursorPostgres::Resultado() {
+    FPedido = false;
+    PGresult *r = PQgetResult(FConexao);
+    while (PGresult *resto = PQgetResult(FConexao))
+        PQclear(resto);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) Falha(FConexao, r);
+    return r;
+}
+
+void TCursorPostgres::Descarta() {
+    if (!FPedido) return;
+    FPedido = false;
+    while (PGresult *r = PQgetResult(FConexao))
+        PQclear(r);
+}
+
+std::unique_ptr<TPedacoPostgres> TCursorPostgres::Proximo() {
+    if (!FPedido) return nullptr;
+    auto pedaco = std::make_unique<TPedacoPostgres>(Resultado());
+    if (pedaco->Linhas() == FPedaco) Pede();
+    return pedaco;
+}
+
+void TCursorPostgres::Recebe() {
+    if (FPedido) PQconsumeInput(FConexao);
+}

@@ -4,6 +4,7 @@
 // hundreds of values (a sale's items in one insert) writing and parsing those texts is most of its cost.
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -41,4 +42,57 @@ private:
     pg_conn *FConexao;
     QByteArray FNome;
     std::vector<unsigned int> FTipos; // the type of each parameter, as the server inferred it
+};
+
+// One piece of rows of a TCursorPostgres, read as the driver reads them: texts in UTF-8, numbers as the
+// server writes them, NULL as nothing.
+class TPedacoPostgres {
+public:
+    explicit TPedacoPostgres(pg_result *resultado);
+    ~TPedacoPostgres();
+    TPedacoPostgres(const TPedacoPostgres &) = delete;
+    TPedacoPostgres &operator=(const TPedacoPostgres &) = delete;
+
+    int Linhas() const;
+    // The column of that name (the first of the name, in any case, as the driver finds it); -1 when absent.
+    int Coluna(const char *nome) const;
+    bool Nulo(int linha, int coluna) const;
+    // A NULL (or an absent column) reads as an empty text and as 0.
+    QString Texto(int linha, int coluna) const;
+    double Numero(int linha, int coluna) const;
+    int Inteiro(int linha, int coluna) const;
+
+private:
+    pg_result *FResultado;
+};
+
+// A server cursor read a piece at a time, one piece ahead: while the caller walks a piece, the server already
+// works out the next one and sends it. Made inside a server transaction of the driver's, on its connection,
+// which runs nothing else until the last piece came (or this is gone: a piece still on its way is then
+// taken in and dropped, so the connection is free for the driver again).
+class TCursorPostgres {
+public:
+    // Declares the cursor for the select and asks for its first piece. A refusal raises EDatabaseError with
+    // the server's text, as TComandoPostgres words it.
+    TCursorPostgres(QSqlDatabase &conexao, const QByteArray &nome, const QString &sql, int pedaco);
+    ~TCursorPostgres();
+    TCursorPostgres(const TCursorPostgres &) = delete;
+    TCursorPostgres &operator=(const TCursorPostgres &) = delete;
+
+    // The next piece, the one after it asked for; nullptr once the rows are over. A piece shorter than asked
+    // is the last.
+    std::unique_ptr<TPedacoPostgres> Proximo();
+    // Takes in what has already arrived of the next piece, without waiting: a caller walking a long piece
+    // calls it now and then, so the server is never held up by a full connection.
+    void Recebe();
+
+private:
+    void Pede();
+    pg_result *Resultado();
+    void Descarta();
+
+    pg_conn *FConexao;
+    QByteArray FBusca;
+    int FPedaco;
+    bool FPedido = false;
 };

@@ -5,6 +5,8 @@
 #include "uLibrary.h"
 #include "uSincServidor.h"
 
+#include "ComandoPostgres.h"
+
 #include <bit>
 #include <optional>
 #include <QHash>
@@ -48,27 +50,26 @@ private:
     QHash<quint64, double> FFeitos;
 };
 
-// The columns of one piece of a server read, each found by name once per piece rather than once per row, read
-// as the row readers of the statement layer read them.
+// The columns of one piece of the product read, each found by name once per piece rather than once per row,
+// read at the row being walked.
 class TColunas {
 public:
-    explicit TColunas(const TDataSet &q) : FLinha(q) {}
-    QString Texto(const char *campo) {
-        const QString t = Campo(campo).AsString();
-        return t.isNull() ? QStringLiteral("") : t;
-    }
-    double Numero(const char *campo) { return Campo(campo).AsFloat(); }
-    int Inteiro(const char *campo) { return Campo(campo).AsInteger(); }
+    explicit TColunas(const TPedacoPostgres &pedaco) : FPedaco(pedaco) {}
+    void Linha(int linha) { FLinha = linha; }
+    QString Texto(const char *campo) { return FPedaco.Texto(FLinha, Coluna(campo)); }
+    double Numero(const char *campo) { return FPedaco.Numero(FLinha, Coluna(campo)); }
+    int Inteiro(const char *campo) { return FPedaco.Inteiro(FLinha, Coluna(campo)); }
 
 private:
-    const TField &Campo(const char *campo) {
+    int Coluna(const char *campo) {
         const std::string_view nome(campo);
-        auto it = FCampos.find(nome);
-        if (it == FCampos.end()) it = FCampos.emplace(nome, FLinha.FieldByName(QLatin1String(campo))).first;
-        return *it->second;
+        auto it = FColunas.find(nome);
+        if (it == FColunas.end()) it = FColunas.emplace(nome, FPedaco.Coluna(campo)).first;
+        return it->second;
     }
-    const TDataSet &FLinha;
-    std::unordered_map<std::string_view, const TField *> FCampos;
+    const TPedacoPostgres &FPedaco;
+    int FLinha = 0;
+    std::unordered_map<std::string_view, int> FColunas;
 };
 
 bool UmDe(const QString &codigo, std::initializer_list<const char *> formas) {
@@ -87,6 +88,12 @@ int CodigoTributacao(const QString &conteudo, double icms) {
     if (UmDe(codigo, {"I", "II", "I1"})) tributacao = 0;
     if (UmDe(codigo, {"N", "NN", "N1"})) tributacao = 3;
     return tributacao;
+}
+
+// A text cut to the width of the product procedure's parameter it fills (as wide as the server's column): a
+// longer one would be refused by the procedure, which cuts it to the till's column itself.
+QVariant Corta(const QString &texto, int largura) {
+    return Texto(texto.left(largura));
 }
 
 QString Fracionado(const QString &pesoUnidade) {
@@ -113,21 +120,20 @@ template <class F> void Protegido(const QString &mensagem, F &&passo) {
 constexpr int cPedacoProdutos = 1000;
 
 // A read walked in pieces through a cursor of the server's, inside a server transaction of its own: the
-// server works out each piece as it is asked for, so no piece waits on the whole read. Encerra closes it; a
-// read left open (the run stopped) is rolled back with its transaction.
+// server works out each piece as it is asked for, and the next one while the till writes this one. Encerra
+// closes it; a read left open (the run stopped) is rolled back with its transaction.
 class TLeituraServidor {
 public:
     TLeituraServidor(TDmVarnel::TSincronizacao &s, const QString &nome, const QString &sql)
-        : FSincronizacao(s), FNome(nome), FTransacao(s.Servidor) {
-        s.Servidor->ExecuteDirect(QStringLiteral("declare ") + nome +
-                                  QStringLiteral(" no scroll cursor for ") + sql);
-    }
+        : FSincronizacao(s), FNome(nome), FTransacao(s.Servidor),
+          FCursor(std::in_place, s.Servidor->Handle(), nome.toLatin1(), sql, cPedacoProdutos) {}
 
-    // The next rows, at most n; fewer at the end.
-    std::unique_ptr<TSQLQuery> Proximos(int n) {
-        return LeServidor(FSincronizacao, QStringLiteral("fetch forward %1 from ").arg(n) + FNome);
-    }
+    // The next rows; nullptr once they are over.
+    std::unique_ptr<TPedacoPostgres> Proximos() { return FCursor->Proximo(); }
+    // Takes in what already came of the next piece (the server is never held up by a full connection).
+    void Recebe() { FCursor->Recebe(); }
     void Encerra() {
+        FCursor.reset();
         FSincronizacao.Servidor->ExecuteDirect(QStringLiteral("close ") + FNome);
         FTransacao.Confirma();
     }
@@ -136,6 +142,8 @@ private:
     TDmVarnel::TSincronizacao &FSincronizacao;
     QString FNome;
     TTransacao FTransacao;
+    // After the transaction: gone before it, so a piece still on its way is taken in before the rollback.
+    std::optional<TCursorPostgres> FCursor;
 };
 
 // Marks products as synchronised on the server, a piece at a time.
@@ -265,11 +273,12 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
         TLeituraServidor leitura(s, QStringLiteral("leitura_produtos"), sql);
         for (;;) {
             Pinta(s);
-            const auto q = leitura.Proximos(cPedacoProdutos);
-            int linhas = 0;
+            const auto q = leitura.Proximos();
+            if (!q) break;
             TColunas c(*q);
-            for (q->First(); !q->Eof(); q->Next(), Respira(s)) {
-                ++linhas;
+            for (int linha = 0; linha < q->Linhas(); ++linha, Respira(s)) {
+                c.Linha(linha);
+                if (linha % 100 == 99) leitura.Recebe();
                 const int contador = c.Inteiro("contador");
                 double preco = quatroCasas(c.Numero("preco_venda"));
                 const double icms = c.Numero("icms");
@@ -288,13 +297,13 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                 const QString cst = c.Texto("cod_cst_pis_cofins_saida");
                 const QVector<QVariant> valores{
                     contador,
-                    c.Texto("nome"),
-                    c.Texto("referencia"),
-                    Texto(barras),
-                    Texto(barras),
+                    Corta(c.Texto("nome"), 120),
+                    Corta(c.Texto("referencia"), 40),
+                    Corta(barras, 60),
+                    Corta(barras, 60),
                     c.Inteiro("cod_setor"),
                     0,
-                    c.Texto("unidade"),
+                    Corta(c.Texto("unidade"), 10),
                     duasCasas(c.Numero("qtd_atacado")),
                     duasCasas(icms),
                     0.0,
@@ -308,7 +317,7 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                     0,
                     tributacao,
                     Fracionado(c.Texto("peso_unidade")),
-                    c.Texto("codigo_ncm"),
+                    Corta(c.Texto("codigo_ncm"), 60),
                     0.0,
                     duasCasas(c.Numero("base_calculo_st")),
                     QStringLiteral("N"),
@@ -323,11 +332,11 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                     0,
                     QStringLiteral("000"),
                     QStringLiteral("5102"),
-                    c.Texto("cod_cest"),
-                    cst,
-                    cst,
+                    Corta(c.Texto("cod_cest"), 10),
+                    Corta(cst, 2),
+                    Corta(cst, 2),
                     duasCasas(c.Numero("preco_atacado")),
-                    c.Texto("cod_benef"),
+                    Corta(c.Texto("cod_benef"), 20),
                     duasCasas(c.Numero("perc_fcp")),
                     gIDEmpresa,
                 };
@@ -339,7 +348,6 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                     lote.reset();
                 }
             }
-            if (linhas < cPedacoProdutos) break;
         }
         if (lote) lote->Fecha(confirmados);
         leitura.Encerra();

@@ -1,5 +1,6 @@
 // Kept statements run through the PostgreSQL client library store what the Qt driver stores for the same
-// values, on the real PostgreSQL of the test run.
+// values, and a cursor read ahead through it reads what the driver reads, on the real PostgreSQL of the test
+// run.
 #include "ComandoPostgres.h"
 #include "DB.h"
 #include "PgServer.h"
@@ -120,6 +121,62 @@ TEST_F(ComandoPostgres, AStatementOfAClosedConnectionIsNoLongerValid) {
     Banco.close();
     EXPECT_FALSE(insere.Vale());
     EXPECT_FALSE(TComandoPostgres::Disponivel(Banco));
+}
+
+// A read in pieces of 4: each piece's texts and numbers as the driver reads the same rows (NULL as '' and
+// 0), the last piece short, then nothing; a cursor dropped with a piece on its way leaves the connection to
+// the driver, and a refused select raises the server's words.
+TEST_F(ComandoPostgres, ACursorReadAheadReadsWhatTheDriverReadsAndFreesTheConnectionWhenDropped) {
+    ASSERT_TRUE(Pg.Exec(QStringLiteral(
+        "insert into valores (via, inteiro, dinheiro, real, texto) select 'c', g, case when g % 3 = 0 then "
+        "null else g * 1.125 + 0.0001 end, 1.0 / g, case g % 4 when 0 then null when 1 then '' when 2 then "
+        "'ação € ' || g else repeat('x', g) end from generate_series(1, 10) g")));
+    const QString leitura =
+        QStringLiteral("select inteiro, dinheiro, real, texto from valores where via = 'c' order by inteiro");
+    QSqlQuery driver(Banco);
+    ASSERT_TRUE(driver.exec(leitura)) << driver.lastError().text().toStdString();
+    ASSERT_TRUE(Banco.transaction());
+    {
+        TCursorPostgres cursor(Banco, "leitura_c", leitura, 4);
+        QList<int> pedacos;
+        while (const auto pedaco = cursor.Proximo()) {
+            pedacos << pedaco->Linhas();
+            const int texto = pedaco->Coluna("TEXTO"), dinheiro = pedaco->Coluna("dinheiro");
+            EXPECT_EQ(pedaco->Coluna("sem_coluna"), -1);
+            for (int l = 0; l < pedaco->Linhas(); ++l) {
+                ASSERT_TRUE(driver.next());
+                SCOPED_TRACE(driver.value(0).toInt());
+                EXPECT_EQ(pedaco->Inteiro(l, pedaco->Coluna("inteiro")), driver.value(0).toInt());
+                EXPECT_EQ(pedaco->Numero(l, dinheiro), driver.value(1).toDouble());
+                EXPECT_EQ(pedaco->Nulo(l, dinheiro), driver.value(1).isNull());
+                EXPECT_EQ(pedaco->Numero(l, pedaco->Coluna("real")), driver.value(2).toDouble());
+                EXPECT_EQ(pedaco->Texto(l, texto),
+                          driver.value(3).isNull() ? QString() : driver.value(3).toString());
+                EXPECT_FALSE(pedaco->Texto(l, texto).isNull());
+                cursor.Recebe();
+            }
+        }
+        EXPECT_EQ(pedacos, (QList<int>{4, 4, 2}));
+        EXPECT_FALSE(driver.next());
+    }
+    {
+        // Dropped after its first piece, the second on its way.
+        TCursorPostgres cursor(Banco, "leitura_d", leitura, 4);
+        ASSERT_NE(cursor.Proximo(), nullptr);
+    }
+    EXPECT_TRUE(TComandoPostgres::Disponivel(Banco)) << "nothing of the dropped cursor is left to read";
+    QSqlQuery depois(Banco);
+    EXPECT_TRUE(depois.exec(QStringLiteral("select count(*) from valores")) && depois.next())
+        << depois.lastError().text().toStdString();
+    EXPECT_TRUE(Banco.rollback());
+    ASSERT_TRUE(Banco.transaction());
+    try {
+        TCursorPostgres cursor(Banco, "leitura_e", QStringLiteral("select * from sem_tabela"), 4);
+        ADD_FAILURE() << "a select of a missing table was declared";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(42P01)"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(Banco.rollback());
 }
 
 } // namespace

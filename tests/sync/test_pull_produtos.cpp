@@ -45,6 +45,7 @@ protected:
     static QString Campo(TDataSet *ds, const char *nome) {
         return ds->FieldByName(QLatin1String(nome))->AsString();
     }
+    void ParaNoMeio(int falha);
 };
 
 TEST_F(PullProdutos, TaxCodeAndClassificationFromTheRate) {
@@ -168,12 +169,11 @@ TEST_F(PullProdutos, AProductRefusedInsideABatchKeepsItsWholeOldRowAndTheOthersA
     }
 }
 
-// A pull that ends midway (here: the classification of a new rate refused while the second read piece is
-// walked) keeps the batches committed before it and loses the open one: every product is wholly old or wholly
-// new, the new ones are the first codes, and exactly those are marked on the server.
-TEST_F(PullProdutos, APullThatStopsMidwayLeavesEveryProductWhollyOldOrWhollyNew) {
+// A pull that ends midway (here: the classification of a new rate refused at product falha) keeps the batches
+// committed before it and loses the open one: every product is wholly old or wholly new, the new ones are the
+// first codes, and exactly those are marked on the server.
+void PullProdutos::ParaNoMeio(int falha) {
     constexpr int cProdutos = 1200;
-    constexpr int cFalha = 1100;
     Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN INSERT INTO "
                         "produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
                         "preco_venda) VALUES (:I, 'ANTIGO', 'T', 'N', 'N', 'N', 4); I = I + 1; END END")
@@ -185,7 +185,7 @@ TEST_F(PullProdutos, APullThatStopsMidwayLeavesEveryProductWhollyOldOrWhollyNew)
                        "data_alterado) SELECT g, 'PRODUTO ' || g, '789' || lpad(g::text, 10, '0'), CASE "
                        "WHEN g = %1 THEN 20 ELSE 2 END, 10, 11, 10, 'UN', 'U', '2202.10.00', current_date "
                        "FROM generate_series(1, %2) g")
-            .arg(cFalha)
+            .arg(falha)
             .arg(cProdutos));
     Exec(QStringLiteral("CREATE EXCEPTION E_CLASSIFICACAO_RECUSADA 'classificação recusada'"));
     Exec(QStringLiteral(
@@ -202,7 +202,7 @@ TEST_F(PullProdutos, APullThatStopsMidwayLeavesEveryProductWhollyOldOrWhollyNew)
             .toInt();
     EXPECT_EQ(novos + antigos, cProdutos) << "no product is half replaced";
     EXPECT_GT(novos, 0) << "the batches before the failure stay committed";
-    EXPECT_LT(novos, cFalha - 1) << "the open batch goes back";
+    EXPECT_LT(novos, falha - 1) << "the open batch goes back";
     EXPECT_EQ(Scalar(QStringLiteral("select coalesce(max(id), 0) from produtos where descricao <> 'ANTIGO'"))
                   .toInt(),
               novos)
@@ -212,6 +212,15 @@ TEST_F(PullProdutos, APullThatStopsMidwayLeavesEveryProductWhollyOldOrWhollyNew)
                                       "where sincronizado = 'S'"))
             .toString(),
         QStringLiteral("%1/%1").arg(novos));
+}
+
+TEST_F(PullProdutos, APullThatStopsInTheSecondReadPieceLeavesEveryProductWhollyOldOrWhollyNew) {
+    ParaNoMeio(1100);
+}
+
+// Stopped in the first piece, while the server is already sending the second.
+TEST_F(PullProdutos, APullThatStopsInTheFirstReadPieceLeavesEveryProductWhollyOldOrWhollyNew) {
+    ParaNoMeio(600);
 }
 
 TEST_F(PullProdutos, PromotionPricesWindowsAndTheirProducts) {

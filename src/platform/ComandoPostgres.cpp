@@ -26,15 +26,19 @@ PGconn *ConexaoDe(QSqlDatabase &conexao) {
     return *static_cast<PGconn *const *>(h.constData());
 }
 
-// The driver's words for a failure: the client library's message and the SQL state.
-[[noreturn]] void Falha(PGconn *c, PGresult *r) {
+// The driver's words for a failure: the client library's message and the SQL state. Lets the result go.
+QString Palavras(PGconn *c, PGresult *r) {
     QString texto = QString::fromUtf8(PQerrorMessage(c));
     if (r) {
         const char *estado = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         texto += QStringLiteral("(%1)").arg(QLatin1String(estado ? estado : ""));
         PQclear(r);
     }
-    throw EDatabaseError(texto.trimmed());
+    return texto.trimmed();
+}
+
+[[noreturn]] void Falha(PGconn *c, PGresult *r) {
+    throw EDatabaseError(Palavras(c, r));
 }
 
 // The text from "?" marks to "$n" ones, marks inside quotes left alone.
@@ -191,42 +195,108 @@ TCursorPostgres::TCursorPostgres(QSqlDatabase &conexao, const QByteArray &nome, 
     PGresult *r = PQexec(FConexao, declara.constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) Falha(FConexao, r);
     PQclear(r);
-    Pede();
+    FFila.push_back({true, FBusca, {}});
+    FBuscaPendente = true;
+    Envia();
 }
 
 TCursorPostgres::~TCursorPostgres() {
     Descarta();
 }
 
-void TCursorPostgres::Pede() {
-    if (!PQsendQuery(FConexao, FBusca.constData())) Falha(FConexao, nullptr);
-    FPedido = true;
+// The request whose turn it is goes to the server, when none is being answered.
+void TCursorPostgres::Envia() {
+    if (FVoo || FFila.empty()) return;
+    FVoo = std::move(FFila.front());
+    FFila.pop_front();
+    int enviado;
+    if (FVoo->Busca) {
+        enviado = PQsendQuery(FConexao, FVoo->Sql.constData());
+    } else {
+        std::vector<const char *> valores;
+        for (const QByteArray &v : FVoo->Valores)
+            valores.push_back(v.constData());
+        enviado = PQsendQueryParams(FConexao, FVoo->Sql.constData(), int(valores.size()), nullptr,
+                                    valores.data(), nullptr, nullptr, 0);
+    }
+    if (!enviado) {
+        FVoo.reset();
+        Recusa(nullptr);
+    }
 }
 
-// The answer to the piece asked for, and the end of that answer taken in.
-PGresult *TCursorPostgres::Resultado() {
-    FPedido = false;
-    PGresult *r = PQgetResult(FConexao);
-    while (PGresult *resto = PQgetResult(FConexao))
-        PQclear(resto);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) Falha(FConexao, r);
-    return r;
+// Takes in the answer to the request in flight: waiting for it, or only what has arrived. True when the
+// answer is whole (the next request is then sent). A refusal drops what waits (the transaction is lost) and
+// raises.
+bool TCursorPostgres::Colhe(bool espera) {
+    if (!FVoo) return false;
+    for (;;) {
+        if (!espera) {
+            if (!PQconsumeInput(FConexao)) Recusa(nullptr);
+            if (PQisBusy(FConexao)) return false;
+        }
+        PGresult *r = PQgetResult(FConexao);
+        if (!r) break;
+        const ExecStatusType estado = PQresultStatus(r);
+        const bool aceito =
+            FVoo->Busca ? estado == PGRES_TUPLES_OK : estado == PGRES_COMMAND_OK || estado == PGRES_TUPLES_OK;
+        if (!aceito) Recusa(r);
+        if (FVoo->Busca && !FResposta)
+            FResposta = std::make_unique<TPedacoPostgres>(r);
+        else
+            PQclear(r);
+    }
+    if (FVoo->Busca) {
+        if (!FResposta) Recusa(nullptr);
+        FPronto = std::move(FResposta);
+    }
+    FVoo.reset();
+    Envia();
+    return true;
+}
+
+// The server's words for a refusal, taken before the rest of its answer is drained and what waits dropped.
+void TCursorPostgres::Recusa(PGresult *r) {
+    const QString texto = Palavras(FConexao, r);
+    Descarta();
+    throw EDatabaseError(texto);
 }
 
 void TCursorPostgres::Descarta() {
-    if (!FPedido) return;
-    FPedido = false;
+    FFila.clear();
+    FResposta.reset();
+    FPronto.reset();
+    FBuscaPendente = false;
+    if (!FVoo) return;
+    FVoo.reset();
     while (PGresult *r = PQgetResult(FConexao))
         PQclear(r);
 }
 
 std::unique_ptr<TPedacoPostgres> TCursorPostgres::Proximo() {
-    if (!FPedido) return nullptr;
-    auto pedaco = std::make_unique<TPedacoPostgres>(Resultado());
-    if (pedaco->Linhas() == FPedaco) Pede();
+    if (!FBuscaPendente) return nullptr;
+    while (!FPronto)
+        if (!Colhe(true)) Recusa(nullptr);
+    auto pedaco = std::move(FPronto);
+    FBuscaPendente = pedaco->Linhas() == FPedaco;
+    if (FBuscaPendente) {
+        FFila.push_back({true, FBusca, {}});
+        Envia();
+    }
     return pedaco;
 }
 
+void TCursorPostgres::Executa(const QByteArray &sql, const QList<QByteArray> &valores) {
+    FFila.push_back({false, sql, valores});
+    Envia();
+}
+
 void TCursorPostgres::Recebe() {
-    if (FPedido) PQconsumeInput(FConexao);
+    while (Colhe(false)) {
+    }
+}
+
+void TCursorPostgres::Conclui() {
+    while (FVoo)
+        Colhe(true);
 }

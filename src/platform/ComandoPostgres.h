@@ -4,7 +4,11 @@
 // hundreds of values (a sale's items in one insert) writing and parsing those texts is most of its cost.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <optional>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -67,9 +71,10 @@ private:
 };
 
 // A server cursor read a piece at a time, one piece ahead: while the caller walks a piece, the server already
-// works out the next one and sends it. Made inside a server transaction of the driver's, on its connection,
-// which runs nothing else until the last piece came (or this is gone: a piece still on its way is then
-// taken in and dropped, so the connection is free for the driver again).
+// works out the next one and sends it. Statements of no rows can be run in the same transaction without
+// waiting for them, between the pieces. Made inside a server transaction of the driver's, on its connection,
+// which runs nothing else while anything asked is still on its way (once this is gone, what is still on its
+// way is taken in and dropped, so the connection is free for the driver again).
 class TCursorPostgres {
 public:
     // Declares the cursor for the select and asks for its first piece. A refusal raises EDatabaseError with
@@ -82,17 +87,32 @@ public:
     // The next piece, the one after it asked for; nullptr once the rows are over. A piece shorter than asked
     // is the last.
     std::unique_ptr<TPedacoPostgres> Proximo();
-    // Takes in what has already arrived of the next piece, without waiting: a caller walking a long piece
-    // calls it now and then, so the server is never held up by a full connection.
+    // Runs a statement that answers no rows ("$1" … mark its values, given as text) after what was asked
+    // before it, without waiting for it. A refusal raises at a later call (and the transaction is then lost).
+    void Executa(const QByteArray &sql, const QList<QByteArray> &valores);
+    // Takes in what has already arrived, without waiting, and sends what waits its turn: a caller walking a
+    // long piece calls it now and then, so the server is never held up.
     void Recebe();
+    // Waits until everything asked has been answered.
+    void Conclui();
 
 private:
-    void Pede();
-    pg_result *Resultado();
+    struct TPedido {
+        bool Busca = false; // a piece of the cursor, else a statement
+        QByteArray Sql;
+        QList<QByteArray> Valores;
+    };
+    void Envia();
+    bool Colhe(bool espera);
+    [[noreturn]] void Recusa(pg_result *resultado);
     void Descarta();
 
     pg_conn *FConexao;
     QByteArray FBusca;
     int FPedaco;
-    bool FPedido = false;
+    std::deque<TPedido> FFila;
+    std::optional<TPedido> FVoo;                // the request the server is answering
+    std::unique_ptr<TPedacoPostgres> FResposta; // the rows of the piece in flight, once they came
+    std::unique_ptr<TPedacoPostgres> FPronto;   // the next piece, whole
+    bool FBuscaPendente = false;                // a piece is asked for and not yet handed on
 };

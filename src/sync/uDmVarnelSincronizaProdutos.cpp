@@ -12,6 +12,7 @@
 #include <QHash>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 using namespace Sincroniza;
 
@@ -119,9 +120,21 @@ template <class F> void Protegido(const QString &mensagem, F &&passo) {
 // the run never holds the whole catalogue in memory.
 constexpr int cPedacoProdutos = 1000;
 
+// The server's mark of products taken into the till.
+QString MarcaSincronizados(const char *codigos) {
+    return QStringLiteral("update produto set sincronizado = 'S' where contador = any(cast(%1 as integer[]))")
+        .arg(QLatin1String(codigos));
+}
+
+// A list of product codes as the server's integer array reads it.
+QString Lista(const QStringList &codigos) {
+    return u'{' + codigos.join(u',') + u'}';
+}
+
 // A read walked in pieces through a cursor of the server's, inside a server transaction of its own: the
-// server works out each piece as it is asked for, and the next one while the till writes this one. Encerra
-// closes it; a read left open (the run stopped) is rolled back with its transaction.
+// server works out each piece as it is asked for, and the next one while the till writes this one. The marks
+// of the products committed on the till go in the same transaction, without waiting for them. Encerra
+// closes it; a read left open (the run stopped) is rolled back with its transaction and its marks.
 class TLeituraServidor {
 public:
     TLeituraServidor(TDmVarnel::TSincronizacao &s, const QString &nome, const QString &sql)
@@ -130,9 +143,15 @@ public:
 
     // The next rows; nullptr once they are over.
     std::unique_ptr<TPedacoPostgres> Proximos() { return FCursor->Proximo(); }
-    // Takes in what already came of the next piece (the server is never held up by a full connection).
+    // Takes in what already came and sends what waits its turn (the server is never held up).
     void Recebe() { FCursor->Recebe(); }
+    // Marks these products on the server, after what was asked before.
+    void Marca(const QStringList &codigos) {
+        if (codigos.isEmpty()) return;
+        FCursor->Executa(MarcaSincronizados("$1").toLatin1(), {Lista(codigos).toLatin1()});
+    }
     void Encerra() {
+        FCursor->Conclui();
         FCursor.reset();
         FSincronizacao.Servidor->ExecuteDirect(QStringLiteral("close ") + FNome);
         FTransacao.Confirma();
@@ -146,21 +165,19 @@ private:
     std::optional<TCursorPostgres> FCursor;
 };
 
-// Marks products as synchronised on the server, a piece at a time.
+// Marks products as synchronised on the server, a piece at a time, outside the read's transaction.
 void MarcaProdutos(TDmVarnel::TSincronizacao &s, const QStringList &codigos) {
     for (qsizetype i = 0; i < codigos.size(); i += cPedacoProdutos) {
         Pinta(s);
-        Executa(
-            s.Servidor,
-            QStringLiteral(
-                "update produto set sincronizado = 'S' where contador = any(cast(:codigos as integer[]))"),
-            {{"codigos", QString(u'{' + codigos.mid(i, cPedacoProdutos).join(u',') + u'}')}});
+        Executa(s.Servidor, MarcaSincronizados(":codigos"),
+                {{"codigos", Lista(codigos.mid(i, cPedacoProdutos))}});
     }
 }
 
-// Products written in one till transaction: one commit (two waited disk writes with forced writes) and one
-// server statement per batch rather than per product. A pull that stops midway loses at most its open batch.
-constexpr int cLoteProdutos = 500;
+// Products written in one till transaction: one commit (its waited disk writes with forced writes) per batch
+// rather than per product. A pull that stops midway loses at most its open batch; a batch's commit writes its
+// pages in a few tens of milliseconds, within the wait dialog's repaints.
+constexpr int cLoteProdutos = 2000;
 
 // One batch of the product step: its till transaction with the product procedure prepared in it, and the
 // products written, handed on to be marked on the server once the batch is committed.
@@ -183,13 +200,13 @@ public:
     }
     bool Cheio() const { return FGravados.size() >= cLoteProdutos; }
 
-    // Commits the batch; its products join the committed ones.
-    void Fecha(QStringList &confirmados) {
+    // Commits the batch; its products join the committed ones, and are answered.
+    QStringList Fecha(QStringList &confirmados) {
         FGrava.reset();
         Pinta(FSincronizacao);
         FTransacao.Confirma();
         confirmados << FGravados;
-        FGravados.clear();
+        return std::exchange(FGravados, {});
     }
 
 private:
@@ -262,8 +279,8 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
     const QString produtosIU = QStringLiteral("execute procedure PRODUTOS_IU ( ") +
                                QStringList(43, QStringLiteral("?")).join(QStringLiteral(", ")) +
                                QStringLiteral(") ");
-    // Products committed on the till, marked on the server once the read is over (its cursor holds a server
-    // transaction until then), and also when the run stops midway.
+    // Products committed on the till. Their marks go in the read's server transaction; when the run stops
+    // midway that transaction is rolled back, and they are marked again after it.
     QStringList confirmados;
     try {
         std::optional<TLoteProdutos> lote;
@@ -344,12 +361,12 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                 // and the pull goes on with the next one, leaving it unmarked on the server.
                 if (!lote->Grava(contador, valores)) continue;
                 if (lote->Cheio()) {
-                    lote->Fecha(confirmados);
+                    leitura.Marca(lote->Fecha(confirmados));
                     lote.reset();
                 }
             }
         }
-        if (lote) lote->Fecha(confirmados);
+        if (lote) leitura.Marca(lote->Fecha(confirmados));
         leitura.Encerra();
     } catch (...) {
         try {
@@ -359,7 +376,6 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
         }
         throw;
     }
-    MarcaProdutos(s, confirmados);
 }
 
 // ---- Step 7: take-N-pay-M rules, promotions and their products -----------------------------------------

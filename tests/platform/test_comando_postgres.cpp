@@ -124,8 +124,9 @@ TEST_F(ComandoPostgres, AStatementOfAClosedConnectionIsNoLongerValid) {
 }
 
 // A read in pieces of 4: each piece's texts and numbers as the driver reads the same rows (NULL as '' and
-// 0), the last piece short, then nothing; a cursor dropped with a piece on its way leaves the connection to
-// the driver, and a refused select raises the server's words.
+// 0), the last piece short, then nothing, with statements run between the pieces in its transaction; a
+// cursor dropped with a piece on its way leaves the connection to the driver, and a refused select or
+// statement raises the server's words.
 TEST_F(ComandoPostgres, ACursorReadAheadReadsWhatTheDriverReadsAndFreesTheConnectionWhenDropped) {
     ASSERT_TRUE(Pg.Exec(QStringLiteral(
         "insert into valores (via, inteiro, dinheiro, real, texto) select 'c', g, case when g % 3 = 0 then "
@@ -155,10 +156,18 @@ TEST_F(ComandoPostgres, ACursorReadAheadReadsWhatTheDriverReadsAndFreesTheConnec
                 EXPECT_FALSE(pedaco->Texto(l, texto).isNull());
                 cursor.Recebe();
             }
+            cursor.Executa("update valores set real = $1 where via = 'c' and inteiro = $2",
+                           {"-1", QByteArray::number(pedacos.size())});
         }
         EXPECT_EQ(pedacos, (QList<int>{4, 4, 2}));
         EXPECT_FALSE(driver.next());
+        cursor.Conclui();
     }
+    QSqlQuery atualizados(Banco);
+    ASSERT_TRUE(atualizados.exec(QStringLiteral(
+                    "select string_agg(inteiro::text, ',' order by inteiro) from valores where real = -1")) &&
+                atualizados.next());
+    EXPECT_EQ(atualizados.value(0).toString(), QStringLiteral("1,2,3"));
     {
         // Dropped after its first piece, the second on its way.
         TCursorPostgres cursor(Banco, "leitura_d", leitura, 4);
@@ -176,6 +185,20 @@ TEST_F(ComandoPostgres, ACursorReadAheadReadsWhatTheDriverReadsAndFreesTheConnec
     } catch (const EDatabaseError &e) {
         EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(42P01)"))) << e.Message().toStdString();
     }
+    EXPECT_TRUE(Banco.rollback());
+    ASSERT_TRUE(Banco.transaction());
+    try {
+        TCursorPostgres cursor(Banco, "leitura_f", leitura, 4);
+        cursor.Executa("insert into sem_tabela values ($1)", {"1"});
+        while (cursor.Proximo()) {
+        }
+        cursor.Conclui();
+        ADD_FAILURE() << "a refused statement went unnoticed";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("sem_tabela"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(42P01)"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(TComandoPostgres::Disponivel(Banco));
     EXPECT_TRUE(Banco.rollback());
 }
 

@@ -173,7 +173,7 @@ TEST_F(PullProdutos, AProductRefusedInsideABatchKeepsItsWholeOldRowAndTheOthersA
 // committed before it and loses the open one: every product is wholly old or wholly new, the new ones are the
 // first codes, and exactly those are marked on the server.
 void PullProdutos::ParaNoMeio(int falha) {
-    constexpr int cProdutos = 1200;
+    constexpr int cProdutos = 4200;
     Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN INSERT INTO "
                         "produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
                         "preco_venda) VALUES (:I, 'ANTIGO', 'T', 'N', 'N', 'N', 4); I = I + 1; END END")
@@ -214,13 +214,37 @@ void PullProdutos::ParaNoMeio(int falha) {
         QStringLiteral("%1/%1").arg(novos));
 }
 
-TEST_F(PullProdutos, APullThatStopsInTheSecondReadPieceLeavesEveryProductWhollyOldOrWhollyNew) {
-    ParaNoMeio(1100);
+// Stopped in the last piece of the read (the products come in pieces of 1,000 and are committed 2,000 at a
+// time).
+TEST_F(PullProdutos, APullThatStopsInTheLastReadPieceLeavesEveryProductWhollyOldOrWhollyNew) {
+    ParaNoMeio(4100);
 }
 
-// Stopped in the first piece, while the server is already sending the second.
-TEST_F(PullProdutos, APullThatStopsInTheFirstReadPieceLeavesEveryProductWhollyOldOrWhollyNew) {
-    ParaNoMeio(600);
+// Stopped while the server is already sending the next piece.
+TEST_F(PullProdutos, APullThatStopsWithTheNextReadPieceOnItsWayLeavesEveryProductWhollyOldOrWhollyNew) {
+    ParaNoMeio(2600);
+}
+
+// The marks go in the read's server transaction: a server that refuses them ends the pull with its words,
+// and the till keeps the products it committed, left unmarked on the server for the next pull.
+TEST_F(PullProdutos, MarksTheServerRefusesEndThePullWithItsWordsAndLeaveTheProductsUnmarked) {
+    for (int id = 1; id <= 3; ++id)
+        Produto(id, QStringLiteral("NOVO %1").arg(id), QStringLiteral("789100010000%1").arg(id), 2, 10);
+    Servidor(QStringLiteral(
+        "create function recusa_marca() returns trigger language plpgsql as $$ begin raise exception "
+        "'marca recusada'; end $$; create trigger recusa_marca before update on produto for each row when "
+        "(new.sincronizado = 'S') execute function recusa_marca()"));
+    try {
+        Dm->SincronizaDadosCaixa(true, true);
+        ADD_FAILURE() << "the refused marks went unnoticed";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(TextoErro(e).contains(QStringLiteral("marca recusada"))) << TextoErro(e).toStdString();
+    }
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from produtos where descricao starting with 'NOVO'")).toInt(),
+        3);
+    EXPECT_EQ(ScalarServidor(QStringLiteral("select count(*) from produto where sincronizado = 'S'")).toInt(),
+              0);
 }
 
 TEST_F(PullProdutos, PromotionPricesWindowsAndTheirProducts) {

@@ -225,6 +225,48 @@ TEST_F(PullProdutos, APullThatStopsWithTheNextReadPieceOnItsWayLeavesEveryProduc
     ParaNoMeio(2600);
 }
 
+// The server's connection lost while it works out a piece of the read (its product table stands behind a view
+// whose 3,500th row ends the connection): the pull ends with the connection's words, the till keeps the
+// batch committed before (every product wholly old or wholly new), and exactly that batch is marked on the
+// server, through the connection made again after the lost one took the read's marks with it.
+TEST_F(PullProdutos, AServerLostDuringTheReadLeavesTheTillWholeAndItsCommittedProductsMarked) {
+    constexpr int cProdutos = 4200;
+    Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN INSERT INTO "
+                        "produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
+                        "preco_venda) VALUES (:I, 'ANTIGO', 'T', 'N', 'N', 'N', 4); I = I + 1; END END")
+             .arg(cProdutos));
+    Servidor(
+        QStringLiteral(
+            "INSERT INTO produto (contador, nome, cod_barra, cod_aliquota, cod_aliquota_pis, "
+            "cod_aliquota_cofins, preco_venda, unidade, peso_unidade, codigo_ncm, data_alterado) SELECT g, "
+            "'PRODUTO ' || g, '789' || lpad(g::text, 10, '0'), 2, 10, 11, 10, 'UN', 'U', '2202.10.00', "
+            "current_date FROM generate_series(1, %1) g;"
+            "ALTER TABLE produto RENAME TO produto_base;"
+            "CREATE VIEW produto AS SELECT * FROM produto_base WHERE contador <> 3500 OR "
+            "pg_terminate_backend(pg_backend_pid())")
+            .arg(cProdutos));
+    try {
+        Dm->SincronizaDadosCaixa(true, true);
+        ADD_FAILURE() << "the lost connection went unnoticed";
+    } catch (const std::exception &e) {
+        EXPECT_FALSE(TextoErro(e).isEmpty());
+    }
+    const int novos =
+        Scalar(QStringLiteral(
+                   "select count(*) from produtos where descricao = 'PRODUTO ' || id and preco_venda = 10"))
+            .toInt();
+    const int antigos =
+        Scalar(QStringLiteral("select count(*) from produtos where descricao = 'ANTIGO' and preco_venda = 4"))
+            .toInt();
+    EXPECT_EQ(novos + antigos, cProdutos) << "no product is half replaced";
+    EXPECT_EQ(novos, 2000) << "the first batch stays committed, the open one goes back";
+    EXPECT_EQ(ScalarServidor(QStringLiteral("select count(*) || '/' || coalesce(max(contador), 0) from "
+                                            "produto_base where sincronizado = 'S'"))
+                  .toString(),
+              QStringLiteral("2000/2000"))
+        << "the committed products are marked again once the read's transaction is lost";
+}
+
 // The marks go in the read's server transaction: a server that refuses them ends the pull with its words,
 // and the till keeps the products it committed, left unmarked on the server for the next pull.
 TEST_F(PullProdutos, MarksTheServerRefusesEndThePullWithItsWordsAndLeaveTheProductsUnmarked) {

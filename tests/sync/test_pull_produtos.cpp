@@ -8,6 +8,7 @@
 #include "Win1252.h"
 
 #include <QFile>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,26 @@ protected:
     }
     static QString Campo(TDataSet *ds, const char *nome) {
         return ds->FieldByName(QLatin1String(nome))->AsString();
+    }
+    // Products 1 .. n on the till as "ANTIGO" at 4.00, for a pull that writes them "PRODUTO <id>" at 10.00.
+    void ProdutosAntigos(int n) {
+        Exec(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN INSERT INTO produtos "
+                "(id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, preco_venda) VALUES "
+                "(:I, 'ANTIGO', 'T', 'N', 'N', 'N', 4); I = I + 1; END END")
+                .arg(n));
+    }
+    // How many of them the pull left wholly new, and how many wholly old.
+    std::pair<int, int> NovosEAntigos() {
+        return {
+            Scalar(
+                QStringLiteral(
+                    "select count(*) from produtos where descricao = 'PRODUTO ' || id and preco_venda = 10"))
+                .toInt(),
+            Scalar(QStringLiteral(
+                       "select count(*) from produtos where descricao = 'ANTIGO' and preco_venda = 4"))
+                .toInt()};
     }
     void ParaNoMeio(int falha);
 };
@@ -174,10 +195,7 @@ TEST_F(PullProdutos, AProductRefusedInsideABatchKeepsItsWholeOldRowAndTheOthersA
 // first codes, and exactly those are marked on the server.
 void PullProdutos::ParaNoMeio(int falha) {
     constexpr int cProdutos = 4200;
-    Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN INSERT INTO "
-                        "produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
-                        "preco_venda) VALUES (:I, 'ANTIGO', 'T', 'N', 'N', 'N', 4); I = I + 1; END END")
-             .arg(cProdutos));
+    ProdutosAntigos(cProdutos);
     Servidor(
         QStringLiteral("INSERT INTO aliquota (cod_aliquota, conteudo, porcentagem) VALUES (20, 'T25', 25);"
                        "INSERT INTO produto (contador, nome, cod_barra, cod_aliquota, cod_aliquota_pis, "
@@ -193,13 +211,7 @@ void PullProdutos::ParaNoMeio(int falha) {
         "BEGIN IF (NEW.ALIQUOTA = 25) THEN EXCEPTION E_CLASSIFICACAO_RECUSADA; END"));
     EXPECT_THROW(Dm->SincronizaDadosCaixa(true, true), std::exception);
 
-    const int novos =
-        Scalar(QStringLiteral("select count(*) from produtos where descricao = 'PRODUTO ' || id "
-                              "and preco_venda = 10"))
-            .toInt();
-    const int antigos =
-        Scalar(QStringLiteral("select count(*) from produtos where descricao = 'ANTIGO' and preco_venda = 4"))
-            .toInt();
+    const auto [novos, antigos] = NovosEAntigos();
     EXPECT_EQ(novos + antigos, cProdutos) << "no product is half replaced";
     EXPECT_GT(novos, 0) << "the batches before the failure stay committed";
     EXPECT_LT(novos, falha - 1) << "the open batch goes back";
@@ -231,10 +243,7 @@ TEST_F(PullProdutos, APullThatStopsWithTheNextReadPieceOnItsWayLeavesEveryProduc
 // server, through the connection made again after the lost one took the read's marks with it.
 TEST_F(PullProdutos, AServerLostDuringTheReadLeavesTheTillWholeAndItsCommittedProductsMarked) {
     constexpr int cProdutos = 4200;
-    Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN INSERT INTO "
-                        "produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
-                        "preco_venda) VALUES (:I, 'ANTIGO', 'T', 'N', 'N', 'N', 4); I = I + 1; END END")
-             .arg(cProdutos));
+    ProdutosAntigos(cProdutos);
     Servidor(
         QStringLiteral(
             "INSERT INTO produto (contador, nome, cod_barra, cod_aliquota, cod_aliquota_pis, "
@@ -249,15 +258,9 @@ TEST_F(PullProdutos, AServerLostDuringTheReadLeavesTheTillWholeAndItsCommittedPr
         Dm->SincronizaDadosCaixa(true, true);
         ADD_FAILURE() << "the lost connection went unnoticed";
     } catch (const std::exception &e) {
-        EXPECT_FALSE(TextoErro(e).isEmpty());
+        EXPECT_TRUE(TextoErro(e).endsWith(QStringLiteral("(57P01)"))) << TextoErro(e).toStdString();
     }
-    const int novos =
-        Scalar(QStringLiteral(
-                   "select count(*) from produtos where descricao = 'PRODUTO ' || id and preco_venda = 10"))
-            .toInt();
-    const int antigos =
-        Scalar(QStringLiteral("select count(*) from produtos where descricao = 'ANTIGO' and preco_venda = 4"))
-            .toInt();
+    const auto [novos, antigos] = NovosEAntigos();
     EXPECT_EQ(novos + antigos, cProdutos) << "no product is half replaced";
     EXPECT_EQ(novos, 2000) << "the first batch stays committed, the open one goes back";
     EXPECT_EQ(ScalarServidor(QStringLiteral("select count(*) || '/' || coalesce(max(contador), 0) from "

@@ -79,9 +79,7 @@ void Semeia(TSQLConnection &c) {
 int ExecutaSecoes(const QString &banco, const QString &programa, const QStringList &filtro) {
     {
         TSQLConnection c;
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = banco;
-        c.User_Name = QStringLiteral("SYSDBA");
+        TBancada::ConfiguraCaixa(c, banco);
         c.Open();
         AtualizaBanco(c, nullptr, {}, [](unsigned) {});
         Semeia(c);
@@ -102,10 +100,9 @@ int ExecutaSecoes(const QString &banco, const QString &programa, const QStringLi
         std::fflush(stdout);
         // Each section on its own copy of the seeded database: the pull replaces the catalogue and the
         // sales sections leave zelimos behind, which the next section must not measure.
-        const QString copia = banco + QStringLiteral(".secao.fdb");
-        QFile::remove(copia);
-        if (!QFile::copy(banco, copia)) {
-            std::printf("  failed: the database could not be copied to %s\n", qPrintable(copia));
+        const QString copia = TBancada::Copia(banco, QStringLiteral(".secao.fdb"));
+        if (copia.isEmpty()) {
+            std::printf("  failed: the database could not be copied beside %s\n", qPrintable(banco));
             ++b.Falhas;
             continue;
         }
@@ -138,6 +135,18 @@ bool RegistraSecao(TSecaoBancada secao) {
 bool RegistraFilho(TFilhoBancada filho) {
     Filhos().push_back(filho);
     return true;
+}
+
+void TBancada::ConfiguraCaixa(TSQLConnection &c, const QString &banco) {
+    c.DriverName = QStringLiteral("Firebird");
+    c.Database = banco;
+    c.User_Name = QStringLiteral("SYSDBA");
+}
+
+QString TBancada::Copia(const QString &banco, const QString &sufixo) {
+    const QString copia = banco + sufixo;
+    QFile::remove(copia);
+    return QFile::copy(banco, copia) ? copia : QString();
 }
 
 QString TBancada::EAN(int idProduto) {
@@ -227,9 +236,7 @@ void TBancada::ConfiguraVenda(TDmVarnel *dm) {
 }
 
 TAmbienteDm::TAmbienteDm(const QString &banco) {
-    Conexao.DriverName = QStringLiteral("Firebird");
-    Conexao.Database = banco;
-    Conexao.User_Name = QStringLiteral("SYSDBA");
+    TBancada::ConfiguraCaixa(Conexao, banco);
     Conexao.Open();
     gConexaoPrincipal = &Conexao;
     gIDEmpresa = 1;

@@ -28,6 +28,11 @@ public:
     QString Programa; // this program, for the figures measured in a process of their own
 
     static QString EAN(int idProduto);
+    // A connection of the embedded engine to a till database file, as the sections open it (not yet open).
+    static void ConfiguraCaixa(TSQLConnection &c, const QString &banco);
+    // A fresh copy of a database file beside it (its name plus sufixo), replacing an older one; empty when it
+    // could not be made.
+    static QString Copia(const QString &banco, const QString &sufixo);
     // The company's configuration with its sale defaults (customer, seller, classification and form of
     // payment 1, document type 0), saved as the company-settings screen saves it.
     static void ConfiguraVenda(TDmVarnel *dm);

@@ -23,9 +23,7 @@ void Inicio(TBancada &b) {
 
 int PassoInicio(const QString &banco) {
     TSQLConnection conexao;
-    conexao.DriverName = QStringLiteral("Firebird");
-    conexao.Database = banco;
-    conexao.User_Name = QStringLiteral("SYSDBA");
+    TBancada::ConfiguraCaixa(conexao, banco);
     const double conecta = TBancada::Mede([&] { conexao.Open(); });
     int pausas = 0;
     double pausado = 0;

@@ -130,10 +130,9 @@ double Crua(TSQLConnection &caixa, TSQLConnection &servidor) {
 // A fresh copy of the section's database, as seeded: the floor and the pull each start from the same rows
 // (an update leaves the row's earlier version behind for the engine to collect, which the next writer of
 // that row would pay).
-QString Copia(const QString &banco, const QString &nome) {
-    const QString copia = banco + nome;
-    QFile::remove(copia);
-    if (!QFile::copy(banco, copia)) throw Exception(QStringLiteral("database copy failed: ") + copia);
+QString Copia(const QString &banco, const QString &sufixo) {
+    const QString copia = TBancada::Copia(banco, sufixo);
+    if (copia.isEmpty()) throw Exception(QStringLiteral("database copy failed: ") + banco + sufixo);
     return copia;
 }
 
@@ -158,9 +157,7 @@ void Sincronizacao(TBancada &b) {
     for (int rodada = 0; rodada < cRodadas; ++rodada) {
         {
             TSQLConnection caixa;
-            caixa.DriverName = QStringLiteral("Firebird");
-            caixa.Database = Copia(semeado, QStringLiteral(".crua.fdb"));
-            caixa.User_Name = QStringLiteral("SYSDBA");
+            TBancada::ConfiguraCaixa(caixa, Copia(semeado, QStringLiteral(".crua.fdb")));
             caixa.Open();
             crus.push_back(Crua(caixa, conexao));
             caixa.Close();

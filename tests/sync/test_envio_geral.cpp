@@ -200,6 +200,8 @@ TEST_P(EnvioGeral, ASaleRefusedAmidManyLeavesTheOthersFlaggedAndGoesAloneNextTim
     TriggersLigados();
 
     ExecServidor(QStringLiteral("drop trigger recusa_venda on venda"));
+    const int ultimoItem =
+        ScalarServidor(QStringLiteral("select max(cod_item_venda) from item_venda")).toInt();
     Dm->SincronizaDadosServidor(false);
     EXPECT_EQ(Conta(QStringLiteral("venda")), cVendas);
     EXPECT_EQ(ScalarServidor(QStringLiteral("select count(distinct cod_venda_estacao) from venda")).toInt(),
@@ -207,6 +209,13 @@ TEST_P(EnvioGeral, ASaleRefusedAmidManyLeavesTheOthersFlaggedAndGoesAloneNextTim
     EXPECT_EQ(Conta(QStringLiteral("item_venda")), cVendas);
     EXPECT_EQ(ScalarServidor(QStringLiteral("select count(distinct cod_item_venda) from item_venda")).toInt(),
               cVendas);
+    // The refused sale goes alone: one item written by the second run, and it is that sale's.
+    EXPECT_EQ(
+        ScalarServidor(QStringLiteral("select string_agg(v.cod_venda_estacao::text, ',') from item_venda i "
+                                      "join venda v on v.cod_venda = i.cod_venda where i.cod_item_venda > %1")
+                           .arg(ultimoItem))
+            .toString(),
+        QString::number(cRecusada));
     // Cash and card payments each reached their receipt column.
     EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("rec_dinheiro + rec_debito = 7.5 and troco = 0")),
               cVendas);

@@ -179,18 +179,19 @@ void MarcaProdutos(TDmVarnel::TSincronizacao &s, const QStringList &codigos) {
 // pages in a few tens of milliseconds, within the wait dialog's repaints.
 constexpr int cLoteProdutos = 2000;
 
-// One batch of the product step: its till transaction with the product procedure prepared in it, and the
-// products written, handed on to be marked on the server once the batch is committed.
+// One batch of the product step: its till transaction, in which the connection's client prepares the product
+// procedure once, and the products written, handed on to be marked on the server once the batch is
+// committed.
 class TLoteProdutos {
 public:
     TLoteProdutos(TDmVarnel::TSincronizacao &s, const QString &sql)
-        : FSincronizacao(s), FTransacao(s.Caixa), FGrava(std::in_place, s.Caixa, sql) {}
+        : FSincronizacao(s), FSql(sql), FTransacao(s.Caixa) {}
 
     // Writes one product. A product the till refuses is reported and left out; the engine undoes a failed
     // statement whole, so it keeps its old row and the rest of the batch stands.
     bool Grava(int contador, const TPosicionais &valores) {
         try {
-            FGrava->Executa(valores);
+            FSincronizacao.Caixa->Executa(FSql, valores);
         } catch (const EDatabaseError &e) {
             ShowMessage(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ") + e.Message());
             return false;
@@ -202,7 +203,6 @@ public:
 
     // Commits the batch; its products join the committed ones, and are answered.
     QStringList Fecha(QStringList &confirmados) {
-        FGrava.reset();
         Pinta(FSincronizacao);
         FTransacao.Confirma();
         confirmados << FGravados;
@@ -211,8 +211,8 @@ public:
 
 private:
     TDmVarnel::TSincronizacao &FSincronizacao;
+    QString FSql;
     TTransacao FTransacao;
-    std::optional<TComandoCaixa> FGrava;
     QStringList FGravados;
 };
 

@@ -143,36 +143,40 @@ int RodaReusado(QSqlQuery &q, TPosicionais *linha) {
     return linhas;
 }
 
-// Runs the kept statement of that text with these values.
+// Runs the kept statement of that text with the values the statement's parameters take, in their order
+// (posicionais: from the kept statement to those values).
+template <class F>
+int RodaComando(TSQLConnection *conexao, const QString &sql, bool nomeado, TPosicionais *linha,
+                F &&posicionais) {
+    auto &comando = ComandoReusado(conexao, sql, nomeado, linha != nullptr);
+    const TPosicionais valores = posicionais(comando);
+    if (!linha && comando.Direto && TComandoPostgres::Disponivel(conexao->Handle()))
+        return comando.Direto->Executa(valores);
+    QSqlQuery &q = *ComandoReusado(conexao, sql, nomeado, true).Consulta;
+    for (int i = 0; i < valores.size(); ++i)
+        q.bindValue(i, valores.at(i));
+    return RodaReusado(q, linha);
+}
+
 int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TValores &valores,
                    TPosicionais *linha = nullptr) {
-    auto &comando = ComandoReusado(conexao, sql, true, linha != nullptr);
-    if (!linha && comando.Direto && TComandoPostgres::Disponivel(conexao->Handle())) {
+    return RodaComando(conexao, sql, true, linha, [&](const TReusoComandos::TComandos::TComando &comando) {
         TPosicionais posicionais;
         posicionais.reserve(comando.Nomes.size());
         for (int i = 0; i < comando.Nomes.size(); ++i)
             posicionais.push_back(ValorServidor(ValorDoNome(valores, comando.Nomes.at(i), i)));
-        return comando.Direto->Executa(posicionais);
-    }
-    QSqlQuery &q = *ComandoReusado(conexao, sql, true, true).Consulta;
-    for (int i = 0; i < comando.Nomes.size(); ++i)
-        q.bindValue(i, ValorServidor(ValorDoNome(valores, comando.Nomes.at(i), i)));
-    return RodaReusado(q, linha);
+        return posicionais;
+    });
 }
 
 int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores) {
-    auto &comando = ComandoReusado(conexao, sql, false, false);
-    if (comando.Direto && TComandoPostgres::Disponivel(conexao->Handle())) {
+    return RodaComando(conexao, sql, false, nullptr, [&](const TReusoComandos::TComandos::TComando &) {
         TPosicionais posicionais;
         posicionais.reserve(valores.size());
         for (const QVariant &v : valores)
             posicionais.push_back(ValorServidor(v));
-        return comando.Direto->Executa(posicionais);
-    }
-    QSqlQuery &q = *ComandoReusado(conexao, sql, false, true).Consulta;
-    for (int i = 0; i < valores.size(); ++i)
-        q.bindValue(i, ValorServidor(valores.at(i)));
-    return RodaReusado(q, nullptr);
+        return posicionais;
+    });
 }
 
 bool Reusa(const TSQLConnection *conexao) {
@@ -222,16 +226,6 @@ std::unique_ptr<TSQLQuery> AbrePosicional(TSQLConnection *conexao, const QString
 int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores) {
     if (Reusa(conexao) && !valores.isEmpty()) return ExecutaReusado(conexao, sql, valores);
     return conexao->Executa(sql, valores);
-}
-
-// ---- A till statement kept for its transaction -----------------------------------------------------------
-
-TComandoCaixa::TComandoCaixa(TSQLConnection *conexao, const QString &sql) : FConexao(conexao), FSql(sql) {}
-
-TComandoCaixa::~TComandoCaixa() = default;
-
-void TComandoCaixa::Executa(const TPosicionais &valores) {
-    FConexao->Executa(FSql, valores);
 }
 
 QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores) {

@@ -85,24 +85,6 @@ inline std::unique_ptr<TSQLQuery> LeServidor(TDmVarnel::TSincronizacao &s, const
     return AbrePosicional(s.Servidor, sql, valores);
 }
 
-// A till statement run again with new values inside one till transaction: the connection's client prepares
-// its text once for the attachment, so a batch of rows costs one prepare. Each run keeps the connection's
-// bound on lock waits. Made after its transaction starts, let go before it ends.
-class TComandoCaixa {
-public:
-    TComandoCaixa(TSQLConnection *conexao, const QString &sql);
-    ~TComandoCaixa();
-    TComandoCaixa(const TComandoCaixa &) = delete;
-    TComandoCaixa &operator=(const TComandoCaixa &) = delete;
-    // A failure raises EDatabaseError; the engine has then undone what the statement did, and the transaction
-    // goes on.
-    void Executa(const TPosicionais &valores);
-
-private:
-    TSQLConnection *FConexao;
-    QString FSql;
-};
-
 // Value forms: a date (the day only), a time stamp, a time of day, a text that is never NULL (the server's
 // lookups compare with ''), a text that is NULL when blank, "'" or "''", an amount of four decimals.
 QVariant Data(TDateTime valor);

@@ -123,14 +123,6 @@ QVariant ValorDe(const TValores &valores, const char *nome) {
     return {};
 }
 
-int ChaveGerador(TSQLConnection *s, const char *gerador) {
-    const QVariant id = Primeiro(
-        s, QStringLiteral("SELECT GEN_ID(%1,1) as ID FROM RDB$DATABASE ").arg(QLatin1String(gerador)));
-    if (!id.isValid() || id.toInt() <= 0)
-        throw Exception(QStringLiteral("O servidor não forneceu a chave de %1.").arg(QLatin1String(gerador)));
-    return id.toInt();
-}
-
 void GravaVendaServidor(TSQLConnection *s, int chave, TValores valores) {
     valores.push_back({"COD_VENDA", chave});
     Executa(s, cInsereVenda, valores);
@@ -470,8 +462,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
     const bool completo = modo == TEnvio::Completo;
     // The full push's items take their keys from the item generator (the key trigger is off while it writes
     // them); the per-sale push's from that trigger.
-    TChavesGerador chavesItens("gen_item_venda", local.Itens.size());
-    TChavesGerador *itens = !completo ? nullptr : chaves ? &chaves->Itens : &chavesItens;
+    TChavesGerador *itens = completo ? &chaves->Itens : nullptr;
     TTransacao transacao(s);
 
     // The sale is found again by its till id, till and day, however its invoice texts changed since.
@@ -484,7 +475,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
     const TValores valores = ValoresVenda(z, local.Recebimentos, chaveFluxo, ecf, modo);
 
     if (nova) {
-        r.Chave = chaveTomada = chaves ? chaves->Vendas.Toma(s) : ChaveGerador(s, "gen_venda");
+        r.Chave = chaveTomada = chaves ? chaves->Vendas.Toma(s) : TChavesGerador("gen_venda", 1).Toma(s);
         GravaVendaServidor(s, r.Chave, valores);
         const double prazo = ValorDe(valores, "REC_OUTROS").toDouble();
         if (prazo != 0 && Int(z, "IDCLIENTE") != clientePadrao && chaveFluxo > 0)
@@ -526,13 +517,9 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
 }
 
 void MarcaVendaEnviada(TSQLConnection *caixa, int idZelimo, bool itens) {
-    TTransacao transacao(caixa);
-    if (itens)
-        Executa(caixa, QStringLiteral("UPDATE ZELIMO_ITENS SET SINCRONIZADO = 'S' WHERE IDZELIMO = :ID"),
-                {{"ID", idZelimo}});
-    Executa(caixa, QStringLiteral("UPDATE ZELIMO SET ZELIMO.SINCRONIZADO = 'S' WHERE ZELIMO.ID = :ID"),
-            {{"ID", idZelimo}});
-    transacao.Confirma();
+    TMarcasVendas marcas(caixa);
+    marcas.Adiciona(idZelimo, itens, {});
+    marcas.Grava();
 }
 
 TMarcasVendas::~TMarcasVendas() {

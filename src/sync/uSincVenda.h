@@ -75,9 +75,9 @@ struct TChavesEnvio {
 
 // The sale of the zelimo row. local: its till rows; chaveFluxo: the server session key (0: no session
 // copy); clientePadrao: the default customer, whose on-account payments make no debit; ecf: this till;
-// chaves: where the keys come from (none: the sale's straight from the generator, the items' from the
-// server's key trigger). A failure raises after the server transaction was rolled back; chaveTomada then
-// holds the key taken, when one was.
+// chaves: where the keys come from, which the full push gives (none, the per-sale push: the sale's straight
+// from the generator, the items' from the server's key trigger). A failure raises after the server
+// transaction was rolled back; chaveTomada then holds the key taken, when one was.
 TVendaEnviada EnviaVenda(TSQLConnection *servidor, const TDataSet *zelimo, const TVendaLocal &local,
                          int chaveFluxo, int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
                          TProdutosServidor *produtos = nullptr, TChavesEnvio *chaves = nullptr);
@@ -106,7 +106,6 @@ public:
     void Adiciona(int idZelimo, bool itens, const QString &numeroDoc);
     // Enough sales wait to be flagged together.
     bool Cheio() const { return FZelimos.size() >= cLote; }
-    bool Vazio() const { return FZelimos.empty(); }
     // The document numbers of the sales waiting.
     QString Documentos() const;
     // Sets the flags of the waiting sales and forgets them, set or not: a failure raises with none set.

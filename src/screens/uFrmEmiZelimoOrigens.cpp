@@ -281,15 +281,26 @@ void TFrmEmiZelimo::Importarzelimodoarquivo1Click() {
             const double quant = NumeroArquivo(linha, 68, 3);
             const double valor = NumeroArquivo(linha, 71, 11);
             const double total = NumeroArquivo(linha, 97, 11);
-            // A line the item entry refuses is left out; it never lands on the line before it.
-            if (!dm.InsereItemCupom(quant, 0, 0, 0)) continue;
+            // The line, its values from the file and the zelimo's tax burden commit together. A line refused
+            // at any of them is left out whole; it never lands on the line before it.
+            const int idZelimo = Campo(dm.CdsZelimos, "ID")->AsInteger();
+            TTransacao transacao;
             TClientDataSet *itens = dm.CdsZelimoItens;
-            if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm.sNumItem)) itens->Last();
-            itens->Edit();
-            Campo(itens, "VALOR")->SetAsFloat(valor);
-            Campo(itens, "VALOR_TOTAL")->SetAsFloat(total);
-            if (!GravaTransacao(itens)) continue;
-            dm.SomaCargaTributariaItem();
+            bool gravada = dm.InsereItemCupom(quant, 0, 0, 0);
+            if (gravada) {
+                if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm.sNumItem)) itens->Last();
+                itens->Edit();
+                Campo(itens, "VALOR")->SetAsFloat(valor);
+                Campo(itens, "VALOR_TOTAL")->SetAsFloat(total);
+                gravada = GravaNaTransacao(itens) && dm.SomaCargaTributariaItem();
+            }
+            if (!gravada) {
+                transacao.Desfaz();
+                dm.Dados_Zelimo(idZelimo, 0);
+                dm.Dados_ZelimoItens(idZelimo);
+                continue;
+            }
+            transacao.Confirma();
             PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
             AtualizaTotais();
         }

@@ -205,17 +205,22 @@ TEST_F(OrigensTest, APendingFuelDelivery) {
     EXPECT_EQ(ItensGravados(), QStringList{U("2:10,500")});
 }
 
-// The order import file, fixed positions in Windows-1252.
+// Lines of the order import file, fixed positions in Windows-1252: the header (document, customer) and an
+// item (product, quantity, unit value and total without a decimal point).
+QByteArray CabecalhoImportacao(const char *doc, const char *cliente) {
+    return QByteArray("0        ") + doc + cliente;
+}
+
+QByteArray ItemImportacao(const char *produto, const char *quant, const char *unit, const char *total) {
+    QByteArray l = QByteArray("1   ") + produto;
+    l += QByteArray(67 - l.size(), ' ') + quant + unit;
+    l += QByteArray(96 - l.size(), ' ') + total;
+    return l;
+}
+
 TEST_F(OrigensTest, TheOrderImportFile) {
-    const auto cabecalho = [](const char *doc, const char *cliente) {
-        return QByteArray("0        ") + doc + cliente;
-    };
-    const auto item = [](const char *produto, const char *quant, const char *unit, const char *total) {
-        QByteArray l = QByteArray("1   ") + produto;
-        l += QByteArray(67 - l.size(), ' ') + quant + unit;
-        l += QByteArray(96 - l.size(), ' ') + total;
-        return l;
-    };
+    const auto cabecalho = CabecalhoImportacao;
+    const auto item = ItemImportacao;
     struct TCaso {
         const char *Caso;
         QList<QByteArray> Linhas;
@@ -270,6 +275,36 @@ TEST_F(OrigensTest, TheOrderImportFile) {
     Tela->MnuImportarZelimo->trigger();
     Dialogs.VerifyAllShown();
     EXPECT_TRUE(QFile::exists(ruim));
+}
+
+// A line whose tax burden the till refuses is left out whole: its item goes back with it, and the lines
+// before and after it stand with their burdens.
+TEST_F(OrigensTest, AnImportLineWhoseTaxBurdenIsRefusedIsLeftOutWhole) {
+    Exec(U("CREATE EXCEPTION E_CARGA_RECUSADA 'carga recusada'"));
+    // The burden is refused while the zelimo holds a line of two units (the file's second line).
+    Exec(U("CREATE TRIGGER ZELIMO_RECUSA_CARGA FOR ZELIMO ACTIVE BEFORE UPDATE AS BEGIN IF "
+           "(NEW.VALOR_CARGA_TRIB "
+           "<> OLD.VALOR_CARGA_TRIB AND EXISTS (SELECT 1 FROM ZELIMO_ITENS I WHERE I.IDZELIMO = NEW.ID AND "
+           "I.QUANTIDADE = 2)) THEN EXCEPTION E_CARGA_RECUSADA; END"));
+    const QString arquivo = Pasta.filePath(QStringLiteral("pedido_carga.txt"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QList<QByteArray>{CabecalhoImportacao("DOC0004", "0000000001"),
+                              ItemImportacao("001", "001", "00000001000", "00000001000"),
+                              ItemImportacao("001", "002", "00000001000", "00000002000"),
+                              ItemImportacao("001", "003", "00000001000", "00000003000")}
+                .join("\r\n"));
+    f.close();
+    Tela->OpenDialog1 = [arquivo] { return arquivo; };
+    Dialogs.ExpectAnyBox();
+    Tela->MnuImportarZelimo->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(ItensGravados(), (QStringList{U("1:1,000"), U("1:3,000")}));
+    // The burden of the two lines kept: 10 % of 1,000.00 and of 3,000.00.
+    EXPECT_DOUBLE_EQ(
+        Scalar(QStringLiteral("select valor_carga_trib from zelimo where id = %1").arg(IDZelimo()))
+            .toDouble(),
+        400);
 }
 
 // Alt+F8: only with no sale in progress; the dialog gets the pending credit movement to fill.

@@ -37,8 +37,9 @@ TEST_F(EsperaBloqueioTest, AStatementWaitingOnAHeldRowFailsAtItsBoundAndTheConne
     TillConnection.StartTransaction();
     Atualiza(TillConnection, 1); // holds the row until its transaction ends
 
+    // Outside a transaction the statement runs through the driver, whose wait the watch bounds (inside one,
+    // the connection's client bounds it with the transaction's lock wait).
     Outro.LockTimeout = 1000;
-    Outro.StartTransaction();
     QElapsedTimer relogio;
     relogio.start();
     try {
@@ -51,7 +52,6 @@ TEST_F(EsperaBloqueioTest, AStatementWaitingOnAHeldRowFailsAtItsBoundAndTheConne
                       "Registro em uso por outro caixa: a espera passou de 1 segundos. Tente novamente."));
     }
     EXPECT_LT(relogio.elapsed(), 15000);
-    Outro.Rollback();
 
     // Once the row is free, the same connection writes it; a fast statement is never cancelled.
     TillConnection.Rollback();

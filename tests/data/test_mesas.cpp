@@ -42,14 +42,6 @@ protected:
         AjustesVenda();
         Clock.Set(TestClock::At(2025, 3, 10, 20, 15, 30));
     }
-    void TearDown() override {
-        gNumZelSeq.clear();
-        gEstoqueNegativo.clear();
-        gPermitirValorNegativo.clear();
-        gModoNFCe = 0;
-        DmVarnelTest::TearDown();
-    }
-
     void Produto(int id, double preco, const char *ncm) {
         Exec(
             QStringLiteral("insert into produtos (id, descricao, ean13, ativo, edita_desc_zel, bens_consumo, "

@@ -89,34 +89,8 @@ protected:
                "(2, 'SUBSTITUICAO', '060', '5405')"));
         Exec(S("insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
                "(3, 'SEM CFOP', '000', '')"));
-        Config(1);
+        ConfigVenda();
         AjustesVenda();
-    }
-    void TearDown() override {
-        gNumZelSeq.clear();
-        gEstoqueNegativo.clear();
-        gPermitirValorNegativo.clear();
-        gModoNFCe = 0;
-        DmVarnelTest::TearDown();
-    }
-
-    // The company's configuration with its order defaults (a null customer when cliente < 0).
-    void Config(int cliente) {
-        Dm->Dados_Config(1);
-        if (Dm->CdsConfig->IsEmpty())
-            Dm->CdsConfig->Append();
-        else
-            Dm->CdsConfig->Edit();
-        TClientDataSet *c = Dm->CdsConfig;
-        if (cliente < 0)
-            c->FieldByName(S("CLIENTE_PADRAO"))->Clear();
-        else
-            c->FieldByName(S("CLIENTE_PADRAO"))->SetAsInteger(cliente);
-        c->FieldByName(S("VENDEDOR_PADRAO"))->SetAsInteger(1);
-        c->FieldByName(S("CLASSIFICA_PADRAO"))->SetAsInteger(1);
-        c->FieldByName(S("FORMAPAG_PADRAO"))->SetAsInteger(1);
-        c->FieldByName(S("TIPODOC_PADRAO"))->SetAsInteger(0);
-        ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     }
 
     void Produto(const TProdutoCaso &p) {
@@ -247,7 +221,7 @@ TEST_F(ZelimoPedidoTest, AClosedMonthRefusesTheNewZelimo) {
 }
 
 TEST_F(ZelimoPedidoTest, ARefusedSaveAnswersFalseAndNoItemHangsOnIt) {
-    Config(-1);
+    ConfigVenda(-1);
     Produto({});
     Dialogs.ExpectBox(S("É necessário informar o cliente!!!"));
     Dialogs.ExpectAnyBox(); // the save's own report of the refused post

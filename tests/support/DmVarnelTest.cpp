@@ -115,15 +115,19 @@ void DmVarnelTest::LiberaModulo() {
     Dm.reset();
 }
 
-void DmVarnelTest::ConfigVenda() {
+void DmVarnelTest::ConfigVenda(int cliente) {
     Dm->Dados_Config(1);
     TClientDataSet *c = Dm->CdsConfig;
     if (c->IsEmpty())
         c->Append();
     else
         c->Edit();
-    for (const char *campo : {"CLIENTE_PADRAO", "VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
+    for (const char *campo : {"VENDEDOR_PADRAO", "CLASSIFICA_PADRAO", "FORMAPAG_PADRAO"})
         c->FieldByName(QLatin1String(campo))->SetAsInteger(1);
+    if (cliente < 0)
+        c->FieldByName(QStringLiteral("CLIENTE_PADRAO"))->Clear();
+    else
+        c->FieldByName(QStringLiteral("CLIENTE_PADRAO"))->SetAsInteger(cliente);
     c->FieldByName(QStringLiteral("TIPODOC_PADRAO"))->SetAsInteger(0);
     ASSERT_TRUE(GravaTransacao(c)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -41,8 +41,9 @@ protected:
     void LiberaModulo();
 
     // The company's CONFIG with the defaults a sale takes (customer, seller, classification and payment 1,
-    // document kind 0), saved through its dataset; a save that fails is a fatal failure of the case.
-    void ConfigVenda();
+    // document kind 0), saved through its dataset; a save that fails is a fatal failure of the case. Another
+    // default customer may be given (none when cliente < 0).
+    void ConfigVenda(int cliente = 1);
     // The settings a sale on this till reads: numbered in sequence, negative stock and values allowed, no
     // item notes, till "001", two decimals, NFC-e mode 1 (put back when the case ends).
     void AjustesVenda();

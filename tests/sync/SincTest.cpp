@@ -28,11 +28,7 @@ void SincTest::SetUp() {
     Caixa.User_Name = QStringLiteral("SYSDBA");
     ASSERT_NO_THROW(Caixa.Open());
 
-    Servidor.DriverName = QStringLiteral("PostgreSql");
-    Servidor.HostName = Pg.Host();
-    Servidor.Port = Pg.Port();
-    Servidor.Database = Pg.DatabaseName();
-    Servidor.User_Name = Pg.Role();
+    Pg.ConfigureConnection(Servidor, true);
 
     gConexaoPrincipal = &Caixa;
     gConexaoServidor = &Servidor;

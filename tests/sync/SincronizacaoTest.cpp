@@ -22,11 +22,7 @@ void SincronizacaoTest::SetUp() {
     DmVarnel = Dm.get();
 
     ASSERT_TRUE(Pg.Create());
-    ConexaoServidor.DriverName = QStringLiteral("PostgreSql");
-    ConexaoServidor.HostName = Pg.Host();
-    ConexaoServidor.Port = Pg.Port();
-    ConexaoServidor.Database = Pg.DatabaseName();
-    ConexaoServidor.User_Name = Pg.User();
+    Pg.ConfigureConnection(ConexaoServidor);
     gConexaoServidor = &ConexaoServidor;
 }
 

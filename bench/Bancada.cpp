@@ -216,9 +216,9 @@ void TBancada::Limite(const QString &nome, double valor, const QString &unidade,
 
 void TBancada::Contagem(const QString &nome, const TContagemFirebird &contagem, int n) {
     const auto por = [n](long v) { return n > 0 ? double(v) / n : 0.0; };
-    std::printf("  %-52s %10.1f statements, %.1f prepared, %.1f savepoints, %.1f commits\n", qPrintable(nome),
-                por(contagem.Execucoes), por(contagem.Preparos), por(contagem.Savepoints),
-                por(contagem.Commits));
+    std::printf("  %-52s %10.1f statements, %.1f prepared, %.1f savepoints, %.1f commits, %.1f rollbacks\n",
+                qPrintable(nome), por(contagem.Execucoes), por(contagem.Preparos), por(contagem.Savepoints),
+                por(contagem.Commits), por(contagem.Rollbacks));
     std::fflush(stdout);
 }
 

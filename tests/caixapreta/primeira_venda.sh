@@ -155,6 +155,11 @@ teclas() { # window, keys…
   xdotool windowfocus --sync "$w" 2>/dev/null || falha "window $w went away"
   xdotool key --clearmodifiers --delay 40 "$@"
 }
+# The same for a box that may close between the look and the key: nothing is sent to a box already gone.
+teclas_se_houver() { # window, keys…
+  local w="$1"; shift
+  xdotool windowfocus --sync "$w" 2>/dev/null && xdotool key --clearmodifiers --delay 40 "$@" || true
+}
 digita() { # window, text
   xdotool windowfocus --sync "$1" 2>/dev/null || falha "window $1 went away"
   xdotool type --clearmodifiers --delay 40 "$2"
@@ -234,7 +239,7 @@ responde_caixa() {
   [ -z "$cobre" ] || falha "the box \"$titulo\" is shown under \"$cobre\""
   # A key may be lost while the box takes the focus: sent again when the box stays for a few looks.
   local vezes="${respondidas[$alvo]:-0}"
-  if [ $((vezes % 10)) -eq 0 ]; then teclas "$alvo" "$chave" || true; fi
+  if [ $((vezes % 10)) -eq 0 ]; then teclas_se_houver "$alvo" "$chave"; fi
   respondidas[$alvo]=$((vezes + 1))
 }
 
@@ -265,7 +270,7 @@ espera() {
         # Answered when it stays for two looks (its window may be on its way out).
         if [ "$estranha" = "$w" ]; then
           echo "caixapreta: [$passo] \"$t\" answered with ${janelas_respostas[$t]}" >&2
-          teclas "$w" "${janelas_respostas[$t]}" || true
+          teclas_se_houver "$w" "${janelas_respostas[$t]}"
           estranha=""
         else
           estranha="$w"

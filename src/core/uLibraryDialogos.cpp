@@ -10,11 +10,6 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
-namespace {
-// The wait dialog beside the boxes in the log of what the operator is shown (off unless switched on).
-Q_LOGGING_CATEGORY(lcAguarde, "zelimo.caixas", QtWarningMsg)
-} // namespace
-
 TfAguarde *gFormAguarde = nullptr;
 
 bool Confirma(const QString &texto, bool padraoSim) {
@@ -31,7 +26,7 @@ void MostraAguarde(QWidget *form, bool mostra, const QString &texto) {
     if (!gFormAguarde) gFormAguarde = new TfAguarde(nullptr); // frees itself on close
     if (form) form->setEnabled(!mostra);
     if (mostra) {
-        qCInfo(lcAguarde, "aguarde: %s", qUtf8Printable(texto));
+        qCInfo(lcCaixas, "aguarde: %s", qUtf8Printable(texto));
         gFormAguarde->edtInformacao->setText(texto);
         gFormAguarde->edtInformacao->setVisible(!Trim(texto).isEmpty());
         gFormAguarde->AjustaTamanho();
@@ -39,7 +34,7 @@ void MostraAguarde(QWidget *form, bool mostra, const QString &texto) {
         gFormAguarde->show();
         gFormAguarde->repaint();
     } else {
-        qCInfo(lcAguarde, "aguarde fechado");
+        qCInfo(lcCaixas, "aguarde fechado");
         gFormAguarde->close();
     }
     Application->ProcessMessages();

@@ -10,11 +10,9 @@
 #include <QPushButton>
 #include <utility>
 
-namespace {
-
-// Every box and form the operator is shown, with its text and the answer, for support and for the
-// black-box runs: off unless the category is switched on (QT_LOGGING_RULES="zelimo.caixas.info=true").
 Q_LOGGING_CATEGORY(lcCaixas, "zelimo.caixas", QtWarningMsg)
+
+namespace {
 
 // One line a box: the text's line breaks become " / ".
 QString UmaLinha(const QString &texto) {

@@ -4,9 +4,15 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 
 class QDialog;
+
+// Every box, form, wait dialog and notice the operator is shown, with its text and the answer, for support
+// and for the black-box runs: off unless the category is switched on
+// (QT_LOGGING_RULES="zelimo.caixas.info=true").
+Q_DECLARE_LOGGING_CATEGORY(lcCaixas)
 
 // ---- Modal results ---------------------------------------------------------------------------------------
 

@@ -1,17 +1,13 @@
 #include "uFrmMensageemProd.h"
 
+#include "Dialogs.h"
+
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-namespace {
-// The notice beside the boxes in the log of what the operator is shown (off unless switched on).
-Q_LOGGING_CATEGORY(lcMensagem, "zelimo.caixas", QtWarningMsg)
-} // namespace
 
 TFrmMensageemProd::TFrmMensageemProd(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Mensagem de sistema"));
@@ -38,11 +34,11 @@ void TFrmMensageemProd::showEvent(QShowEvent *event) {
         move(tela->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        qCInfo(lcMensagem, "mensagem \"%s\": %s", qUtf8Printable(windowTitle()),
+        qCInfo(lcCaixas, "mensagem \"%s\": %s", qUtf8Printable(windowTitle()),
                qUtf8Printable(PnMensagem->text()));
 }
 
 void TFrmMensageemProd::hideEvent(QHideEvent *event) {
     QDialog::hideEvent(event);
-    if (!event->spontaneous()) qCInfo(lcMensagem, "mensagem fechada \"%s\"", qUtf8Printable(windowTitle()));
+    if (!event->spontaneous()) qCInfo(lcCaixas, "mensagem fechada \"%s\"", qUtf8Printable(windowTitle()));
 }

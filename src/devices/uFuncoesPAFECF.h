@@ -214,6 +214,12 @@ public:
     QString sErroImpressao;                  // why the last slip did not print
     bool xSemImpressora = false;             // ... because the till has no printer at all (none set, no default)
     bool FAvisouSemImpressora = false;       // the operator was told so in this run
+    // Notes why the last slip did not print (empty: it printed), and whether for want of any printer: the two
+    // always together, so a later failure of another kind is never taken for the missing printer.
+    void AnotaImpressao(const QString &erro, bool semImpressora = false) {
+        sErroImpressao = erro;
+        xSemImpressora = semImpressora;
+    }
     // The operator is told why the last slip did not print: on a till without a printer, once in the run
     // with the settings that name the printers (later prints are skipped quietly); any other reason each time.
     void AvisaFalhaImpressao();

@@ -19,8 +19,7 @@
 namespace {
 
 bool Registra(TFuncoesPAF &paf, const TResultadoImpressao &r) {
-    paf.sErroImpressao = r.Erro;
-    paf.xSemImpressora = r.SemImpressora;
+    paf.AnotaImpressao(r.Erro, r.SemImpressora);
     return r.Ok;
 }
 
@@ -137,7 +136,7 @@ Slips::TDadosFechamento Slips::LeDadosFechamento(TSQLConnection &conexao, int pI
 static bool FechamentoCaixa(TFuncoesPAF &paf, bool nfce, const QString &Operador, const QString &Caixa,
                             double Valor, int pIDCaixa) {
     if (!paf.sConexaoLocal) {
-        paf.sErroImpressao = QStringLiteral("Banco de dados do caixa não conectado.");
+        paf.AnotaImpressao(QStringLiteral("Banco de dados do caixa não conectado."));
         return false;
     }
     const auto dados = Slips::LeDadosFechamento(*paf.sConexaoLocal, pIDCaixa, paf.gCaixa, Date());
@@ -192,7 +191,7 @@ Slips::TDadosResumo Slips::LeDadosResumo(TSQLConnection &conexao, TDateTime data
 bool TFuncoesPAF::ImprimirResumoCaixa(const QString &Operador, const QString &Caixa, double pDataMov,
                                       int pIDFunc) {
     if (!sConexaoLocal) {
-        sErroImpressao = QStringLiteral("Banco de dados do caixa não conectado.");
+        AnotaImpressao(QStringLiteral("Banco de dados do caixa não conectado."));
         return false;
     }
     const Slips::TDadosResumo dados = Slips::LeDadosResumo(*sConexaoLocal, pDataMov, pIDFunc);
@@ -230,7 +229,7 @@ bool TFuncoesPAF::ImprimeTransacaoPOSNFCe(const QString &pCOO, const QString &pN
                  RawPrinter::EnviaFila(
                      gImpressora, Slips::TransacaoPOS(gModelImpTer, Now(), pCOO, pNSU, pBandeira, pValor),
                      QStringLiteral("POS")));
-    if (!ok) ShowMessage(sErroImpressao);
+    if (!ok) AvisaFalhaImpressao();
     return ok;
 }
 
@@ -242,7 +241,7 @@ bool TFuncoesPAF::AbreGavetaDinheiro() {
             ACBrECF1->AbreGaveta();
             return true;
         } catch (const std::exception &e) {
-            sErroImpressao = QString::fromUtf8(e.what());
+            AnotaImpressao(QString::fromUtf8(e.what()));
             Application->MessageBox(QStringLiteral("Erro de cominucação com a impressora!!!"),
                                     Application->Title, MB_OK | MB_ICONERROR);
             return false;

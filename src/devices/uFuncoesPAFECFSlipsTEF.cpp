@@ -61,11 +61,15 @@ bool TFuncoesPAF::ImprimeTransacaoTEFNFCe(int, int pVias, int pControle, const Q
         Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
         const QString copia = CopiaRespostaTEF(pControle);
         if (!FileExists(copia)) {
-            sErroImpressao = QStringLiteral("Comprovante TEF não encontrado.");
+            AnotaImpressao(QStringLiteral("Comprovante TEF não encontrado."));
             return false;
         }
         QStringList linhas;
-        if (!LeComprovante(copia, ArquivoImprimeTEF(), linhas, sErroImpressao)) return false;
+        QString erro;
+        if (!LeComprovante(copia, ArquivoImprimeTEF(), linhas, erro)) {
+            AnotaImpressao(erro);
+            return false;
+        }
         ExibeMensagem(0, cImprimindo);
         const Slips::TViasTEF vias = Vias(*this, pVias);
         const QList<Slips::TPassoTEF> passos = Slips::PassosTEF(linhas, vias);
@@ -73,10 +77,10 @@ bool TFuncoesPAF::ImprimeTransacaoTEFNFCe(int, int pVias, int pControle, const Q
             if (passo.Tipo == Slips::TPassoTEF::SegundaVia) ExibeMensagem(0, cImprimindo);
         const TResultadoImpressao r =
             RawPrinter::ImprimeTextoPadrao(Slips::TransacaoTEF(linhas, vias), QStringLiteral("Cupom TEF"));
-        sErroImpressao = r.Erro;
+        AnotaImpressao(r.Erro, r.SemImpressora);
         return r.Ok;
     } catch (const std::exception &e) {
-        sErroImpressao = QString::fromUtf8(e.what());
+        AnotaImpressao(QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -90,7 +94,9 @@ bool TFuncoesPAF::ImprimeTransacaoTEF(int pTipoRel, int pVias, int pControle, co
         GravaDadosDocECF(pTipoRel == 0 ? QStringLiteral("CC") : QStringLiteral("RG"));
         const QString copia = CopiaRespostaTEF(pControle);
         QStringList linhas;
-        if (!FileExists(copia) || !LeComprovante(copia, ArquivoImprimeTEF(), linhas, sErroImpressao)) {
+        QString erro;
+        if (!FileExists(copia) || !LeComprovante(copia, ArquivoImprimeTEF(), linhas, erro)) {
+            AnotaImpressao(erro);
             // Nothing to print: the document opened for the receipt is closed again.
             FechaCupomNaoFiscalECF(pTipoRel);
             return false;
@@ -108,7 +114,7 @@ bool TFuncoesPAF::ImprimeTransacaoTEF(int pTipoRel, int pVias, int pControle, co
         }
         return FechaCupomNaoFiscalECF(pTipoRel);
     } catch (const std::exception &e) {
-        sErroImpressao = QString::fromUtf8(e.what());
+        AnotaImpressao(QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -150,8 +150,13 @@ TEST_F(RawRoads, CardReceiptWithoutItsCopyPrintsNothing) {
     TFuncoesPAF paf;
     paf.ArqTemp = Folder.Path(QStringLiteral("INTPOS.001"));
     const int antes = F.Padrao->JobCount();
+    // An earlier slip found no printer at all: this failure is of another kind and is told in its own words.
+    paf.xSemImpressora = true;
     EXPECT_FALSE(paf.ImprimeTransacaoTEFNFCe(0, 1, 7, "CARTAO", "123", 10));
     EXPECT_EQ(F.Padrao->JobCount(), antes);
+    Dialogs.ExpectBox(QStringLiteral("Comprovante TEF não encontrado.")).WithIcon(mtWarning);
+    paf.AvisaFalhaImpressao();
+    Dialogs.VerifyAllShown();
 }
 
 TEST_F(RawRoads, CardReceiptPrintsTheSavedReplyOnTheDefaultPrinter) {

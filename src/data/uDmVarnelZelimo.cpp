@@ -506,6 +506,12 @@ void LeClassificacao(TDataSet *ds, const char *cst, const char *cfop, TProdutoIt
     p.SemCstOuCfop = Vazio(F(ds, cst)) || Vazio(F(ds, cfop));
 }
 
+// The tax classification of the product in CdsProdutos, read through the data module's dataset.
+void LeClassificacaoProduto(TDmVarnel &dm, TProdutoItem &p) {
+    p.TemClassificacao = dm.Dados_ProdClassificacao(F(dm.CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger());
+    if (p.TemClassificacao) LeClassificacao(dm.CdsProdutoClassificacao, "CST_INTERNO", "CFOP_INTERNO", p);
+}
+
 // Restores a flag's pointer on every way out.
 template <typename T> struct TRestaura {
     T &Alvo;
@@ -527,15 +533,13 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         const int numItem = sNumItem;
 
         // The product as the caller has just read it into CdsProdutos (its tax data and stock), with its tax
-        // classification read here once: the new line's before-post reads none of them again.
+        // classification read once, after the refusals below: the new line's before-post reads none of them
+        // again.
         TProdutosRecalculo lidos;
         TProdutoItem &lido = lidos.Produtos[idProduto];
         lido.Existe = true;
         lido.Estoque = F(CdsProdutos, "ESTOQUE")->AsFloat();
         LeTributos(CdsProdutos, lido.Tributos);
-        lido.TemClassificacao = Dados_ProdClassificacao(F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger());
-        if (lido.TemClassificacao)
-            LeClassificacao(CdsProdutoClassificacao, "CST_INTERNO", "CFOP_INTERNO", lido);
 
         // The wholesale prices, the new line and the re-posted lines commit together or not at all. Inside a
         // caller's transaction (the sales screen's entry with the tax burden, the table and pre-sale copies)
@@ -564,6 +568,7 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             ShowMessage(QStringLiteral("O acrescimo não pode exceder à 100% do total!"));
             return recusa();
         }
+        LeClassificacaoProduto(*this, lido);
 
         if (!CdsZelimoItens->Active()) Dados_ZelimoItens(idZelimo);
         CdsZelimoItens->Append();
@@ -722,12 +727,7 @@ void TDmVarnel::CalculaItem(TDataSet *DataSet) {
     if (gPermitirValorNegativo == QLatin1String("N") && produto.PrecoCompra > F(DataSet, "VALOR")->AsFloat())
         Recusa("O Preco de Venda não pode ser menor que preço de compra!!!");
 
-    if (!lido) {
-        carregado.TemClassificacao =
-            Dados_ProdClassificacao(F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger());
-        if (carregado.TemClassificacao)
-            LeClassificacao(CdsProdutoClassificacao, "CST_INTERNO", "CFOP_INTERNO", carregado);
-    }
+    if (!lido) LeClassificacaoProduto(*this, carregado);
     const TProdutoItem &classificacao = lido ? *lido : carregado;
     if (!classificacao.TemClassificacao)
         Recusa("A classificação tributária do produto não foi localizada !!!");

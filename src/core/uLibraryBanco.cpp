@@ -6,6 +6,7 @@
 #include "SqlExpr.h"
 
 #include <memory>
+#include <optional>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -98,18 +99,22 @@ void TTransacao::Desfaz() {
         FConexao->Rollback(FDesc);
 }
 
-bool GravaTransacao(TClientDataSet *dataset) {
+namespace {
+
+// Posts and applies a dataset's changes in a transaction of its own, or, with junta, as a step of the
+// caller's transaction when one is open. A failure shows its message and answers false (its own transaction
+// rolled back before the message shows).
+bool GravaDataset(TClientDataSet *dataset, bool junta) {
     try {
+        TSQLConnection *conexao = Conexao(gConexaoPrincipal);
         // Nothing to post or apply: no transaction to begin and commit (a commit is a forced write).
-        if (!dataset || !dataset->Active() || (!dataset->IsEditing() && dataset->ChangeCount() == 0)) {
-            Conexao(gConexaoPrincipal);
+        if (!dataset || !dataset->Active() || (!dataset->IsEditing() && dataset->ChangeCount() == 0))
             return true;
-        }
-        // Rolled back before the message shows when the save fails.
-        TTransacao transacao;
+        std::optional<TTransacao> transacao;
+        if (!junta || !conexao->InTransaction()) transacao.emplace();
         if (dataset->IsEditing()) dataset->Post();
         if (dataset->ChangeCount() > 0) dataset->ApplyUpdates(0);
-        transacao.Confirma();
+        if (transacao) transacao->Confirma();
         return true;
     } catch (const Exception &erro) {
         ShowMessage(erro.Message());
@@ -117,18 +122,14 @@ bool GravaTransacao(TClientDataSet *dataset) {
     }
 }
 
+} // namespace
+
+bool GravaTransacao(TClientDataSet *dataset) {
+    return GravaDataset(dataset, false);
+}
+
 bool GravaNaTransacao(TClientDataSet *dataset) {
-    if (!Conexao(gConexaoPrincipal)->InTransaction()) return GravaTransacao(dataset);
-    try {
-        if (dataset && dataset->Active()) {
-            if (dataset->IsEditing()) dataset->Post();
-            if (dataset->ChangeCount() > 0) dataset->ApplyUpdates(0);
-        }
-        return true;
-    } catch (const Exception &erro) {
-        ShowMessage(erro.Message());
-        return false;
-    }
+    return GravaDataset(dataset, true);
 }
 
 int RetornaProximoID(const QString &nome) {

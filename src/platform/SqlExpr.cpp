@@ -375,7 +375,7 @@ void TSQLConnection::SetConnected(bool connected) {
     if (!connected) {
         // A transaction the client library holds ends with it, before the attachment does; one the driver
         // holds (any other connection) is undone by the driver.
-        const bool doDriver = FDepth > 0 && !(FLeitura && FLeitura->EmTransacao());
+        const bool doDriver = FDepth > 0 && !ClienteEmTransacao();
         FLeitura.reset();
         if (doDriver) FDb.rollback();
         FDepth = 0;
@@ -451,8 +451,12 @@ TLeituraFirebird *TSQLConnection::Cliente() {
     return FLeitura.get();
 }
 
+bool TSQLConnection::ClienteEmTransacao() const {
+    return FLeitura && FLeitura->EmTransacao();
+}
+
 bool TSQLConnection::NoCliente() const {
-    return FDepth > 0 && FLeitura && FLeitura->EmTransacao();
+    return FDepth > 0 && ClienteEmTransacao();
 }
 
 void TSQLConnection::StartTransaction(const TTransactionDesc &) {
@@ -475,7 +479,7 @@ void TSQLConnection::Commit(const TTransactionDesc &) {
         Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
         return;
     }
-    if (FLeitura && FLeitura->EmTransacao()) {
+    if (ClienteEmTransacao()) {
         FLeitura->ConfirmaTransacao();
         return;
     }
@@ -493,7 +497,7 @@ void TSQLConnection::Rollback(const TTransactionDesc &) {
         Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
         return;
     }
-    if (FLeitura && FLeitura->EmTransacao()) {
+    if (ClienteEmTransacao()) {
         FLeitura->DesfazTransacao();
         return;
     }

@@ -183,6 +183,7 @@ private:
     QString QtDriver() const;
     QString QtDriverOf(const QString &driverName) const;
     TLeituraFirebird *Cliente(); // Firebird: made on first use, sharing the driver's attachment
+    bool ClienteEmTransacao() const; // the connection's client holds an open transaction
     bool NoCliente() const;      // in a transaction the client runs
     void Exec(const QString &statement);
     [[noreturn]] void Fail(const QString &text) const;

@@ -19,9 +19,9 @@
 #include <QTimer>
 #include <QUrl>
 
-// The version of the build; release builds pass their own (-DZELIMO_VERSAO="1.2.3.4").
+// The version of the build, from the project's version in CMakeLists.txt.
 #ifndef ZELIMO_VERSAO
-#define ZELIMO_VERSAO "1.0.0.0"
+#error "ZELIMO_VERSAO is set by the build from the project's version"
 #endif
 
 QString VersaoExecutavel() {

@@ -166,6 +166,14 @@ TEST_F(LibraryRede, VersionAndLocalAddress) {
                     .match(VersaoExecutavel())
                     .hasMatch())
         << VersaoExecutavel().toStdString();
+    // The version is the project's own, so a release that raises it is no longer offered its own update.
+    QFile projeto(QStringLiteral(ZELIMO_SOURCE_DIR "/CMakeLists.txt"));
+    ASSERT_TRUE(projeto.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch versao =
+        QRegularExpression(QStringLiteral("project\\(EmissorDeZelimo VERSION ([0-9.]+)"))
+            .match(QString::fromUtf8(projeto.readAll()));
+    ASSERT_TRUE(versao.hasMatch());
+    EXPECT_EQ(VersaoExecutavel(), versao.captured(1));
     const QHostAddress endereco(IPLocal());
     EXPECT_EQ(endereco.protocol(), QAbstractSocket::IPv4Protocol);
     const bool haOutro = [] {

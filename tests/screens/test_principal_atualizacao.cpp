@@ -22,7 +22,15 @@
 
 namespace {
 
-const QString kPacoteDevido = QStringLiteral("O sistema será atualizado para a versão 1.0.0.1!");
+// One build past the running one: the version an update server offers next.
+QString VersaoSeguinte() {
+    QStringList campos = VersaoExecutavel().split(QLatin1Char('.'));
+    campos.last() = QString::number(campos.last().toInt() + 1);
+    return campos.join(QLatin1Char('.'));
+}
+
+const QString kSeguinte = VersaoSeguinte();
+const QString kPacoteDevido = QStringLiteral("O sistema será atualizado para a versão ") + kSeguinte + QStringLiteral("!");
 const QString kErroDownload =
     QStringLiteral("Erro ao baixar o atualizador. Entre em contato com o suporte técnico!");
 
@@ -174,7 +182,7 @@ TEST_F(PrincipalAtualizacaoTest, NotDueStartsTheChain) {
         bool Assinado = true;             // its signature is over its bytes
         bool ComAssinatura = true;        // a signature is on the server at all
     };
-    const Caso casos[] = {{"same version", QStringLiteral("1.0.0.0")},
+    const Caso casos[] = {{"same version", VersaoExecutavel()},
                           {"older version", QStringLiteral("0.9")},
                           {"empty ATUAL", QString()},
                           {"download failure", std::nullopt},
@@ -205,7 +213,7 @@ TEST_F(PrincipalAtualizacaoTest, NoUpdateAddressAsksNothing) {
 
 TEST_F(PrincipalAtualizacaoTest, DueUpdateRunsTheVerifiedUpdaterAndEnds) {
     Folder.Write(QStringLiteral("VersaoAtual.zip"), "sobra de uma atualização");
-    Oferece(QStringLiteral("1.0.0.1"));
+    Oferece(kSeguinte);
     PublicaPacote();
     Dialogs.ExpectBox(kPacoteDevido);
     Janela->timeAtualizacaoTimer();
@@ -255,7 +263,7 @@ TEST_F(PrincipalAtualizacaoTest, UpdateThatCannotBeTrustedStopsWithoutLogin) {
          },
          std::nullopt, "VersaoAtual"},
     };
-    Oferece(QStringLiteral("1.0.0.1"));
+    Oferece(kSeguinte);
     for (const Caso &c : casos) {
         c.Prepara();
         Dialogs.ExpectBox(kPacoteDevido);
@@ -276,7 +284,8 @@ TEST_F(PrincipalAtualizacaoTest, ManualUpdateAsksAndRunsTheUpdater) {
     gIPServidor = QStringLiteral("10.0.0.5:8080");
     Folder.Write(QStringLiteral("update.ini"), "[ZELIMO]\r\nATUAL=9.9\r\n");
     // UPDATE.INI is text in the ANSI code page, as every INI file of the system.
-    const QByteArray update = "[ZELIMO]\r\nATUAL=1.0.0.1\r\nDATA=10/12/2026\r\nCORRECAO=Corre\xe7\xe3o do caixa\r\n";
+    const QByteArray update = "[ZELIMO]\r\nATUAL=" + kSeguinte.toLatin1() +
+                              "\r\nDATA=10/12/2026\r\nCORRECAO=Corre\xe7\xe3o do caixa\r\n";
     Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), update, Assina(update));
     const QByteArray atualizador = "#!/bin/sh\nexit 0\n";
     Publica_(QStringLiteral("/suporte/zelimo/Atualizador"), atualizador, Assina(atualizador).toBase64());
@@ -310,8 +319,8 @@ TEST_F(PrincipalAtualizacaoTest, ManualUpdateErrorsReachTheErrorBox) {
     Dialogs.ExpectError(QStringLiteral("'' não é um valor inteiro válido"));
     Janela->dxBarLargeButton27->defaultAction()->trigger();
     // A badly signed updater is deleted and not run.
-    Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), "[ZELIMO]\r\nATUAL=1.0.0.1\r\n",
-             Assina("[ZELIMO]\r\nATUAL=1.0.0.1\r\n"));
+    const QByteArray seguinte = "[ZELIMO]\r\nATUAL=" + kSeguinte.toLatin1() + "\r\n";
+    Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), seguinte, Assina(seguinte));
     Folder.Write(QStringLiteral("Atualizador"), "#!/bin/sh\necho outro\n");
     Folder.Write(QStringLiteral("Atualizador.sig"), Assina("#!/bin/sh\n"));
     Dialogs.ExpectAnyBox(mrOk);

@@ -187,17 +187,11 @@ public:
     TLoteProdutos(TDmVarnel::TSincronizacao &s, const QString &sql)
         : FSincronizacao(s), FSql(sql), FTransacao(s.Caixa) {}
 
-    // Writes one product. A product the till refuses is reported and left out; the engine undoes a failed
-    // statement whole, so it keeps its old row and the rest of the batch stands.
-    bool Grava(int contador, const TPosicionais &valores) {
-        try {
-            FSincronizacao.Caixa->Executa(FSql, valores);
-        } catch (const EDatabaseError &e) {
-            ShowMessage(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ") + e.Message());
-            return false;
-        }
+    // Writes one product. A product the till refuses ends the pull like any other failure of the step: the
+    // engine undoes the failed statement, the open batch is rolled back, the committed batches stay.
+    void Grava(int contador, const TPosicionais &valores) {
+        FSincronizacao.Caixa->Executa(FSql, valores);
         FGravados << QString::number(contador);
-        return true;
     }
     bool Cheio() const { return FGravados.size() >= cLoteProdutos; }
 
@@ -357,9 +351,9 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                     duasCasas(c.Numero("perc_fcp")),
                     gIDEmpresa,
                 };
-                // The procedure cuts the texts to the columns; a product the till still refuses is reported
-                // and the pull goes on with the next one, leaving it unmarked on the server.
-                if (!lote->Grava(contador, valores)) continue;
+                // The procedure cuts the texts to the columns; a product the till still refuses ends the
+                // pull with the engine's words, unmarked on the server.
+                lote->Grava(contador, valores);
                 if (lote->Cheio()) {
                     leitura.Marca(lote->Fecha(confirmados));
                     lote.reset();

@@ -8,6 +8,7 @@
 #include "Win1252.h"
 
 #include <QFile>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -66,7 +67,7 @@ protected:
                        "select count(*) from produtos where descricao = 'ANTIGO' and preco_venda = 4"))
                 .toInt()};
     }
-    void ParaNoMeio(int falha);
+    void ParaNoMeio(int falha, bool recusaProduto = false);
 };
 
 TEST_F(PullProdutos, TaxCodeAndClassificationFromTheRate) {
@@ -126,9 +127,8 @@ TEST_F(PullProdutos, TaxCodeAndClassificationFromTheRate) {
     EXPECT_EQ(Campo(p, "EAN13"), QStringLiteral("78910001001034"));
 }
 
-TEST_F(PullProdutos, LongTextsAreCutAndARefusedProductIsReportedAndSkipped) {
+TEST_F(PullProdutos, LongTextsAreCut) {
     Produto(20, QString(80, QLatin1Char('N')), QStringLiteral("7891000100103"), 2, 3);
-    Produto(21, QStringLiteral("Жора"), QStringLiteral("7891000100104"), 2, 3);
     Produto(22, QStringLiteral("DEPOIS"), QStringLiteral("7891000100105"), 2, 3);
     Servidor(QStringLiteral("UPDATE produto SET referencia = repeat('R', 30), unidade = 'UNID', "
                             "codigo_ncm = '2202.10.0099' WHERE contador = 20"));
@@ -136,26 +136,36 @@ TEST_F(PullProdutos, LongTextsAreCutAndARefusedProductIsReportedAndSkipped) {
     Exec(QStringLiteral(
         "INSERT INTO produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, prod_componente, "
         "estoque) VALUES (22, 'ANTES', 'T', 'N', 'N', 'N', 12)"));
-    Dialogs.ExpectBox(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ")).Containing();
     Dm->SincronizaDadosCaixa(true, true);
-    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(Dialogs.Texts().isEmpty());
     ASSERT_TRUE(Dm->Dados_Produto(20));
     EXPECT_EQ(Campo(Dm->CdsProdutos, "DESCRICAO"), QString(50, QLatin1Char('N')));
     EXPECT_EQ(Campo(Dm->CdsProdutos, "REFERENCIA"), QString(20, QLatin1Char('R')));
     EXPECT_EQ(Campo(Dm->CdsProdutos, "UNIDADE"), QStringLiteral("UNI"));
     EXPECT_EQ(Campo(Dm->CdsProdutos, "CODIGO_NCM"), QStringLiteral("22021000"));
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from produtos where id = 21")).toInt(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select descricao from produtos where id = 22")).toString(),
               QStringLiteral("DEPOIS"));
     EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select estoque from produtos where id = 22")).toDouble(), 0);
-    EXPECT_EQ(
-        ScalarServidor(QStringLiteral("select sincronizado from produto where contador = 21")).toString(),
-        QStringLiteral("N"));
 }
 
-// A product whose write fails late in the product procedure (its stock row refused after the product row was
-// updated) keeps its whole old row; the products around it in the same till transaction are written.
-TEST_F(PullProdutos, AProductRefusedInsideABatchKeepsItsWholeOldRowAndTheOthersAreWritten) {
+// A product the till refuses (a name its character set cannot hold; a stock row refused after the product
+// row was updated) ends the pull with the engine's words and no box: the open batch goes back whole, so every
+// product keeps its old row, and none is marked on the server.
+TEST_F(PullProdutos, AProductTheTillRefusesEndsThePullAndItsBatchGoesBack) {
+    struct Caso {
+        const char *Nome;
+        std::function<void()> Recusa;
+    };
+    const Caso casos[] = {
+        {"name the till cannot hold",
+         [this] { Servidor(QStringLiteral("UPDATE produto SET nome = 'Жора' WHERE contador = 3")); }},
+        {"stock row refused",
+         [this] {
+             Exec(QStringLiteral("CREATE EXCEPTION E_ESTOQUE_RECUSADO 'estoque recusado'"));
+             Exec(QStringLiteral("CREATE TRIGGER ESTOQUE_RECUSA FOR ESTOQUE ACTIVE BEFORE INSERT AS BEGIN IF "
+                                 "(NEW.IDPRODUTO = 3) THEN EXCEPTION E_ESTOQUE_RECUSADO; END"));
+         }},
+    };
     for (int id = 1; id <= 5; ++id) {
         Exec(QStringLiteral(
                  "INSERT INTO produtos (id, descricao, ativo, edita_desc_zel, bens_consumo, "
@@ -164,36 +174,27 @@ TEST_F(PullProdutos, AProductRefusedInsideABatchKeepsItsWholeOldRowAndTheOthersA
                  .arg(id));
         Produto(id, QStringLiteral("NOVO %1").arg(id), QStringLiteral("789100010000%1").arg(id), 2, 10);
     }
-    Exec(QStringLiteral("CREATE EXCEPTION E_ESTOQUE_RECUSADO 'estoque recusado'"));
-    Exec(QStringLiteral("CREATE TRIGGER ESTOQUE_RECUSA FOR ESTOQUE ACTIVE BEFORE INSERT AS BEGIN IF "
-                        "(NEW.IDPRODUTO = 3) THEN EXCEPTION E_ESTOQUE_RECUSADO; END"));
-    Dialogs.ExpectBox(QStringLiteral("Falha ao gravar no PDV. Informe ao suporte: ")).Containing();
-    Dm->SincronizaDadosCaixa(true, true);
-    Dialogs.VerifyAllShown();
-    for (int id = 1; id <= 5; ++id) {
-        SCOPED_TRACE(id);
-        const bool recusado = id == 3;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        c.Recusa();
+        EXPECT_THROW(Dm->SincronizaDadosCaixa(true, true), EDatabaseError);
+        EXPECT_TRUE(Dialogs.Texts().isEmpty()) << "the caller's error box tells it, once";
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from produtos where descricao = 'ANTIGO' and "
+                                        "preco_venda = 4 and ean13 = '111'"))
+                      .toInt(),
+                  5);
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from estoque")).toInt(), 0);
         EXPECT_EQ(
-            Scalar(QStringLiteral("select descricao || '|' || cast(preco_venda as numeric(9, 2)) || '|' || "
-                                  "ean13 from produtos "
-                                  "where id = %1")
-                       .arg(id))
-                .toString(),
-            recusado ? QStringLiteral("ANTIGO|4.00|111")
-                     : QStringLiteral("NOVO %1|10.00|789100010000%1").arg(id));
-        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from estoque where idproduto = %1").arg(id)).toInt(),
-                  recusado ? 0 : 1);
-        EXPECT_EQ(
-            ScalarServidor(QStringLiteral("select sincronizado from produto where contador = %1").arg(id))
-                .toString(),
-            recusado ? QStringLiteral("N") : QStringLiteral("S"));
+            ScalarServidor(QStringLiteral("select count(*) from produto where sincronizado = 'S'")).toInt(),
+            0);
+        Servidor(QStringLiteral("UPDATE produto SET nome = 'NOVO 3' WHERE contador = 3"));
     }
 }
 
 // A pull that ends midway (here: the classification of a new rate refused at product falha) keeps the batches
 // committed before it and loses the open one: every product is wholly old or wholly new, the new ones are the
 // first codes, and exactly those are marked on the server.
-void PullProdutos::ParaNoMeio(int falha) {
+void PullProdutos::ParaNoMeio(int falha, bool recusaProduto) {
     constexpr int cProdutos = 4200;
     ProdutosAntigos(cProdutos);
     Servidor(
@@ -209,6 +210,13 @@ void PullProdutos::ParaNoMeio(int falha) {
     Exec(QStringLiteral(
         "CREATE TRIGGER CLASSIFICACAO_RECUSA FOR PRODUTOS_CLASSIFICACAO ACTIVE BEFORE INSERT AS "
         "BEGIN IF (NEW.ALIQUOTA = 25) THEN EXCEPTION E_CLASSIFICACAO_RECUSADA; END"));
+    if (recusaProduto) {
+        // The product itself refused by the till instead, with the usual rate.
+        Servidor(QStringLiteral("UPDATE produto SET cod_aliquota = 2 WHERE contador = %1").arg(falha));
+        Exec(QStringLiteral("CREATE TRIGGER PRODUTO_RECUSA FOR PRODUTOS ACTIVE BEFORE UPDATE AS BEGIN IF "
+                            "(NEW.ID = %1) THEN EXCEPTION E_CLASSIFICACAO_RECUSADA; END")
+                 .arg(falha));
+    }
     EXPECT_THROW(Dm->SincronizaDadosCaixa(true, true), std::exception);
 
     const auto [novos, antigos] = NovosEAntigos();
@@ -224,6 +232,11 @@ void PullProdutos::ParaNoMeio(int falha) {
                                       "where sincronizado = 'S'"))
             .toString(),
         QStringLiteral("%1/%1").arg(novos));
+}
+
+// Stopped by a product the till refuses, in the second batch: the first batch stays committed and marked.
+TEST_F(PullProdutos, AProductTheTillRefusesInALaterBatchKeepsTheBatchesCommittedBefore) {
+    ParaNoMeio(2600, true);
 }
 
 // Stopped in the last piece of the read (the products come in pieces of 1,000 and are committed 2,000 at a

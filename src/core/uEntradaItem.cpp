@@ -6,7 +6,10 @@
 #include <cmath>
 
 bool QuantidadeValida(double quantidade) {
-    return std::isfinite(quantidade) && quantidade > 0 && quantidade <= cQuantidadeMaxima;
+    if (!std::isfinite(quantidade) || quantidade <= 0 || quantidade > 2 * cQuantidadeMaxima) return false;
+    // The line keeps three places: what rounds to 0,000 (or past the largest) is no quantity.
+    const double mantida = ArredondaABNT(3, quantidade);
+    return mantida > 0 && mantida <= cQuantidadeMaxima;
 }
 
 const QString &MsgQuantidadeInvalida() {
@@ -42,6 +45,10 @@ TEntradaItem LeEntradaItem(const QString &entrada, double pesoPendente, const TB
         }
         r.Quantidade = TextoQuantidade(digitada);
         r.Codigo = entrada.mid(p + 1);
+    } else if (pesoPendente > 0 && !QuantidadeValida(pesoPendente)) {
+        // The weight is the quantity: one that rounds to nothing is refused as a typed one is.
+        r.Falha = MsgQuantidadeInvalida();
+        return r;
     }
 
     const QString numeros = SomenteNumeros(r.Codigo);
@@ -66,4 +73,30 @@ bool QuantidadeEmbutida(const TEntradaItem &entrada, double precoVenda, QString 
     }
     quantidade = FormatFloat(QStringLiteral("0.000"), q);
     return true;
+}
+
+namespace {
+
+// A numeric field of the order file: its digits alone (every other character left out).
+QString DigitosArquivo(const QString &linha, int posicao, int tamanho) {
+    return SomenteNumeros(linha.mid(posicao - 1, tamanho));
+}
+
+} // namespace
+
+TLinhaArquivoZelimo LeLinhaArquivoZelimo(const QString &linha) {
+    TLinhaArquivoZelimo r;
+    if (linha.startsWith(QLatin1Char('0'))) {
+        r.Tipo = TLinhaArquivoZelimo::Cabecalho;
+        r.Cliente = StrToInt(DigitosArquivo(linha, 17, 10));
+        r.NumeroDoc = linha.mid(9, 7);
+    } else if (linha.startsWith(QLatin1Char('1'))) {
+        r.Tipo = TLinhaArquivoZelimo::Item;
+        r.Produto = StrToInt(DigitosArquivo(linha, 5, 3));
+        r.Quantidade = double(StrToInt(DigitosArquivo(linha, 68, 3)));
+        if (!QuantidadeValida(r.Quantidade)) throw EConvertError(MsgQuantidadeInvalida());
+        r.Valor = double(StrToInt64(DigitosArquivo(linha, 71, 11)));
+        r.ValorTotal = double(StrToInt64(DigitosArquivo(linha, 97, 11)));
+    }
+    return r;
 }

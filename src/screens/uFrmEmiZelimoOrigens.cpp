@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "Paths.h"
 #include "uDmVarnel.h"
+#include "uEntradaItem.h"
 #include "uFrmAbreComanda.h"
 #include "uFrmAltItemZelimo.h"
 #include "uFrmCupomAbastecimento.h"
@@ -33,14 +34,6 @@ using namespace EmiZelimoDados;
 namespace {
 
 const QString cNaoImprime = QStringLiteral("Este zelimo não pode ser impresso!!!");
-
-// A numeric field of the order file: every non-digit left out; nothing left is the conversion error.
-double NumeroArquivo(const QString &linha, int posicao, int tamanho) {
-    QString digitos;
-    for (const QChar ch : linha.mid(posicao - 1, tamanho))
-        if (ch.isDigit()) digitos += ch;
-    return StrToInt64(digitos);
-}
 
 } // namespace
 
@@ -243,6 +236,35 @@ void TFrmEmiZelimo::CarregaZelimo(int ID) {
 
 // ---- Order import file ------------------------------------------------------------------------------------
 
+namespace {
+
+// The lines of the order file the import takes, read whole before anything is written: a line that does not
+// read raises its conversion error here and the file is left as it was. The reading stops at a header whose
+// customer is not in the register (clienteAusente); other kinds of line and items before a header are left out.
+QList<TLinhaArquivoZelimo> LeArquivoZelimo(const QList<QByteArray> &linhas, bool &clienteAusente) {
+    QList<TLinhaArquivoZelimo> lidas;
+    clienteAusente = false;
+    bool cabecalho = false;
+    for (QByteArray bytes : linhas) {
+        if (bytes.endsWith('\r')) bytes.chop(1);
+        const QString texto = FromAnsi(bytes);
+        const bool tomada = texto.startsWith(QLatin1Char('0')) || (cabecalho && texto.startsWith(QLatin1Char('1')));
+        if (!tomada) continue;
+        const TLinhaArquivoZelimo linha = LeLinhaArquivoZelimo(texto);
+        if (linha.Tipo == TLinhaArquivoZelimo::Cabecalho) {
+            if (!DmVarnel->Dados_Contato(linha.Cliente)) {
+                clienteAusente = true;
+                break;
+            }
+            cabecalho = true;
+        }
+        lidas.append(linha);
+    }
+    return lidas;
+}
+
+} // namespace
+
 void TFrmEmiZelimo::Importarzelimodoarquivo1Click() {
     const QString arquivo =
         OpenDialog1 ? OpenDialog1()
@@ -253,58 +275,55 @@ void TFrmEmiZelimo::Importarzelimodoarquivo1Click() {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo ") + arquivo);
-    const QList<QByteArray> linhas = f.readAll().split('\n');
+    const QList<QByteArray> conteudo = f.readAll().split('\n');
     f.close();
+    bool clienteAusente = false;
+    const QList<TLinhaArquivoZelimo> linhas = LeArquivoZelimo(conteudo, clienteAusente);
     bool cabecalho = false;
-    for (QByteArray bytes : linhas) {
-        if (bytes.endsWith('\r')) bytes.chop(1);
-        const QString linha = FromAnsi(bytes);
-        if (linha.startsWith(QLatin1Char('0'))) {
-            const int cliente = int(NumeroArquivo(linha, 17, 10));
-            if (!dm.Dados_Contato(cliente)) {
-                MessageDlg(QStringLiteral("Cliente não localizado no cadastro. Verifique!"), mtInformation,
-                           mbOK);
-                break;
-            }
+    for (const TLinhaArquivoZelimo &linha : linhas) {
+        if (linha.Tipo == TLinhaArquivoZelimo::Cabecalho) {
+            dm.Dados_Contato(linha.Cliente);
             TClientDataSet *z = dm.CdsZelimos;
             dm.Dados_Zelimo(0, 0);
             z->Append();
             dm.PreencheDadosCliente(0);
-            Campo(z, "NUMERO_DOC")->SetAsString(linha.mid(9, 7));
-            if (!GravaTransacao(z)) break;
+            Campo(z, "NUMERO_DOC")->SetAsString(linha.NumeroDoc);
+            if (!GravaTransacao(z)) {
+                clienteAusente = false;
+                break;
+            }
             dm.Dados_ZelimoItens(Campo(z, "ID")->AsInteger());
             cabecalho = true;
-        } else if (linha.startsWith(QLatin1Char('1')) && cabecalho) {
-            if (!dm.Dados_Produto(int(NumeroArquivo(linha, 5, 3)))) continue;
-            dm.Dados_NCM(Campo(dm.CdsProdutos, "CODIGO_NCM")->AsString(),
-                         Campo(dm.CdsProdutos, "EXCECAO_NCM")->AsInteger());
-            const double quant = NumeroArquivo(linha, 68, 3);
-            const double valor = NumeroArquivo(linha, 71, 11);
-            const double total = NumeroArquivo(linha, 97, 11);
-            // The line, its values from the file and the zelimo's tax burden commit together. A line refused
-            // at any of them is left out whole; it never lands on the line before it.
-            const int idZelimo = Campo(dm.CdsZelimos, "ID")->AsInteger();
-            TTransacao transacao;
-            TClientDataSet *itens = dm.CdsZelimoItens;
-            bool gravada = dm.InsereItemCupom(quant, 0, 0, 0);
-            if (gravada) {
-                if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm.sNumItem)) itens->Last();
-                itens->Edit();
-                Campo(itens, "VALOR")->SetAsFloat(valor);
-                Campo(itens, "VALOR_TOTAL")->SetAsFloat(total);
-                gravada = GravaNaTransacao(itens) && dm.SomaCargaTributariaItem();
-            }
-            if (!gravada) {
-                transacao.Desfaz();
-                dm.Dados_Zelimo(idZelimo, 0);
-                dm.Dados_ZelimoItens(idZelimo);
-                continue;
-            }
-            transacao.Confirma();
-            PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
-            AtualizaTotais();
+            continue;
         }
+        if (!dm.Dados_Produto(linha.Produto)) continue;
+        dm.Dados_NCM(Campo(dm.CdsProdutos, "CODIGO_NCM")->AsString(),
+                     Campo(dm.CdsProdutos, "EXCECAO_NCM")->AsInteger());
+        // The line, its values from the file and the zelimo's tax burden commit together. A line refused
+        // at any of them is left out whole; it never lands on the line before it.
+        const int idZelimo = Campo(dm.CdsZelimos, "ID")->AsInteger();
+        TTransacao transacao;
+        TClientDataSet *itens = dm.CdsZelimoItens;
+        bool gravada = dm.InsereItemCupom(linha.Quantidade, 0, 0, 0);
+        if (gravada) {
+            if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm.sNumItem)) itens->Last();
+            itens->Edit();
+            Campo(itens, "VALOR")->SetAsFloat(linha.Valor);
+            Campo(itens, "VALOR_TOTAL")->SetAsFloat(linha.ValorTotal);
+            gravada = GravaNaTransacao(itens) && dm.SomaCargaTributariaItem();
+        }
+        if (!gravada) {
+            transacao.Desfaz();
+            dm.Dados_Zelimo(idZelimo, 0);
+            dm.Dados_ZelimoItens(idZelimo);
+            continue;
+        }
+        transacao.Confirma();
+        PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
+        AtualizaTotais();
     }
+    if (clienteAusente)
+        MessageDlg(QStringLiteral("Cliente não localizado no cadastro. Verifique!"), mtInformation, mbOK);
     ContaItens();
     if (cabecalho) {
         Sleep(500);

@@ -218,33 +218,107 @@ QByteArray ItemImportacao(const char *produto, const char *quant, const char *un
     return l;
 }
 
+// The file's lines as it is chosen, each case on its own: what the zelimo on the screen holds, how many
+// zelimos the import wrote, what the operator is told and whether the file is gone. A line that does not
+// read ends the import before anything of the file is written, and the file stays.
 TEST_F(OrigensTest, TheOrderImportFile) {
     const auto cabecalho = CabecalhoImportacao;
     const auto item = ItemImportacao;
+    const QByteArray bom = item("001", "002", "00000001250", "00000002500");
     struct TCaso {
         const char *Caso;
         QList<QByteArray> Linhas;
         bool Apagado;
         QStringList Itens;
+        int Zelimos;
         const char *Aviso;
     };
     const TCaso casos[] = {
         {"taken, an unknown product skipped, an item before the header ignored",
-         {item("001", "001", "00000000500", "00000000500"), cabecalho("DOC0001", "0000000001"),
-          item("001", "002", "00000001250", "00000002500"), item("099", "001", "00000000100", "00000000100"),
-          QByteArray("9 ignored line")},
+         {item("001", "001", "00000000500", "00000000500"), cabecalho("DOC0001", "0000000001"), bom,
+          item("099", "001", "00000000100", "00000000100"), QByteArray("9 ignored line")},
          true,
          {U("1:2,000")},
+         1,
+         nullptr},
+        {"digits among other characters are the field's number",
+         {cabecalho("DOC0001", "  cli   01"), item("1 x", "a2b", "00000012x50", "00000002500")},
+         true,
+         {U("1:2,000")},
+         1,
+         nullptr},
+        {"an item before the header that does not read is left out with it",
+         {item("   ", "   ", "", ""), QByteArray("1"), cabecalho("DOC0001", "0000000001"), bom},
+         true,
+         {U("1:2,000")},
+         1,
          nullptr},
         {"the customer is not in the register",
          {cabecalho("DOC0002", "0000000077"), item("001", "001", "00000000500", "00000000500")},
          false,
          {},
+         0,
          "Cliente não localizado no cadastro. Verifique!"},
+        {"a second header's customer is missing: the first one's zelimo stands, the rest is not read",
+         {cabecalho("DOC0001", "0000000001"), bom, cabecalho("DOC0002", "0000000077"), QByteArray("1   ABC")},
+         true,
+         {U("1:2,000")},
+         1,
+         "Cliente não localizado no cadastro. Verifique!"},
+        {"a blank customer field",
+         {cabecalho("DOC0003", "          "), bom},
+         false,
+         {},
+         0,
+         "'' não é um valor inteiro válido"},
+        {"a customer id beyond what an id holds",
+         {cabecalho("DOC0003", "9999999999"), bom},
+         false,
+         {},
+         0,
+         "'9999999999' não é um valor inteiro válido"},
+        {"a short header: the customer field cut off",
+         {QByteArray("0        DOC0003"), bom},
+         false,
+         {},
+         0,
+         "'' não é um valor inteiro válido"},
+        {"a blank quantity after a good line",
+         {cabecalho("DOC0003", "0000000001"), bom, item("001", "   ", "00000001250", "00000001250")},
+         false,
+         {},
+         0,
+         "'' não é um valor inteiro válido"},
+        {"a non-numeric product",
+         {cabecalho("DOC0003", "0000000001"), bom, item("ABC", "001", "00000001250", "00000001250")},
+         false,
+         {},
+         0,
+         "'' não é um valor inteiro válido"},
+        {"a short item line: the total cut off",
+         {cabecalho("DOC0003", "0000000001"), bom, item("001", "001", "00000001250", "").left(90)},
+         false,
+         {},
+         0,
+         "'' não é um valor inteiro válido"},
+        {"a blank unit value",
+         {cabecalho("DOC0003", "0000000001"), bom, item("001", "001", "           ", "00000001250")},
+         false,
+         {},
+         0,
+         "'' não é um valor inteiro válido"},
+        {"a quantity of zero",
+         {cabecalho("DOC0003", "0000000001"), bom, item("001", "000", "00000001250", "00000000000")},
+         false,
+         {},
+         0,
+         "Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!"},
     };
     int n = 0;
     for (const TCaso &c : casos) {
         SCOPED_TRACE(c.Caso);
+        const int antes = Scalar(U("select count(*) from zelimo")).toInt();
+        const int itensAntes = Scalar(U("select count(*) from zelimo_itens")).toInt();
         const QString arquivo = Pasta.filePath(QStringLiteral("pedido%1.txt").arg(++n));
         QFile f(arquivo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -255,7 +329,12 @@ TEST_F(OrigensTest, TheOrderImportFile) {
         Tela->MnuImportarZelimo->trigger();
         Dialogs.VerifyAllShown();
         EXPECT_EQ(QFile::exists(arquivo), !c.Apagado);
-        if (c.Itens.isEmpty()) continue;
+        EXPECT_EQ(Scalar(U("select count(*) from zelimo")).toInt() - antes, c.Zelimos);
+        if (c.Itens.isEmpty()) {
+            EXPECT_EQ(Scalar(U("select count(*) from zelimo_itens")).toInt(), itensAntes);
+            EXPECT_EQ(IDZelimo(), 0);
+            continue;
+        }
         EXPECT_EQ(ItensGravados(), c.Itens);
         // The unit value as the file holds it, without a decimal point.
         EXPECT_EQ(Scalar(QStringLiteral("select valor from zelimo_itens where idzelimo = %1").arg(IDZelimo()))
@@ -264,17 +343,6 @@ TEST_F(OrigensTest, TheOrderImportFile) {
         EXPECT_EQ(Dm->CdsZelimos->FieldByName(U("NUMERO_DOC"))->AsString(), U("DOC0001"));
         Dm->Dados_Zelimo(0, 0);
     }
-    // A numeric field without digits: the conversion error ends the import and the file stays.
-    const QString ruim = Pasta.filePath(QStringLiteral("ruim.txt"));
-    QFile f(ruim);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(cabecalho("DOC0003", "ABCDEFGHIJ"));
-    f.close();
-    Tela->OpenDialog1 = [ruim] { return ruim; };
-    Dialogs.ExpectAnyBox();
-    Tela->MnuImportarZelimo->trigger();
-    Dialogs.VerifyAllShown();
-    EXPECT_TRUE(QFile::exists(ruim));
 }
 
 // A line whose tax burden the till refuses is left out whole: its item goes back with it, and the lines

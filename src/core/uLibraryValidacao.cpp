@@ -16,7 +16,8 @@ using TPeso = int (*)(int i);
 // The two check digits over the characters before the last two, separators skipped, the i-th digit taken
 // (from 1) weighted by the rule of its sum; the second sum also counts the first check digit twice.
 bool ConfereDigitos(const QString &texto, TPeso peso1, TPeso peso2) {
-    int soma1 = 0, soma2 = 0, i = 0;
+    int soma1 = 0, soma2 = 0, i = 0, primeiro = -1;
+    bool repetido = true;
     for (int pos = 0; pos < texto.size() - 2; ++pos) {
         const QChar ch = texto.at(pos);
         if (ch == QLatin1Char('/') || ch == QLatin1Char('-') || ch == QLatin1Char('.')) continue;
@@ -24,10 +25,16 @@ bool ConfereDigitos(const QString &texto, TPeso peso1, TPeso peso2) {
         ++i;
         soma1 += digito * peso1(i);
         soma2 += digito * peso2(i);
+        if (primeiro < 0) primeiro = digito;
+        repetido = repetido && digito == primeiro;
     }
     const int dv1 = DigitoModulo11(soma1);
     const int dv2 = DigitoModulo11(soma2 + 2 * dv1);
-    return QString::number(dv1) + QString::number(dv2) == texto.right(2);
+    const QString digitos = QString::number(dv1) + QString::number(dv2);
+    // One digit repeated throughout ("111.111.111-11", "00000000000000") passes the sums but is no number
+    // the Receita gives out.
+    if (repetido && digitos == QString(2, QChar(u'0' + primeiro))) return false;
+    return digitos == texto.right(2);
 }
 
 bool SoDigitos(const QString &texto) {

@@ -171,7 +171,12 @@ TEST(LibraryValidacao, TaxNumbersWithAndWithoutSeparators) {
     const TCaso casos[] = {
         {"11.222.333/0001-81", ValidaCNPJ, true},    {"11222333000181", ValidaCNPJ, true},
         {"11.222.333/0001-82", ValidaCNPJ, false},   {"11222333000182", ValidaCNPJ, false},
-        {"11.222.333/0001-8-", ValidaCNPJ, false},   {"00.000.000/0000-00", ValidaCNPJ, true},
+        {"11.222.333/0001-8-", ValidaCNPJ, false},   {"00.000.000/0000-00", ValidaCNPJ, false},
+        {"00000000000000", ValidaCNPJ, false},       {"11.111.111/1111-11", ValidaCNPJ, false},
+        {"99999999999999", ValidaCNPJ, false},       {"111.111.111-11", ValidaCPF, false},
+        {"11111111111", ValidaCPF, false},           {"000.000.000-00", ValidaCPF, false},
+        {"99999999999", ValidaCPF, false},           {"00000000191", ValidaCPF, true},
+        {"00.000.000/0001-91", ValidaCNPJ, true},
         {"529.982.247-25", ValidaCPF, true},         {"52998224725", ValidaCPF, true},
         {"529.982.247-24", ValidaCPF, false},        {"5299822472-", ValidaCPF, false},
         {"52998224725", ValidaCPFNumeros, true},     {"52998224724", ValidaCPFNumeros, false},
@@ -181,8 +186,11 @@ TEST(LibraryValidacao, TaxNumbersWithAndWithoutSeparators) {
     };
     for (const TCaso &c : casos)
         EXPECT_EQ(c.Rotina(S(c.Texto)), c.Esperado) << c.Texto;
-    // The arithmetic alone accepts eleven equal digits.
-    EXPECT_TRUE(ValidaCPF(S("11111111111")));
+    // Every repeated digit passes the sums (the CNPJ's with 0 only); none is a number the Receita gives.
+    for (char d = '0'; d <= '9'; ++d) {
+        EXPECT_FALSE(ValidaCPF(QString(11, QLatin1Char(d)))) << d;
+        EXPECT_FALSE(ValidaCNPJ(QString(14, QLatin1Char(d)))) << d;
+    }
     // Letters and other separators are not digits: the conversion error reaches the caller.
     EXPECT_THROW(ValidaCNPJ(S("11 222 333 0001 81")), EConvertError);
     EXPECT_THROW(ValidaCPF(S("529a982.247-25")), EConvertError);

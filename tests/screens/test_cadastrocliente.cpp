@@ -67,6 +67,8 @@ TEST_F(CadastroClienteTest, DocumentRulesOnConfirm) {
         {"11144477736", "O CPF informado é inválido. Verifique!!!"},
         {"111444777350", "O Número do CPF/CNPJ informado é inválido. Verifique!!!"},
         {"11222333000182", "O CNPJ informado é inválido. Verifique!!!"},
+        {"111.111.111-11", "O CPF informado é inválido. Verifique!!!"},
+        {"00000000000000", "O CNPJ informado é inválido. Verifique!!!"},
         {"11222333000181", "O Número do CPF/CNPJ informado já existe no cadastro. Verifique!!!"},
         {"11.222.333/0001-81", "O Número do CPF/CNPJ informado já existe no cadastro. Verifique!!!"},
         {"111.444.777-35", nullptr},

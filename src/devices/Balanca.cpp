@@ -4,6 +4,7 @@
 #include "uEntradaItem.h"
 #include "uLibrary.h"
 
+#include <cmath>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -56,9 +57,10 @@ double QuadroTexto(const QByteArray &buf, bool &completo) {
     const auto m = peso.match(linha);
     if (!m.hasMatch()) return TBalanca::cSemPeso;
     if (!m.captured(1).isEmpty()) return TBalanca::cNegativo;
-    // A weight no item line can hold is no reading (a garbled frame, or digits without end).
+    // A weight no item line can hold is no reading (a garbled frame, or digits without end); one that rounds
+    // to nothing at three places is a reading, and the item entry refuses it as a quantity.
     const double lido = (m.captured(2) + QLatin1Char('.') + m.captured(3)).toDouble();
-    return QuantidadeValida(lido) ? lido : TBalanca::cSemPeso;
+    return std::isfinite(lido) && lido <= cQuantidadeMaxima ? lido : TBalanca::cSemPeso;
 }
 
 } // namespace

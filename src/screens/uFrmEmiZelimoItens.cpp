@@ -155,9 +155,11 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
             ActLePesoBalancaExecute();
             // No weight: the scale command said why; no item.
             if (!(pPesoBalanca > 0)) return incluido = true; // the zelimo waits for the weight
-            quantidade = TextoQuantidade(pPesoBalanca);
+            const double pesado = pPesoBalanca;
             Panels[2]->clear();
             pPesoBalanca = 0;
+            if (!QuantidadeValida(pesado)) return falha(MsgQuantidadeInvalida());
+            quantidade = TextoQuantidade(pesado);
         }
 
         MostraImagemProduto(codProduto);

@@ -39,12 +39,21 @@ TEST(EntradaItem, TypedAndScannedEntries) {
         {"100000x77", 0, 0, "", "", "1", false, 0, cInvalida},
         {"0x77", 0, 0, "", "", "1", false, 0, cInvalida},
         {"999999999999999x77", 0, 0, "", "", "1", false, 0, cInvalida},
+        // Above zero but nothing at three places (a dropped 5 after an even 0 goes down), or past the largest
+        // once rounded: the quantity's own refusal.
+        {"0,0004x77", 0, 0, "", "", "1", false, 0, cInvalida},
+        {"0,0005x77", 0, 0, "", "", "1", false, 0, cInvalida},
+        {"0,00051x77", 0, 0, "", "0000000000077", "0,001", false, 0, ""},
+        {"99999,9995x77", 0, 0, "", "", "1", false, 0, cInvalida},
         // "3x" alone: a code of zeros with no digits to refuse it; the product search says it is not there.
         {"3x", 0, 0, "", "0000000000000", "3,000", false, 0, ""},
         {"2x0000", 0, 0, "", "", "3", false, 0, "O código indicado é inválido!"},
         // A weight read before the code is the quantity, unless one is typed.
         {"77", 1.2345, 0, "", "0000000000077", "1,234", false, 0, ""},
         {"2x77", 1.5, 0, "", "0000000000077", "2,000", false, 0, ""},
+        {"77", 0.0004, 0, "", "", "1", false, 0, cInvalida},
+        {"77", 0.0006, 0, "", "0000000000077", "0,001", false, 0, ""},
+        {"2x77", 0.0004, 0, "", "0000000000077", "2,000", false, 0, ""},
         // Scale labels: the prefix, five digits of product, the value in cents (9,50), a check digit.
         {"2456780009504", 0, 5, "2", "0000000045678", "1", true, 9.50, ""},
         {"2456700009504", 0, 4, "2", "0000000004567", "1", true, 9.50, ""},

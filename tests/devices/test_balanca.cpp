@@ -109,6 +109,8 @@ TEST_F(ScaleTest, AnswersTable) {
         // A weight no item line can hold is no reading, however many digits the frame carries.
         {"Urano weight past any line", 3, {}, {{0ms, "PESO: 99999999999999999999,0\r\n"}}, 0},
         {"Urano endless digits", 3, {}, {{0ms, "PESO: " + QByteArray(400, '9') + ",0\r\n"}}, 0},
+        // Below half a gram: a reading all the same; the item entry refuses it as a quantity.
+        {"Urano weight that rounds to nothing", 3, {}, {{0ms, "PESO: 0,0004 kg\r\n"}}, 0.0004},
         {"answer after 2.5 s", 1, {}, {{2500ms, stx + "01234" + etx}}, 0},
         {"no answer", 1, {}, {}, 0},
     };

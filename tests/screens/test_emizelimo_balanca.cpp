@@ -125,6 +125,25 @@ TEST_F(EmiZelimoBalancaTest, WeightReadByF11IsTheNextItemsQuantityOnce) {
     EXPECT_EQ(Balanca.Pedidos(), 1);
 }
 
+// A weight above zero that rounds to 0,000 is refused as a quantity, whether read by F11 before the code or
+// by the weighed product itself; no line is written and the weight is not kept for the next entry.
+TEST_F(EmiZelimoBalancaTest, AWeightThatRoundsToNothingIsAnInvalidQuantity) {
+    Dm->PAFECF->gModeloBal = 3; // Urano: the weight as text, with more places than a line keeps
+    Balanca.Peso("PESO: 0,0004 kg");
+    const QString invalida = U("Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!");
+    Tela->ActLePesoBalancaExecute();
+    ASSERT_DOUBLE_EQ(Tela->pPesoBalanca, 0.0004);
+    for (const char *codigo : {"77", "66", "0,0004x77"}) {
+        SCOPED_TRACE(codigo);
+        Digita(U(codigo));
+        QString mensagem;
+        EXPECT_FALSE(Entrada(mensagem));
+        EXPECT_EQ(mensagem, invalida);
+        EXPECT_TRUE(ItensGravados().isEmpty());
+        EXPECT_EQ(Tela->pPesoBalanca, 0);
+    }
+}
+
 TEST_F(EmiZelimoBalancaTest, ASilentScaleAddsNothing) {
     Dialogs.ExpectBox(U("Erro ao capturar peso da balança. Verifique!")).WithIcon(mtError);
     Digita(U("66"));

@@ -282,9 +282,13 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
         } catch (const std::exception &e) {
             // The sale stays unsent and the server holds nothing of it; the next sale follows.
             const QString texto = TextoFalha(e);
-            ShowMessage(chaveTomada > 0 ? texto
-                                        : QStringLiteral("Houve uma falha ao sincronizar a venda ") +
-                                              IntToStr(id) + QStringLiteral(". ") + texto);
+            const auto *etapa = dynamic_cast<const EFalhaEtapaVenda *>(&e);
+            if (etapa && etapa->Aviso)
+                Aviso(QStringLiteral("Atenção"), texto);
+            else
+                ShowMessage(chaveTomada > 0 || etapa ? texto
+                                                     : QStringLiteral("Houve uma falha ao sincronizar a venda ") +
+                                                           IntToStr(id) + QStringLiteral(". ") + texto);
             RegistraFalhaVenda(s, ecf, id, data, texto);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "DB.h"
 #include "SqlExpr.h"
 #include "uLibrary.h"
+#include "uSincEnvio.h"
 #include "uSincServidor.h"
 
 #include <algorithm>
@@ -453,6 +454,52 @@ int TChavesGerador::Toma(TSQLConnection *s) {
     return chave;
 }
 
+namespace {
+
+// Runs one step of a sale's push; a failure reaches the caller as the step's text followed by the error's.
+template <class F> void Etapa(const QString &texto, F &&passo) {
+    try {
+        passo();
+    } catch (const EFalhaEtapaVenda &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw EFalhaEtapaVenda(texto + TextoFalha(e));
+    }
+}
+
+// The items of a sale; a refused item is also written to the error log, as the back office's support reads it.
+void ItensVenda(TSQLConnection *s, int chaveVenda, const std::vector<TVendaLocal::TItem> &itens,
+                TProdutosServidor *produtos, TChavesGerador *chaves) {
+    try {
+        GravaItensVendaServidor(s, chaveVenda, itens, produtos, chaves);
+    } catch (const EDatabaseError &e) {
+        Registra(QStringLiteral("DataModulo"), QStringLiteral("Itens Cupom Retaguarda"),
+                 QStringLiteral("Exceção 6:  ") + e.Message());
+        throw;
+    }
+}
+
+// The update of a sale the server holds closed: a refusal of the server's is a warning to the operator, any
+// other failure a support case; what follows the update is the push's own guard.
+void AtualizaVendaFechada(TSQLConnection *s, int chave, const TDataSet *z, const TValores &valores) {
+    Etapa(QStringLiteral("Houve uma falha ao atualizar essa venda já gravada. "), [&] {
+        try {
+            AtualizaVendaServidor(s, chave, z, valores);
+        } catch (const EDatabaseError &e) {
+            throw EFalhaEtapaVenda(
+                QStringLiteral("Houve uma falha ao tentar sincronizar os cupons de venda. Falha: ") + e.Message(),
+                true);
+        } catch (const EFalhaEtapaVenda &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw EFalhaEtapaVenda(QStringLiteral("Falha na atualização de cupons retaguarda. Informe ao suporte: ") +
+                                   TextoFalha(e));
+        }
+    });
+}
+
+} // namespace
+
 TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal &local, int chaveFluxo,
                          int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
                          TProdutosServidor *produtos, TChavesEnvio *chaves) {
@@ -479,12 +526,14 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
         GravaVendaServidor(s, r.Chave, valores);
         const double prazo = ValorDe(valores, "REC_OUTROS").toDouble();
         if (prazo != 0 && Int(z, "IDCLIENTE") != clientePadrao && chaveFluxo > 0)
-            GravaContaCorrente(s, Dt(z, "DATA_ZELIMO"), chaveFluxo, prazo, r.Chave, QStringLiteral("D"),
-                               Int(z, "IDCLIENTE"));
+            Etapa(QStringLiteral("Exceção 5: "), [&] {
+                GravaContaCorrente(s, Dt(z, "DATA_ZELIMO"), chaveFluxo, prazo, r.Chave, QStringLiteral("D"),
+                                   Int(z, "IDCLIENTE"));
+            });
         ContraVale(s, z, local, r.Chave);
         if (!local.Itens.empty()) {
             if (completo) TriggersItens(s, false);
-            GravaItensVendaServidor(s, r.Chave, local.Itens, produtos, itens);
+            ItensVenda(s, r.Chave, local.Itens, produtos, itens);
             if (completo) TriggersItens(s, true);
             r.Itens = true;
         }
@@ -497,16 +546,23 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
         if (completo && fechada && chaveFluxo == 0) {
             // On the server already, closed, and no session copy to tie it to: nothing more is sent.
         } else {
-            if (completo && fechada) AtualizaVendaServidor(s, r.Chave, z, valores);
+            if (completo && fechada) AtualizaVendaFechada(s, r.Chave, z, valores);
             if (!local.Itens.empty()) {
-                if (completo) {
-                    TriggersItens(s, false);
-                    ApagaItens(s, r.Chave);
-                    TriggersItens(s, true);
-                } else {
-                    ApagaItens(s, r.Chave);
-                }
-                GravaItensVendaServidor(s, r.Chave, local.Itens, produtos, itens);
+                const auto reescreve = [&] {
+                    if (completo) {
+                        TriggersItens(s, false);
+                        ApagaItens(s, r.Chave);
+                        TriggersItens(s, true);
+                    } else {
+                        ApagaItens(s, r.Chave);
+                    }
+                    ItensVenda(s, r.Chave, local.Itens, produtos, itens);
+                };
+                // The rewrite of a closed sale's items is guarded as a whole.
+                if (completo && fechada)
+                    Etapa(QStringLiteral("Houve uma falha ao tentar incluir Itens da venda. "), reescreve);
+                else
+                    reescreve();
                 r.Itens = true;
             }
         }

@@ -20,6 +20,15 @@ namespace Sincroniza {
 
 enum class TEnvio { PorVenda, Completo };
 
+// A step of a sale's push that failed, told in that step's own words. The sale's server transaction still goes
+// back whole and the sale waits for the next push; the full push shows this text (as a warning titled
+// "Atenção" when Aviso is set), the per-sale push logs it.
+class EFalhaEtapaVenda : public Exception {
+public:
+    explicit EFalhaEtapaVenda(const QString &texto, bool aviso = false) : Exception(texto), Aviso(aviso) {}
+    bool Aviso;
+};
+
 struct TVendaEnviada {
     bool Enviada = false; // the server holds the sale whole; its local rows may be marked sent
     bool Itens = false;   // its items were written in this run

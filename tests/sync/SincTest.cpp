@@ -1,9 +1,11 @@
 #include "SincTest.h"
 
 #include "DBClient.h"
+#include "Paths.h"
 #include "TillDatabase.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "Win1252.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -185,4 +187,10 @@ void SincTest::DerrubaServidor() {
     livre.close();
     Servidor.Close();
     Servidor.Port = porta;
+}
+
+QString LogErroDoDia(const QString &arquivo) {
+    QFile f(NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() + QLatin1Char('\\') +
+                       arquivo + QStringLiteral(".log")));
+    return f.open(QIODevice::ReadOnly) ? FromAnsi(f.readAll()) : QString();
 }

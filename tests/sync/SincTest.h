@@ -52,3 +52,6 @@ protected:
 private:
     QSqlDatabase FDono;
 };
+
+// Today's error log of that name (as GravaLogErro writes it); empty when there is none.
+QString LogErroDoDia(const QString &arquivo);

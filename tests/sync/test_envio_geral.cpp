@@ -2,9 +2,11 @@
 // under both DateStyles.
 #include "SincTest.h"
 
+#include "Paths.h"
 #include "uLibrary.h"
 
 #include <QDate>
+#include <QFile>
 
 namespace {
 
@@ -159,6 +161,78 @@ TEST_P(EnvioGeral, TriggersThatCannotBeSwitchedAreReportedAndTheSaleWaits) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'S'")).toInt(),
               0);
     TriggersLigados();
+}
+
+// A step of a sale the server refuses is told in that step's own words (a refused update of a closed sale as a
+// warning titled "Atenção"; a refused item also in the support's error log); the sale's server transaction goes
+// back whole and the sale waits for the next push.
+TEST_P(EnvioGeral, EachRefusedStepOfASaleIsToldInItsOwnWordsAndTheSaleWaits) {
+    // The items go with the back office's triggers off: a check refuses them instead of a trigger.
+    const QString gatilho = QStringLiteral(
+        "create function recusa() returns trigger language plpgsql as $$ begin raise exception 'passo "
+        "recusado'; end $$; create trigger recusa before %1 on %2 for each row execute function recusa()");
+    const QString semGatilho = QStringLiteral("drop trigger recusa on %1; drop function recusa()");
+    const QString verificacao =
+        QStringLiteral("alter table item_venda add constraint passo_recusado check (false) not valid");
+    const QString semVerificacao = QStringLiteral("alter table item_venda drop constraint passo_recusado");
+    struct Caso {
+        const char *Nome;
+        bool JaEnviada;   // on the server, closed, before the refusal
+        QString Recusa, Libera;
+        const char *Texto; // the start of the box
+        bool Aviso;        // a warning titled "Atenção"
+        bool LogItens;     // the item's refusal in the error log
+    };
+    const Caso casos[] = {
+        {"on-account debit", false, gatilho.arg(QStringLiteral("insert"), QStringLiteral("conta_corrente")),
+         semGatilho.arg(QStringLiteral("conta_corrente")), "Exceção 5: ", false, false},
+        {"item of a new sale", false, verificacao, semVerificacao, "", false, true},
+        {"update of a closed sale", true, gatilho.arg(QStringLiteral("update"), QStringLiteral("venda")),
+         semGatilho.arg(QStringLiteral("venda")), "Houve uma falha ao tentar sincronizar os cupons de venda. Falha: ",
+         true, false},
+        {"items of a closed sale", true, verificacao, semVerificacao,
+         "Houve uma falha ao tentar incluir Itens da venda. ", false, true},
+    };
+    Sessao(1, Dia(17));
+    ExecServidor(QStringLiteral("insert into cliente (cod_cliente, nome) values (2, 'FIADO')"));
+    int id = 400;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        ++id;
+        VendaSimples(id, Dia(17));
+        Exec(QStringLiteral("update zelimo set idcliente = 2 where id = %1").arg(id));
+        Exec(QStringLiteral("update zelimo_formapag set tipo_documento = 6 where idzelimo = %1").arg(id));
+        if (c.JaEnviada) {
+            Dm->EnviaZelimoServidor(id);
+            Exec(QStringLiteral("update zelimo set sincronizado = 'N' where id = %1").arg(id));
+            Exec(QStringLiteral("update zelimo_itens set sincronizado = 'N' where idzelimo = %1").arg(id));
+        }
+        const int vendas = Conta(QStringLiteral("venda")), itens = Conta(QStringLiteral("item_venda"));
+        ExecServidor(c.Recusa);
+        const QString texto = QString::fromUtf8(c.Texto);
+        ExpectedDialog &caixa = Dialogs.ExpectBox(texto.isEmpty() ? QStringLiteral("recusado") : texto);
+        caixa.Containing();
+        if (c.Aviso) caixa.WithCaption(QStringLiteral("Atenção"));
+        Dm->SincronizaDadosServidor(false);
+        Dialogs.VerifyAllShown();
+        if (!texto.isEmpty()) {
+            ASSERT_FALSE(Dialogs.Texts().isEmpty());
+            EXPECT_TRUE(Dialogs.Texts().last().startsWith(texto) &&
+                        Dialogs.Texts().last().contains(QStringLiteral("recusado")))
+                << Dialogs.Texts().last().toStdString();
+        }
+        EXPECT_EQ(LogErroDoDia(QStringLiteral("DataModulo")).contains(QStringLiteral("Exceção 6:  ")), c.LogItens);
+        EXPECT_EQ(Conta(QStringLiteral("venda")), vendas);
+        EXPECT_EQ(Conta(QStringLiteral("item_venda")), itens);
+        EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = %1").arg(id)), "N");
+        ExecServidor(c.Libera);
+        QFile::remove(NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
+                                 QStringLiteral("\\DataModulo.log")));
+        Dm->SincronizaDadosServidor(false);
+        EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = %1").arg(id)), "S")
+            << "the sale goes with the next push";
+        TriggersLigados();
+    }
 }
 
 // More sales than one till transaction flags: one refused by the server in the middle of the first hundred

@@ -1,6 +1,7 @@
 // The promotions service: its promotions applied to a zelimo's items, the documents of a sale and of a
 // cancellation, and their reports to the service (the HTTP stand-in on 127.0.0.1).
 #include "SincronizacaoTest.h"
+#include "SincTest.h"
 
 #include "DBClient.h"
 #include "HttpServer.h"
@@ -239,11 +240,7 @@ public:
     QString Marca() {
         return Scalar(QStringLiteral("select sinc_scantech from zelimo where id = 1")).toString();
     }
-    QString Log(const QString &arquivo) {
-        QFile f(NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
-                           QLatin1Char('\\') + arquivo + QStringLiteral(".log")));
-        return f.open(QIODevice::ReadOnly) ? FromAnsi(f.readAll()) : QString();
-    }
+    QString Log(const QString &arquivo) { return LogErroDoDia(arquivo); }
     // The same answer at the resource under the three base addresses /u1, /u2 and /u3.
     static void Rotas(HttpServer &http, const HttpResponse &resposta) {
         for (const char *u : {"u1", "u2", "u3"})

@@ -82,6 +82,16 @@ public:
     // back only for the provider, environment and client id it was issued for.
     void DoAntesAutenticar(QString &aToken, TDateTime &aValidadeToken);
     void DoDepoisAutenticar(const QString &aToken, TDateTime aValidadeToken);
+
+    // ---- Handlers no event is bound to (uDmAcBrEventos.cpp) -------------------------------------------
+
+    // The end of a PIN-pad command: the module drives no PIN pad, the operator is only told.
+    void PinPadFimComando();
+    // The private key the file-signature component asks for: the terminal's [RSA] CHAVEPRIV setting.
+    void ACBrEAD1GetChavePrivada(QString &Chave) const;
+    // Banco do Brasil's answers: a GET answered 200 on a "/pix" address gets, on each element of its "pix"
+    // array (on the answer itself when it has none) that has a "pagador", the payer in its "infoPagador".
+    static void RetornaInfoPagador(const QString &URL, const QString &Metodo, int ResultCode, QString &RespostaHttp);
 };
 
 extern TDmAcBr *DmAcBr;

@@ -407,3 +407,37 @@ TEST_F(Registros, PendingPreSaleListsAndTheirIssueOnThePrinter) {
     EXPECT_TRUE(ECF->Chamadas.contains(S("CancelaItemVendido 2")));
     EXPECT_TRUE(ECF->Chamadas.contains(S("FechaCupom \r\nDAV No.: 1PV No.: 0000000001\r\n")));
 }
+
+// The parameters report: the printer's own identification when it holds the authenticated-data file, else the
+// terminal's, from the technical-data row, with every yes/no parameter in the report's order.
+TEST_F(Registros, ParametersReportFromThePrintersFileOrTheTechnicalData) {
+    Exec(S("update dados_tecnicos set denominacao = 'EMISSOR DE ZELIMO', versao = '1.1' where id = 1"));
+    Impressora.ComAAC = true;
+    Dm->Imprime_ParametrosPAFECF();
+    EXPECT_EQ(ECF->Chamadas.filter(S("PafMF_RelParametrosConfiguracao")),
+              QStringList{S("PafMF_RelParametrosConfiguracao AAC|1")});
+
+    ECF->Chamadas.clear();
+    Impressora.ComAAC = false;
+    Dm->Imprime_ParametrosPAFECF();
+    EXPECT_EQ(ECF->Chamadas.filter(S("PafMF_RelParametrosConfiguracao")),
+              QStringList{S("PafMF_RelParametrosConfiguracao EMISSOR DE ZELIMO|1")});
+    const TACBrECFInfoPaf &info = Impressora.UltimoInfoPaf;
+    EXPECT_EQ(QStringList({info.Versao, info.BancoDados, info.TipoFuncionamento, info.TipoDesenvolvimento,
+                           info.IntegracaoPAFECF}),
+              QStringList({S("1.1"), S("Firebird"), S("tpfStandAlone"), S("tpdComercializavel"), S("tpiRetaguarda")}));
+    QStringList sim, nao;
+    for (const auto &[nome, valor] : info.Parametros) (valor ? sim : nao) << nome;
+    EXPECT_EQ(sim, QStringList({S("RealizaPreVenda"), S("RealizaDAVECF"), S("RealizaDAVNaoFiscal"), S("DAVConfAnexoII"),
+                                S("RealizaLancamentoMesa"), S("IndiceTecnicoProd"), S("BarSimilarECFComum"),
+                                S("UsaImpressoraNaoFiscal"), S("ImpedeVendaVlrZero"), S("AcumulaVolumeDiario"),
+                                S("ArmazenaEncerranteIniFinal"), S("EmiteContrEncerrAposREDZLEIX"),
+                                S("IntegradoComBombas"), S("CadastroPlacaBomba"), S("MinasLegal")}));
+    EXPECT_EQ(nao, QStringList({S("RealizaDAVOS"), S("BarSimilarECFRestaurante"), S("BarSimilarBalanca"),
+                                S("DAVDiscrFormula"), S("CriaAbastDivergEncerrante"), S("TransportePassageiro"),
+                                S("TotalizaValoresLista"), S("TransfPreVenda"), S("TransfDAV"), S("RecompoeGT"),
+                                S("EmitePED"), S("CupomMania"), S("TrocoEmCartao")}));
+    EXPECT_EQ(info.Parametros.size(), 28);
+    EXPECT_TRUE(info.Parametros.first().first == S("RealizaPreVenda") &&
+                info.Parametros.last().first == S("TrocoEmCartao"));
+}

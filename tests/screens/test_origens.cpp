@@ -3,6 +3,8 @@
 // documents, fuel deliveries and the order import file, each becoming the zelimo on the screen.
 #include "test_emizelimo.h"
 
+#include "CupsServer.h"
+
 #include "uFrmAbreComanda.h"
 #include "uFrmAltItemZelimo.h"
 #include "uFrmCupomAbastecimento.h"
@@ -121,6 +123,44 @@ TEST_F(OrigensTest, TheOpenTablesList) {
     EXPECT_EQ(ItensGravados(), QStringList{U("1:1,000")});
     EXPECT_EQ(ZelimoMesa(), 50);
     EXPECT_EQ(StatusMesa(50), 3);
+}
+
+// F2 of the open tables list prints the current table's check slip on the default printer; a table without lines
+// and a slip the printer refuses are told, and the list stays open on its table.
+TEST_F(OrigensTest, TheOpenTablesListPrintsTheCheckSlipOrTellsWhyNot) {
+    Mesa(60, "7", {1});
+    Mesa(61, "8", {});
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_NE(cups, nullptr);
+    CaptureListener *padrao = cups->AddRawQueue(U("ConferenciaMesa"), true);
+    ASSERT_NE(padrao, nullptr) << cups->Error().toStdString();
+    const int antes = padrao->JobCount();
+    Dialogs.ExpectForm<TFrmFechaMesa>([&](TFrmFechaMesa &f) {
+        f.GrdMesas->setCurrentIndex(f.GrdMesas->model()->index(0, 0));
+        EXPECT_EQ(Dm->CdsMesasAbertas->FieldByName(U("ID"))->AsInteger(), 60);
+        f.ActConferencia->trigger();
+        const QByteArray slip = padrao->NextJob();
+        EXPECT_TRUE(slip.contains("* * * Conferencia de Mesa * * *")) << slip.constData();
+        EXPECT_TRUE(slip.contains("Mesa No.: 7")) << slip.constData();
+
+        f.GrdMesas->setCurrentIndex(f.GrdMesas->model()->index(1, 0));
+        f.ActConferencia->trigger(); // no lines
+
+        f.GrdMesas->setCurrentIndex(f.GrdMesas->model()->index(0, 0));
+        EXPECT_TRUE(cups->Admin(U("cupsreject"), {U("ConferenciaMesa")})) << cups->Error().toStdString();
+        f.ActConferencia->trigger(); // refused by the printer
+        EXPECT_TRUE(cups->Admin(U("cupsaccept"), {U("ConferenciaMesa")})) << cups->Error().toStdString();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.sIDZelimo, 0);
+        return int(mrCancel);
+    });
+    Dialogs.ExpectBox(U("Não itens para conferencia!!!"));
+    Dialogs.ExpectBox(U("Erro ao emitir conferencia. Tente novamente!"));
+    Tela->ActListaComandas->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(padrao->JobCount(), antes + 1);
+    EXPECT_EQ(StatusMesa(60), 0) << "a check slip leaves the table open";
+    EXPECT_EQ(IDZelimo(), 0);
 }
 
 // A pre-sale zelimo of the till: only one not yet issued, confirmed by the pre-sale road and not cancelled

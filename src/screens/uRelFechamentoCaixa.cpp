@@ -9,23 +9,49 @@
 
 namespace {
 
+// A card payment: kind 2, or a row written without a kind that carries a card type.
+QString Cartao() {
+    return QStringLiteral("(fp.TIPO_DOCUMENTO = 2 or (fp.TIPO_DOCUMENTO is null and "
+                          "coalesce(trim(fp.TIPO_TEF), '') <> ''))");
+}
+QString Credito() {
+    return QStringLiteral("upper(trim(coalesce(fp.TIPO_TEF, ''))) = 'CREDITO'");
+}
+
+} // namespace
+
+// Built from literals only: the tables of other units call them while they are initialised.
+QString CondicaoCartaoCredito() {
+    return Cartao() + QStringLiteral(" and ") + Credito();
+}
+
+QString CondicaoCartaoDebito() {
+    return Cartao() + QStringLiteral(" and not ") + Credito();
+}
+
+namespace {
+
 const QString kAlias = QStringLiteral("qryRelFechamento");
+
+QString Descricao(const char *texto) {
+    return QStringLiteral("upper(fp.DESCRICAO) = '%1'").arg(QLatin1String(texto));
+}
 
 // Payment groups of the report: caption, columns of qryRelFechamento, and the test of a payment row.
 struct TGrupoPagamento {
     const char *Rotulo;
     const char *Coluna; // QTD_x and VALOR_x
-    const char *Condicao;
+    QString Condicao;
 };
 
-constexpr TGrupoPagamento kGrupos[] = {
-    {"Dinheiro:", "DINHEIRO", "upper(fp.DESCRICAO) = 'DINHEIRO'"},
-    {"Crédito:", "CREDITO", "upper(fp.TIPO_TEF) = 'CREDITO'"},
-    {"Débito:", "DEBITO", "upper(fp.TIPO_TEF) = 'DEBITO'"},
-    {"PIX:", "PIX", "upper(fp.DESCRICAO) = 'PIX'"},
-    {"Ticket:", "TICKET", "upper(fp.DESCRICAO) = 'TICKET'"},
-    {"PicPay:", "PICPAY", "upper(fp.DESCRICAO) = 'PICPAY'"},
-    {"Outros:", "OUTROS", "upper(fp.DESCRICAO) = 'OUTROS'"},
+const TGrupoPagamento kGrupos[] = {
+    {"Dinheiro:", "DINHEIRO", Descricao("DINHEIRO")},
+    {"Crédito:", "CREDITO", CondicaoCartaoCredito()},
+    {"Débito:", "DEBITO", CondicaoCartaoDebito()},
+    {"PIX:", "PIX", Descricao("PIX")},
+    {"Ticket:", "TICKET", Descricao("TICKET")},
+    {"PicPay:", "PICPAY", Descricao("PICPAY")},
+    {"Outros:", "OUTROS", Descricao("OUTROS")},
 };
 
 const QString kAtiva = QStringLiteral("coalesce(z.CANCELADO, 'N') <> 'S'");
@@ -38,7 +64,7 @@ QString Soma(const QString &condicao, const QString &valor) {
 QStringList SQLPagamentos() {
     QStringList s{QStringLiteral("  (select")};
     for (const TGrupoPagamento &g : kGrupos) {
-        const QString cond = kAtiva + QStringLiteral(" and ") + QString::fromUtf8(g.Condicao);
+        const QString cond = kAtiva + QStringLiteral(" and ") + g.Condicao;
         s << QStringLiteral("     %1 as QTD_%2,")
                  .arg(Soma(cond, QStringLiteral("1")), QLatin1String(g.Coluna));
         s << QStringLiteral("     %1 as VALOR_%2,")
@@ -99,6 +125,7 @@ TItemRelatorio LinhaPagamento(const QString &rotulo, const QString &coluna) {
 }
 
 } // namespace
+
 
 QString SQLRelFechamento() {
     QStringList s{QStringLiteral("select c.DATA_ABERTURA, c.IDFUNC, f.NOME, c.CAIXA,")};

@@ -16,6 +16,12 @@ class TSQLQuery;
 // the "Canceladas" line.
 QString SQLRelFechamento();
 
+// The card tests on a payment row of alias fp, as the pushes count cards: a card payment (kind 2, or a row
+// of no kind that carries a card type) is credit when its TIPO_TEF reads "CREDITO", else debit, so a card
+// typed with card transactions off (no TIPO_TEF) still counts.
+QString CondicaoCartaoCredito();
+QString CondicaoCartaoDebito();
+
 // Opens qryRelFechamento for the session on the connection.
 void AbreRelFechamento(TSQLQuery &qryRelFechamento, TSQLConnection &conexao, int idCaixa);
 

@@ -60,14 +60,14 @@ constexpr TLinhaResumo kLinhasResumo[] = {
 // A branch of the sales list: its source and the value column its amount goes to.
 struct TRamoVendas {
     const char *Coluna;
-    const char *Condicao; // on the payment fp
+    QString Condicao; // on the payment fp
 };
-constexpr TRamoVendas kRamosCartao[] = {
-    {"VALOR_DEBITO", "fp.TIPO_DOCUMENTO = 2 and upper(fp.TIPO_TEF) = 'DEBITO'"},
-    {"VALOR_CREDITO", "fp.TIPO_DOCUMENTO = 2 and upper(fp.TIPO_TEF) = 'CREDITO'"},
-    {"VALOR_CHEQUE", "fp.TIPO_DOCUMENTO = 1"},
-    {"VALOR_TICKET", "fp.TIPO_DOCUMENTO in (3, 4, 5)"},
-    {"VALOR_OUTROS", "fp.TIPO_DOCUMENTO = 6"},
+const TRamoVendas kRamosCartao[] = {
+    {"VALOR_DEBITO", QStringLiteral("fp.TIPO_DOCUMENTO = 2 and ") + CondicaoCartaoDebito()},
+    {"VALOR_CREDITO", QStringLiteral("fp.TIPO_DOCUMENTO = 2 and ") + CondicaoCartaoCredito()},
+    {"VALOR_CHEQUE", QStringLiteral("fp.TIPO_DOCUMENTO = 1")},
+    {"VALOR_TICKET", QStringLiteral("fp.TIPO_DOCUMENTO in (3, 4, 5)")},
+    {"VALOR_OUTROS", QStringLiteral("fp.TIPO_DOCUMENTO = 6")},
 };
 constexpr const char *kColunasValor[] = {"VALOR_DINHEIRO", "VALOR_DEBITO", "VALOR_CREDITO",
                                          "VALOR_CHEQUE",   "VALOR_TICKET", "VALOR_OUTROS"};
@@ -248,7 +248,7 @@ QString SQLVendasCaixa() {
           << QStringLiteral("join ZELIMO_FORMAPAG fp on fp.IDZELIMO = z.ID")
           << QStringLiteral("left join FUNCIONARIO v on v.ID = z.ID_VENDEDOR")
           << QStringLiteral("where z.ID in (select cm.IDZELIMO from CAIXA_MOV cm where cm.ID_CAIXA = :id)")
-          << QStringLiteral("  and ") + kZelimoAtivo + QStringLiteral(" and ") + QLatin1String(ramo.Condicao);
+          << QStringLiteral("  and ") + kZelimoAtivo + QStringLiteral(" and ") + ramo.Condicao;
     }
     s << QStringLiteral("order by 1, 5");
     return s.join(QLatin1Char('\n'));
@@ -390,6 +390,8 @@ TDocumentoRenderizado RelatorioSangrias(TSQLConnection &conexao, TDateTime dataI
     return ModeloRelSangria(qrySangria, dataIni, dataFim).Prepara();
 }
 
+// DATA_ENTREGA carries a time on zelimos copied from the server's pre-sales: the period is by its day, so
+// the last day counts whole.
 QString SQLVendasCliItens() {
     // Eleven characters hold any integer id, the sign included.
     return QStringLiteral("select cast(p.idcliente as varchar(11)) as idcliente,\n"
@@ -398,14 +400,14 @@ QString SQLVendasCliItens() {
                           "sum(i.valor_total) as valor_total\n"
                           "from zelimo p\n"
                           "left join zelimo_itens i on p.id = i.idzelimo\n"
-                          "where p.data_entrega between :pDatai and :pDataf\n"
+                          "where cast(p.data_entrega as date) between :pDatai and :pDataf\n"
                           "group by 1,2,3");
 }
 
 QString SQLVendasCliClientes() {
     return QStringLiteral("select p.idcliente,coalesce(p.cliente,'CONSUMIDOR FINAL') as cliente,\n"
                           "sum(p.valor_total) as valor_total from zelimo p\n"
-                          "where p.data_entrega between :pDatai and :pDataf\n"
+                          "where cast(p.data_entrega as date) between :pDatai and :pDataf\n"
                           "group by 1,2");
 }
 
@@ -506,9 +508,10 @@ QString SQLListaCaixasMovimento(bool periodo) {
 }
 
 QString SQLMovimentoCartoes(bool periodo) {
-    return QStringLiteral("select f.tipo_tef, f.nsu_doc, sum(f.valor) as valor\n") +
-           PagamentosMovimento(periodo) +
-           QStringLiteral("and f.tipo_documento = 2\ngroup by f.tipo_tef, f.nsu_doc\norder by 1, 2");
+    // A card typed with card transactions off carries no type: it is listed under debit, as it is counted.
+    return QStringLiteral("select coalesce(nullif(trim(f.tipo_tef), ''), 'DEBITO') as tipo_tef, f.nsu_doc,\n"
+                          "sum(f.valor) as valor\n") +
+           PagamentosMovimento(periodo) + QStringLiteral("and f.tipo_documento = 2\ngroup by 1, 2\norder by 1, 2");
 }
 
 QString SQLMovimentoClientes(bool periodo) {

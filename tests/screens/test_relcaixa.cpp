@@ -371,6 +371,36 @@ TEST_F(RelCaixaTest, SalesByCustomerFromTheRibbon) {
     EXPECT_TRUE(texto.endsWith(QStringLiteral("Total geral 219,00"))) << texto.toStdString();
 }
 
+// Zelimos copied from the server's pre-sales carry a time in DATA_ENTREGA: the period's last day counts
+// whole, and the day after it not at all.
+TEST_F(RelCaixaTest, SalesByCustomerTakeTheWholeLastDay) {
+    Exec(QStringLiteral("update zelimo set data_entrega = '2026-03-08 18:30:00', valor_total = 12 where id = 605"));
+    Exec(QStringLiteral("update zelimo set data_entrega = '2026-03-09 00:00:00', valor_total = 7 where id = 604"));
+    Exec(QStringLiteral("insert into zelimo_itens (id, idzelimo, idproduto, descricao, quantidade, valor_total) "
+                        "values (906, 605, 5, 'BOLO', 2, 12)"));
+    const struct {
+        QDate ini, fim;
+        int clientes;
+        double total;
+    } periodos[] = {
+        {{2026, 3, 8}, {2026, 3, 8}, 1, 12},
+        {{2026, 3, 1}, {2026, 3, 8}, 1, 12},
+        {{2026, 3, 9}, {2026, 3, 9}, 1, 7},
+        {{2026, 3, 10}, {2026, 3, 10}, 0, 0},
+    };
+    for (const auto &p : periodos) {
+        TSQLQuery clientes, itens;
+        AbreVendasCli(clientes, SQLVendasCliClientes(), Conexao, QDateToDateTime(p.ini), QDateToDateTime(p.fim));
+        AbreVendasCli(itens, SQLVendasCliItens(), Conexao, QDateToDateTime(p.ini), QDateToDateTime(p.fim));
+        EXPECT_EQ(clientes.RecordCount(), p.clientes) << p.fim.toString().toStdString();
+        double total = 0;
+        for (clientes.First(); !clientes.Eof(); clientes.Next())
+            total += clientes.FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat();
+        EXPECT_DOUBLE_EQ(total, p.total) << p.fim.toString().toStdString();
+        EXPECT_EQ(itens.Eof(), p.clientes == 0);
+    }
+}
+
 // ---- Session movement -------------------------------------------------------------------------------------
 
 // Card NSUs, named customers (the cancelled 602 left out) and the closing of 501 and 509.

@@ -9,6 +9,7 @@
 #include "uDmVarnel.h"
 #include "uLibrary.h"
 #include "uRelFechamentoCaixa.h"
+#include "uRelatoriosCaixa.h"
 #include "ZelimoTest.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,101 @@ TEST_F(RelFechamentoTest, ClosingReportErrorsAreSwallowed) {
         LiberaModulo();
     }
     EXPECT_NO_THROW(ImprimeRelatorioFechamento(5)) << "without the data module";
+}
+
+// ---- Every road's payment in the card lines, and "Total Venda" the session's sales -------------------------
+
+// One payment of a sale of session 20 as its road writes it.
+struct TPagamentoRoad {
+    int Zelimo;
+    int Tipo;
+    const char *Descricao;
+    double Valor, Troco;
+    const char *TipoTef; // nullptr: the column stays empty
+    const char *Vincular, *Confirmado;
+};
+
+// Sales 21… of session 20: each zelimo's total is what its payments leave after the change.
+const TPagamentoRoad kRoads[] = {
+    {21, 0, "Dinheiro", 50, 5, nullptr, "N", "N"},  // cash with change
+    {22, 2, "Cartao", 30, 0, "CREDITO", "N", "S"},  // typed on the card machine, credit
+    {23, 2, "Cartao", 11, 0, "DEBITO", "N", "S"},   // typed on the card machine, debit
+    {24, 2, "Cartao", 5, 0, nullptr, "N", "N"},     // typed with card transactions off
+    {25, 2, "Cartao", 20, 0, "CREDITO", "S", "S"},  // linked, through the card manager
+    {26, 2, "Cartao", 7, 0, nullptr, "S", "N"},     // linked, card transactions off
+    {27, 8, "Pix", 15, 0, nullptr, "N", "N"},       // PIX
+    {28, 4, "Ticket", 12, 2, nullptr, "N", "N"},    // ticket with change
+    {29, 6, "Outros", 9, 0, nullptr, "S", "N"},     // on account
+    {30, 0, "Dinheiro", 99, 0, nullptr, "N", "N"},  // cancelled below
+    {31, 0, "Dinheiro", 15, 0, nullptr, "N", "N"},  // one sale paid three ways
+    {31, 2, "Cartao", 5, 0, nullptr, "N", "N"},
+    {31, 8, "Pix", 15, 0, nullptr, "N", "N"},
+};
+
+class RelRoadsTest : public RelFechamentoTest {
+protected:
+    void SetUp() override {
+        RelFechamentoTest::SetUp();
+        if (HasFatalFailure()) return;
+        Exec(QStringLiteral("INSERT INTO CAIXA (ID, DATA_ABERTURA, IDFUNC, FECHADO, IDEMPRESA, CAIXA, IDOPERADOR) "
+                            "VALUES (20, '2026-03-10 00:00:00', 3, 'S', 1, '001', 7)"));
+        int id = 100;
+        QMap<int, double> totais;
+        for (const TPagamentoRoad &p : kRoads) {
+            totais[p.Zelimo] += p.Valor - p.Troco;
+            Exec(QStringLiteral("INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, TIPO_DOCUMENTO, "
+                                "DESCRICAO, TIPO_TEF, VINCULAR, CONFIRMADO) VALUES (:p0, :p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8)"),
+                 {++id, p.Zelimo, p.Valor, p.Troco, p.Tipo, QString::fromLatin1(p.Descricao),
+                  p.TipoTef ? QVariant(QString::fromLatin1(p.TipoTef)) : QVariant(QMetaType(QMetaType::QString)),
+                  QString::fromLatin1(p.Vincular), QString::fromLatin1(p.Confirmado)});
+        }
+        for (auto it = totais.cbegin(); it != totais.cend(); ++it) {
+            Exec(QStringLiteral("INSERT INTO ZELIMO (ID, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, IDEMPRESA, "
+                                "CANCELADO, VALOR_TOTAL, CLIENTE) VALUES (:p0, 1, 1, 1, 1, :p1, :p2, 'ANA')"),
+                 {it.key(), QString::fromLatin1(it.key() == 30 ? "S" : "N"), it.value()});
+            Exec(QStringLiteral("INSERT INTO CAIXA_MOV (ID, ID_CAIXA, HISTORICO, ORIGEM, DC, VALOR, IDFUNC, "
+                                "IDZELIMO) VALUES (:p0, 20, 'EMISSAO DE CUPOM FISCAL No: ', 'MOVIMENTO', 'C', :p1, "
+                                "3, :p2)"),
+                 {100 + it.key(), it.value(), it.key()});
+        }
+    }
+    double Vendas() {
+        return Scalar(QStringLiteral("select sum(z.valor_total) from zelimo z where z.cancelado = 'N' and z.id in "
+                                     "(select m.idzelimo from caixa_mov m where m.id_caixa = 20)"))
+            .toDouble();
+    }
+};
+
+TEST_F(RelRoadsTest, EveryRoadsPaymentCountsOnceAndTheSalesAddUp) {
+    // Credit 30 + 20; debit 11, and the cards with no type 5 + 7 + 5; cash 50 + 15 less the change of the
+    // session (5 and the ticket's 2); PIX 15 + 15; ticket 12; on account 9; the cancelled 99 only under
+    // "Canceladas".
+    const QStringList linhas = RelatorioFechamentoCaixa(Conexao, 20).Linhas();
+    for (const char *l : {"Dinheiro: 2 R$ 58,00", "Crédito: 2 R$ 50,00", "Débito: 4 R$ 28,00", "PIX: 2 R$ 30,00",
+                          "Ticket: 1 R$ 12,00", "Outros: 1 R$ 9,00", "Canceladas: 1 R$ 99,00",
+                          "Total Venda: R$ 187,00"})
+        EXPECT_TRUE(linhas.contains(QString::fromUtf8(l))) << l << "\n" << linhas.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(Vendas(), 187);
+
+    // The summary and the movement report read the same totals.
+    const QStringList resumo = RelatorioResumoCaixaResumido(Conexao, 20).Linhas();
+    for (const char *l : {"Débito: 4 R$ 28,00", "Crédito: 2 R$ 50,00", "Total Venda: R$ 187,00"})
+        EXPECT_TRUE(resumo.contains(QString::fromUtf8(l))) << l << "\n" << resumo.join('\n').toStdString();
+    TSQLQuery qryResumo, qryCartoes, qryClientes, qrySangrias;
+    AbreResumoCaixa(qryResumo, Conexao, 20);
+    AbreMovimentoCaixa(qryCartoes, SQLMovimentoCartoes(false), Conexao, 20);
+    AbreMovimentoCaixa(qryClientes, SQLMovimentoClientes(false), Conexao, 20);
+    AbreMovimentoCaixa(qrySangrias, SQLMovimentoSangrias(false), Conexao, 20);
+    const QString movimento =
+        RelatorioMovimentoCaixa(qryResumo, qryCartoes, qryClientes, qrySangrias).Linhas().join(QLatin1Char('|'));
+    for (const char *l : {"Total Venda: R$ 187,00", "Cartão CREDITO|50,00|Total 50,00",
+                          "Cartão DEBITO|28,00|Total 28,00"})
+        EXPECT_TRUE(movimento.contains(QString::fromUtf8(l))) << l << "\n" << movimento.toStdString();
+
+    // The sales list puts the untyped cards under debit too.
+    const QStringList detalhado = RelatorioResumoCaixaDetalhado(Conexao, 20).Linhas();
+    EXPECT_TRUE(detalhado.contains(QStringLiteral("Total Débito R$ 28,00"))) << detalhado.join('\n').toStdString();
+    EXPECT_TRUE(detalhado.contains(QStringLiteral("Total Crédito R$ 50,00")));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "SysUtils.h"
 #include "uLibrary.h"
 
+#include <cmath>
+
 namespace {
 
 const TFormato cMoeda = TFormato::Numero(QStringLiteral("0.00"));
@@ -78,6 +80,27 @@ QString Moeda(double v) {
     return FormatFloat(QStringLiteral("0.00"), v);
 }
 
+// What the document prints as the zelimo's discount and total: the items' sums, or, when a discount or
+// surcharge was given on the closing screen, the zelimo's own total and the discount with its share, so
+// the document agrees with what was charged.
+struct TTotaisZelimo {
+    double Desconto, Total;
+};
+
+TTotaisZelimo TotaisZelimo(double descontoItens, double totalItens, double desconto, double acrescimo,
+                           double total) {
+    const auto zero = [](double v) { return std::abs(v) < 0.00005; };
+    if (zero(desconto) && zero(acrescimo)) return {descontoItens, totalItens};
+    return {descontoItens + desconto, total};
+}
+
+// The same from qrySenha, whose rows carry the zelimo's own columns.
+TTotaisZelimo TotaisSenha(TDataSet *qrySenha) {
+    return TotaisZelimo(Soma(qrySenha, "DESCONTO"), Soma(qrySenha, "VALOR_TOTAL"),
+                        Valor(qrySenha, "DESCONTO_ZELIMO"), Valor(qrySenha, "ACRESCIMO_ZELIMO"),
+                        Valor(qrySenha, "TOTAL_ZELIMO"));
+}
+
 std::unique_ptr<TSQLQuery> Abre(std::initializer_list<const char *> linhas, int idZelimo) {
     auto q = std::make_unique<TSQLQuery>();
     q->SQLConnection = gConexaoPrincipal;
@@ -92,7 +115,9 @@ std::unique_ptr<TSQLQuery> Abre(std::initializer_list<const char *> linhas, int 
 
 std::unique_ptr<TSQLQuery> AbreQrySenha(int idZelimo) {
     return Abre({"select z.data_zelimo, z.zelimo_num, z.cliente, z.valor_troco, s.senha, i.descricao,",
-                 "i.quantidade, i.valor, i.desconto, i.ean13, i.valor_total", "from zelimo z",
+                 "i.quantidade, i.valor, i.desconto, i.ean13, i.valor_total,",
+                 "z.desconto as desconto_zelimo, z.acrescimo as acrescimo_zelimo, z.valor_total as total_zelimo",
+                 "from zelimo z",
                  "left join zelimo_itens i on i.idzelimo = z.id", "left join senha s on s.idzelimo = z.id",
                  "where z.id = :pID", "order by i.num_item"},
                 idZelimo);
@@ -150,12 +175,14 @@ TRelatorio ModeloDocumentoZelimo(TDataSet *zelimo, TDataSet *itens, TDataSet *pa
         .Adiciona(TItemRelatorio::Linha({Coluna(17, "[QUANTIDADE]"), Coluna(17, "[VALOR]"),
                                          Coluna(17, "[DESCONTO]"), Coluna(0, "[VALOR_TOTAL]")},
                                         Fonte(7)));
+    const TTotaisZelimo t =
+        TotaisZelimo(Soma(itens, "DESCONTO"), Soma(itens, "VALOR_TOTAL"), Valor(zelimo, "DESCONTO"),
+                     Valor(zelimo, "ACRESCIMO"), Valor(zelimo, "VALOR_TOTAL"));
     TBandaRelatorio &totais = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Totais"));
     totais.Adiciona(TItemRelatorio::Regua())
         .Adiciona(Esquerda(QStringLiteral("Totais zelimo:"), 7, true))
         .Adiciona(TItemRelatorio::Linha({Titulo(17, QString()), Titulo(17, Moeda(Soma(itens, "VALOR"))),
-                                         Titulo(17, Moeda(Soma(itens, "DESCONTO"))),
-                                         Titulo(0, Moeda(Soma(itens, "VALOR_TOTAL")))},
+                                         Titulo(17, Moeda(t.Desconto)), Titulo(0, Moeda(t.Total))},
                                         Fonte(7, true)))
         .Adiciona(Esquerda(QStringLiteral("FORMA DE PAGAMENTO"), 8, true));
     TBandaRelatorio &fp = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Pagamentos"));
@@ -189,7 +216,7 @@ TRelatorio ModeloSenhaZelimo(TDataSet *qrySenha) {
         Fonte(7)));
     TBandaRelatorio &fim = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Total"));
     fim.Adiciona(TItemRelatorio::Regua())
-        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("TOTAL: "), Moeda(Soma(qrySenha, "VALOR_TOTAL")),
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("TOTAL: "), Moeda(TotaisSenha(qrySenha).Total),
                                               Fonte(9, true)));
     return r;
 }
@@ -227,7 +254,7 @@ TRelatorio ModeloResumoZelimo(TDataSet *qryZelimo, TDataSet *qrySenha, TDataSet 
             {Coluna(23, "[VALOR]"), Coluna(23, "[DESCONTO]"), Coluna(0, "[VALOR_TOTAL]")}, Fonte(7)));
     TBandaRelatorio &total = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Total"));
     total.Adiciona(TItemRelatorio::Regua())
-        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total:"), Moeda(Soma(qrySenha, "VALOR_TOTAL")),
+        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total:"), Moeda(TotaisSenha(qrySenha).Total),
                                               Fonte(8, true)));
     TBandaRelatorio &fp = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Pagamentos"));
     fp.Fonte.DataSet = qryFP;

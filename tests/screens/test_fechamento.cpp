@@ -14,6 +14,7 @@
 #include "uFrmImpZelimo.h"
 #include "uFrmLiberacao.h"
 #include "uFrmNFCeEmitida.h"
+#include "uFrmValorFormaPag.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -551,6 +552,51 @@ TEST_F(FechamentoTest, SummaryLayoutWithoutNumber) {
         EXPECT_TRUE(doc.contains(U(t))) << t << "\n" << doc.toStdString();
 }
 
+// A discount given on the closing screen: the document's totals are the zelimo's, over the payments that
+// settled it, in each layout; without one they stay the items' sums.
+TEST_F(FechamentoTest, TheDocumentTotalsAreWhatWasCharged) {
+    const struct {
+        int layout;
+        const char *total;
+        const char *semDesconto;
+    } layouts[] = {
+        {0, "Totais zelimo: 5,00 2,39 47,61", "Totais zelimo: 5,00 0,00 50,00"},
+        {1, "TOTAL: 47,61", "TOTAL: 50,00"},
+        {2, "Total: 47,61", "Total: 50,00"},
+    };
+    for (const auto &l : layouts) {
+        Dm->sTipoImpressao = l.layout;
+        Zelimo(10); // 50,00
+        Dialogs.ExpectForm<TFrmFecharCupom>([this](TFrmFecharCupom &f) {
+            f.Timer1->stop();
+            f.FormShow();
+            Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &a) {
+                a.sOk = true;
+                return int(mrOk);
+            });
+            Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &v) {
+                v.EdtDesconto->setText(U("2,39"));
+                v.BtnConfirmarClick();
+                return int(mrNone);
+            });
+            f.ActDesconto->trigger();
+            f.DbRecebido->setText(U("50,00"));
+            f.ActDinheiro->trigger();
+            return f.sOK ? int(mrOk) : int(mrCancel);
+        });
+        Tela->ActFechamentoNFCe->trigger();
+        QString doc = DocumentoImpresso();
+        EXPECT_TRUE(doc.contains(U(l.total))) << l.layout << "\n" << doc.toStdString();
+        // The pickup-number layout lists no payments, only the change.
+        EXPECT_TRUE(doc.contains(U(l.layout == 1 ? "TROCO: 2,39" : "Dinheiro 50,00"))) << doc.toStdString();
+
+        Zelimo(10);
+        Fecha({{'1', "50,00"}});
+        doc = DocumentoImpresso();
+        EXPECT_TRUE(doc.contains(U(l.semDesconto))) << l.layout << "\n" << doc.toStdString();
+    }
+}
+
 // ---- Reprint and cancelling -------------------------------------------------------------------------------
 
 TEST_F(FechamentoTest, ReprintOfAClosedZelimo) {
@@ -672,3 +718,4 @@ TEST_F(FechamentoTest, CancelLastZelimo) {
     EXPECT_EQ(Estoque(), estoque + 4);
     EXPECT_EQ(IDZelimo(), 0);
 }
+

@@ -1,6 +1,8 @@
 // A read-only statement of the fiscal file writers on the till database, its values bound as parameters.
 #pragma once
 
+#include "DBClient.h"
+#include "Provider.h"
 #include "SqlExpr.h"
 #include "uLibrary.h"
 
@@ -29,4 +31,14 @@ struct TConsultaFiscal {
         Q.Open();
         return Q;
     }
+};
+
+// The row(s) a statement with :pID reads on the main connection, held in the field list of the dataset that
+// stamped them, so a digest walks the same fields in the same order and kinds whatever order the table
+// keeps its columns in.
+struct TRegistroCarimbado {
+    TSQLQuery Q;
+    TDataSetProvider Dsp;
+    TClientDataSet Cds;
+    TRegistroCarimbado(const char *sql, TClientDataSet *modelo, int id);
 };

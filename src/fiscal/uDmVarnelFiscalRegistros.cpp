@@ -12,6 +12,7 @@
 #include "ArquivoTexto.h"
 #include "FiscalPrinter.h"
 #include "uDmVarnel.h"
+#include "uDmVarnelFiscalConsulta.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "Win1252.h"
@@ -58,6 +59,17 @@ QVariant Escalar(const QStringList &sql, const std::vector<std::pair<const char 
 
 } // namespace
 
+TRegistroCarimbado::TRegistroCarimbado(const char *sql, TClientDataSet *modelo, int id) {
+    Q.SQLConnection = gConexaoPrincipal;
+    Q.SQL().SetText(QString::fromLatin1(sql));
+    Dsp.DataSet = &Q;
+    Cds.Provider = &Dsp;
+    Cds.SetFieldDefs(modelo->DeclaredFields());
+    Cds.FetchParams();
+    Cds.ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
+    Cds.Open();
+}
+
 // ---- Stored-digest check ----------------------------------------------------------------------------------------
 
 bool TDmVarnel::VerificaMD5Registro(int pTipo, int pID, int pID1) {
@@ -97,19 +109,8 @@ bool TDmVarnel::VerificaMD5Registro(int pTipo, int pID, int pID1) {
     default:
         return true;
     }
-    // The row is read into the stamping dataset's own field list, so the digest walks the same fields in the
-    // same order and kinds, whatever order the table keeps its columns in.
-    TSQLQuery q;
-    q.SQLConnection = gConexaoPrincipal;
-    q.SQL().SetText(QString::fromLatin1(fonte.Sql));
-    TDataSetProvider dsp;
-    dsp.DataSet = &q;
-    TClientDataSet cds;
-    cds.Provider = &dsp;
-    cds.SetFieldDefs(fonte.Modelo->DeclaredFields());
-    cds.FetchParams();
-    cds.ParamByName(QStringLiteral("pID"))->SetAsInteger(pID);
-    cds.Open();
+    TRegistroCarimbado registro(fonte.Sql, fonte.Modelo, pID);
+    TClientDataSet &cds = registro.Cds;
     if (cds.IsEmpty()) return false;
     if (fonte.PorItem && !cds.Locate(QStringLiteral("ID"), pID1)) return false;
     return Trim(F(&cds, "MD5REGISTRO")->AsString()) == MD5Registro(cds);

@@ -7,7 +7,9 @@
 #include "Paths.h"
 #include "ProtectedStorage.h"
 #include "uDmConexao.h"
+#include "MD5.h"
 #include "uDmVarnel.h"
+#include "uDmVarnelFiscalConsulta.h"
 #include "uLibrary.h"
 
 #include <QPlainTextEdit>
@@ -199,7 +201,16 @@ void TDmVarnel::GravaChaveNFEZelimo(const QString &pChaveNFe, const QString &pPr
     sql << QStringLiteral("p.data_entrega = current_date,") << QStringLiteral("p.hora_entrega = current_time")
         << QStringLiteral("where p.ID = :pIDZel");
     valores.push_back({"pIDZel", pIDZelimo});
+    // The key and the zelimo's digest in one transaction: the digest verification finds the recorded row
+    // stamped, and a failure leaves the row as it was.
+    TTransacao transacao;
     Executa(gConexaoPrincipal, sql, valores);
+    TRegistroCarimbado registro("select * from zelimo\nwhere zelimo.id = :pID", CdsZelimos, pIDZelimo);
+    if (!registro.Cds.IsEmpty())
+        Executa(gConexaoPrincipal,
+                {QStringLiteral("update zelimo p set p.MD5REGISTRO = :pMD5"), QStringLiteral("where p.ID = :pIDZel")},
+                {{"pMD5", MD5Registro(registro.Cds)}, {"pIDZel", pIDZelimo}});
+    transacao.Confirma();
 }
 
 // True when the zelimo of that authorised document (in time or out of time) was marked.

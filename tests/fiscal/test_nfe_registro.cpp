@@ -156,6 +156,9 @@ TEST_F(NFeRegistro, AuthorisedDocumentRecordedOnItsZelimo) {
     EXPECT_EQ(Texto(linha.arg(semLote)), QStringLiteral("S|K2|150|P2|P2|||9|-|-"));
     EXPECT_FALSE(
         Scalar(QStringLiteral("select data_entrega from zelimo where id = %1").arg(comLote)).isNull());
+    // The recorded rows carry their digest: the verification does not flag them.
+    for (const int id : {comLote, semLote})
+        EXPECT_TRUE(Dm->VerificaMD5Registro(0, id, 0)) << id;
 }
 
 TEST_F(NFeRegistro, XmlStoreRoundTripShownAsTextWithNoFileWritten) {

@@ -60,9 +60,11 @@ protected:
         if (!Documentos) {
             Documentos = cups->AddRawQueue(U("TefDoc"));
             Recibos = cups->AddRawQueue(U("TefRecibos"), true);
+            Slips = cups->AddRawQueue(U("TefSlips"));
         }
         Dm->sImpressoraPadrao = U("RAW:TefDoc");
-        paf.gImpressora = U("TefRecibos");
+        // Card receipts go to the default printer, the drawer and slips to the terminal's own.
+        paf.gImpressora = U("TefSlips");
     }
     void TearDown() override {
         Standin.reset();
@@ -111,6 +113,7 @@ protected:
     std::unique_ptr<TefStandin> Standin;
     static inline CaptureListener *Documentos = nullptr;
     static inline CaptureListener *Recibos = nullptr;
+    static inline CaptureListener *Slips = nullptr;
 };
 
 TEST_F(FechamentoTEFTest, TwoLinkedCardsAreNumberedSettledThenBooked) {
@@ -174,4 +177,32 @@ TEST_F(FechamentoTEFTest, AClosingAbortedAtARefusedCardRunsAgainWithTheSameNumbe
     EXPECT_TRUE(Pedidos(U("NCN")).isEmpty());
     EXPECT_FALSE(Folder.Exists(U("INTPOS1.001")));
     EXPECT_FALSE(Folder.Exists(U("INTPOS1.zel")));
+}
+
+// A receipt that does not print (no printer for it) and is not retried: that card is undone (NCN) through the
+// manager, its words and the road's error are shown, no confirmation goes for it, and the zelimo stays open on
+// the screen with its card row unconfirmed, to be closed again.
+TEST_F(FechamentoTEFTest, AReceiptThatDoesNotPrintAndIsNotRetriedUndoesItsCard) {
+    ASSERT_NO_FATAL_FAILURE(Zelimo(20)); // 100,00
+    const int id = IDZelimo();
+    Standin = std::make_unique<TefStandin>(Base, Resposta("CRT#1", "333333", "10"));
+    Clock.SetRealPauses(true);
+    // No default printer for the receipt (the queue removed; put back below).
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_TRUE(cups->Admin(U("lpadmin"), {U("-x"), U("TefRecibos")})) << cups->Error().toStdString();
+    Fecha({U("100,00")});
+    Dialogs.ExpectBox(U("Impressora não responde. Tentar novamente?"), mrNo);
+    Dialogs.ExpectBox(U("Cancelada a Transação")).Containing();
+    Dialogs.ExpectBox(U("Erro ao emitir a NFC-e. Utilize a opção para tentar um novo envio!")).WithCaption(U("Erro"));
+    Tela->ActFechamentoNFCe->trigger();
+    Recibos = cups->AddRawQueue(U("TefRecibos"), true);
+    Dialogs.VerifyAllShown();
+    ASSERT_TRUE(Standin->EsperaPedidos(4));
+    const QStringList ncn = Pedidos(U("NCN"));
+    ASSERT_EQ(ncn.size(), 1);
+    EXPECT_TRUE(ncn[0].contains(U("012-000 = 333333"))) << ncn[0].toStdString();
+    EXPECT_TRUE(Pedidos(U("CNF")).isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(), U("N"));
+    EXPECT_EQ(Linhas(id), QStringList{U("100,00:CREDITO:REDECARD:333333:N")});
+    EXPECT_EQ(IDZelimo(), id) << "the zelimo stays on the screen";
 }

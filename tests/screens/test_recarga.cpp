@@ -3,6 +3,9 @@
 // cannot print, and the message label lent to the terminal while the dialog is open.
 #include "DmVarnelTest.h"
 
+#include "CupsServer.h"
+#include "TextoPdf.h"
+
 #include "Paths.h"
 #include "TefStandin.h"
 #include "uFrmRecargaPre.h"
@@ -159,4 +162,32 @@ TEST_F(RecargaTest, ARefusedOrUndoneTopUpLeavesNoRecord) {
     f.ActConfirmar->trigger();
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Recargas(), 0);
+}
+
+// An approved top-up whose reply carries receipt lines: the receipt prints on the default printer, the
+// transaction is confirmed (CNF) and the top-up recorded.
+TEST_F(RecargaTest, AnApprovedTopUpWithAReceiptPrintsItConfirmsAndRecords) {
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_NE(cups, nullptr);
+    CaptureListener *recibos = cups->AddRawQueue(U("RecargaRecibos"), true);
+    ASSERT_NE(recibos, nullptr) << cups->Error().toStdString();
+    Gerenciador("[CEL]\n> 001-000 = {id}\n> 003-000 = 2000\n> 009-000 = 0\n> 010-000 = VIVO\n"
+                "> 012-000 = 7777\n> 028-000 = 2\n> 029-001 = \"RECARGA VIVO\"\n> 029-002 = \"VALOR R$ 20,00\"\n"
+                "> 030-000 = RECARGA OK\n> 999-999 = 0\n");
+    TFrmRecargaPre f;
+    f.show();
+    Digita(f, "01310100", "11", "987654321", "11", "987654321");
+    Dialogs.ExpectBox(U("Confirma a recarga?"), mrYes);
+    f.ActConfirmar->trigger();
+    Dialogs.VerifyAllShown();
+    const QString recibo = TextoPdf(recibos->NextJob());
+    EXPECT_TRUE(recibo.contains(U("RECARGA VIVO")) && recibo.contains(U("VALOR R$ 20,00"))) << recibo.toStdString();
+    ASSERT_TRUE(Standin->EsperaPedidos(4));
+    const QStringList cnf = Standin->Pedidos().value(3);
+    EXPECT_EQ(cnf.value(0), U("000-000 = CNF"));
+    EXPECT_TRUE(cnf.contains(U("012-000 = 7777"))) << cnf.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Recargas(), 1);
+    EXPECT_EQ(Scalar(U("select nsu from recargas")).toString(), U("7777"));
+    EXPECT_DOUBLE_EQ(Scalar(U("select valor from recargas")).toDouble(), 20);
+    EXPECT_FALSE(Folder.Exists(U("INTPOS1.001"))) << "the saved reply copy is cleaned up";
 }

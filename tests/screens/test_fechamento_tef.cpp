@@ -5,6 +5,7 @@
 
 #include "TefStandin.h"
 #include "CupsServer.h"
+#include "TextoPdf.h"
 #include "Paths.h"
 #include "uFrmFecharCupom.h"
 #include "uFuncoesPAFECF.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -205,4 +207,35 @@ TEST_F(FechamentoTEFTest, AReceiptThatDoesNotPrintAndIsNotRetriedUndoesItsCard) 
     EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(), U("N"));
     EXPECT_EQ(Linhas(id), QStringList{U("100,00:CREDITO:REDECARD:333333:N")});
     EXPECT_EQ(IDZelimo(), id) << "the zelimo stays on the screen";
+}
+
+// Alt+G, the manager's administrative function: refused while a zelimo is open; otherwise its receipt prints on
+// the default printer, the operation is confirmed (CNF) and the screen is free again.
+TEST_F(FechamentoTEFTest, TheAdministrativeFunctionPrintsItsReceiptAndConfirms) {
+    ASSERT_NO_FATAL_FAILURE(Zelimo(2));
+    Dialogs.ExpectBox(U("Existe uma NFCe em aberto. Cancele ou finalize antes de usar esta opção!"))
+        .WithIcon(mtWarning);
+    Tela->ActTEFAdm->trigger();
+    Dialogs.VerifyAllShown();
+    Tela->CancelaZelimo(1);
+    ASSERT_EQ(IDZelimo(), 0);
+
+    Standin = std::make_unique<TefStandin>(
+        Base, QByteArray("[ADM]\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 4321\n> 028-000 = 2\n"
+                         "> 029-001 = \"RELATORIO ADMINISTRATIVO\"\n> 029-002 = \"TOTAL 3 VENDAS\"\n"
+                         "> 030-000 = OPERACAO OK\n> 999-999 = 0\n"));
+    Clock.SetRealPauses(true);
+    const int recibos = Recibos->JobCount();
+    Tela->ActTEFAdm->trigger();
+    Dialogs.VerifyAllShown();
+    ASSERT_EQ(Recibos->WaitJobCount(recibos + 1), recibos + 1);
+    const QString recibo = TextoPdf(Recibos->NextJob());
+    EXPECT_TRUE(recibo.contains(U("RELATORIO ADMINISTRATIVO")) && recibo.contains(U("TOTAL 3 VENDAS")))
+        << recibo.toStdString();
+    ASSERT_TRUE(Standin->EsperaPedidos(4));
+    const QStringList cnf = Pedidos(U("CNF"));
+    ASSERT_EQ(cnf.size(), 1);
+    EXPECT_TRUE(cnf[0].contains(U("012-000 = 4321"))) << cnf[0].toStdString();
+    EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
+    EXPECT_FALSE(Folder.Exists(U("INTPOS1.001"))) << "the saved reply copy is cleaned up";
 }

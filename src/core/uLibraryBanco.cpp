@@ -1,8 +1,10 @@
 // The save routine, generator ids and the ad-hoc queries on the main connection.
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 
 #include "DBClient.h"
 #include "Dialogs.h"
+#include "Forms.h"
 #include "SqlExpr.h"
 
 #include <memory>
@@ -132,6 +134,45 @@ bool GravaNaTransacao(TClientDataSet *dataset) {
     return GravaDataset(dataset, true);
 }
 
+const char *const cLancamentoConcorrente =
+    "Outro caixa está gravando os mesmos registros neste momento. Tente novamente.";
+
+void ExecutaLancamento(const std::function<void(int tentativa)> &passos) {
+    TSQLConnection *conexao = Conexao(gConexaoPrincipal);
+    if (conexao->InTransaction()) {
+        passos(1);
+        return;
+    }
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            TTransacao transacao;
+            passos(tentativa);
+            transacao.Confirma();
+            return;
+        } catch (const EConflitoBloqueio &) {
+            // Undone by the guard: the other till's booking went through, so this one, run again from the
+            // database, sees what it wrote. A pause of a few milliseconds, longer each time and never the
+            // same for two tills, keeps two losers from meeting again at once.
+            if (tentativa >= cTentativasLancamento)
+                throw Exception(QString::fromUtf8(cLancamentoConcorrente));
+            Sleep(unsigned(5 * tentativa + QRandomGenerator::global()->bounded(10 * tentativa)));
+        }
+    }
+}
+
+bool GravaNoLancamento(TClientDataSet *dataset) {
+    if (!Conexao(gConexaoPrincipal)->InTransaction()) return GravaTransacao(dataset);
+    if (!dataset || !dataset->Active()) return true;
+    try {
+        if (dataset->IsEditing()) dataset->Post();
+    } catch (const EAbort &) {
+        // A validation that refused the post has told why; the booking answers with the abort text.
+        throw Exception(EAbort::Text());
+    }
+    if (dataset->ChangeCount() > 0) dataset->ApplyUpdates(0);
+    return true;
+}
+
 int RetornaProximoID(const QString &nome) {
     TSQLQuery q;
     q.SQLConnection = Conexao(gConexaoPrincipal);
@@ -244,8 +285,22 @@ int UltimoCOO(const QString &caixa) {
 }
 
 double SaldoContaCorrente(const QString &codigoCliente) {
+    return SaldoContaCorrente(gConexaoServidor, codigoCliente);
+}
+
+void TravaContaCorrente(TSQLConnection *servidor, int codigoCliente) {
+    auto q = Consulta(servidor, {Conexao(servidor)->IsPostgres()
+                                     ? "select c.cod_cliente from cliente c where c.cod_cliente = :pCodCliente "
+                                       "for update"
+                                     : "select c.cod_cliente from cliente c where c.cod_cliente = :pCodCliente "
+                                       "with lock"});
+    q->ParamByName(QStringLiteral("pCodCliente"))->SetAsInteger(codigoCliente);
+    q->Open();
+}
+
+double SaldoContaCorrente(TSQLConnection *servidor, const QString &codigoCliente) {
     auto q =
-        Consulta(gConexaoServidor, {"select c.debito_credito,sum(c.valor) as valor from conta_corrente c ",
+        Consulta(servidor, {"select c.debito_credito,sum(c.valor) as valor from conta_corrente c ",
                                     "where c.cod_cliente = :pCodCliente ", "group by 1"});
     // The code travels as a parameter: an integer when it is one, else as the text typed (the server refuses
     // it).

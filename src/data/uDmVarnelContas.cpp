@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 
 #include <memory>
 
@@ -94,12 +95,14 @@ bool TDmVarnel::Gerar_Contas(int fTipo, int fIDZelimo, int fIDOS, int fIDContato
             Campo(CdsContas, "DOC_CONTATO")->SetAsString(fDocContato);
             CdsContas->Post();
         }
-        if (!GravaTransacao(CdsContas)) throw Exception(QStringLiteral("Contas não gravadas"));
+        if (!GravaNoLancamento(CdsContas)) throw Exception(QStringLiteral("Contas não gravadas"));
         CdsContas->Close();
         return true;
     } catch (const Exception &) {
         if (CdsContas->IsEditing()) CdsContas->Cancel();
         CdsContas->Close();
+        // A step of a booking: the booking is undone and its caller tells why.
+        if (gConexaoPrincipal && gConexaoPrincipal->InTransaction()) throw;
         return false;
     }
 }

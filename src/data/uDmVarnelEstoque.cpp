@@ -1,12 +1,17 @@
 // Stock of a sold or cancelled zelimo: the product's stock, the company's stock row, the movement log and
 // the components of composite products.
 #include "DBClient.h"
+#include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 #include "uMirrors.h"
 
+#include <map>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,8 +38,72 @@ void TDmVarnel::Grava_TabMovEst(int fTipoMov, int fIdProduto, double fQuant) {
     Campo(CdsMovimentoEst, "IDEMPRESA")->SetAsInteger(gIDEmpresa);
     Campo(CdsMovimentoEst, "QUANTIDADE")->SetAsFloat(fTipoMov != 0 ? fQuant : -fQuant);
     CdsMovimentoEst->Post();
-    GravaNaTransacao(CdsMovimentoEst);
+    GravaNoLancamento(CdsMovimentoEst);
 }
+
+namespace {
+
+// One stock change of the walk: a product (an item's own, or a component of a composite item) and the
+// quantity it moves, in the walk's order.
+struct TPassoEstoque {
+    int Produto;
+    double Quantidade;
+};
+
+// The product's flags the walk goes by; none for a product that is not there.
+struct TProdutoEstoque {
+    bool Controla = false;
+    bool Composto = false;
+};
+
+std::optional<TProdutoEstoque> FlagsEstoque(int idProduto) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QStringLiteral("select p.CONTROLAR_ESTOQUE, p.TIPOPROD from PRODUTOS p where p.ID = :pID"));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(idProduto);
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    return TProdutoEstoque{q.Fields(0)->AsString() == QLatin1String("S"), q.Fields(1)->AsInteger() == 1};
+}
+
+// Takes the product's row and its company stock row for this booking, so no other till changes either
+// until it ends; answers the stock the locked row holds (none without a stock row).
+std::optional<double> TravaEstoque(int idProduto) {
+    TSQLQuery produto;
+    produto.SQLConnection = gConexaoPrincipal;
+    produto.SQL().Add(QStringLiteral("select p.ID from PRODUTOS p where p.ID = :pID with lock"));
+    produto.ParamByName(QStringLiteral("pID"))->SetAsInteger(idProduto);
+    produto.Open();
+    TSQLQuery estoque;
+    estoque.SQLConnection = gConexaoPrincipal;
+    estoque.SQL().Add(QStringLiteral("select e.QUANTIDADE from ESTOQUE e where e.IDPRODUTO = :pIDProd and "
+                                     "e.IDEMPRESA = :pIDempresa with lock"));
+    estoque.ParamByName(QStringLiteral("pIDProd"))->SetAsInteger(idProduto);
+    estoque.ParamByName(QStringLiteral("pIDempresa"))->SetAsInteger(gIDEmpresa);
+    estoque.Open();
+    if (estoque.IsEmpty()) return std::nullopt;
+    return estoque.Fields(0)->AsFloat();
+}
+
+// The technical-data row's stamp of the last stock movement, the last step of a booking.
+void CarimbaDadosTecnicosEstoque(TDmVarnel &dm) {
+    TClientDataSet *tecnicos = dm.CdsDadosTecnicos;
+    // The technical-data row ships with the database: editing it never appends one.
+    if (!dm.Dados_DadosTecnicos()) throw Exception(QStringLiteral("DADOS_TECNICOS sem registro"));
+    tecnicos->Edit();
+    Campo(tecnicos, "DATA_ESTOQUE")->SetAsDateTime(DataAtual());
+    Campo(tecnicos, "HORA_ESTOQUE")->SetAsDateTime(HoraAtual());
+    try {
+        GravaNoLancamento(tecnicos);
+    } catch (const EConflitoBloqueio &) {
+        // Another till's booking stamped the row at this same moment and held it to its commit (the stamp is
+        // every booking's last step, so that wait is the commit's): its stamp is the one the row keeps, and
+        // this booking is not run again for it. The failed statement undid itself.
+        tecnicos->CancelUpdates();
+    }
+}
+
+} // namespace
 
 bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
     // Saves of the walk change only the stock columns; the products' prices stay as they are.
@@ -43,23 +112,41 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
         explicit Marca(bool &f) : flag(f) { flag = true; }
         ~Marca() { flag = false; }
     } marca(xMovEstoque);
-
     const double sinal = fTipoMov == 0 ? -1.0 : 1.0;
-    // The product's stock as the stock row Dados_Produto has just loaded with it holds it; read again when
-    // that is not the one row of the product and company.
-    const auto estoqueCarregado = [this](int id) {
-        if (CdsEstoque->Active() && CdsEstoque->RecordCount() == 1 && CdsEstoque->ChangeCount() == 0 &&
-            !CdsEstoque->IsEditing() && Campo(CdsEstoque, "IDPRODUTO")->AsInteger() == id &&
-            Campo(CdsEstoque, "IDEMPRESA")->AsInteger() == gIDEmpresa)
-            return Campo(CdsEstoque, "QUANTIDADE")->AsFloat();
-        return RetornaEstoque(id);
+
+    // What moves, from the items and the products' flags (rows no booking changes), in the walk's order:
+    // for a composite item its components, then its own stock when that is tracked.
+    std::vector<TPassoEstoque> passos;
+    std::map<int, std::optional<TProdutoEstoque>> flags;
+    std::map<int, std::vector<std::pair<int, double>>> composicoes;
+    const auto planeja = [&] {
+        for (fItens->First(); !fItens->Eof(); fItens->Next()) {
+            if (Campo(fItens, "CANCELADO")->AsString() != QLatin1String("N")) continue;
+            const int idProduto = Campo(fItens, "IDPRODUTO")->AsInteger();
+            const double quantidade = Campo(fItens, "QUANTIDADE")->AsFloat();
+            auto f = flags.find(idProduto);
+            if (f == flags.end()) f = flags.emplace(idProduto, FlagsEstoque(idProduto)).first;
+            if (!f->second || !f->second->Controla) continue;
+            const bool composto = f->second->Composto;
+            if (composto) {
+                auto c = composicoes.find(idProduto);
+                if (c == composicoes.end()) {
+                    c = composicoes.emplace(idProduto, std::vector<std::pair<int, double>>{}).first;
+                    if (Dados_ProdComposto(idProduto))
+                        for (CdsProdutoComposto->First(); !CdsProdutoComposto->Eof(); CdsProdutoComposto->Next())
+                            c->second.emplace_back(Campo(CdsProdutoComposto, "ID_PRODUTO")->AsInteger(),
+                                                   Campo(CdsProdutoComposto, "QUANTIDADE")->AsFloat());
+                }
+                for (const auto &[componente, porUnidade] : c->second)
+                    passos.push_back({componente, porUnidade * quantidade});
+            }
+            if (!(composto && gControlarEstComp == QLatin1String("N"))) passos.push_back({idProduto, quantidade});
+        }
     };
-    // Loads a product into CdsProdutos (unless it is the one the walk just read there, in this transaction)
-    // and saves its new stock: a missing product stops the walk, so that no empty product row is appended.
-    // Each save of the walk is of one row: inside the caller's transaction (the closing's booking) it is a
-    // step of that one, with no savepoint; a refused one undoes itself and the walk goes on, as it always
-    // has.
-    auto gravaProduto = [this](int id, double estoque) {
+
+    // Loads a product into CdsProdutos (unless the walk has it there, as read after its lock) and saves its
+    // new stock: a missing product stops the walk, so that no empty product row is appended.
+    const auto gravaProduto = [this](int id, double estoque) {
         const bool carregado = CdsProdutos->Active() && !CdsProdutos->IsEmpty() &&
                                !CdsProdutos->IsEditing() && CdsProdutos->ChangeCount() == 0 &&
                                Campo(CdsProdutos, "ID")->AsInteger() == id;
@@ -69,48 +156,47 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
         Campo(CdsProdutos, "ESTOQUE")->SetAsFloat(estoque);
         Campo(CdsProdutos, "DATA_ESTOQUE")->SetAsDateTime(DataAtual());
         Campo(CdsProdutos, "HORA_ESTOQUE")->SetAsDateTime(HoraAtual());
-        GravaNaTransacao(CdsProdutos);
+        if (!GravaNoLancamento(CdsProdutos))
+            throw Exception(QStringLiteral("Produto %1 não gravado").arg(id));
         AtualizaEstoque(id, estoque);
+    };
+
+    // One run of the walk, in the booking's transaction. The rows it changes are locked first, by key, so
+    // that two tills selling the same products in any order never hold one each and wait on the other;
+    // every new stock is then the locked row's plus the movement, and the product's digest is made from its
+    // row as read after the lock.
+    const auto caminha = [&](int) {
+        Dados_MovimentoEst(0);
+        std::map<int, std::optional<double>> estoques;
+        for (const TPassoEstoque &p : passos)
+            estoques.emplace(p.Produto, std::nullopt);
+        for (auto &[id, estoque] : estoques)
+            estoque = TravaEstoque(id);
+        CdsProdutos->Close(); // read again after the locks
+        for (const TPassoEstoque &p : passos) {
+            std::optional<double> &estoque = estoques[p.Produto];
+            // A product without a stock row reads 0 each time and keeps no row.
+            const double novo = estoque.value_or(0) + sinal * p.Quantidade;
+            gravaProduto(p.Produto, novo);
+            if (estoque) estoque = novo;
+            Grava_TabMovEst(fTipoMov, p.Produto, p.Quantidade);
+        }
+        CarimbaDadosTecnicosEstoque(*this);
     };
 
     bool ok = true;
     try {
-        Dados_MovimentoEst(0);
-        for (fItens->First(); !fItens->Eof(); fItens->Next()) {
-            const int idProduto = Campo(fItens, "IDPRODUTO")->AsInteger();
-            const double quantidade = Campo(fItens, "QUANTIDADE")->AsFloat();
-            if (!Dados_Produto(idProduto)) continue;
-            if (Campo(CdsProdutos, "CONTROLAR_ESTOQUE")->AsString() != QLatin1String("S") ||
-                Campo(fItens, "CANCELADO")->AsString() != QLatin1String("N"))
-                continue;
-            const bool composto = Campo(CdsProdutos, "TIPOPROD")->AsInteger() == 1; // as just read
-            const bool proprio = !(composto && gControlarEstComp == QLatin1String("N"));
-            const double novo = proprio ? estoqueCarregado(idProduto) + sinal * quantidade : 0;
-            if (composto && Dados_ProdComposto(idProduto)) {
-                // The component rows are read first: loading a component moves CdsProdutos, not this list.
-                std::vector<std::pair<int, double>> componentes;
-                for (CdsProdutoComposto->First(); !CdsProdutoComposto->Eof(); CdsProdutoComposto->Next())
-                    componentes.emplace_back(Campo(CdsProdutoComposto, "ID_PRODUTO")->AsInteger(),
-                                             Campo(CdsProdutoComposto, "QUANTIDADE")->AsFloat() * quantidade);
-                for (const auto &[componente, q] : componentes) {
-                    gravaProduto(componente, RetornaEstoque(componente) + sinal * q);
-                    Grava_TabMovEst(fTipoMov, componente, q);
-                }
-            }
-            if (proprio) {
-                gravaProduto(idProduto, novo);
-                Grava_TabMovEst(fTipoMov, idProduto, quantidade);
-            }
-        }
-        // The technical-data row ships with the database: editing it never appends one.
-        if (!Dados_DadosTecnicos()) throw Exception(QStringLiteral("DADOS_TECNICOS sem registro"));
-        CdsDadosTecnicos->Edit();
-        Campo(CdsDadosTecnicos, "DATA_ESTOQUE")->SetAsDateTime(DataAtual());
-        Campo(CdsDadosTecnicos, "HORA_ESTOQUE")->SetAsDateTime(HoraAtual());
-        GravaNaTransacao(CdsDadosTecnicos);
+        planeja();
+        ExecutaLancamento(caminha);
     } catch (const Exception &) {
         ok = false;
+        for (TClientDataSet *ds : {CdsProdutos, CdsMovimentoEst, CdsDadosTecnicos})
+            if (ds->Active() && ds->IsEditing()) ds->Cancel();
+        if (CdsMovimentoEst->Active()) CdsMovimentoEst->Close();
+        // A step of a booking: the booking is undone (or run again) and its caller tells why.
+        if (gConexaoPrincipal && gConexaoPrincipal->InTransaction()) throw;
     }
     if (CdsMovimentoEst->Active()) CdsMovimentoEst->Close();
     return ok;
 }
+

@@ -12,6 +12,7 @@
 #include "uDmVarnelZelimoCalculo.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 #include "uMirrors.h"
 
 #include <memory>
@@ -958,16 +959,16 @@ void TDmVarnel::AjustarMD5Zelimo(int IDZelimo) {
         explicit TRefresco(bool &f) : Flag(f) { Flag = true; }
         ~TRefresco() { Flag = false; }
     } refresco(xAtMD5);
-    // Each save is of one row, whose one statement, refused, undoes itself: inside the caller's transaction
-    // (the closing's booking) no savepoint, and a row whose digest stands writes nothing.
+    // Inside the caller's transaction (the closing's booking) each save is a step of it, and one that fails
+    // undoes the booking; a row whose digest stands writes nothing.
     if (Dados_Zelimo(IDZelimo, 0)) {
         CdsZelimos->Edit();
-        GravaNaTransacao(CdsZelimos);
+        GravaNoLancamento(CdsZelimos);
     }
     Dados_ZelimoItens(IDZelimo);
     for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
         CdsZelimoItens->Edit();
-        if (!GravaNaTransacao(CdsZelimoItens) && CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+        if (!GravaNoLancamento(CdsZelimoItens) && CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
     }
 }
 

@@ -35,9 +35,12 @@ public:
     quint64 Arma(unsigned int handle, int ms) {
         std::lock_guard trava(FMutex);
         const quint64 id = ++FProximo;
-        FAlvos[id] = {handle, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), false};
+        const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        FAlvos[id] = {handle, prazo, false};
         if (!FThread.joinable()) FThread = std::thread([this] { Laco(); });
-        FSinal.notify_all();
+        // Armed around every statement of a write transaction: the watch is woken only when this bound comes
+        // before the one it sleeps towards (a bound met after its statement ended costs one idle turn).
+        if (prazo < FDespertar) FSinal.notify_all();
         return id;
     }
     bool Desarma(quint64 id) {
@@ -82,10 +85,12 @@ private:
                     proximo = alvo.Prazo;
                 }
             }
+            FDespertar = proximo;
             if (proximo == std::chrono::steady_clock::time_point::max())
                 FSinal.wait(trava);
             else
                 FSinal.wait_until(trava, proximo);
+            FDespertar = std::chrono::steady_clock::time_point::min();
         }
     }
 
@@ -94,6 +99,8 @@ private:
     std::map<quint64, TAlvo> FAlvos;
     quint64 FProximo = 0;
     bool FFim = false;
+    // When the watch wakes by itself; min() while it is awake (it then looks at every bound anyway).
+    std::chrono::steady_clock::time_point FDespertar = std::chrono::steady_clock::time_point::min();
     std::thread FThread;
 };
 
@@ -110,6 +117,10 @@ unsigned int HandleFirebird(const QSqlDatabase &db) {
 TEsperaBloqueio::TEsperaBloqueio(const QSqlDatabase &db, int ms) {
     if (ms <= 0) return;
     if (const unsigned int handle = HandleFirebird(db)) FId = TVigia::Instancia().Arma(handle, ms);
+}
+
+TEsperaBloqueio::TEsperaBloqueio(unsigned int attachment, int ms) {
+    if (ms > 0 && attachment) FId = TVigia::Instancia().Arma(attachment, ms);
 }
 
 TEsperaBloqueio::~TEsperaBloqueio() {

@@ -4,13 +4,24 @@
 // so the statement fails with a message instead of holding the till.
 #pragma once
 
+#include "DB.h"
+
 #include <QSqlDatabase>
+
+// A statement that lost to another connection's transaction: a row that one changed meanwhile (an update
+// conflict), or a deadlock the engine broke. The work of the transaction may be undone and run again whole.
+class EConflitoBloqueio : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
 
 class TEsperaBloqueio {
 public:
     // Arms the watch for a statement about to run on the connection; nothing when ms <= 0 or the connection
     // is not a Firebird one.
     TEsperaBloqueio(const QSqlDatabase &db, int ms);
+    // For a statement the client library runs on the attachment itself.
+    TEsperaBloqueio(unsigned int attachment, int ms);
     ~TEsperaBloqueio();
     TEsperaBloqueio(const TEsperaBloqueio &) = delete;
     TEsperaBloqueio &operator=(const TEsperaBloqueio &) = delete;

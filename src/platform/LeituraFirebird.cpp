@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ibase.h>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QSqlField>
 #include <QUuid>
 #include <vector>
@@ -46,13 +45,15 @@ bool SomenteLeitura(const ISC_STATUS *status) {
     return TemCodigo(status, isc_read_only_trans);
 }
 
-// A failed statement's error: a wait on a held row past the transaction's bound says so in our words. The
-// engine words a wait that ran out as a conflict ("deadlock - update conflicts with concurrent update"), so
-// the time the statement took tells it from a row another transaction changed and committed meanwhile.
-[[noreturn]] void Levanta(const ISC_STATUS *status, int esperaMs, qint64 decorridoMs = -1) {
-    const bool conflito = TemCodigo(status, isc_deadlock) || TemCodigo(status, isc_update_conflict);
-    if (esperaMs > 0 && (TemCodigo(status, isc_lock_timeout) || (conflito && decorridoMs >= esperaMs)))
+// A failed statement's error: a wait on a held row past the transaction's bound (the watch cancelled it) says
+// so in our words; a row another transaction changed meanwhile, or a deadlock the engine broke, is a conflict
+// the caller may answer by running its whole transaction again.
+[[noreturn]] void Levanta(const ISC_STATUS *status, int esperaMs, bool passouDoLimite = false) {
+    if (esperaMs > 0 && (passouDoLimite || TemCodigo(status, isc_lock_timeout)))
         throw EDatabaseError(TEsperaBloqueio::Mensagem(esperaMs));
+    if (TemCodigo(status, isc_deadlock) || TemCodigo(status, isc_update_conflict) ||
+        TemCodigo(status, isc_lock_conflict))
+        throw EConflitoBloqueio(TextoErro(status));
     throw EDatabaseError(TextoErro(status));
 }
 
@@ -639,21 +640,14 @@ std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const 
 
 void TLeituraFirebird::IniciaTransacao(int esperaMs) {
     if (FEscrita) throw EDatabaseError(QStringLiteral("Transação já iniciada"));
-    QByteArray tpb;
-    tpb.append(char(isc_tpb_version3)).append(char(isc_tpb_write)).append(char(isc_tpb_read_committed));
-    tpb.append(char(isc_tpb_rec_version)).append(char(isc_tpb_wait));
-    if (esperaMs > 0) {
-        // The engine ends a wait of n seconds at the n-th turn of its clock's second: somewhere in the last
-        // second. One more makes the wait at least the bound.
-        const quint32 segundos = quint32((esperaMs + 999) / 1000) + 1;
-        tpb.append(char(isc_tpb_lock_timeout)).append(char(4));
-        for (int b = 0; b < 4; ++b)
-            tpb.append(char((segundos >> (8 * b)) & 0xFF));
-    }
+    // Waiting without an engine bound: the engine breaks a deadlock only for a wait that has none. The bound
+    // of a wait is the watch's, armed around each statement.
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_wait};
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_db_handle db = FAttachment;
     isc_tr_handle t = 0;
-    isc_start_transaction(status, &t, 1, &db, short(tpb.size()), tpb.constData());
+    isc_start_transaction(status, &t, 1, &db, short(sizeof tpb), tpb);
     if (Falhou(status)) throw EDatabaseError(TextoErro(status));
     FEscrita = t;
     FEsperaMs = esperaMs;
@@ -689,10 +683,9 @@ void TLeituraFirebird::Imediato(const QString &sql) {
     isc_db_handle db = FAttachment;
     isc_tr_handle t = FEscrita;
     const QByteArray texto = sql.toUtf8();
-    QElapsedTimer relogio;
-    relogio.start();
+    TEsperaBloqueio espera(FAttachment, FEsperaMs);
     isc_dsql_execute_immediate(status, &db, &t, 0, texto.constData(), cDialeto, nullptr);
-    if (Falhou(status)) Levanta(status, FEsperaMs, relogio.elapsed());
+    if (Falhou(status)) Levanta(status, FEsperaMs, espera.Encerra());
 }
 
 TLeituraFirebird::TResultado TLeituraFirebird::Executa(const QString &sql, const QVector<QVariant> &binds) {
@@ -736,19 +729,18 @@ TLeituraFirebird::TResultado TLeituraFirebird::Executa(const QString &sql, const
     }
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_tr_handle t = FEscrita;
-    QElapsedTimer relogio;
-    relogio.start();
+    TEsperaBloqueio espera(FAttachment, FEsperaMs);
     if (procedimento)
         isc_dsql_execute2(status, &t, &c->Handle, cDialeto, entrada, c->Saida.Da);
     else
         isc_dsql_execute(status, &t, &c->Handle, cDialeto, entrada);
-    if (Falhou(status)) Levanta(status, FEsperaMs, relogio.elapsed());
+    if (Falhou(status)) Levanta(status, FEsperaMs, espera.Encerra());
     if (procedimento) {
         cursor->LinhaUnica();
     } else if (select) {
         c->CursorAberto = true;
-        cursor->Primeira(status);
-        if (Falhou(status)) Levanta(status, FEsperaMs, relogio.elapsed());
+        cursor->Primeira(status); // a select with lock takes its row here
+        if (Falhou(status)) Levanta(status, FEsperaMs, espera.Encerra());
     } else {
         r.Afetadas = Afetadas(c->Handle, c->Tipo);
     }

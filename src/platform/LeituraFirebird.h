@@ -46,9 +46,11 @@ public:
     void Encerra();
 
     // ---- Write transactions ----
-    // Starts one: read committed, waiting on a row another transaction holds for esperaMs and less than two
-    // seconds more (the engine counts whole seconds; 0: no bound), after which the statement fails with the
-    // message of a wait past its bound (TEsperaBloqueio's) and the transaction goes on.
+    // Starts one: read committed, waiting on a row another transaction holds for esperaMs (0: no bound),
+    // after which the statement fails with the message of a wait past its bound (TEsperaBloqueio's) and the
+    // transaction goes on. The engine itself sets no bound, so it breaks a deadlock as soon as it sees one; a
+    // deadlock or a row another transaction changed meanwhile raises EConflitoBloqueio. (The connection's
+    // LockTimeout is this bound: inside a transaction it bounds each statement's wait on a row.)
     void IniciaTransacao(int esperaMs);
     void ConfirmaTransacao(); // a failed commit is undone, then raises
     void DesfazTransacao();

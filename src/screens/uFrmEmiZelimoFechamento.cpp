@@ -14,6 +14,7 @@
 #include "uFrmFecharCupom.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 #include "uMirrors.h"
 
 #include <QAction>
@@ -455,22 +456,17 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     const auto exige = [](bool ok, const char *oque) {
         if (!ok) throw Exception(QString::fromUtf8(oque));
     };
-    try {
-        // One transaction: a failed step undoes the whole, so the saves of the booking are steps of it,
-        // with no savepoints of their own. Rolled back, with any level a failed step left open, before the
-        // datasets are put back.
-        TTransacao transacao;
+    // One transaction: a failed step undoes the whole, so the saves of the booking are steps of it, with no
+    // savepoints and no boxes of their own. A booking that lost to another till's is run again from the
+    // database. The stock walk goes last: the rows other tills' sales share are held the shortest time, and
+    // the technical-data row it stamps is held only until the commit.
+    const auto baixa = [&](int tentativa) {
+        if (tentativa > 1 && !dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
         const bool sessao = dm.Dados_Caixa(DataAtual(), true);
-        z->Edit();
+        if (!z->IsEditing()) z->Edit();
         if (sessao) Campo(z, "ID_CAIXA")->SetAsInteger(Campo(dm.CdsCaixa, "ID")->AsInteger());
         Campo(z, "CONFIRMADA")->SetAsString(QStringLiteral("S"));
-        exige(GravaNaTransacao(z), "Zelimo não confirmado");
-
-        if (dm.Dados_ZelimoClassificacao(1, Campo(z, "ID_CLASSIFICACAO")->AsInteger()) &&
-            Campo(dm.CdsZelimoClass, "BAIXAR_ESTOQUE")->AsString() == QLatin1String("S")) {
-            dm.Dados_ZelimoItens(id);
-            exige(dm.Movimenta_Estoque(0, dm.CdsZelimoItens), "Estoque não movimentado");
-        }
+        GravaNoLancamento(z);
 
         dm.Dados_FormaPagto();
         if (dm.CdsFormaPag->Locate(QStringLiteral("ID"), Campo(z, "ID_FORMAPAG")->AsInteger())) {
@@ -495,13 +491,21 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
                 Campo(mov, "DC")->SetAsString(QStringLiteral("C"));
                 Campo(mov, "VALOR")->SetAsFloat(Campo(z, "VALOR_TOTAL")->AsFloat());
                 Campo(mov, "IDZELIMO")->SetAsInteger(id);
-                exige(GravaNaTransacao(mov), "Movimento de caixa não gravado");
+                GravaNoLancamento(mov);
             }
         }
         dm.AjustarMD5Zelimo(id);
         exige(TemRegistro(z) && Campo(z, "CONFIRMADA")->AsString() == QLatin1String("S"),
               "Zelimo não confirmado");
-        transacao.Confirma();
+
+        if (dm.Dados_ZelimoClassificacao(1, Campo(z, "ID_CLASSIFICACAO")->AsInteger()) &&
+            Campo(dm.CdsZelimoClass, "BAIXAR_ESTOQUE")->AsString() == QLatin1String("S")) {
+            dm.Dados_ZelimoItens(id);
+            exige(dm.Movimenta_Estoque(0, dm.CdsZelimoItens), "Estoque não movimentado");
+        }
+    };
+    try {
+        ExecutaLancamento(baixa);
     } catch (...) {
         for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsContas, dm.CdsCaixaMov, dm.CdsProdutos})
             if (ds->Active() && ds->IsEditing()) ds->Cancel();

@@ -13,6 +13,7 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <optional>
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -252,7 +253,15 @@ void TFrmFecharCupom::FormShow() {
     dm.Dados_FormaPagto();
     dm.AplicaDescontoScantech(id);
     PnTouch->hide();
-    if (!xDAVSRV) ActLimparFormaPagExecute();
+    if (!xDAVSRV) {
+        // The payments just read: without a pending one there is nothing to drop (a statement outside a
+        // transaction is a commit); the cleared totals are saved below with the rest.
+        bool pendente = false;
+        TClientDataSet *fp = dm.CdsZelimoFP;
+        for (fp->First(); !fp->Eof() && !pendente; fp->Next())
+            pendente = C(fp, "CONFIRMADO")->AsString() == QLatin1String("N");
+        LimpaFormasPag(pendente);
+    }
     dm.VerificaDescontoAtacado(id);
 
     const Currency pago = Moeda(dm.RetornaTotalFormaPafCupom(id));
@@ -410,12 +419,20 @@ void TFrmFecharCupom::ActIncluirExecute() {
     }
     if (!z->IsEditing()) z->Edit();
     C(z, "VALOR_TROCO")->SetAsCurrency(troco);
-    GravaTransacao(z);
     sTroco = troco.ToDouble();
 
-    // A PIX charge asks only for the new amount: what the row held before was charged (and paid) already.
+    // A PIX charge waits for the customer: the zelimo is saved before it, on its own. It asks only for the
+    // new amount: what the row held before was charged (and paid) already. Any other payment is saved with
+    // the zelimo's change in one transaction.
     bool confirmado = false;
-    if (tipo == tdPix && !CobraPix(recebido.ToDouble(), confirmado)) return;
+    std::optional<TTransacao> transacao;
+    if (tipo == tdPix) {
+        GravaTransacao(z);
+        if (!CobraPix(recebido.ToDouble(), confirmado)) return;
+    } else {
+        transacao.emplace();
+        if (!GravaNaTransacao(z)) return;
+    }
 
     if (funde && fp->Locate(campoTipo, tipo)) fp->Delete();
     fp->Append();
@@ -427,7 +444,12 @@ void TFrmFecharCupom::ActIncluirExecute() {
     // A PIX the customer has paid is no pending payment: clearing the payments must not drop it.
     if (tipo == tdPix && confirmado && anteriorConfirmado)
         C(fp, "CONFIRMADO")->SetAsString(QStringLiteral("S"));
-    GravaTransacao(fp);
+    if (!transacao)
+        GravaTransacao(fp);
+    else if (GravaNaTransacao(fp))
+        transacao->Confirma();
+    else
+        return; // the box told why; the zelimo's change went back with the payment
 
     const Currency pagoAgora = Moeda(dm.RetornaTotalFormaPafCupom(id));
     CdsTotalPago.TATALPAGO = pagoAgora;
@@ -558,10 +580,17 @@ void TFrmFecharCupom::ActDescontoExecute() {
 }
 
 void TFrmFecharCupom::ActLimparFormaPagExecute() {
+    LimpaFormasPag(true);
+    GravaTransacao(DmVarnel->CdsZelimos);
+    AtualizaTotaisFormas();
+    FocaRecebido();
+}
+
+void TFrmFecharCupom::LimpaFormasPag(bool apaga) {
     TDmVarnel &dm = *DmVarnel;
     TClientDataSet *z = dm.CdsZelimos;
     const int id = IDZelimo();
-    dm.PAFECF->ApagarFormasPagCupom(id, false);
+    if (apaga) dm.PAFECF->ApagarFormasPagCupom(id, false);
     const Currency itens = Moeda(dm.RetornaTotalCupom(id));
     const Currency pago = Moeda(dm.RetornaTotalFormaPafCupom(id));
     CdsTotalPago.TATALPAGO = pago;
@@ -572,9 +601,6 @@ void TFrmFecharCupom::ActLimparFormaPagExecute() {
     C(z, "VALOR_TOTAL")->SetAsCurrency(itens);
     for (const char *campo : {"ACRESCIMO", "DESCONTO", "VALOR_TROCO"})
         C(z, campo)->SetAsFloat(0);
-    GravaTransacao(z);
-    AtualizaTotaisFormas();
-    FocaRecebido();
 }
 
 // ---- Credit on the server ---------------------------------------------------------------------------------

@@ -77,6 +77,8 @@ public:
     void ActOutrosExecute();
     void ActDescontoExecute();
     void ActLimparFormaPagExecute();
+    // The pending payments dropped (when apaga) and the zelimo's totals back to its items, not yet saved.
+    void LimpaFormasPag(bool apaga);
     // F8: the customer of the zelimo (identification dialog), then the zelimo and its items reloaded.
     void ActIdentificaClienteExecute();
     // Records a payment of kind sFormaPag with the value RECEBIDO.

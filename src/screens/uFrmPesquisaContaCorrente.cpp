@@ -14,6 +14,7 @@
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 #include "uRelatoriosCaixa.h"
 
 #include <QButtonGroup>
@@ -231,7 +232,9 @@ bool TfrmPesquisaContaCorrente::GravaCredito(int codigo, double valor) {
     // The server's entry waits in its transaction until the till has its movement: a movement that does not
     // save takes the entry back, and an entry that does not reach the server leaves no movement.
     TTransacao servidor(gConexaoServidor);
-    const double saldo = valor + SaldoContaCorrente(QString::number(codigo));
+    // The balance is the customer's as no other till is changing it: its entry goes in before another's.
+    TravaContaCorrente(gConexaoServidor, codigo);
+    const double saldo = valor + SaldoContaCorrente(gConexaoServidor, QString::number(codigo));
     TSQLQuery qryGravaConta;
     qryGravaConta.SQLConnection = gConexaoServidor;
     qryGravaConta.SQL().SetText(

@@ -140,8 +140,12 @@ bool TDmVarnel::GravaTrocoRetiradaServidor(const QString &pTipo, int pCodFluxoCa
 bool TDmVarnel::GravaContaCorrenteServidor(const QString &pData, int pCodFluxoCaixa, double pValor,
                                            int pCodVenda, const QString &pDC, int pCodCliente) {
     try {
+        // A transaction of its own on the server: the customer's row stays held from the balance read to
+        // the entry's commit.
+        TTransacao transacao(gConexaoServidor);
         GravaContaCorrente(gConexaoServidor, StrToDate(pData), pCodFluxoCaixa, pValor, pCodVenda, pDC,
                            pCodCliente);
+        transacao.Confirma();
         return true;
     } catch (const std::exception &e) {
         ShowMessage(QStringLiteral("Exceção 5: ") + TextoFalha(e));

@@ -3,6 +3,7 @@
 #include "DB.h"
 #include "SqlExpr.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 #include "uSincEnvio.h"
 #include "uSincServidor.h"
 
@@ -377,7 +378,10 @@ double CortaDuasCasas(double valor) {
 
 void GravaContaCorrente(TSQLConnection *s, TDateTime data, int chaveFluxo, double valor, int chaveVenda,
                         const QString &dc, int cliente) {
-    const double saldo = SaldoContaCorrente(QString::number(cliente)) - valor;
+    // In the push's transaction on the server, with the customer held: the balance is read where the entry
+    // goes, as no other till is changing it.
+    TravaContaCorrente(s, cliente);
+    const double saldo = SaldoContaCorrente(s, QString::number(cliente)) - valor;
     const TValores chave = {{"VALOR", Dinheiro(valor)},      {"DATA", Data(data)},
                             {"COD_FLUXO_CAIXA", chaveFluxo}, {"COD_VENDA", chaveVenda},
                             {"DEBITO_CREDITO", dc},          {"COD_CLIENTE", cliente}};

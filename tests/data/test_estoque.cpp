@@ -1,11 +1,19 @@
 // Stock walk of a zelimo's items: tracked and untracked products, cancelled items, composites with and
 // without their own stock, a product without a stock row, a cancellation; the composite-stock report.
 #include "DmVarnelTest.h"
+#include "FbServer.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 #include "uMirrors.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <thread>
 
 namespace {
 
@@ -193,7 +201,9 @@ TEST_F(EstoqueTest, MissingComponentStopsTheWalk) {
     Componente(10, 99, 1);
     Vende({{1, 1, "N"}, {10, 1, "N"}});
     EXPECT_FALSE(Dm->Movimenta_Estoque(0, &Itens));
-    EXPECT_DOUBLE_EQ(EstoqueLinha(1).toDouble(), 9); // rows already moved stay moved
+    EXPECT_DOUBLE_EQ(EstoqueLinha(1).toDouble(), 10); // the walk is one booking: nothing of it stays
+    EXPECT_DOUBLE_EQ(EstoqueProduto(1), 10);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from movimento_est")).toInt(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from produtos")).toInt(), 2);
     EXPECT_FALSE(Dm->CdsMovimentoEst->Active());
 }
@@ -214,4 +224,173 @@ TEST_F(EstoqueTest, CompositeStockReportByteForByte) {
     EXPECT_EQ(f.readAll(), QByteArray("|001|10|PRODUTO 10|UN|\r\n"
                                       "|---|002|11|COMPONENTE 11|KG|0,250|1234,500|\r\n"));
     EXPECT_FALSE(Dm->GeraRelatorioEstoqueComposto(Pasta.path()));
+}
+
+// ---- Two tills on one database through the Firebird server -------------------------------------------------
+
+namespace {
+
+// Another till's booking on the same database, in a thread of its own with its own connection: it takes the
+// products' rows in the order given (its stock and product rows, each changed by -quantidade as a sale
+// books them), holding the first one `antesMs` before it goes on to the next, and commits. A deadlock the
+// engine breaks against it undoes it (Perdeu).
+class OutroCaixa {
+public:
+    OutroCaixa(QString banco, std::vector<int> produtos, double quantidade, int antesMs)
+        : FBanco(std::move(banco)), FProdutos(std::move(produtos)), FQuantidade(quantidade), FAntesMs(antesMs) {}
+    ~OutroCaixa() {
+        if (FThread.joinable()) FThread.join();
+    }
+    // Starts it; answers once it holds its first product.
+    bool Inicia() {
+        auto segura = FSegura.get_future();
+        FThread = std::thread([this] { Corre(); });
+        return segura.wait_for(std::chrono::seconds(30)) == std::future_status::ready && segura.get();
+    }
+    void Espera() {
+        if (FThread.joinable()) FThread.join();
+    }
+    bool Perdeu = false;
+    QString Falha;
+
+private:
+    void Corre() {
+        bool avisou = false;
+        try {
+            TSQLConnection c;
+            c.DriverName = QStringLiteral("Firebird");
+            c.Database = FBanco;
+            c.User_Name = QStringLiteral("SYSDBA");
+            c.Password = FbServer::Senha();
+            c.Open();
+            c.StartTransaction();
+            try {
+                for (const int p : FProdutos) {
+                    c.Executa(QStringLiteral("update estoque set quantidade = quantidade - ? where idproduto = ?"),
+                              {FQuantidade, p});
+                    c.Executa(QStringLiteral("update produtos set estoque = estoque - ? where id = ?"),
+                              {FQuantidade, p});
+                    if (!avisou) {
+                        avisou = true;
+                        FSegura.set_value(true);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(FAntesMs));
+                    }
+                }
+                c.Commit();
+            } catch (const EConflitoBloqueio &) {
+                Perdeu = true;
+                c.Rollback();
+            }
+            c.Close();
+        } catch (const std::exception &e) {
+            Falha = QString::fromUtf8(e.what());
+        }
+        if (!avisou) FSegura.set_value(false);
+    }
+
+    QString FBanco;
+    std::vector<int> FProdutos;
+    double FQuantidade;
+    int FAntesMs;
+    std::promise<bool> FSegura;
+    std::thread FThread;
+};
+
+} // namespace
+
+class EstoqueServidorTest : public EstoqueTest {
+protected:
+    void SetUp() override {
+        EstoqueTest::SetUp();
+        if (HasFatalFailure()) return;
+        FbServer *fb = FbServer::Shared();
+        ASSERT_NE(fb, nullptr);
+        // The case's database served by the server; this till reaches it there.
+        Dm.reset();
+        DmVarnel = nullptr;
+        Conexao.Close();
+        const QString arquivo =
+            fb->Folder() + QStringLiteral("/estoque-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
+        QFile::remove(arquivo);
+        ASSERT_TRUE(QFile::copy(TillDatabasePath(), arquivo));
+        Banco = fb->Database(arquivo);
+        Conexao.Database = Banco;
+        Conexao.User_Name = QStringLiteral("SYSDBA");
+        Conexao.Password = FbServer::Senha();
+        Conexao.LockTimeout = 60000;
+        ASSERT_NO_THROW(Conexao.Open());
+        CriaModulo();
+    }
+    QString Banco;
+};
+
+// Another till sells the same product meanwhile: this booking waits for its rows, and the stock holds both
+// sales (neither overwrites the other), on the product and on the company's stock row.
+TEST_F(EstoqueServidorTest, ABookingMeetingAnotherTillsLosesNoStock) {
+    Cadastra({{1, "S", 0, 100}, {2, "S", 0, 100}});
+    Vende({{1, 2, "N"}, {2, 1, "N"}});
+    OutroCaixa outro(Banco, {1}, 3, 300);
+    ASSERT_TRUE(outro.Inicia()) << outro.Falha.toStdString();
+    EXPECT_TRUE(Dm->Movimenta_Estoque(0, &Itens));
+    outro.Espera();
+    EXPECT_TRUE(outro.Falha.isEmpty()) << outro.Falha.toStdString();
+    EXPECT_DOUBLE_EQ(EstoqueLinha(1).toDouble(), 95);
+    EXPECT_DOUBLE_EQ(EstoqueProduto(1), 95);
+    EXPECT_DOUBLE_EQ(EstoqueLinha(2).toDouble(), 99);
+    EXPECT_EQ(Movimentos(), (Mov{{1, {-2}}, {2, {-1}}}));
+    // The product's digest is its row's as booked, the other till's change included.
+    ASSERT_TRUE(Dm->Dados_Produto(1));
+    EXPECT_EQ(Dm->CdsProdutos->FieldByName(QStringLiteral("MD5REGISTRO"))->AsString(),
+              DigestoEsperado(Dm->CdsProdutos));
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Two bookings that take the same two products in opposite orders: the engine breaks the deadlock at once
+// instead of both waiting out the lock bound, and the loser is run again, so both sales are booked.
+TEST_F(EstoqueServidorTest, OppositeOrdersEndInBothSalesBooked) {
+    Cadastra({{1, "S", 0, 100}, {2, "S", 0, 100}});
+    Vende({{1, 2, "N"}, {2, 2, "N"}});
+    // The other till takes 2 first, then 1 (the order of its items); this one takes 1 and waits on 2.
+    OutroCaixa outro(Banco, {2, 1}, 3, 1000);
+    ASSERT_TRUE(outro.Inicia()) << outro.Falha.toStdString();
+    QElapsedTimer tempo;
+    tempo.start();
+    EXPECT_TRUE(Dm->Movimenta_Estoque(0, &Itens));
+    outro.Espera();
+    EXPECT_LT(tempo.elapsed(), 40000); // far below the 60 s lock bound
+    EXPECT_TRUE(outro.Falha.isEmpty()) << outro.Falha.toStdString();
+    const double dele = outro.Perdeu ? 0 : 3;
+    for (const int p : {1, 2}) {
+        EXPECT_DOUBLE_EQ(EstoqueLinha(p).toDouble(), 100 - 2 - dele) << p;
+        EXPECT_DOUBLE_EQ(EstoqueProduto(p), 100 - 2 - dele) << p;
+    }
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The technical-data row that every booking stamps, held by another till's booking: this booking neither
+// fails nor is run again for it; the row keeps the other's stamp.
+TEST_F(EstoqueServidorTest, TheTechnicalDataStampNeverFailsABooking) {
+    Cadastra({{1, "S", 0, 100}});
+    Vende({{1, 2, "N"}});
+    std::promise<void> segura, solta;
+    std::thread outro([&] {
+        TSQLConnection c;
+        c.DriverName = QStringLiteral("Firebird");
+        c.Database = Banco;
+        c.User_Name = QStringLiteral("SYSDBA");
+        c.Password = FbServer::Senha();
+        c.Open();
+        c.StartTransaction();
+        c.Executa(QStringLiteral("update dados_tecnicos set hora_estoque = hora_estoque"));
+        segura.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        c.Commit();
+        c.Close();
+    });
+    segura.get_future().wait();
+    EXPECT_TRUE(Dm->Movimenta_Estoque(0, &Itens));
+    outro.join();
+    EXPECT_DOUBLE_EQ(EstoqueLinha(1).toDouble(), 98);
+    EXPECT_EQ(Movimentos(), (Mov{{1, {-2}}}));
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
 }

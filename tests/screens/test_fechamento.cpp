@@ -125,6 +125,30 @@ protected:
         return produto;
     }
 
+    // A sale whose booking meets a trigger that refuses the table's writes.
+    void ReservaRecusada(const char *tabela, const char *evento) {
+        const double estoque = Estoque();
+        Zelimo(10);
+        const int id = IDZelimo();
+        Exec(U("create exception e_teste 'gravacao recusada'"));
+        Exec(QStringLiteral("create trigger t_teste for %1 %2 as begin exception e_teste; end")
+                 .arg(QLatin1String(tabela), QLatin1String(evento)));
+        Fecha({{'1', "50,00"}}, [this] {
+            Dialogs.ExpectBox(U("Falha ao fechar o zelimo. Nada foi gravado: ")).Containing();
+        });
+        DocumentoImpresso();
+        Dialogs.VerifyAllShown();
+        QStringList textos = Dialogs.Texts();
+        textos.removeAll(U("TFrmFecharCupom")); // the closing screen itself
+        ASSERT_EQ(textos.size(), 1) << textos.join(U("|")).toStdString();
+        EXPECT_TRUE(textos.last().contains(U("gravacao recusada"))) << textos.last().toStdString();
+        EXPECT_EQ(Confirmada(id), U("N"));
+        EXPECT_EQ(Estoque(), estoque);
+        EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 0);
+        EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)), 0);
+        EXPECT_EQ(IDZelimo(), id);
+    }
+
     static inline CaptureListener *Documentos = nullptr;
     static inline CaptureListener *Slips = nullptr;
     int JobsDocumentos = 0, JobsSlips = 0;
@@ -501,23 +525,15 @@ TEST_F(FechamentoTest, ReceivablesAndTheirGuards) {
     EXPECT_EQ(Estoque(), estoque - 20);
 }
 
+// A save the database refuses anywhere in the booking (the cash movement; a product of the stock walk, the
+// booking's last part) undoes the whole booking, and the operator is told once, by the closing, with the
+// refusal's text: no box of the save routine while the booking holds its rows.
 TEST_F(FechamentoTest, ABookingThatFailsLeavesNothing) {
-    const double estoque = Estoque();
-    Zelimo(10);
-    const int id = IDZelimo();
-    // The cash movement cannot be written: the whole booking goes back.
-    Exec(U("create exception e_teste 'movimento recusado'"));
-    Exec(U("create trigger t_teste for caixa_mov before insert as begin exception e_teste; end"));
-    Fecha({{'1', "50,00"}}, [this] {
-        Dialogs.ExpectAnyBox(); // the save routine's own box
-        Dialogs.ExpectBox(U("Falha ao fechar o zelimo. Nada foi gravado: ")).Containing();
-    });
-    DocumentoImpresso();
-    Dialogs.VerifyAllShown();
-    EXPECT_EQ(Confirmada(id), U("N"));
-    EXPECT_EQ(Estoque(), estoque);
-    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 0);
-    EXPECT_EQ(IDZelimo(), id);
+    ReservaRecusada("caixa_mov", "before insert");
+}
+
+TEST_F(FechamentoTest, AProductTheStockWalkCannotSaveUndoesTheBooking) {
+    ReservaRecusada("produtos", "before update");
 }
 
 // ---- Pickup numbers ---------------------------------------------------------------------------------------

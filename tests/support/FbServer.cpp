@@ -70,7 +70,9 @@ bool FbServer::Start() {
         "RemoteServicePort = " + QByteArray::number(FPort) +
         "\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = " + QFile::encodeName(seguranca) +
         "\nAuthServer = Srp\nAuthClient = Srp\nUserManager = Srp\nWireCrypt = Enabled\n"
-        "ServerMode = Super\nDatabaseAccess = Full\n";
+        "ServerMode = Super\nDatabaseAccess = Full\n"
+        // A deadlock between two tills' bookings is broken after one second instead of ten.
+        "DeadlockTimeout = 1\n";
     if (!WriteWholeFile(raiz + QStringLiteral("/firebird.conf"), conf) ||
         !WriteWholeFile(raiz + QStringLiteral("/usuarios.sql"), "create or alter user SYSDBA password '" +
                                                                     Senha().toLatin1() +

@@ -56,12 +56,19 @@ struct TProdutoEstoque {
     bool Composto = false;
 };
 
+// Opens a statement of the walk on the main connection for the product (pID) and, where it asks for it, the
+// session's company (pIDempresa).
+void AbreDoProduto(TSQLQuery &q, const char *sql, int idProduto) {
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QString::fromLatin1(sql));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(idProduto);
+    if (TParam *empresa = q.Params().FindParam(QStringLiteral("pIDempresa"))) empresa->SetAsInteger(gIDEmpresa);
+    q.Open();
+}
+
 std::optional<TProdutoEstoque> FlagsEstoque(int idProduto) {
     TSQLQuery q;
-    q.SQLConnection = gConexaoPrincipal;
-    q.SQL().Add(QStringLiteral("select p.CONTROLAR_ESTOQUE, p.TIPOPROD from PRODUTOS p where p.ID = :pID"));
-    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(idProduto);
-    q.Open();
+    AbreDoProduto(q, "select p.CONTROLAR_ESTOQUE, p.TIPOPROD from PRODUTOS p where p.ID = :pID", idProduto);
     if (q.IsEmpty()) return std::nullopt;
     return TProdutoEstoque{q.Fields(0)->AsString() == QLatin1String("S"), q.Fields(1)->AsInteger() == 1};
 }
@@ -70,17 +77,12 @@ std::optional<TProdutoEstoque> FlagsEstoque(int idProduto) {
 // until it ends; answers the stock the locked row holds (none without a stock row).
 std::optional<double> TravaEstoque(int idProduto) {
     TSQLQuery produto;
-    produto.SQLConnection = gConexaoPrincipal;
-    produto.SQL().Add(QStringLiteral("select p.ID from PRODUTOS p where p.ID = :pID with lock"));
-    produto.ParamByName(QStringLiteral("pID"))->SetAsInteger(idProduto);
-    produto.Open();
+    AbreDoProduto(produto, "select p.ID from PRODUTOS p where p.ID = :pID with lock", idProduto);
     TSQLQuery estoque;
-    estoque.SQLConnection = gConexaoPrincipal;
-    estoque.SQL().Add(QStringLiteral("select e.QUANTIDADE from ESTOQUE e where e.IDPRODUTO = :pIDProd and "
-                                     "e.IDEMPRESA = :pIDempresa with lock"));
-    estoque.ParamByName(QStringLiteral("pIDProd"))->SetAsInteger(idProduto);
-    estoque.ParamByName(QStringLiteral("pIDempresa"))->SetAsInteger(gIDEmpresa);
-    estoque.Open();
+    AbreDoProduto(estoque,
+                  "select e.QUANTIDADE from ESTOQUE e where e.IDPRODUTO = :pID and e.IDEMPRESA = :pIDempresa "
+                  "with lock",
+                  idProduto);
     if (estoque.IsEmpty()) return std::nullopt;
     return estoque.Fields(0)->AsFloat();
 }

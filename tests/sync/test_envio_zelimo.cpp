@@ -2,9 +2,13 @@
 #include "SincTest.h"
 
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 
+#include <chrono>
+#include <future>
 #include <QDate>
 #include <QElapsedTimer>
+#include <thread>
 
 namespace {
 
@@ -346,6 +350,42 @@ TEST_P(EnvioZelimo, AFailureOnTheNthServerRowThenACleanRunGivesOneCopyOfEveryRow
                 .toInt(),
             0);
     }
+}
+
+// Another till writes an entry of the same customer meanwhile, holding the customer as every entry's writer
+// does: this sale's debit waits for it, and its balance counts the other's entry instead of overwriting it.
+TEST_P(EnvioZelimo, AnOnAccountDebitCountsAnotherTillsEntryWrittenMeanwhile) {
+    ClientePadrao(1);
+    ExecServidor(QStringLiteral("insert into cliente (cod_cliente, nome) values (5, 'CLIENTE 5')"));
+    ExecServidor(
+        QStringLiteral("insert into conta_corrente (cod_cliente, debito_credito, valor, saldo, data) values "
+                       "(5, 'C', 100, 100, current_date)"));
+    Sessao(1, Dia(14));
+    Zelimo(301, Dia(14), QStringLiteral("10.1234"), QStringLiteral("idcliente = 5"));
+    Item(3011, 301, 501, QStringLiteral("1"), QStringLiteral("10.1234"));
+    Pagamento(3011, 301, 6, QStringLiteral("10.1234"));
+
+    std::promise<void> segura;
+    std::thread outro([&] {
+        TSQLConnection c;
+        Pg.ConfigureConnection(c, true);
+        c.Open();
+        c.StartTransaction();
+        TravaContaCorrente(&c, 5);
+        c.Executa(QStringLiteral("insert into conta_corrente (cod_cliente, debito_credito, valor, saldo, data) "
+                                 "values (5, 'D', 10, 90, current_date)"));
+        segura.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        c.Commit();
+        c.Close();
+    });
+    segura.get_future().wait();
+    Dm->EnviaZelimoServidor(301);
+    outro.join();
+    EXPECT_EQ(Conta(QStringLiteral("conta_corrente"),
+                    QStringLiteral("debito_credito = 'D' and cod_cliente = 5 and valor = 10.1234 and saldo = "
+                                   "79.8766")),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(DateStyle, EnvioZelimo, testing::Values("ISO, MDY", "ISO, DMY"));

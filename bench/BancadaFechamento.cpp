@@ -135,7 +135,7 @@ void FechamentoVenda(TBancada &b) {
     const double piso = PisoMovimento(*b.Conexao, 21);
     b.Figura(QStringLiteral("floor: one INSERT + COMMIT of a cash-movement row"), piso, QStringLiteral("ms"));
     b.Razao(QStringLiteral("closing a cash sale of 10 items (median of 9)"), TBancada::Mediana(tempos), piso,
-            QStringLiteral("floor"), 20);
+            QStringLiteral("floor"), 15);
     b.Contagem(QStringLiteral("closing a cash sale of 10 items, per sale"), contagem, cVendas);
 }
 

@@ -60,6 +60,17 @@ public:
     using Exception::Exception;
 };
 
+// A statement that failed because the database server went away or ended the attachment (the client says
+// "Error writing data to the connection." and the like): the operator is told in our words, and the
+// connection attaches again on its next operation.
+class EConexaoPerdida : public EDatabaseError {
+public:
+    EConexaoPerdida() : EDatabaseError(Texto()) {}
+    static QString Texto() {
+        return QStringLiteral("O servidor do banco de dados não respondeu. Tente novamente.");
+    }
+};
+
 // ---- Declared fields ------------------------------------------------------------------------------------
 
 enum TFieldDefFlag : unsigned {

@@ -3,6 +3,7 @@
 #include "DB.h"
 #include "EsperaBloqueio.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <ibase.h>
@@ -41,14 +42,35 @@ bool TemCodigo(const ISC_STATUS *status, ISC_STATUS codigo) {
     return false;
 }
 
+// The errors of an attachment whose server went away, was stopped or ended it: nothing more goes through it.
+bool Perdida(const ISC_STATUS *status) {
+    for (const ISC_STATUS codigo : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost,
+                                    isc_lost_db_connection, isc_att_shutdown, isc_shutdown})
+        if (TemCodigo(status, codigo)) return true;
+    return false;
+}
+
+std::atomic<quint64> gPerdas{0};
+
+// A failed call's error: a lost attachment in our words (and counted, so its connection attaches again),
+// anything else in the engine's.
+[[noreturn]] void Erro(const ISC_STATUS *status) {
+    if (Perdida(status)) {
+        ++gPerdas;
+        throw EConexaoPerdida();
+    }
+    throw EDatabaseError(TextoErro(status));
+}
+
 bool SomenteLeitura(const ISC_STATUS *status) {
     return TemCodigo(status, isc_read_only_trans);
 }
 
 // A failed statement's error: a wait on a held row past the transaction's bound (the watch cancelled it) says
 // so in our words; a row another transaction changed meanwhile, or a deadlock the engine broke, is a conflict
-// the caller may answer by running its whole transaction again.
+// the caller may answer by running its whole transaction again; a lost attachment is told as such.
 [[noreturn]] void Levanta(const ISC_STATUS *status, int esperaMs, bool passouDoLimite = false) {
+    if (Perdida(status)) Erro(status);
     if (esperaMs > 0 && (passouDoLimite || TemCodigo(status, isc_lock_timeout)))
         throw EDatabaseError(TEsperaBloqueio::Mensagem(esperaMs));
     if (TemCodigo(status, isc_deadlock) || TemCodigo(status, isc_update_conflict) ||
@@ -371,7 +393,7 @@ private:
         ISC_STATUS status[ISC_STATUS_LENGTH];
         isc_blob_handle blob = 0;
         isc_open_blob2(status, &FAttachment, &FTransacao, &blob, &id, 0, nullptr);
-        if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+        if (Falhou(status)) Erro(status);
         QByteArray dados;
         char pedaco[16384];
         for (;;) {
@@ -380,10 +402,9 @@ private:
             if (r != 0 && status[1] != isc_segment) break;
             dados.append(pedaco, lidos);
         }
-        const bool erro = status[1] != isc_segstr_eof;
-        const QString texto = erro ? TextoErro(status) : QString();
-        isc_close_blob(status, &blob);
-        if (erro) throw EDatabaseError(texto);
+        ISC_STATUS fecha[ISC_STATUS_LENGTH];
+        isc_close_blob(fecha, &blob);
+        if (status[1] != isc_segstr_eof) Erro(status);
         return dados;
     }
 
@@ -433,7 +454,7 @@ void TLeituraFirebird::Inicia() {
     isc_db_handle db = FAttachment;
     isc_tr_handle t = 0;
     isc_start_transaction(status, &t, 1, &db, short(sizeof tpb), tpb);
-    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (Falhou(status)) Erro(status);
     FTransacao = t;
 }
 
@@ -448,7 +469,7 @@ int TipoDoComando(isc_stmt_handle &handle) {
     ISC_STATUS status[ISC_STATUS_LENGTH];
     char pedido = isc_info_sql_stmt_type, resposta[16] = {};
     isc_dsql_sql_info(status, &handle, 1, &pedido, sizeof resposta, resposta);
-    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (Falhou(status)) Erro(status);
     if (resposta[0] != isc_info_sql_stmt_type) return 0;
     const short tamanho = short(isc_vax_integer(resposta + 1, 2));
     return int(isc_vax_integer(resposta + 3, tamanho));
@@ -508,10 +529,9 @@ void GravaBlob(isc_db_handle db, isc_tr_handle tr, XSQLVAR &v, const QVariant &v
         const auto n = static_cast<unsigned short>(std::min(dados.size() - i, cPedacoBlob));
         isc_put_segment(status, &blob, n, dados.constData() + i);
         if (Falhou(status)) {
-            const QString texto = TextoErro(status);
             ISC_STATUS s2[ISC_STATUS_LENGTH];
             isc_cancel_blob(s2, &blob);
-            throw EDatabaseError(texto);
+            Erro(status);
         }
     }
     isc_close_blob(status, &blob);
@@ -533,24 +553,24 @@ TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, unsign
     isc_db_handle db = FAttachment;
     isc_tr_handle t = transacao;
     isc_dsql_allocate_statement(status, &db, &c->Handle);
-    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (Falhou(status)) Erro(status);
     const QByteArray texto = sql.toUtf8();
     isc_dsql_prepare(status, &t, &c->Handle, 0, texto.constData(), cDialeto, c->Saida.Da);
-    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (Falhou(status)) Erro(status);
     ++FPreparacoes;
     c->Tipo = TipoDoComando(c->Handle);
 
     if (c->Saida.Da->sqld > c->Saida.Da->sqln) {
         c->Saida.Aumenta(c->Saida.Da->sqld);
         isc_dsql_describe(status, &c->Handle, cDialeto, c->Saida.Da);
-        if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+        if (Falhou(status)) Erro(status);
     }
     isc_dsql_describe_bind(status, &c->Handle, cDialeto, c->Entrada.Da);
-    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (Falhou(status)) Erro(status);
     if (c->Entrada.Da->sqld > c->Entrada.Da->sqln) {
         c->Entrada.Aumenta(c->Entrada.Da->sqld);
         isc_dsql_describe_bind(status, &c->Handle, cDialeto, c->Entrada.Da);
-        if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+        if (Falhou(status)) Erro(status);
     }
     c->Legivel = c->Tipo == isc_info_sql_stmt_select;
     for (int i = 0; i < c->Entrada.Da->sqld; ++i) {
@@ -631,7 +651,7 @@ std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const 
             FRecusados.insert(sql, true);
             return nullptr;
         }
-        throw EDatabaseError(TextoErro(status));
+        Erro(status);
     }
     return cursor;
 }
@@ -648,7 +668,7 @@ void TLeituraFirebird::IniciaTransacao(int esperaMs) {
     isc_db_handle db = FAttachment;
     isc_tr_handle t = 0;
     isc_start_transaction(status, &t, 1, &db, short(sizeof tpb), tpb);
-    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (Falhou(status)) Erro(status);
     FEscrita = t;
     FEsperaMs = esperaMs;
 }
@@ -662,10 +682,10 @@ void TLeituraFirebird::ConfirmaTransacao() {
         FEscrita = 0;
         return;
     }
-    const QString texto = TextoErro(status);
-    isc_rollback_transaction(status, &t);
+    ISC_STATUS desfaz[ISC_STATUS_LENGTH];
+    isc_rollback_transaction(desfaz, &t);
     FEscrita = 0;
-    throw EDatabaseError(texto);
+    Erro(status);
 }
 
 void TLeituraFirebird::DesfazTransacao() {
@@ -674,7 +694,26 @@ void TLeituraFirebird::DesfazTransacao() {
     isc_tr_handle t = FEscrita;
     isc_rollback_transaction(status, &t);
     FEscrita = 0;
-    if (Falhou(status)) throw EDatabaseError(TextoErro(status));
+    if (!Falhou(status)) return;
+    if (Perdida(status)) { // the server undoes what a lost attachment left open
+        ++gPerdas;
+        return;
+    }
+    Erro(status);
+}
+
+quint64 TLeituraFirebird::Perdas() {
+    return gPerdas.load();
+}
+
+bool TLeituraFirebird::Viva(unsigned int attachment) {
+    ISC_STATUS status[ISC_STATUS_LENGTH];
+    isc_db_handle db = attachment;
+    char pedido = isc_info_attachment_id, resposta[32] = {};
+    isc_database_info(status, &db, 1, &pedido, sizeof resposta, resposta);
+    if (!Falhou(status) || !Perdida(status)) return true;
+    ++gPerdas;
+    return false;
 }
 
 void TLeituraFirebird::Imediato(const QString &sql) {

@@ -53,7 +53,7 @@ public:
     // LockTimeout is this bound: inside a transaction it bounds each statement's wait on a row.)
     void IniciaTransacao(int esperaMs);
     void ConfirmaTransacao(); // a failed commit is undone, then raises
-    void DesfazTransacao();
+    void DesfazTransacao();   // on a lost attachment nothing is raised: the server undoes it
     bool EmTransacao() const { return FEscrita != 0; }
     // A text run once in the write transaction, not kept: savepoints and schema texts.
     void Imediato(const QString &sql);
@@ -67,6 +67,12 @@ public:
         int Afetadas = -1;
     };
     TResultado Executa(const QString &sql, const QVector<QVariant> &binds);
+
+    // Attachments found lost by this binding in the process so far (a statement failed for want of its
+    // server): a connection that sees the count move asks whether its own attachment is still there.
+    static quint64 Perdas();
+    // Whether an attachment still reaches its server; one found lost is counted.
+    static bool Viva(unsigned int attachment);
 
     int Preparados() const { return int(FComandos.size()); } // statements kept
     int Preparacoes() const { return FPreparacoes; }         // statements prepared since made

@@ -83,7 +83,8 @@ bool TDataSetProvider::FixedChar(const QString &table, const TField *field) cons
 
 bool TDataSetProvider::Writable(const QString &table, const TField *field) {
     if (field->Calculated() || field->ReadOnly()) return false;
-    if (!FColumns.contains(table)) LoadColumns(table);
+    // No names yet, or none read (the connection had lost its server): asked again.
+    if (FColumns.value(table).isEmpty()) LoadColumns(table);
     const auto &columns = FColumns[table];
     // A field the table does not hold (a joined column) is never written; an unreadable table writes all.
     if (columns.isEmpty() || columns.contains(field->FieldName().toUpper())) return true;

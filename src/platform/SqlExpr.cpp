@@ -373,6 +373,7 @@ bool TSQLConnection::Connected() const {
 void TSQLConnection::SetConnected(bool connected) {
     if (connected == Connected()) return;
     if (!connected) {
+        FPerdida = false;
         // A transaction the client library holds ends with it, before the attachment does; one the driver
         // holds (any other connection) is undone by the driver.
         const bool doDriver = FDepth > 0 && !ClienteEmTransacao();
@@ -407,12 +408,16 @@ void TSQLConnection::SetConnected(bool connected) {
     QString servidor;
     if (!postgres && ConnectTimeout > 0 && EhBancoServidor(Database, &servidor)) {
         QString falha;
-        if (!SondaServidorFirebird(Database, User_Name, Password, ConnectTimeout, falha))
+        if (!SondaServidorFirebird(Database, User_Name, Password, ConnectTimeout, falha)) {
+            if (FPerdida) throw EConexaoPerdida();
             Fail(MensagemServidorSemResposta(servidor, ConnectTimeout, falha));
+        }
     }
     QElapsedTimer relogio;
     relogio.start();
     if (!FDb.open()) {
+        // A till whose server went away is told so in the same words until the server is back.
+        if (FPerdida) throw EConexaoPerdida();
         const QString detalhe = ErrorText(FDb.lastError());
         // libpq says only "timeout expired" when the bound passed.
         if (postgres && ConnectTimeout > 0 && relogio.elapsed() >= std::max(ConnectTimeout, 2) * 1000 - 250)
@@ -421,11 +426,64 @@ void TSQLConnection::SetConnected(bool connected) {
                 std::max(ConnectTimeout, 2), detalhe));
         Fail(detalhe);
     }
+    FPerdida = false;
+    FPerdasVistas = TLeituraFirebird::Perdas();
 }
 
 QSqlDatabase &TSQLConnection::Handle() {
-    if (!Connected()) SetConnected(true);
+    if (!Connected())
+        SetConnected(true);
+    else
+        VerificaAnexo();
     return FDb;
+}
+
+unsigned int TSQLConnection::Anexo() const {
+    if (!FDb.isValid() || !FDb.isOpen() || !FDb.driver()) return 0;
+    const QVariant h = FDb.driver()->handle();
+    if (!h.isValid() || (h.typeId() != QMetaType::UInt && qstrcmp(h.typeName(), "isc_db_handle") != 0))
+        return 0;
+    return *static_cast<const unsigned int *>(h.constData());
+}
+
+void TSQLConnection::VerificaAnexo() {
+    // Between transactions, and only once some attachment was found lost since this one was last asked.
+    if (FDepth > 0 || TLeituraFirebird::Perdas() == FPerdasVistas || !IsFirebird()) return;
+    const unsigned int anexo = Anexo();
+    const bool viva = !anexo || TLeituraFirebird::Viva(anexo);
+    FPerdasVistas = TLeituraFirebird::Perdas();
+    if (!viva) Reanexa();
+}
+
+void TSQLConnection::Reanexa() {
+    // The kept statements, the reading transaction and the driver's attachment belong to the attachment
+    // that went away: all are let go (what the server held of them is gone with it) and made again.
+    FLeitura.reset();
+    FDepth = 0;
+    FDb.close();
+    FPerdida = true;
+    SetConnected(true);
+}
+
+void TSQLConnection::FalhaDriver(const QSqlError &erro) {
+    // The driver words a lost attachment in the client's English: the attachment itself is asked.
+    if (IsFirebird()) {
+        const unsigned int anexo = Anexo();
+        if (anexo && !TLeituraFirebird::Viva(anexo)) throw EConexaoPerdida();
+    }
+    Fail(ErrorText(erro));
+}
+
+template <typename F> auto TSQLConnection::UmaVezMais(F &&f) -> decltype(f()) {
+    // Nothing was done yet where this runs (a transaction begun, a read outside one): when the attachment
+    // turns out lost, it is attached again and the step tried once more.
+    try {
+        return f();
+    } catch (const EConexaoPerdida &) {
+        if (FDepth > 0 || !IsFirebird()) throw;
+        Reanexa();
+        return f();
+    }
 }
 
 void TSQLConnection::Exec(const QString &statement) {
@@ -437,16 +495,15 @@ void TSQLConnection::Exec(const QString &statement) {
     TEsperaBloqueio espera(FDb, LockTimeout);
     const bool ok = q.exec(statement);
     if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
-    if (!ok) Fail(ErrorText(q.lastError()));
+    if (!ok) FalhaDriver(q.lastError());
 }
 
 TLeituraFirebird *TSQLConnection::Cliente() {
-    QSqlDatabase &db = Handle();
+    Handle();
     if (!FLeitura) {
-        const QVariant h = db.driver()->handle();
-        if (!h.isValid() || (h.typeId() != QMetaType::UInt && qstrcmp(h.typeName(), "isc_db_handle") != 0))
-            return nullptr;
-        FLeitura = std::make_unique<TLeituraFirebird>(*static_cast<const unsigned int *>(h.constData()));
+        const unsigned int anexo = Anexo();
+        if (!anexo) return nullptr;
+        FLeitura = std::make_unique<TLeituraFirebird>(anexo);
     }
     return FLeitura.get();
 }
@@ -460,13 +517,15 @@ bool TSQLConnection::NoCliente() const {
 }
 
 void TSQLConnection::StartTransaction(const TTransactionDesc &) {
-    QSqlDatabase &db = Handle();
     if (FDepth == 0) {
-        TLeituraFirebird *cliente = IsFirebird() ? Cliente() : nullptr;
-        if (cliente)
-            cliente->IniciaTransacao(LockTimeout);
-        else if (!db.transaction())
-            Fail(ErrorText(db.lastError()));
+        UmaVezMais([this] {
+            QSqlDatabase &db = Handle();
+            TLeituraFirebird *cliente = IsFirebird() ? Cliente() : nullptr;
+            if (cliente)
+                cliente->IniciaTransacao(LockTimeout);
+            else if (!db.transaction())
+                Fail(ErrorText(db.lastError()));
+        });
     } else {
         Exec(QStringLiteral("SAVEPOINT ZELIMO_SP%1").arg(FDepth));
     }
@@ -493,8 +552,12 @@ void TSQLConnection::Commit(const TTransactionDesc &) {
 void TSQLConnection::Rollback(const TTransactionDesc &) {
     if (FDepth == 0) return;
     if (--FDepth > 0) {
-        Exec(QStringLiteral("ROLLBACK TO SAVEPOINT ZELIMO_SP%1").arg(FDepth));
-        Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
+        try {
+            Exec(QStringLiteral("ROLLBACK TO SAVEPOINT ZELIMO_SP%1").arg(FDepth));
+            Exec(QStringLiteral("RELEASE SAVEPOINT ZELIMO_SP%1").arg(FDepth));
+        } catch (const EConexaoPerdida &) {
+            // The whole transaction went with the attachment; the outer levels end it.
+        }
         return;
     }
     if (ClienteEmTransacao()) {
@@ -519,7 +582,7 @@ int TSQLConnection::ExecuteDirect(const QString &sql) {
     if (!dados && FLeitura) FLeitura->Encerra();
     // Schema and procedure texts (the upgrade) may run long and are never cut short.
     QSqlQuery q(Handle());
-    if (!q.exec(sql)) Fail(ErrorText(q.lastError()));
+    if (!q.exec(sql)) FalhaDriver(q.lastError());
     return dados ? q.numRowsAffected() : 0;
 }
 
@@ -541,8 +604,10 @@ bool SoGerador(const QString &sql) {
 std::unique_ptr<TCursorLinhas> TSQLConnection::AbreLeitura(const QString &sql,
                                                            const QVector<QVariant> &binds) {
     if (!IsFirebird() || (FDepth > 0 && !SoGerador(sql))) return nullptr;
-    TLeituraFirebird *leitura = Cliente();
-    return leitura ? leitura->Abre(sql, binds) : nullptr;
+    return UmaVezMais([&]() -> std::unique_ptr<TCursorLinhas> {
+        TLeituraFirebird *leitura = Cliente();
+        return leitura ? leitura->Abre(sql, binds) : nullptr;
+    });
 }
 
 namespace {
@@ -609,7 +674,7 @@ void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVa
             if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
         }
     }
-    if (!ok) Fail(ErrorText(query.lastError()));
+    if (!ok) FalhaDriver(query.lastError());
 }
 
 // ---- TSQLQuery ------------------------------------------------------------------------------------------

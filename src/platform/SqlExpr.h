@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QSqlQuery;
+class QSqlError;
 class QSqlField;
 class TCursorLinhas;
 class TLeituraFirebird;
@@ -113,6 +114,9 @@ struct TTransactionDesc {
 // releases and its Rollback undoes; only the outermost Commit or Rollback ends the transaction. Statements
 // run outside a transaction are committed one by one. On Firebird a transaction and every statement run in it
 // go through the connection's client (TLeituraFirebird: each text prepared once and kept), not the driver.
+// A Firebird connection whose server went away fails its statement with EConexaoPerdida and attaches again
+// on its next operation between transactions (a transaction begun or a read outside one is tried once more
+// on the new attachment); what the lost transaction held is undone by the server.
 class TSQLConnection : public QObject {
     Q_OBJECT
 public:
@@ -182,17 +186,25 @@ public:
 private:
     QString QtDriver() const;
     QString QtDriverOf(const QString &driverName) const;
-    TLeituraFirebird *Cliente(); // Firebird: made on first use, sharing the driver's attachment
+    TLeituraFirebird *Cliente();     // Firebird: made on first use, sharing the driver's attachment
     bool ClienteEmTransacao() const; // the connection's client holds an open transaction
-    bool NoCliente() const;      // in a transaction the client runs
+    bool NoCliente() const;          // in a transaction the client runs
     void Exec(const QString &statement);
     [[noreturn]] void Fail(const QString &text) const;
+    // Firebird: a connection whose server went away is noticed and attached again.
+    unsigned int Anexo() const; // the driver's attachment handle; 0 when none
+    void VerificaAnexo();       // before an operation between transactions
+    void Reanexa();             // raises EConexaoPerdida while the server does not answer
+    [[noreturn]] void FalhaDriver(const QSqlError &erro);
+    template <typename F> auto UmaVezMais(F &&f) -> decltype(f());
 
     QString FConnectionName;
     mutable QString FQtDriverFor, FQtDriver;
     QSqlDatabase FDb;
     int FDepth = 0;
     std::unique_ptr<TLeituraFirebird> FLeitura;
+    quint64 FPerdasVistas = 0; // the binding's count of lost attachments when this one was last asked
+    bool FPerdida = false;     // attached again after its server went away, not yet back
 };
 
 // ---- Query ----------------------------------------------------------------------------------------------

@@ -80,13 +80,13 @@ bool FbServer::Start() {
         FError = QStringLiteral("cannot write the configuration");
         return false;
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FIREBIRD"), raiz);
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), raiz + QStringLiteral("/lock"));
-    env.insert(QStringLiteral("FIREBIRD_TMP"), raiz + QStringLiteral("/tmp"));
+    FAmbiente = QProcessEnvironment::systemEnvironment();
+    FAmbiente.insert(QStringLiteral("FIREBIRD"), raiz);
+    FAmbiente.insert(QStringLiteral("FIREBIRD_LOCK"), raiz + QStringLiteral("/lock"));
+    FAmbiente.insert(QStringLiteral("FIREBIRD_TMP"), raiz + QStringLiteral("/tmp"));
     // The administrator's password in the new security database, through the embedded engine.
     QProcess isql;
-    isql.setProcessEnvironment(env);
+    isql.setProcessEnvironment(FAmbiente);
     isql.start(QStringLiteral("isql-fb"),
                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), seguranca,
                 QStringLiteral("-i"), raiz + QStringLiteral("/usuarios.sql")});
@@ -95,11 +95,16 @@ bool FbServer::Start() {
             QStringLiteral("isql-fb could not set the password: ") + QString::fromLocal8Bit(isql.readAll());
         return false;
     }
+    return Sobe();
+}
+
+bool FbServer::Sobe() {
+    const QString raiz = FDir.path();
     QProcess servidor;
-    servidor.setProcessEnvironment(env);
+    servidor.setProcessEnvironment(FAmbiente);
     servidor.setProgram(QStringLiteral("/usr/sbin/firebird"));
     servidor.setWorkingDirectory(raiz);
-    servidor.setStandardOutputFile(raiz + QStringLiteral("/server.log"));
+    servidor.setStandardOutputFile(raiz + QStringLiteral("/server.log"), QIODevice::Append);
     servidor.setStandardErrorFile(raiz + QStringLiteral("/server.log"), QIODevice::Append);
     if (!FProcesso.Start(servidor)) {
         FError = QStringLiteral("cannot run /usr/sbin/firebird");
@@ -107,6 +112,16 @@ bool FbServer::Start() {
     }
     if (FProcesso.WaitForPort(FPort)) return true;
     FError = QStringLiteral("the server does not answer on port %1").arg(FPort);
+    return false;
+}
+
+void FbServer::Para() {
+    FProcesso.Stop();
+}
+
+bool FbServer::Retoma() {
+    if (Sobe()) return true;
+    ADD_FAILURE() << "the Firebird server did not start again: " << FError.toStdString();
     return false;
 }
 

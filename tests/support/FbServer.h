@@ -6,6 +6,7 @@
 
 #include "ServerProcess.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -24,12 +25,19 @@ public:
     QString Database(const QString &arquivo) const;
     static QString Senha() { return QStringLiteral("masterkey"); }
 
+    // The server stopped (as a service stop: its connections are cut) and started again on the same port and
+    // root, for the cases of a till whose server went away; Retoma fails the case when it does not answer.
+    void Para();
+    bool Retoma();
+
 private:
     FbServer() = default;
     bool Start();
+    bool Sobe(); // runs the server binary and waits for its port
 
     QTemporaryDir FDir;
     quint16 FPort = 0;
     QString FError;
+    QProcessEnvironment FAmbiente;
     ServerProcess FProcesso; // stopped before the folder goes
 };

@@ -145,21 +145,33 @@ void TFrmEmiZelimo::CancelaUltimoZelimo(bool SemConfirmar, int IDUsuario) {
         (void)dm;
     });
     const int id = Campo(z, "ID")->AsInteger();
-    z->Edit();
-    Campo(z, "IDUSUARIOCANC")->SetAsInteger(IDUsuario);
-    if (!GravaTransacao(z)) return;
-    if (Campo(z, "CONFIRMADA")->AsString() == QLatin1String("S")) {
-        dm.Dados_ZelimoItens(id);
-        dm.Movimenta_Estoque(1, dm.CdsZelimoItens);
+    const int mesa = Campo(z, "ID_MESA")->AsInteger();
+    try {
+        // The canceller, the stock given back and the cancel mark in one transaction: a stop or a failure
+        // at any step leaves the zelimo as it was, its stock not returned.
+        TTransacao transacao;
+        if (Campo(z, "CONFIRMADA")->AsString() == QLatin1String("S")) {
+            dm.Dados_ZelimoItens(id);
+            if (!dm.Movimenta_Estoque(1, dm.CdsZelimoItens))
+                throw Exception(QStringLiteral("Estoque não devolvido"));
+        }
+        z->Edit();
+        Campo(z, "IDUSUARIOCANC")->SetAsInteger(IDUsuario);
+        if (Campo(z, "ABASTECIMENTO")->AsString() != QLatin1String("S")) {
+            Campo(z, "CANCELADO")->SetAsString(QStringLiteral("S"));
+        } else {
+            // A fuel zelimo goes back to the pending deliveries.
+            Campo(z, "STATUS_ABASTEC")->SetAsInteger(1);
+            for (const char *campo : {"COO", "CCF", "GNF"})
+                Campo(z, campo)->SetAsInteger(0);
+        }
+        if (!GravaNaTransacao(z)) return;
+        transacao.Confirma();
+    } catch (...) {
+        for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsProdutos})
+            if (ds->Active() && ds->IsEditing()) ds->Cancel();
+        throw;
     }
-    z->Edit();
-    if (Campo(z, "ABASTECIMENTO")->AsString() != QLatin1String("S")) {
-        Campo(z, "CANCELADO")->SetAsString(QStringLiteral("S"));
-    } else {
-        // A fuel zelimo goes back to the pending deliveries.
-        Campo(z, "STATUS_ABASTEC")->SetAsInteger(1);
-        for (const char *campo : {"COO", "CCF", "GNF"})
-            Campo(z, campo)->SetAsInteger(0);
-    }
-    GravaTransacao(z);
+    // The restaurant table the zelimo came from is open again in the tables database.
+    if (mesa > 0) dm.AlteraStatusMesa(mesa, 0);
 }

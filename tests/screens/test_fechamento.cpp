@@ -735,3 +735,25 @@ TEST_F(FechamentoTest, CancelLastZelimo) {
     EXPECT_EQ(IDZelimo(), 0);
 }
 
+// The cancel mark refused: the stock returned before it goes back with it, the zelimo stays as it was.
+TEST_F(FechamentoTest, ALastZelimoCancelThatFailsLeavesTheStockAsItWas) {
+    const double estoque = Estoque();
+    Zelimo(4);
+    const int id = IDZelimo();
+    Exec(QStringLiteral("update zelimo set confirmada = 'S' where id = %1").arg(id));
+    Dm->Dados_Zelimo(id, 0);
+    const int movimentos = Conta(U("movimento_est"), U("1 = 1"));
+    Exec(U("create exception e_teste 'cancelamento recusado'"));
+    Exec(U("create trigger t_teste for zelimo before update as begin if (new.cancelado = 'S') then "
+           "exception e_teste; end"));
+    Dialogs.ExpectAnyBox(); // the save routine's own box
+    Guard([this] { Tela->CancelaUltimoZelimo(true, 3); });
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Valor(QStringLiteral("select cancelado || coalesce(idusuariocanc, 0) from zelimo where id = %1")
+                        .arg(id))
+                  .toString(),
+              U("N0"));
+    EXPECT_EQ(Estoque(), estoque);
+    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), movimentos);
+    EXPECT_EQ(IDZelimo(), 0);
+}

@@ -93,6 +93,11 @@ public:
         std::function<void(int idCaixa)> RelatorioFechamento;
     };
     static TGanchos &Ganchos();
+    // A supply (withdrawal False) or withdrawal of the amount: its movement saved on today's open session,
+    // then its slip printed, so that a stop leaves the movement booked or nothing moved, never a slip
+    // without its movement; a slip that fails is told as any other. A save that fails prints nothing.
+    static void LancaSuprimentoSangria(bool sangria, double valor, const QString &motivo,
+                                       const QString &autorizador);
 
     // ---- Components ------------------------------------------------------------------------------------
 
@@ -159,8 +164,8 @@ private:
     void PrimeiraExecucao();
     void ReconciliaCaixa();
     // Books a movement on CdsCaixa's current session; True when saved.
-    bool GravaMovimentoCaixa(const QString &historico, const QString &dc, double valor,
-                             const QString &motivo);
+    static bool GravaMovimentoCaixa(const QString &historico, const QString &dc, double valor,
+                                    const QString &motivo);
     // The name of the typed supervisor login, or the login as typed.
     QString NomeAutorizador(const QString &login);
     // Verifies the downloaded file against its ".sig"; a file that fails is deleted with its signature.

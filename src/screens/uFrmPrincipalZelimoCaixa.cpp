@@ -180,18 +180,22 @@ void TFrmPrincipalZelimo::MovimentoSuprimentoSangria(bool sangria) {
             Abort();
         }
     }
-    const QString autorizador = NomeAutorizador(login);
+    LancaSuprimentoSangria(sangria, valor, motivo, NomeAutorizador(login));
+}
+
+void TFrmPrincipalZelimo::LancaSuprimentoSangria(bool sangria, double valor, const QString &motivo,
+                                                 const QString &autorizador) {
+    TFuncoesPAF &paf = *DmVarnel->PAFECF;
+    // Without today's open session nothing is booked and the slip prints all the same.
+    if (DmVarnel->Dados_Caixa(DataAtual(), true) &&
+        !GravaMovimentoCaixa(sangria ? QStringLiteral("SANGRIA DE CAIXA") : QStringLiteral("SUPRIMENTO DE CAIXA"),
+                             sangria ? QStringLiteral("D") : QStringLiteral("C"), valor, motivo))
+        return;
     if (sangria)
-        ConfereImpressao(
-            FPAF->EfetuaSangriaNFCe(FPAF->gCaixa, FPAF->gOperador, Now(), valor, motivo, autorizador), *FPAF);
+        ConfereImpressao(paf.EfetuaSangriaNFCe(paf.gCaixa, paf.gOperador, Now(), valor, motivo, autorizador), paf);
     else
-        ConfereImpressao(FPAF->EfetuaSuprimentoNFCe(FPAF->gCaixa, FPAF->gOperador, Now(), valor, autorizador),
-                         *FPAF);
-    FPAF->AtualizaINI(true);
-    if (DmVarnel->Dados_Caixa(DataAtual(), true))
-        GravaMovimentoCaixa(sangria ? QStringLiteral("SANGRIA DE CAIXA")
-                                    : QStringLiteral("SUPRIMENTO DE CAIXA"),
-                            sangria ? QStringLiteral("D") : QStringLiteral("C"), valor, motivo);
+        ConfereImpressao(paf.EfetuaSuprimentoNFCe(paf.gCaixa, paf.gOperador, Now(), valor, autorizador), paf);
+    paf.AtualizaINI(true);
 }
 
 // ---- Opening -------------------------------------------------------------------------------------------
@@ -211,11 +215,13 @@ void TFrmPrincipalZelimo::ActAbreCaixaExecute() {
     DmVarnel->Dados_Caixa(DataAtual(), true);
     ShowModal(abertura);
     if (abertura.sValor <= 0) return;
+    // The opening amount is a supply: booked before its slip prints.
+    if (DmVarnel->Dados_Caixa(DataAtual(), true) &&
+        !GravaMovimentoCaixa(QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), abertura.sValor, {}))
+        return;
     ConfereImpressao(
         FPAF->EfetuaSuprimentoNFCe(FPAF->gCaixa, FPAF->gOperador, Now(), abertura.sValor, FPAF->gOperador),
         *FPAF);
-    if (DmVarnel->Dados_Caixa(DataAtual(), true))
-        GravaMovimentoCaixa(QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), abertura.sValor, {});
 }
 
 // ---- Closing -------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "DBClient.h"
 #include "SqlExpr.h"
 #include "uDmVarnel.h"
+#include "uDmVarnelPendencias.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -207,6 +208,8 @@ int TDmVarnel::CopiaMesa(int pIDMesa, bool pNovoZelimo) {
     // Taken before anything is written, so two tills never copy the same table.
     if (statusLido == cMesaFechada || !ReservaMesa(pIDMesa, statusLido))
         throw Exception(QStringLiteral("Esta mesa já foi fechada por outro caixa. Verifique!"));
+    // Noted until the copy commits: a stop in between leaves the table to be given back at the next start.
+    AnotaMesaReservada(pIDMesa, true);
 
     const int idAnterior = pNovoZelimo ? 0 : F(CdsZelimos, "ID")->AsInteger();
     const int numItemAnterior = sNumItem;
@@ -237,6 +240,7 @@ int TDmVarnel::CopiaMesa(int pIDMesa, bool pNovoZelimo) {
         Dados_ZelimoItens(idZelimo);
         CopiaItensMesa(pIDMesa);
         transacao.Confirma();
+        AnotaMesaReservada(pIDMesa, false);
         return idZelimo;
     } catch (...) {
         // Nothing of the copy stays: the zelimo as it was, and the table back to the status it had.
@@ -255,6 +259,7 @@ int TDmVarnel::CopiaMesa(int pIDMesa, bool pNovoZelimo) {
             volta.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDMesa);
             volta.ParamByName(QStringLiteral("pStatus"))->SetAsInteger(cMesaFechada);
             volta.ExecSQL();
+            AnotaMesaReservada(pIDMesa, false);
         } catch (...) {
             // The failure of the copy is the one the caller sees.
         }

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "EventGuard.h"
 #include "uDmVarnel.h"
+#include "uDmVarnelPendencias.h"
 #include "uGradeLista.h"
 #include "uLibrary.h"
 
@@ -93,6 +94,7 @@ void TFrmFechaMesa::showEvent(QShowEvent *event) {
     TFrmPadrao::showEvent(event);
     if (event->spontaneous()) return;
     Guard([this] {
+        DevolveMesasReservadas();
         DmVarnel->Dados_MesasAbertas();
         MostraGradeLista(GrdMesas, FMesas);
     });

@@ -6,6 +6,7 @@
 #include "DBClient.h"
 #include "Forms.h"
 #include "uDmVarnel.h"
+#include "uDmVarnelPendencias.h"
 #include "uFrmConfiguracoes.h"
 #include "uFrmGeraUF.h"
 #include "uFrmLoginUsuario.h"
@@ -59,6 +60,8 @@ void TFrmPrincipalZelimo::Timer1Timer() {
     FPAF->Verifica_Campo9();
     FPAF->VerificaPermissaoPastasTEF();
     FPAF->VerificaResolvePendenciaTEF();
+    // A restaurant table this till took and a stop kept from becoming a zelimo is open again.
+    DevolveMesasReservadas();
     dxRibbon1->setEnabled(true);
     MostraAguarde(this, false, QString());
 

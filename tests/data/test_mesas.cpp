@@ -5,11 +5,14 @@
 #include "CupsServer.h"
 #include "DmVarnelTest.h"
 #include "FbServer.h"
+#include "IniFiles.h"
+#include "Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include "uFuncoesPAFECF.h"
+#include "uDmVarnelPendencias.h"
 #include "uLibrary.h"
 #include "uMirrors.h"
 
@@ -168,6 +171,36 @@ TEST_F(MesasTest, AppendingATableKeepsTheValuesAndMarksTheLastTable) {
     // A table that does not exist: 0, nothing changes.
     EXPECT_EQ(Dm->RegistraFechamentoMesa(999), 0);
     EXPECT_EQ(Contagem("zelimo"), 1);
+}
+
+// A stop between the claim and the copy's commit leaves the table taken and noted beside the program: the
+// next start or the table list gives back the noted tables no zelimo carries, and only those. A copy that
+// ends, committed or undone, leaves no note.
+TEST_F(MesasTest, ATableTakenAndNeverCopiedIsGivenBack) {
+    const QString notas = ProgramFolder() + S("MesasReservadas.ini");
+    const auto anotadas = [&notas] { return TIniFile(notas).ReadSection(S("MESAS")); };
+    MesaCompleta();
+    const int id = Dm->RegistraFechamentoMesa(50);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(anotadas().isEmpty());
+    MesaAberta(54, "16", 10);
+    LinhaMesa(541, 54, 77, 1, 9, 9, "N"); // a product not in the register: the copy is undone
+    EXPECT_THROW(Dm->RegistraFechamentoMesa(54), Exception);
+    EXPECT_TRUE(anotadas().isEmpty());
+
+    // What stops leave: table 52 taken and noted, its zelimo never committed; table 50 noted after its
+    // copy committed; table 53 taken by another till, not noted here.
+    MesaAberta(52, "14", 10, 3);
+    MesaAberta(53, "15", 10, 3);
+    TIniFile ini(notas);
+    ini.WriteString(S("MESAS"), S("52"), S("3"));
+    ini.WriteString(S("MESAS"), S("50"), S("3"));
+    DevolveMesasReservadas();
+    EXPECT_EQ(StatusMesa(52), 0);
+    EXPECT_EQ(StatusMesa(50), 3);
+    EXPECT_EQ(StatusMesa(53), 3);
+    EXPECT_TRUE(anotadas().isEmpty());
+    EXPECT_EQ(Zelimo(id, "id_mesa").toInt(), 50);
 }
 
 // A line the item entry cannot take stops the copy: no later line lands on an earlier one, no zelimo

@@ -508,12 +508,17 @@ bool TDmVarnel::LocalizaCancelaPrevendaPendente(TDateTime pData) {
             ShowMessage(cFalhaECF);
             continue;
         }
-        GravaPagamentoDinheiro(*this);
+        // Its cash payment and its cancel mark are written together once the receipt is cancelled: a
+        // pre-sale whose receipt was not cancelled stays pending with no payment, and its next issue books
+        // one payment only.
         if (!PAFECF->CancelaCupomECF()) continue; // its warning was shown
         PAFECF->AtualizaINI(true);
+        TTransacao transacao;
+        GravaPagamentoDinheiro(*this);
         if (!CdsZelimos->IsEditing()) CdsZelimos->Edit();
         F(CdsZelimos, "CANCELADO")->SetAsString(QStringLiteral("S"));
         Grava(CdsZelimos);
+        transacao.Confirma();
     }
     return false;
 }

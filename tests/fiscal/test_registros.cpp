@@ -391,8 +391,18 @@ TEST_F(Registros, PendingPreSaleListsAndTheirIssueOnThePrinter) {
     EXPECT_EQ(Scalar(S("select cancelado from zelimo where id = 2")).toString(), S("S"));
     EXPECT_EQ(Scalar(S("select cancelado from zelimo where id = 1")).toString(), S("N")) << "of a later day";
     EXPECT_EQ(ECF->Conta(S("FechaCupom")), 1);
+    // Its receipt closed but not cancelled: the pre-sale stays pending with no payment, so the next issue
+    // books one payment only.
+    ECF->Falhas.insert(S("CancelaCupom"));
+    Dialogs.ExpectAnyBox();
+    EXPECT_FALSE(Dm->LocalizaCancelaPrevendaPendente(TestClock::At(2025, 1, 15)));
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Scalar(S("select cancelado from zelimo where id = 1")).toString(), S("N"));
+    EXPECT_EQ(Scalar(S("select count(*) from zelimo_formapag where idzelimo = 1")).toInt(), 0);
+    ECF->Falhas.clear();
     ECF->Chamadas.clear();
     EXPECT_FALSE(Dm->LocalizaCancelaPrevendaPendente(TestClock::At(2025, 1, 15)));
+    EXPECT_EQ(Scalar(S("select count(*) from zelimo_formapag where idzelimo = 1")).toInt(), 1);
     EXPECT_EQ(Scalar(S("select cancelado from zelimo where id = 1")).toString(), S("S"));
     EXPECT_EQ(Scalar(S("select descricao || '=' || cast(valor as integer) from zelimo_formapag where idzelimo = 1")).toString(),
               S("Dinheiro=5"));

@@ -387,34 +387,51 @@ bool TACBrPixCD::RemoverCobrancaImediata(const QString &txid) {
 // ---- BR Code -----------------------------------------------------------------------------------------------
 
 QString CampoEMV(const QString &id, const QString &valor) {
-    return id + QStringLiteral("%1").arg(valor.size(), 2, 10, QLatin1Char('0')) + valor;
+    return id + QStringLiteral("%1").arg(valor.toUtf8().size(), 2, 10, QLatin1Char('0')) + valor;
 }
 
-QString CRC16PIX(const QString &payload) {
+QString CRC16CCITT(const QByteArray &bytes) {
     quint16 crc = 0xFFFF;
-    for (const QChar c : payload) {
-        crc ^= quint16((c.unicode() & 0xFF) << 8);
+    for (const char b : bytes) {
+        crc ^= quint16(quint8(b) << 8);
         for (int i = 0; i < 8; ++i)
             crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
     }
     return QStringLiteral("%1").arg(crc, 4, 16, QLatin1Char('0')).toUpper();
 }
 
+QString CRC16PIX(const QString &payload) {
+    return CRC16CCITT(payload.toUtf8());
+}
+
+QString TextoBRCode(const QString &texto, int maximo) {
+    QString ascii;
+    for (const QChar ch : texto.normalized(QString::NormalizationForm_KD))
+        if (ch.unicode() < 0x80) ascii.append(ch);
+    if (maximo > 0 && ascii.size() > maximo) {
+        ascii.truncate(maximo);
+        while (ascii.endsWith(QLatin1Char(' ')))
+            ascii.chop(1);
+    }
+    return ascii;
+}
+
 QString TACBrPixCD::GerarQRCodeDinamico(const QString &location) const {
     QString local = location.trimmed();
     for (const QString &esquema : {QStringLiteral("https://"), QStringLiteral("http://")})
         if (local.startsWith(esquema, Qt::CaseInsensitive)) local = local.mid(esquema.size());
-    // The standard's limits: receiver name 25 characters, city 15.
-    QString payload = CampoEMV(QStringLiteral("00"), QStringLiteral("01")) +
-                      CampoEMV(QStringLiteral("01"), QStringLiteral("12")) +
-                      CampoEMV(QStringLiteral("26"), CampoEMV(QStringLiteral("00"), QStringLiteral("br.gov.bcb.pix")) +
-                                                         CampoEMV(QStringLiteral("25"), local)) +
-                      CampoEMV(QStringLiteral("52"), QStringLiteral("0000")) +
-                      CampoEMV(QStringLiteral("53"), QStringLiteral("986")) +
-                      CampoEMV(QStringLiteral("58"), QStringLiteral("BR")) +
-                      CampoEMV(QStringLiteral("59"), RecebedorNome.trimmed().left(25)) +
-                      CampoEMV(QStringLiteral("60"), RecebedorCidade.trimmed().left(15)) +
-                      CampoEMV(QStringLiteral("62"), CampoEMV(QStringLiteral("05"), QStringLiteral("***"))) +
-                      QStringLiteral("6304");
+    // The standard's limits: receiver name 25 characters, city 15; the payer's bank reads them in ASCII.
+    QString payload =
+        CampoEMV(QStringLiteral("00"), QStringLiteral("01")) +
+        CampoEMV(QStringLiteral("01"), QStringLiteral("12")) +
+        CampoEMV(QStringLiteral("26"), CampoEMV(QStringLiteral("00"), QStringLiteral("br.gov.bcb.pix")) +
+                                           CampoEMV(QStringLiteral("25"), local)) +
+        CampoEMV(QStringLiteral("52"), QStringLiteral("0000")) +
+        CampoEMV(QStringLiteral("53"), QStringLiteral("986")) +
+        CampoEMV(QStringLiteral("58"), QStringLiteral("BR")) +
+        CampoEMV(QStringLiteral("59"), TextoBRCode(RecebedorNome.trimmed(), 25)) +
+        CampoEMV(QStringLiteral("60"), TextoBRCode(RecebedorCidade.trimmed(), 15)) +
+        CampoEMV(QStringLiteral("62"), CampoEMV(QStringLiteral("05"), QStringLiteral("***"))) +
+        QStringLiteral("6304");
     return payload + CRC16PIX(payload);
 }

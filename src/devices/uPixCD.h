@@ -142,7 +142,17 @@ private:
     void LeProblema(const THttpResposta &resposta);
 };
 
-// EMV field: id, two-digit length, value.
+// ---- BR Code (EMV QR, merchant presented) -----------------------------------------------------------------
+// The QR carries the payload's UTF-8 bytes: lengths and the CRC count those bytes, so a payload stays
+// readable to the payer's bank whatever it holds. The payloads the till builds are plain ASCII (TextoBRCode).
+
+// EMV field: id, two-digit length (of the value's UTF-8 bytes), value.
 QString CampoEMV(const QString &id, const QString &valor);
-// CRC-16/CCITT-FALSE of the payload's bytes (low byte of each character), four upper-case hex digits.
+// CRC-16/CCITT-FALSE (start 0xFFFF, polynomial 0x1021, no final XOR) of the bytes, four upper-case hex
+// digits.
+QString CRC16CCITT(const QByteArray &bytes);
+// That CRC over the payload's UTF-8 bytes, the bytes the QR carries.
 QString CRC16PIX(const QString &payload);
+// A text for a BR Code field: accents and every other character outside ASCII dropped ("SÃO JOSÉ" is
+// "SAO JOSE"); with maximo above 0 cut to that many characters, without the blanks a cut leaves at its end.
+QString TextoBRCode(const QString &texto, int maximo = 0);

@@ -12,6 +12,7 @@
 #include "uFrmValorFormaPag.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uPixCD.h"
 
 #include <optional>
 #include <QAction>
@@ -42,19 +43,6 @@ Currency Piso0(Currency v) {
 const Currency cTrocoMaximo = Currency::FromRaw(200 * 10000);
 
 const QString cPerguntaVinculado = QStringLiteral("Deseja emitir documento vinculado para o documento?");
-
-// A PIX text field: characters outside ASCII lose their accents (or go when they have no ASCII base), so the
-// counted length, the CRC's bytes and the QR's UTF-8 bytes are the same characters.
-QString TextoAsciiPix(const QString &texto) {
-    QString ascii;
-    for (const QChar ch : texto.normalized(QString::NormalizationForm_KD))
-        if (ch.unicode() < 0x80) ascii.append(ch);
-    return ascii;
-}
-
-QString CampoPix(const QString &id, const QString &valor) {
-    return id + QStringLiteral("%1").arg(valor.size(), 2, 10, QLatin1Char('0')) + valor;
-}
 
 } // namespace
 
@@ -645,28 +633,27 @@ QString TFrmFecharCupom::FormataValorPix(double valor) {
 }
 
 QString TFrmFecharCupom::CalculaCRC16(const QString &texto) {
-    quint16 crc = 0xFFFF;
-    for (const QChar ch : texto) {
-        crc ^= quint16((ch.unicode() & 0xFF) << 8);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
-    return QStringLiteral("%1").arg(crc, 4, 16, QLatin1Char('0')).toUpper();
+    // One byte per character, its low byte: the payload is ASCII, so these are the bytes the QR carries.
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    for (const QChar ch : texto)
+        bytes.append(char(ch.unicode() & 0xFF));
+    return CRC16CCITT(bytes);
 }
 
 QString TFrmFecharCupom::MontaPayloadPix(const QString &chave, const QString &nome, const QString &cidade,
                                          double valor) {
-    const QString k = TextoAsciiPix(chave);
+    const QString k = TextoBRCode(chave);
     const QString valorTexto = FormataValorPix(valor);
     QString payload = QStringLiteral("000201");
-    payload += CampoPix(QStringLiteral("26"),
-                        QStringLiteral("0014BR.GOV.BCB.PIX") + CampoPix(QStringLiteral("01"), k));
+    payload += CampoEMV(QStringLiteral("26"),
+                        QStringLiteral("0014BR.GOV.BCB.PIX") + CampoEMV(QStringLiteral("01"), k));
     payload += QStringLiteral("52040000");
     payload += QStringLiteral("5303986");
-    if (valorTexto.toDouble() > 0) payload += CampoPix(QStringLiteral("54"), valorTexto);
+    if (valorTexto.toDouble() > 0) payload += CampoEMV(QStringLiteral("54"), valorTexto);
     payload += QStringLiteral("5802BR");
-    payload += CampoPix(QStringLiteral("59"), TextoAsciiPix(nome));
-    payload += CampoPix(QStringLiteral("60"), TextoAsciiPix(cidade));
+    payload += CampoEMV(QStringLiteral("59"), TextoBRCode(nome));
+    payload += CampoEMV(QStringLiteral("60"), TextoBRCode(cidade));
     payload += QStringLiteral("62070503***");
     payload += QStringLiteral("6304");
     return payload + CalculaCRC16(payload);

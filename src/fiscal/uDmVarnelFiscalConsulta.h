@@ -1,4 +1,5 @@
-// A read-only statement of the fiscal file writers on the till database, its values bound as parameters.
+// A read-only statement of the fiscal file writers on the till database, its values bound as parameters,
+// and the text their fields carry.
 #pragma once
 
 #include "DBClient.h"
@@ -7,6 +8,14 @@
 #include "uLibrary.h"
 
 #include <QStringList>
+
+// A text field of the tax files: control characters (line breaks, tabs) become blanks, so that no field
+// breaks its line.
+inline QString TextoDeCampo(QString texto) {
+    for (QChar &ch : texto)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) ch = QLatin1Char(' ');
+    return texto;
+}
 
 struct TConsultaFiscal {
     TSQLQuery Q;

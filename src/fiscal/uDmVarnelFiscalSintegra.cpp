@@ -17,24 +17,33 @@ TField *F(TDataSet *ds, const char *nome) {
     return ds->FieldByName(QLatin1String(nome));
 }
 
-// A number: formatted, reduced to its digits (the sign goes too) and zero-padded on the left.
+// Every field keeps its width: a text is cut and blank-padded on the right, a number is its digits alone,
+// zero-padded on the left and, when longer, its last digits (a counter wraps as the printer's does).
+QString Dig(const QString &texto, int tamanho) {
+    return StrZero(SomenteNumeros(texto), tamanho).right(tamanho);
+}
+// A number: formatted, reduced to its digits (the sign goes too).
 QString Num(double valor, int tamanho) {
-    return StrZero(SomenteNumeros(FormatFloat(QStringLiteral("0.00"), valor)), tamanho);
+    return Dig(FormatFloat(QStringLiteral("0.00"), valor), tamanho);
 }
 QString Qtd(double valor, int tamanho) {
-    return StrZero(SomenteNumeros(FormatFloat(QStringLiteral("0.000"), valor)), tamanho);
+    return Dig(FormatFloat(QStringLiteral("0.000"), valor), tamanho);
 }
 QString Txt(const QString &texto, int tamanho) {
-    return CompletaEspacos(texto, 1, tamanho);
+    return CompletaEspacos(TextoDeCampo(texto).left(tamanho), 1, tamanho);
 }
-QString Dig(const QString &texto, int tamanho) {
-    return StrZero(SomenteNumeros(texto), tamanho);
+// The state registration without its dots, dashes and slashes ("ISENTO" stays).
+QString IE(const QString &texto, int tamanho) {
+    QString limpo;
+    for (const QChar ch : texto)
+        if (ch.isLetterOrNumber()) limpo += ch;
+    return Txt(limpo, tamanho);
 }
 QString Data8(TDateTime d) {
     return FormatDateTime(QStringLiteral("yyyymmdd"), d);
 }
 QString Cont(int valor, int tamanho) {
-    return StrZero(QString::number(valor), tamanho);
+    return Dig(QString::number(valor), tamanho);
 }
 QString MesAno(TDateTime d) {
     return FormatDateTime(QStringLiteral("mmyyyy"), d);
@@ -96,11 +105,11 @@ void TDmVarnel::ProcessaRegistro10(TDateTime pDatai, TDateTime pdataf, const QSt
                                    const QString &pNatureza, const QString &pFinalidade) {
     TClientDataSet *e = CdsEmpresa;
     ArquivoAberto().Linha(QStringLiteral("10") + Dig(F(e, "CNPJ_CPF")->AsString(), 14) +
-                          Txt(F(e, "INSCRICAO_RG")->AsString(), 14) +
+                          IE(F(e, "INSCRICAO_RG")->AsString(), 14) +
                           Txt(Trim(F(e, "RAZAO_SOCIAL")->AsString().left(35)), 35) +
                           Txt(F(e, "CIDADE")->AsString(), 30) + Txt(F(e, "UF")->AsString(), 2) +
-                          Dig(F(e, "TELEFAX")->AsString(), 10) + Data8(pDatai) + Data8(pdataf) + pEstrutura +
-                          pNatureza + pFinalidade);
+                          Dig(F(e, "TELEFAX")->AsString(), 10) + Data8(pDatai) + Data8(pdataf) +
+                          Txt(pEstrutura, 1) + Txt(pNatureza, 1) + Txt(pFinalidade, 1));
 }
 
 void TDmVarnel::ProcessaRegistro11() {
@@ -249,10 +258,11 @@ void TDmVarnel::ProcessaRegistro61(TDateTime pDatai, TDateTime pdataf) {
             valores = Num(total, 13) + Num(total, 13) + Num(aliq * total / 100, 12) + Num(0, 13) + Num(0, 13);
             break;
         }
-        ArquivoAberto().Linha(QStringLiteral("61") + QString(14, QLatin1Char(' ')) + QString(14, QLatin1Char(' ')) +
-                              Data8(F(&q, "DATA_EMISSAO")->AsDateTime()) + QStringLiteral("02") +
-                              Txt(QStringLiteral("D"), 3) + QString(2, QLatin1Char(' ')) + StrZero(inicial, 6) +
-                              StrZero(final, 6) + valores + Num(aliq, 4) + QLatin1Char(' '));
+        ArquivoAberto().Linha(QStringLiteral("61") + QString(14, QLatin1Char(' ')) +
+                              QString(14, QLatin1Char(' ')) + Data8(F(&q, "DATA_EMISSAO")->AsDateTime()) +
+                              QStringLiteral("02") + Txt(QStringLiteral("D"), 3) +
+                              QString(2, QLatin1Char(' ')) + Dig(inicial, 6) + Dig(final, 6) + valores +
+                              Num(aliq, 4) + QLatin1Char(' '));
         ++linhas;
     }
     if (linhas > 0) SomaTotalRegistro(QStringLiteral("61"), linhas);
@@ -315,7 +325,7 @@ void TDmVarnel::ProcessaRegistro90() {
     // Each register-90 line beyond the first is a line of the file too.
     total += qMax(0, n - 1);
     const QString cabeca = QStringLiteral("90") + Dig(F(CdsEmpresa, "CNPJ_CPF")->AsString(), 14) +
-                           Txt(F(CdsEmpresa, "INSCRICAO_RG")->AsString(), 14);
+                           IE(F(CdsEmpresa, "INSCRICAO_RG")->AsString(), 14);
     int i = 0;
     for (CdsRegistros->First(); !CdsRegistros->Eof(); CdsRegistros->Next(), ++i) {
         QString linha = cabeca + Txt(F(CdsRegistros, "Registro")->AsString(), 2) +

@@ -40,11 +40,18 @@ QString T(TDataSet *ds, const char *nome) {
     return Trim(F(ds, nome)->AsString());
 }
 
+// A field's text: a "|" inside it would end the field, so it becomes a blank, as does a line break (the
+// line is the register); a field so mended loses its blanks at either end, which the file may not carry.
+QString CampoSped(const QString &texto) {
+    const QString limpo = TextoDeCampo(QString(texto).replace(QLatin1Char('|'), QLatin1Char(' ')));
+    return limpo == texto ? texto : Trim(limpo);
+}
+
 // A register line without its closing "|": the code and each field after a "|".
 QString Registro(const char *codigo, const QStringList &campos) {
     QString linha = QLatin1Char('|') + QLatin1String(codigo);
     for (const QString &c : campos)
-        linha += QLatin1Char('|') + c;
+        linha += QLatin1Char('|') + CampoSped(c);
     return linha;
 }
 
@@ -177,13 +184,13 @@ void TDmVarnel::GeraBloco0(const QString &pArquivo, TDateTime pDatai, TDateTime 
 
     const QString documento = SomenteNumeros(F(e, "CNPJ_CPF")->AsString());
     const bool cnpj = documento.size() >= 12;
-    GravaLinhaArquivo(
-        Registro("0000", {StrZero(F(cfg, "VERSAO_LAYOUT")->AsString(), 3), QStringLiteral("1"), Data(pDatai),
-                          Data(pDataf), T(e, "RAZAO_SOCIAL"), cnpj ? StrZero(documento, 14) : QString(),
-                          cnpj ? QString() : StrZero(documento, 11), T(e, "UF"), T(e, "INSCRICAO_RG"),
-                          Dig(F(e, "COD_MUNICIPIO")->AsString(), 7), T(e, "INSC_MUNIC"),
-                          Dig(F(cfg, "COD_SUFRAMA")->AsString(), 9), T(cfg, "PERFIL_APRESENTA"),
-                          F(cfg, "INDICADOR_ATV")->AsString()}));
+    GravaLinhaArquivo(Registro(
+        "0000", {StrZero(F(cfg, "VERSAO_LAYOUT")->AsString(), 3), QStringLiteral("1"), Data(pDatai),
+                 Data(pDataf), T(e, "RAZAO_SOCIAL"), cnpj ? StrZero(documento, 14) : QString(),
+                 cnpj ? QString() : StrZero(documento, 11), T(e, "UF"),
+                 SomenteNumeros(F(e, "INSCRICAO_RG")->AsString()), Dig(F(e, "COD_MUNICIPIO")->AsString(), 7),
+                 T(e, "INSC_MUNIC"), Dig(F(cfg, "COD_SUFRAMA")->AsString(), 9), T(cfg, "PERFIL_APRESENTA"),
+                 F(cfg, "INDICADOR_ATV")->AsString()}));
     GravaLinhaArquivo(Registro("0001", {QStringLiteral("0")}));
     GravaLinhaArquivo(
         Registro("0005", {T(e, "RAZAO_SOCIAL"), Dig(F(e, "CEP")->AsString(), 8), T(e, "ENDERECO"),

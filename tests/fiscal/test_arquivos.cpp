@@ -175,3 +175,64 @@ TEST_F(Arquivos, MovementFileOfATill) {
     EXPECT_EQ(linhas[0].mid(3 + 20 + 1 + 7 + 20, 20), S("?") + B(19));
     EXPECT_EQ(linhas[1].mid(3 + 20 + 1, 20), S("MP-4000 TH FI") + B(7));
 }
+
+// The longest value each column can hold, in every field the Sintegra file takes from the database: each
+// line keeps the layout's 126 characters and the register-90 counts stand in their columns.
+TEST_F(Arquivos, SintegraFieldsKeepTheirWidthsWithTheLongestValues) {
+    DiaDeVendas();
+    const auto x = [](int n, char c) { return QString(n, QLatin1Char(c)); };
+    Exec(S("update empresa set cnpj_cpf = '12.345.678/0001-90 ', inscricao_rg = '110.042.490.114/ABC', "
+           "razao_social = '") +
+         x(50, 'R') +
+         S("', cidade = 'SAO JOSE DOS PINHAIS', telefax = '011987654321', "
+           "endereco = 'AVENIDA DOS BANDEIRANTES NORTE', numero = '1234567890', complemento = 'BLOCO B SALA "
+           "1234 AN', bairro = 'JARDIM DAS ACACIAS', cep = '01001-0009', contato = '") +
+         x(50, 'C') + S("', telefone = '011987654321' where id = 1"));
+    Exec(S("update produtos set descricao = '") + x(50, 'D') +
+         S("', codigo_ncm = '2202.10.', unidade = 'LTS', aliquota_ipi = 999.99, aliquota_icms = 100, "
+           "reducao_base = 999.99, base_st = 99999999999.99"));
+    Exec(S("update registro60m set seriaecf = '") + x(30, 'S') +
+         S("', caixa = '999', coo_inicial = 9999999, coo_final = 9999999, contador_reducao = 9999999, "
+           "contador_reinicio = 9999, venda_bruta = 12345678901234.5, grande_total = 123456789012345 "
+           "where coo_final > 0"));
+    Exec(S("update registro60a set aliquota_trib = '") + x(20, 'A') + S("'"));
+    Exec(S("update registro61 set num_ordem = '1234567890', total = 99999999999.99, valor = 99999999999.99, "
+           "quantidade = 9999999.999"));
+    Dm->Dados_Empresa(1);
+    Dm->PAFECF->gSerial = x(30, 'E');
+    const TDateTime i = TestClock::At(2025, 1, 1), f = TestClock::At(2025, 1, 31);
+    const QString arquivo = Folder.Path(S("SINTEGRA.TXT"));
+    Dm->sArquivo = std::make_unique<TArquivoTexto>(arquivo);
+    Dm->sTotalReg = 0;
+    Dm->ProcessaRegistro10(i, f, S("33"), S("3"), S("1"));
+    Dm->ProcessaRegistro11();
+    Dm->ProcessaRegistro60m(i, f, true, true, true);
+    Dm->ProcessaRegistro61(i, f);
+    Dm->ProcessaRegistro61r(i, f);
+    Dm->ProcessaRegistro75(i, f);
+    Dm->ProcessaRegistro90();
+    Dm->sArquivo->Conclui();
+    Dm->sArquivo.reset();
+
+    const QStringList linhas = Linhas(arquivo);
+    ASSERT_EQ(linhas.size(), 18);
+    for (const QString &l : linhas)
+        EXPECT_EQ(l.size(), 126) << l.toStdString();
+    // Register 10: digits of the CNPJ, the state registration without its punctuation, the name's first 35,
+    // the fax's last ten digits, the dates and the three codes in their places.
+    EXPECT_EQ(linhas[0], S("10") + S("12345678000190") + S("110042490114AB") + x(35, 'R') +
+                             S("SAO JOSE DOS PINHAIS") + B(10) + S("SP") + S("1987654321") + S("20250101") +
+                             S("20250131") + S("331"));
+    EXPECT_EQ(linhas[1], S("11") + S("AVENIDA DOS BANDEIRANTES NORTE") + B(4) + S("67890") +
+                             S("BLOCO B SALA 1234 AN") + B(2) + S("JARDIM DAS ACAC") + S("10010009") +
+                             x(28, 'C') + S("011987654321"));
+    // 60M: the serial's first 20, counters wrapped to their widths, values in their 16 places.
+    EXPECT_EQ(linhas[2], S("60M") + S("20250115") + x(20, 'S') + S("999") + S("2D") + S("999999") +
+                             S("999999") + S("999999") + S("999") + S("1234567890123450") +
+                             S("2345678901234500") + B(37));
+    // Register 90: the type at 31-32, its count at 33-40; on the last line "99" and the file's lines.
+    const QString cabeca90 = S("90") + S("12345678000190") + S("110042490114AB");
+    EXPECT_EQ(linhas[15], cabeca90 + S("60") + S("00000009") + B(85) + S("3"));
+    EXPECT_EQ(linhas[16], cabeca90 + S("61") + S("00000002") + B(85) + S("3"));
+    EXPECT_EQ(linhas[17], cabeca90 + S("75") + S("00000002") + S("99") + S("00000018") + B(75) + S("3"));
+}

@@ -395,3 +395,27 @@ TEST_F(Sped, FailureLeavesTheEarlierFileAsItWas) {
     EXPECT_ANY_THROW(Dm->GeraArquivoSPED(Folder.Path(S("nao/existe/SPED.TXT")), TestClock::At(2025, 2, 1),
                                          TestClock::At(2025, 2, 28)));
 }
+
+// A "|" or a line break inside a text would end its field or its line: it goes as a blank, and every line
+// keeps the fields of the same file written from plain texts. The state registration goes in its digits.
+TEST_F(Sped, TextFieldsNeverCarryTheDelimiter) {
+    Fevereiro();
+    const TDateTime inicio = TestClock::At(2025, 2, 1), fim = TestClock::At(2025, 2, 28);
+    const QStringList simples = Gera(inicio, fim, S("SIMPLES.TXT"));
+    Exec(S("update empresa set inscricao_rg = '110.042.490.114', razao_social = 'MERCADO | ZELIMO|', "
+           "bairro = '|CENTRO' where id = 1"));
+    Dm->Dados_Empresa(1);
+    Exec(S("update produtos set descricao = :p0 where id = 12"), {S("CAFE | 500G\r\nEXTRA")});
+    Exec(S("update zelimo set cliente = 'MARIA|DA SILVA' where cliente = 'MARIA DA SILVA'"));
+    const QStringList linhas = Gera(inicio, fim);
+    ASSERT_EQ(linhas.size(), simples.size());
+    for (int i = 0; i < linhas.size(); ++i)
+        EXPECT_EQ(linhas[i].count(QLatin1Char('|')), simples[i].count(QLatin1Char('|')))
+            << linhas[i].toStdString();
+    const QStringList r0000 = linhas[0].split(QLatin1Char('|'));
+    EXPECT_EQ(r0000.value(6), S("MERCADO   ZELIMO"));
+    EXPECT_EQ(r0000.value(10), S("110042490114"));
+    EXPECT_TRUE(linhas.join(QLatin1Char('\n')).contains(S("|CAFE   500G  EXTRA|")));
+    EXPECT_TRUE(linhas.join(QLatin1Char('\n')).contains(S("|MARIA DA SILVA|")));
+    EXPECT_TRUE(linhas.join(QLatin1Char('\n')).contains(S("|CENTRO|")));
+}

@@ -33,7 +33,8 @@ struct TEntradaItem {
 
 // Reads one queued entry. pesoPendente: a weight read by the scale command before the code (0: none), the
 // quantity unless one is typed. A typed quantity or that weight outside the bounds, or a code whose digits
-// read as zero, fails with its message; a quantity that does not read as a number raises the conversion error.
+// read as zero, fails with its message; a quantity that does not read as a number raises the conversion
+// error.
 TEntradaItem LeEntradaItem(const QString &entrada, double pesoPendente, const TBalancaEtiqueta &etiqueta);
 
 // The quantity text of a price-embedded barcode at the product's sale price; False with the message when
@@ -49,15 +50,15 @@ QString TextoQuantidade(double valor);
 struct TLinhaArquivoZelimo {
     enum TTipo { Outra, Cabecalho, Item };
     TTipo Tipo = Outra;
-    QString NumeroDoc;    // header: characters 10 to 16, as written
-    int Cliente = 0;      // header: the customer's id, characters 17 to 26
-    int Produto = 0;      // item: the product's id, characters 5 to 7
+    QString NumeroDoc;     // header: characters 10 to 16, as written
+    int Cliente = 0;       // header: the customer's id, characters 17 to 26
+    int Produto = 0;       // item: the product's id, characters 5 to 7
     double Quantidade = 0; // item: characters 68 to 70
     double Valor = 0;      // item: the unit value, characters 71 to 81, without a decimal point
     double ValorTotal = 0; // item: characters 97 to 107, likewise
 };
 
 // Reads one line of the order file (without its line end). Numeric fields are read from their digits alone:
-// a field without any (blank, cut off by the line's end, or no digit in it) or beyond what it holds raises the
-// conversion error, and so does an item quantity outside the bounds of a typed one (with its message).
+// a field without any (blank, cut off by the line's end, or no digit in it) or beyond what it holds raises
+// the conversion error, and so does an item quantity outside the bounds of a typed one (with its message).
 TLinhaArquivoZelimo LeLinhaArquivoZelimo(const QString &linha);

@@ -240,7 +240,8 @@ namespace {
 
 // The lines of the order file the import takes, read whole before anything is written: a line that does not
 // read raises its conversion error here and the file is left as it was. The reading stops at a header whose
-// customer is not in the register (clienteAusente); other kinds of line and items before a header are left out.
+// customer is not in the register (clienteAusente); other kinds of line and items before a header are left
+// out.
 QList<TLinhaArquivoZelimo> LeArquivoZelimo(const QList<QByteArray> &linhas, bool &clienteAusente) {
     QList<TLinhaArquivoZelimo> lidas;
     clienteAusente = false;
@@ -248,7 +249,8 @@ QList<TLinhaArquivoZelimo> LeArquivoZelimo(const QList<QByteArray> &linhas, bool
     for (QByteArray bytes : linhas) {
         if (bytes.endsWith('\r')) bytes.chop(1);
         const QString texto = FromAnsi(bytes);
-        const bool tomada = texto.startsWith(QLatin1Char('0')) || (cabecalho && texto.startsWith(QLatin1Char('1')));
+        const bool tomada =
+            texto.startsWith(QLatin1Char('0')) || (cabecalho && texto.startsWith(QLatin1Char('1')));
         if (!tomada) continue;
         const TLinhaArquivoZelimo linha = LeLinhaArquivoZelimo(texto);
         if (linha.Tipo == TLinhaArquivoZelimo::Cabecalho) {

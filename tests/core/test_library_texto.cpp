@@ -169,20 +169,20 @@ TEST(LibraryValidacao, TaxNumbersWithAndWithoutSeparators) {
         bool Esperado;
     };
     const TCaso casos[] = {
-        {"11.222.333/0001-81", ValidaCNPJ, true},    {"11222333000181", ValidaCNPJ, true},
-        {"11.222.333/0001-82", ValidaCNPJ, false},   {"11222333000182", ValidaCNPJ, false},
-        {"11.222.333/0001-8-", ValidaCNPJ, false},   {"00.000.000/0000-00", ValidaCNPJ, false},
-        {"00000000000000", ValidaCNPJ, false},       {"11.111.111/1111-11", ValidaCNPJ, false},
-        {"99999999999999", ValidaCNPJ, false},       {"111.111.111-11", ValidaCPF, false},
-        {"11111111111", ValidaCPF, false},           {"000.000.000-00", ValidaCPF, false},
-        {"99999999999", ValidaCPF, false},           {"00000000191", ValidaCPF, true},
-        {"00.000.000/0001-91", ValidaCNPJ, true},
-        {"529.982.247-25", ValidaCPF, true},         {"52998224725", ValidaCPF, true},
-        {"529.982.247-24", ValidaCPF, false},        {"5299822472-", ValidaCPF, false},
-        {"52998224725", ValidaCPFNumeros, true},     {"52998224724", ValidaCPFNumeros, false},
-        {"11111111111", ValidaCPFNumeros, false},    {"00000000000", ValidaCPFNumeros, false},
-        {"529.982.247-25", ValidaCPFNumeros, false}, {"5299822472", ValidaCPFNumeros, false},
-        {"5299822472a", ValidaCPFNumeros, false},    {"12345678909", ValidaCPFNumeros, true},
+        {"11.222.333/0001-81", ValidaCNPJ, true},  {"11222333000181", ValidaCNPJ, true},
+        {"11.222.333/0001-82", ValidaCNPJ, false}, {"11222333000182", ValidaCNPJ, false},
+        {"11.222.333/0001-8-", ValidaCNPJ, false}, {"00.000.000/0000-00", ValidaCNPJ, false},
+        {"00000000000000", ValidaCNPJ, false},     {"11.111.111/1111-11", ValidaCNPJ, false},
+        {"99999999999999", ValidaCNPJ, false},     {"111.111.111-11", ValidaCPF, false},
+        {"11111111111", ValidaCPF, false},         {"000.000.000-00", ValidaCPF, false},
+        {"99999999999", ValidaCPF, false},         {"00000000191", ValidaCPF, true},
+        {"00.000.000/0001-91", ValidaCNPJ, true},  {"529.982.247-25", ValidaCPF, true},
+        {"52998224725", ValidaCPF, true},          {"529.982.247-24", ValidaCPF, false},
+        {"5299822472-", ValidaCPF, false},         {"52998224725", ValidaCPFNumeros, true},
+        {"52998224724", ValidaCPFNumeros, false},  {"11111111111", ValidaCPFNumeros, false},
+        {"00000000000", ValidaCPFNumeros, false},  {"529.982.247-25", ValidaCPFNumeros, false},
+        {"5299822472", ValidaCPFNumeros, false},   {"5299822472a", ValidaCPFNumeros, false},
+        {"12345678909", ValidaCPFNumeros, true},
     };
     for (const TCaso &c : casos)
         EXPECT_EQ(c.Rotina(S(c.Texto)), c.Esperado) << c.Texto;

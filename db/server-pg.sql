@@ -445,9 +445,18 @@ CREATE TABLE log_sinc_vendas (
     mensagem TEXT
 );
 
--- Copies of the tills' payment rows (the local id in id) and the receivables their card payments create.
+-- Copies of the tills' payment rows and the receivables their card payments create. A copy is told apart from
+-- another till's by the till number in ecf beside the local id in id; a receivable by the same till number
+-- in ecf beside the local payment id in cod_formapag_estacao. Rows written before the tills carried their
+-- number have both empty and read as before. An existing server takes the columns and keys with:
+--   ALTER TABLE zelimo_formapag ADD COLUMN IF NOT EXISTS ecf INTEGER;
+--   CREATE UNIQUE INDEX IF NOT EXISTS zelimo_formapag_ecf_id ON zelimo_formapag (ecf, id);
+--   ALTER TABLE contas ADD COLUMN IF NOT EXISTS ecf INTEGER;
+--   ALTER TABLE contas ADD COLUMN IF NOT EXISTS cod_formapag_estacao INTEGER;
+--   CREATE UNIQUE INDEX IF NOT EXISTS contas_ecf_formapag ON contas (ecf, cod_formapag_estacao);
 CREATE TABLE zelimo_formapag (
     id INTEGER NOT NULL,
+    ecf INTEGER,
     idzelimo INTEGER,
     valor NUMERIC(15, 4),
     troco NUMERIC(15, 4),
@@ -468,6 +477,7 @@ CREATE TABLE zelimo_formapag (
 );
 CREATE INDEX zelimo_formapag_id ON zelimo_formapag (id);
 CREATE INDEX zelimo_formapag_zelimo ON zelimo_formapag (idzelimo);
+CREATE UNIQUE INDEX zelimo_formapag_ecf_id ON zelimo_formapag (ecf, id);
 
 CREATE TABLE contas (
     cod_conta INTEGER PRIMARY KEY,
@@ -485,8 +495,11 @@ CREATE TABLE contas (
     cod_cartao INTEGER,
     tipo CHAR(1),
     serie VARCHAR(10),
-    subserie INTEGER
+    subserie INTEGER,
+    ecf INTEGER,
+    cod_formapag_estacao INTEGER
 );
+CREATE UNIQUE INDEX contas_ecf_formapag ON contas (ecf, cod_formapag_estacao);
 
 -- Pre-sale documents (DAV) closed at the back office: a till copies each into a local zelimo once and marks
 -- it printed; dav_item.contador is the product's id, dav_fp holds the payments already agreed.

@@ -1085,6 +1085,34 @@ END)",
     "UPDATE VERSAO SET ID = 87;",
 };
 
+// The terminal's own block: what the full push has still to send is told by flags, whatever the day. A
+// payment row carries its own flag (new rows start unsent); the rows already there start unsent when the
+// push of the last day would still have sent them or their sale has not reached the server yet, and sent
+// otherwise (older payments are not pushed anew, which would put long-settled receivables on the books).
+// A zelimo cancelled after it was pushed is unsent again, in the transaction that cancels it, so the server
+// learns of the cancellation.
+const char *const cUpdate88[] = {
+    "ALTER TABLE ZELIMO_FORMAPAG ADD SINCRONIZADO CHAR(1);",
+    R"(UPDATE ZELIMO_FORMAPAG F SET F.SINCRONIZADO = CASE WHEN EXISTS (SELECT 1 FROM ZELIMO P
+  WHERE P.ID = F.IDZELIMO AND (P.DATA_ZELIMO >= CURRENT_DATE - 1
+    OR (P.SINCRONIZADO IS DISTINCT FROM 'S' AND (P.CONFIRMADA = 'S' OR P.CANCELADO = 'S'))))
+  THEN 'N' ELSE 'S' END)",
+    R"(CREATE OR ALTER TRIGGER ZELIMO_FORMAPAG_BI FOR ZELIMO_FORMAPAG
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.SINCRONIZADO IS NULL) THEN NEW.SINCRONIZADO = 'N';
+END)",
+    R"(CREATE OR ALTER TRIGGER ZELIMO_CANCELADO_BU FOR ZELIMO
+ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.CANCELADO = 'S' AND OLD.CANCELADO IS DISTINCT FROM 'S') THEN NEW.SINCRONIZADO = 'N';
+END)",
+    "CREATE INDEX ZELIMO_FORMAPAG_IDX_SINC ON ZELIMO_FORMAPAG (SINCRONIZADO);",
+    "UPDATE VERSAO SET ID = 88;",
+};
+
 constexpr std::array cBlocos{
     TBlocoAtualizacao{5, cUpdate5},   TBlocoAtualizacao{6, cUpdate6},   TBlocoAtualizacao{7, cUpdate7},
     TBlocoAtualizacao{8, cUpdate8},   TBlocoAtualizacao{9, cUpdate9},   TBlocoAtualizacao{10, cUpdate10},
@@ -1111,6 +1139,7 @@ constexpr std::array cBlocos{
     TBlocoAtualizacao{79, cUpdate79}, TBlocoAtualizacao{80, cUpdate80}, TBlocoAtualizacao{81, cUpdate81},
     TBlocoAtualizacao{82, cUpdate82}, TBlocoAtualizacao{83, cUpdate83}, TBlocoAtualizacao{84, cUpdate84},
     TBlocoAtualizacao{85, cUpdate85}, TBlocoAtualizacao{86, cUpdate86}, TBlocoAtualizacao{87, cUpdate87},
+    TBlocoAtualizacao{88, cUpdate88},
 };
 
 // Technical-contact marks and the widths of the columns they fill (0: not cut, the column was widened).

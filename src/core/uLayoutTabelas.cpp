@@ -193,6 +193,7 @@ const TCampoTabela cZELIMO_FORMAPAG[] = {
     {"TIPO_TEF", tcTexto, 10},
     {"NOME_REDE", tcTexto, 20},
     {"NSU_DOC", tcTexto, 10},
+    {"SINCRONIZADO", tcTextoFixo, 1, mcSoTabela},
 };
 
 const TCampoTabela cZELIMO_ITEM_OBSERVACAO[] = {

@@ -277,25 +277,35 @@ void AtualizaCopia(TSQLConnection *s, const TDataSet *z, int sequencial) {
             v);
 }
 
-// Items or payments of the zelimo that the server lacks, tied to its copy.
+// Items or payments of the zelimo that the server lacks, tied to its copy. ecf: for payments, this till's
+// number, which their copies carry beside the local id (none for items).
 template <std::size_t N>
 void CopiaLinhas(TSQLConnection *s, const char *tabela, const char *const (&colunas)[N], TDataSet *linhas,
-                 int sequencial, QString &passo, const QString &textoConsulta, const QString &textoInclusao) {
+                 int sequencial, QString &passo, const QString &textoConsulta, const QString &textoInclusao,
+                 const int *ecf = nullptr) {
     const QString t = QLatin1String(tabela);
     for (TDataSet *l = linhas; !l->Eof(); l->Next()) {
         const QString id = l->FieldByName(QStringLiteral("ID"))->AsString();
         passo = textoConsulta + id + QLatin1Char(' ');
-        if (Primeiro(s, QStringLiteral("SELECT ID FROM ") + t + QStringLiteral(" WHERE ID = :ID"),
-                     {{"ID", l->FieldByName(QStringLiteral("ID"))->AsInteger()}})
-                .isValid())
-            continue;
+        const bool existe =
+            ecf ? PagamentoNoServidor(s, l, *ecf)
+                : Primeiro(s, QStringLiteral("SELECT ID FROM ") + t + QStringLiteral(" WHERE ID = :ID"),
+                           {{"ID", l->FieldByName(QStringLiteral("ID"))->AsInteger()}})
+                      .isValid();
+        if (existe) continue;
         passo = textoInclusao + id + QLatin1Char(' ');
         TValores v = ValoresLinha(l, colunas);
         v.push_back({"SEQUENCIAL", sequencial});
+        QString extras = QStringLiteral(", SEQUENCIAL"), marcas = QStringLiteral(", :SEQUENCIAL");
+        if (ecf) {
+            v.push_back({"ECF", *ecf});
+            extras += QStringLiteral(", ECF");
+            marcas += QStringLiteral(", :ECF");
+        }
         Executa(s,
                 QStringLiteral("INSERT INTO ") + t + QStringLiteral("(  ") + Lista(colunas, QString()) +
-                    QStringLiteral(", SEQUENCIAL) VALUES (  ") + Lista(colunas, QStringLiteral(":")) +
-                    QStringLiteral(", :SEQUENCIAL)"),
+                    extras + QStringLiteral(") VALUES (  ") + Lista(colunas, QStringLiteral(":")) + marcas +
+                    QLatin1Char(')'),
                 v);
     }
 }
@@ -311,6 +321,7 @@ void TDmVarnel::ImportaNFCeXML() {
     TSQLConnection *caixa = gConexaoPrincipal;
     TSQLConnection *s = gConexaoServidor;
     if (!s) return;
+    const int ecf = NumeroCaixa(PAFECF ? PAFECF->gCaixa : QString());
     if (!s->Connected()) ConectaServidor();
 
     std::unique_ptr<TSQLQuery> zelimos;
@@ -400,7 +411,7 @@ void TDmVarnel::ImportaNFCeXML() {
             CopiaLinhas(
                 s, "ZELIMO_FORMAPAG", cColunasPagamento, pagamentos.get(), sequencial, passo,
                 QStringLiteral("Houve uma falha no servidor ao tentar consultar forma de pagamento:  "),
-                QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  "));
+                QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  "), &ecf);
             transacao.Confirma();
         } catch (const std::exception &e) {
             // Nothing of this zelimo stays on the server; it is forwarded again by the next run.

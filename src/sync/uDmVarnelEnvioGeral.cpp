@@ -1,6 +1,6 @@
 // The full push behind "Enviar dados servidor": sessions and their closing, unsent supplies and
-// withdrawals, this month's unsent sales, the payments of the last day with the card receivables they
-// create, then the contingency forwarding.
+// withdrawals, the unsent sales and the unsent payments of closed sales with the card receivables they
+// create, whatever their day, then the contingency forwarding.
 #include "uDmVarnel.h"
 
 #include "DB.h"
@@ -83,9 +83,11 @@ private:
     std::map<QDate, int> FDoDia;
 };
 
-// The server key of a sale's session copy, looked up once per session, till and day for the run.
+// The server key of a sale's session copy, looked up once per session, till and day for the run: the copy
+// under the zelimo's till, else under this terminal's (never another till's session of the same local id).
 class TFluxosVendas {
 public:
+    explicit TFluxosVendas(int ecf) : FEcf(ecf) {}
     int Chave(TSQLConnection *s, int sessao, int ecf, TDateTime data) {
         const auto chave = std::make_tuple(sessao, ecf, DateTimeToQDate(data));
         auto it = FChaves.find(chave);
@@ -94,32 +96,29 @@ public:
     }
 
 private:
-    static int Busca(TSQLConnection *s, int sessao, int ecf, TDateTime data) {
+    int Busca(TSQLConnection *s, int sessao, int ecf, TDateTime data) const {
         const int chave = ChaveFluxoCaixa(s, sessao, ecf, data);
-        if (chave > 0) return chave;
-        return Primeiro(s,
-                        QStringLiteral(
-                            "SELECT COD_FLUXO_CAIXA FROM FLUXO_CAIXA WHERE COD_FLUXO_CAIXA_ESTACAO = "
-                            ":COD_FLUXO_CAIXA_ESTACAO AND DATA = :DATA ORDER BY COD_FLUXO_CAIXA LIMIT 1"),
-                        {{"COD_FLUXO_CAIXA_ESTACAO", sessao}, {"DATA", Data(data)}})
-            .toInt();
+        if (chave > 0 || ecf == FEcf) return chave;
+        return ChaveFluxoCaixa(s, sessao, FEcf, data);
     }
 
+    int FEcf;
     std::map<std::tuple<int, int, QDate>, int> FChaves;
 };
 
-// The server copy of a payment row and, for a card whose sales create receivables, the receivable, in one
-// server transaction. False when the server holds the payment already.
-bool CopiaPagamento(TSQLConnection *s, const TDataSet *f) {
+// The server copy of a payment row of this till and, for a card whose sales create receivables, the
+// receivable, in one server transaction; both carry the till number beside the local payment id.
+void CopiaPagamento(TSQLConnection *s, const TDataSet *f, int ecf) {
     TTransacao transacao(s);
     Executa(
         s,
         QStringLiteral("INSERT INTO ZELIMO_FORMAPAG(  ID, IDZELIMO, VALOR, TROCO, TIPO_DOCUMENTO, DESCRICAO, "
                        "CONFIRMADO,  MD5REGISTRO, DESCONTO, COO, CCF, GNF, NUMSERIEECF, VINCULAR,  TIPO_TEF, "
-                       "NOME_REDE, NSU_DOC) VALUES (  :ID, :IDZELIMO, :VALOR, :TROCO, :TIPO_DOCUMENTO, "
+                       "NOME_REDE, NSU_DOC, ECF) VALUES (  :ID, :IDZELIMO, :VALOR, :TROCO, :TIPO_DOCUMENTO, "
                        ":DESCRICAO, :CONFIRMADO,  :MD5REGISTRO, :DESCONTO, :COO, :CCF, :GNF, :NUMSERIEECF, "
-                       ":VINCULAR,  :TIPO_TEF, :NOME_REDE, :NSU_DOC); "),
-        {{"ID", Coluna(f, "ID")},
+                       ":VINCULAR,  :TIPO_TEF, :NOME_REDE, :NSU_DOC, :ECF); "),
+        {{"ECF", ecf},
+         {"ID", Coluna(f, "ID")},
          {"IDZELIMO", Coluna(f, "IDZELIMO")},
          {"VALOR", Dinheiro(f->FieldByName(QStringLiteral("VALOR"))->AsFloat())},
          {"TROCO", Dinheiro(f->FieldByName(QStringLiteral("TROCO"))->AsFloat())},
@@ -152,12 +151,15 @@ bool CopiaPagamento(TSQLConnection *s, const TDataSet *f) {
                         "INSERT INTO contas(             cod_conta, pagar_receber, data_vencimento, "
                         "data_inclusao,             num_parcela, observacao, valor_total,             "
                         "valor_parcela, qtde_parcelas, baixado, documento,             cod_cartao, "
-                        "tipo, data_emissao, serie,             subserie)     VALUES (:cod_conta, "
+                        "tipo, data_emissao, serie,             subserie, ecf, cod_formapag_estacao)     "
+                        "VALUES (:cod_conta, "
                         ":pagar_receber, :data_vencimento, :data_inclusao,             :num_parcela, "
                         ":observacao, :valor_total,             :valor_parcela, :qtde_parcelas, false, "
                         ":documento,             :cod_cartao, :tipo, :data_emissao, :serie,             "
-                        ":subserie); "),
+                        ":subserie, :ecf, :cod_formapag_estacao); "),
                     {{"cod_conta", conta},
+                     {"ecf", ecf},
+                     {"cod_formapag_estacao", Int(f, "ID")},
                      {"pagar_receber", QStringLiteral("R")},
                      {"data_vencimento", Data(IncDay(data, Int(cartao.get(), "dias")))},
                      {"data_inclusao", Data(data)},
@@ -175,7 +177,6 @@ bool CopiaPagamento(TSQLConnection *s, const TDataSet *f) {
         }
     }
     transacao.Confirma();
-    return true;
 }
 
 } // namespace
@@ -233,14 +234,12 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
                     {{"ID", Int(movimentos.get(), "ID")}});
     }
 
-    // This month's unsent sales, confirmed or cancelled before confirmation.
+    // The unsent sales of any day, confirmed or cancelled (a sale cancelled after its push is unsent again).
     auto zelimos =
-        Abre(caixa,
-             QStringLiteral("SELECT * FROM ZELIMO P  WHERE P.CAIXA IS NOT NULL  AND EXTRACT(MONTH FROM "
-                            "P.DATA_ZELIMO) = EXTRACT(MONTH FROM CURRENT_DATE)  AND EXTRACT(YEAR FROM "
-                            "P.DATA_ZELIMO) = EXTRACT(YEAR FROM CURRENT_DATE)  AND P.SINCRONIZADO = 'N'  AND "
-                            "((P.CONFIRMADA = 'S') OR ((P.CONFIRMADA = 'N' AND P.CANCELADO = 'S')))  ORDER "
-                            "BY P.DATA_ZELIMO, P.ID"));
+        Abre(caixa, QStringLiteral(
+                        "SELECT * FROM ZELIMO P  WHERE P.CAIXA IS NOT NULL  AND P.SINCRONIZADO = 'N'  AND "
+                        "((P.CONFIRMADA = 'S') OR ((P.CONFIRMADA = 'N' AND P.CANCELADO = 'S')))  ORDER "
+                        "BY P.DATA_ZELIMO, P.ID"));
     aguarde.Texto(QStringLiteral("Integrando zelimos entre o servidor no caixa!"));
     const int clientePadrao = Primeiro(caixa, QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
     // The till rows of all these sales are read in a few reads; the flags of the sales the server took are
@@ -250,7 +249,7 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
         ids.push_back(Int(zelimos.get(), "ID"));
     const std::map<int, TVendaLocal> locais = LeVendasLocais(caixa, ids, TEnvio::Completo);
     TSessoesVendas sessoesVendas(caixa, PAFECF ? PAFECF->gCaixa : QString());
-    TFluxosVendas fluxos;
+    TFluxosVendas fluxos(ecf);
     std::size_t itens = 0;
     for (const auto &[id, local] : locais)
         itens += local.Itens.size();
@@ -297,20 +296,22 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
     }
     marca();
 
-    // Payments of the last day, with the receivables of their cards.
+    // The unsent payments of the sales that went (confirmed or cancelled), whatever their day, with the
+    // receivables of their cards; each flagged once the server holds it.
     auto pagamentos =
-        Abre(caixa,
-             QStringLiteral("SELECT F.*,P.DATA_ZELIMO FROM ZELIMO P INNER JOIN ZELIMO_FORMAPAG F ON "
-                            "F.IDZELIMO = P.ID WHERE DATA_ZELIMO BETWEEN :ONTEM AND CURRENT_TIMESTAMP"),
-             {{"ONTEM", DataHora(IncDay(DataAtual(), -1))}});
+        Abre(caixa, QStringLiteral("SELECT F.*,P.DATA_ZELIMO FROM ZELIMO P INNER JOIN ZELIMO_FORMAPAG F ON "
+                                   "F.IDZELIMO = P.ID WHERE F.SINCRONIZADO = 'N' AND (P.CONFIRMADA = 'S' OR "
+                                   "P.CANCELADO = 'S') ORDER BY F.ID"));
+    TMarcasEnviados pagos(caixa, QStringLiteral("ZELIMO_FORMAPAG"));
     for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
         const QString id = Txt(pagamentos.get(), "ID");
         try {
-            if (Primeiro(s, QStringLiteral("SELECT ID FROM ZELIMO_FORMAPAG WHERE ID = :ID"),
-                         {{"ID", Int(pagamentos.get(), "ID")}})
-                    .isValid())
+            if (PagamentoNoServidor(s, pagamentos.get(), ecf)) {
+                pagos.Adiciona(Int(pagamentos.get(), "ID"));
                 continue;
+            }
         } catch (const std::exception &e) {
+            // Not known whether the server holds it: it waits for the next push.
             ShowMessage(
                 QStringLiteral("Houve uma falha no servidor ao tentar consultar forma de pagamento:  ") + id +
                 QLatin1Char(' ') + TextoFalha(e));
@@ -318,13 +319,15 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
             continue;
         }
         try {
-            CopiaPagamento(s, pagamentos.get());
+            CopiaPagamento(s, pagamentos.get(), ecf);
+            pagos.Adiciona(Int(pagamentos.get(), "ID"));
         } catch (const std::exception &e) {
             ShowMessage(QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  ") +
                         id + QLatin1Char(' ') + TextoFalha(e));
             Registra(QStringLiteral("frmPrincipal"), QStringLiteral("ImportaNFCeXML "), TextoFalha(e));
         }
     }
+    pagos.Grava();
 
     aguarde.Texto(QStringLiteral("Integrando arquivos XML entre o servidor no caixa!"));
     ImportaNFCeXML();

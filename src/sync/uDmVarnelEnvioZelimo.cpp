@@ -109,6 +109,26 @@ void TrocoRetirada(TSQLConnection *s, const QString &tipo, int chaveFluxo, doubl
              {"COD_TROCO_RETIRADA_ESTACAO", idMov}});
 }
 
+bool PagamentoNoServidor(TSQLConnection *s, const TDataSet *f, int ecf) {
+    const int id = f->FieldByName(QStringLiteral("ID"))->AsInteger();
+    if (Primeiro(s, QStringLiteral("SELECT ID FROM ZELIMO_FORMAPAG WHERE ID = :ID AND ECF = :ECF"),
+                 {{"ID", id}, {"ECF", ecf}})
+            .isValid())
+        return true;
+    return Executa(s,
+                   QStringLiteral(
+                       "UPDATE ZELIMO_FORMAPAG SET ECF = :ECF WHERE ECF IS NULL AND ID = :ID AND IDZELIMO = "
+                       ":IDZELIMO AND TIPO_DOCUMENTO = :TIPO_DOCUMENTO AND VALOR = :VALOR AND "
+                       "COALESCE(NSU_DOC, '') = :NSU_DOC AND COALESCE(MD5REGISTRO, '') = :MD5REGISTRO"),
+                   {{"ECF", ecf},
+                    {"ID", id},
+                    {"IDZELIMO", f->FieldByName(QStringLiteral("IDZELIMO"))->AsInteger()},
+                    {"TIPO_DOCUMENTO", f->FieldByName(QStringLiteral("TIPO_DOCUMENTO"))->AsInteger()},
+                    {"VALOR", Dinheiro(f->FieldByName(QStringLiteral("VALOR"))->AsFloat())},
+                    {"NSU_DOC", Texto(f->FieldByName(QStringLiteral("NSU_DOC"))->AsString())},
+                    {"MD5REGISTRO", Texto(f->FieldByName(QStringLiteral("MD5REGISTRO"))->AsString())}}) > 0;
+}
+
 } // namespace Sincroniza
 
 bool TDmVarnel::GravaFluxoCaixaServidor(int pIDFunc, int pCaixa, TDateTime pData, bool pFechado,

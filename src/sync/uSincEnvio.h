@@ -1,4 +1,4 @@
-// Server rows of cash sessions and supplies and withdrawals, shared by the per-sale and the full push; each
+// Server rows of cash sessions, supplies and withdrawals and payment copies, shared by the pushes; each
 // raises on failure.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <QString>
 
 class TSQLConnection;
+class TDataSet;
 
 namespace Sincroniza {
 
@@ -17,6 +18,12 @@ bool FluxoCaixa(TSQLConnection *s, int idFunc, int caixa, TDateTime data, bool f
 int ChaveFluxoCaixa(TSQLConnection *s, int idCaixa, int ecf, TDateTime data);
 // A supply ('T') or withdrawal ('R'), once: a movement the server holds already is not written again.
 void TrocoRetirada(TSQLConnection *s, const QString &tipo, int chaveFluxo, double valor, int ecf, int idMov);
+
+// This till's copy of a payment row (a local ZELIMO_FORMAPAG row) on the server: found by the till number and
+// the local id, or a copy written before copies carried their till that is this very row (same id, zelimo,
+// kind, amount, document number and digest), which then takes the till's number. True when the server holds
+// it.
+bool PagamentoNoServidor(TSQLConnection *s, const TDataSet *pagamento, int ecf);
 
 // The error log must not turn a failure into another one.
 void Registra(const QString &arquivo, const QString &rotina, const QString &texto);

@@ -336,6 +336,15 @@ TValores ValoresIds(const std::vector<int> &ids, std::size_t inicio) {
     return valores;
 }
 
+// The flags of the rows whose column holds one of the ids, a hundred ids a statement.
+void MarcaSincronizados(TSQLConnection *caixa, const QString &tabela, const QString &coluna,
+                        const std::vector<int> &ids) {
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET SINCRONIZADO = 'S' WHERE %2 IN ").arg(tabela, coluna) + ListaIds();
+    for (std::size_t inicio = 0; inicio < ids.size(); inicio += cIdsPorLeitura)
+        Executa(caixa, sql, ValoresIds(ids, inicio));
+}
+
 void ApagaItens(TSQLConnection *s, int chave) {
     Executa(s, QStringLiteral("DELETE FROM ITEM_VENDA WHERE COD_VENDA = :COD_VENDA"), {{"COD_VENDA", chave}});
 }
@@ -570,6 +579,12 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
                 r.Itens = true;
             }
         }
+        // A sale cancelled after it reached the server is cancelled there, whatever else went with it.
+        if (completo && Txt(z, "CANCELADO") == QLatin1String("S"))
+            Executa(s,
+                    QStringLiteral("UPDATE VENDA SET CANCELADO = TRUE WHERE COD_VENDA = :COD_VENDA AND "
+                                   "CANCELADO IS NOT TRUE"),
+                    {{"COD_VENDA", r.Chave}});
     }
     transacao.Confirma();
     r.Enviada = true;
@@ -607,14 +622,30 @@ void TMarcasVendas::Grava() {
     FComItens.clear();
     FDocumentos.clear();
     TTransacao transacao(FCaixa);
-    const QString itens = QStringLiteral("UPDATE ZELIMO_ITENS SET SINCRONIZADO = 'S' WHERE IDZELIMO IN ") +
-                          ListaIds();
-    for (std::size_t inicio = 0; inicio < comItens.size(); inicio += cIdsPorLeitura)
-        Executa(FCaixa, itens, ValoresIds(comItens, inicio));
-    const QString vendas =
-        QStringLiteral("UPDATE ZELIMO SET ZELIMO.SINCRONIZADO = 'S' WHERE ZELIMO.ID IN ") + ListaIds();
-    for (std::size_t inicio = 0; inicio < zelimos.size(); inicio += cIdsPorLeitura)
-        Executa(FCaixa, vendas, ValoresIds(zelimos, inicio));
+    MarcaSincronizados(FCaixa, QStringLiteral("ZELIMO_ITENS"), QStringLiteral("IDZELIMO"), comItens);
+    MarcaSincronizados(FCaixa, QStringLiteral("ZELIMO"), QStringLiteral("ID"), zelimos);
+    transacao.Confirma();
+}
+
+TMarcasEnviados::~TMarcasEnviados() {
+    try {
+        Grava();
+    } catch (...) {
+        // Those rows go again with the next push, which finds them on the server.
+    }
+}
+
+void TMarcasEnviados::Adiciona(int id) {
+    FIds.push_back(id);
+    if (FIds.size() >= TMarcasVendas::cLote) Grava();
+}
+
+void TMarcasEnviados::Grava() {
+    if (FIds.empty()) return;
+    const std::vector<int> ids = std::move(FIds);
+    FIds.clear();
+    TTransacao transacao(FCaixa);
+    MarcaSincronizados(FCaixa, FTabela, QStringLiteral("ID"), ids);
     transacao.Confirma();
 }
 

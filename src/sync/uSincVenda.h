@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <map>
 #include <QString>
+#include <utility>
 #include <vector>
 
 class TSQLConnection;
@@ -126,6 +127,28 @@ private:
     TSQLConnection *FCaixa;
     std::vector<int> FZelimos, FComItens;
     QStringList FDocumentos;
+};
+
+// The flags of rows of one table the server holds (payment copies), set a hundred rows at a time in one till
+// transaction each. A row whose flag did not get set goes again with the next push, which finds it on the
+// server.
+class TMarcasEnviados {
+public:
+    TMarcasEnviados(TSQLConnection *caixa, QString tabela) : FCaixa(caixa), FTabela(std::move(tabela)) {}
+    // Sets what is still waiting when the run ends by an error (a failure there is left for the next push).
+    ~TMarcasEnviados();
+    TMarcasEnviados(const TMarcasEnviados &) = delete;
+    TMarcasEnviados &operator=(const TMarcasEnviados &) = delete;
+
+    // A row to flag; a full lot is flagged at once (a failure raises).
+    void Adiciona(int id);
+    // Sets the flags of the waiting rows and forgets them, set or not: a failure raises with none set.
+    void Grava();
+
+private:
+    TSQLConnection *FCaixa;
+    QString FTabela;
+    std::vector<int> FIds;
 };
 
 } // namespace Sincroniza

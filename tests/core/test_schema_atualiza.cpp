@@ -546,7 +546,9 @@ TEST_F(SchemaTest, GeneratorsTriggersProceduresAndExceptionOfTheUpgradedDatabase
                        QStringLiteral("ZELIMO_ITEM_OBSERVACAO_BI|ZELIMO_ITEM_OBSERVACAO|0"),
                        QStringLiteral("SENHA_BI|SENHA|0"),
                        QStringLiteral("SCA_FECHAMENTO_BI|SCA_FECHAMENTO|0"),
-                       QStringLiteral("CAIXA_MOV_BD0|CAIXA_MOV|0")}));
+                       QStringLiteral("CAIXA_MOV_BD0|CAIXA_MOV|0"),
+                       QStringLiteral("ZELIMO_FORMAPAG_BI|ZELIMO_FORMAPAG|0"),
+                       QStringLiteral("ZELIMO_CANCELADO_BU|ZELIMO|0")}));
     EXPECT_EQ(
         conjunto(
             "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
@@ -565,7 +567,9 @@ TEST_F(SchemaTest, GeneratorsTriggersProceduresAndExceptionOfTheUpgradedDatabase
                        QStringLiteral("ZELIMO_IDX_CONFIRMADA"), QStringLiteral("ZELIMO_IDX_CANCELADA"),
                        QStringLiteral("ZELIMO_IDX_DATA_ZELIMO"), QStringLiteral("ESTOQUE_IDX_PRODUTO"),
                        QStringLiteral("PRODUTOS_IDX_EAN13"), QStringLiteral("ZELIMO_ITENS_IDX_ZELIMO"),
-                       QStringLiteral("ZELIMO_FORMAPAG_IDX_ZELIMO"), QStringLiteral("ZELIMO_ITEM_OBS_IDX_ITEM")}));
+                       QStringLiteral("ZELIMO_FORMAPAG_IDX_ZELIMO"),
+                       QStringLiteral("ZELIMO_FORMAPAG_IDX_SINC"),
+                       QStringLiteral("ZELIMO_ITEM_OBS_IDX_ITEM")}));
     EXPECT_EQ(
         conjunto("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' "
                  "AND RDB$FIELD_NAME NOT STARTING WITH 'MON$' AND RDB$FIELD_NAME NOT STARTING WITH 'SEC$'"),
@@ -686,6 +690,33 @@ TEST_F(SchemaTest, ZelimosSince2022MarkedReportedByBlock59) {
     Executa(Zelimo(3, "15.01.2025"));
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, SINC_SCANTECH, STATUS_CONTING_SRV FROM ZELIMO ORDER BY ID")),
               (QStringList{QStringLiteral("1|<null>|P"), QStringLiteral("2|S|P"), QStringLiteral("3|N|P")}));
+}
+
+// The payments already in the till when their flag comes: unsent when the push of the last day would still
+// have sent them or their closed sale has not gone yet, sent otherwise; new ones start unsent. A zelimo
+// cancelled after it was sent is unsent again; its flags set afterwards stay.
+TEST_F(SchemaTest, PaymentFlagsOfBlock88AndTheCancelledZelimoGoingAgain) {
+    AbreBase();
+    Executa(Zelimo(1, "10.05.2021", "'S'"));
+    Executa(Zelimo(2, "10.05.2021", "'N'"));
+    Executa(Zelimo(3, "10.05.2021", "'N'"));
+    Executa(Zelimo(4, "TODAY", "'S'"));
+    Executa(QStringLiteral("UPDATE ZELIMO SET CONFIRMADA = IIF(ID = 3, 'N', 'S'), CANCELADO = 'N'"));
+    for (int id = 1; id <= 4; ++id)
+        Executa(QStringLiteral("INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VINCULAR) VALUES (%1, %1, 'N')")
+                    .arg(id));
+    Atualiza();
+    Executa(QStringLiteral("INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VINCULAR) VALUES (5, 1, 'N')"));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, SINCRONIZADO FROM ZELIMO_FORMAPAG ORDER BY ID")),
+              (QStringList{QStringLiteral("1|S"), QStringLiteral("2|N"), QStringLiteral("3|S"),
+                           QStringLiteral("4|N"), QStringLiteral("5|N")}));
+
+    Executa(QStringLiteral("UPDATE ZELIMO SET CANCELADO = 'S' WHERE ID IN (1, 2)"));
+    Executa(QStringLiteral("UPDATE ZELIMO SET SINCRONIZADO = 'S' WHERE ID = 2"));
+    Executa(QStringLiteral("UPDATE ZELIMO SET VALOR = 3 WHERE ID = 4"));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, SINCRONIZADO FROM ZELIMO ORDER BY ID")),
+              (QStringList{QStringLiteral("1|N"), QStringLiteral("2|S"), QStringLiteral("3|N"),
+                           QStringLiteral("4|S")}));
 }
 
 TEST_F(SchemaTest, ExtractOnlyNumberKeepsTheDigits) {

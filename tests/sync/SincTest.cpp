@@ -22,13 +22,7 @@ void SincTest::SetUp() {
     ASSERT_TRUE(Pg.GiveTable(QStringLiteral("item_venda")));
     FDono = Pg.Open(QStringLiteral("sinc_dono_") + Pg.DatabaseName());
 
-    Caixa.DriverName = QStringLiteral("Firebird");
-    const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
-    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo));
-    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
-    Caixa.Database = arquivo;
-    Caixa.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(Caixa.Open());
+    ASSERT_NO_FATAL_FAILURE(AbreCaixa(Caixa, Pasta.filePath(QStringLiteral("DADOS.FDB"))));
 
     Pg.ConfigureConnection(Servidor, true);
 
@@ -40,8 +34,45 @@ void SincTest::SetUp() {
     Dm->PAFECF->gCaixa = QStringLiteral("001");
 }
 
+void SincTest::AbreCaixa(TSQLConnection &c, const QString &arquivo) {
+    c.DriverName = QStringLiteral("Firebird");
+    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo));
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    c.Database = arquivo;
+    c.User_Name = QStringLiteral("SYSDBA");
+    ASSERT_NO_THROW(c.Open());
+}
+
+void SincTest::NoSegundoCaixa(const std::function<void()> &corpo) {
+    const int cliente = FDm2 ? 0 : Scalar(QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
+    std::unique_ptr<TDmVarnel> primeiro = std::move(Dm);
+    gConexaoPrincipal = &FCaixa2;
+    FLocal = &FCaixa2;
+    FNumeroCaixa = QStringLiteral("002");
+    if (!FDm2) {
+        AbreCaixa(FCaixa2, Pasta.filePath(QStringLiteral("DADOS2.FDB")));
+        FDm2 = std::make_unique<TDmVarnel>();
+        FDm2->PAFECF->gCaixa = FNumeroCaixa;
+        Dm = std::move(FDm2);
+        DmVarnel = Dm.get();
+        if (cliente != 0) ClientePadrao(cliente);
+    } else {
+        Dm = std::move(FDm2);
+        DmVarnel = Dm.get();
+    }
+    if (!HasFatalFailure()) corpo();
+    FDm2 = std::move(Dm);
+    Dm = std::move(primeiro);
+    DmVarnel = Dm.get();
+    gConexaoPrincipal = &Caixa;
+    FLocal = &Caixa;
+    FNumeroCaixa = QStringLiteral("001");
+}
+
 void SincTest::TearDown() {
     DmVarnel = nullptr;
+    FDm2.reset();
+    FCaixa2.Close();
     Dm.reset();
     gConexaoPrincipal = nullptr;
     gConexaoServidor = nullptr;
@@ -51,12 +82,12 @@ void SincTest::TearDown() {
 }
 
 void SincTest::Exec(const QString &sql) {
-    Caixa.ExecuteDirect(sql);
+    FLocal->ExecuteDirect(sql);
 }
 
 QVariant SincTest::Scalar(const QString &sql) {
     TSQLQuery q;
-    q.SQLConnection = &Caixa;
+    q.SQLConnection = FLocal;
     q.SetParamCheck(false);
     q.SQL().Add(sql);
     q.Open();
@@ -85,14 +116,15 @@ int SincTest::Conta(const QString &tabela, const QString &condicao) {
 }
 
 void SincTest::Sessao(int id, const QString &data, bool fechada) {
-    Exec(QStringLiteral(
-             "insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
-             "idempresa, caixa, idoperador, data_fechamento) values (%1, '%2 08:00:00', "
-             "'1899-12-30 08:00:00', 100, 7, '%3', 1, '001', 1, %4)")
-             .arg(id)
-             .arg(data, fechada ? QStringLiteral("S") : QStringLiteral("N"),
-                  fechada ? QStringLiteral("'") + data + QStringLiteral(" 20:00:00'")
-                          : QStringLiteral("null")));
+    Exec(
+        QStringLiteral(
+            "insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, fechado, "
+            "idempresa, caixa, idoperador, data_fechamento) values (%1, '%2 08:00:00', "
+            "'1899-12-30 08:00:00', 100, 7, '%3', 1, '%5', 1, %4)")
+            .arg(id)
+            .arg(data, fechada ? QStringLiteral("S") : QStringLiteral("N"),
+                 fechada ? QStringLiteral("'") + data + QStringLiteral(" 20:00:00'") : QStringLiteral("null"),
+                 FNumeroCaixa));
 }
 
 void SincTest::Movimento(int id, int idCaixa, const QString &historico, const QString &dc,
@@ -124,11 +156,12 @@ void SincTest::Zelimo(int id, const QString &data, const QString &valor, const Q
                        "cancelado, caixa, coo, numero_doc, chave_nfe, protocolo_nfe, numserieecf");
     const QString valores =
         QStringLiteral("%1, '%2', 1, 3, 1, 1, '%3 00:00:00', '1899-12-30 10:15:30', %4, %4, 0, 'S', "
-                       "'N', '001', %1, '%5', 'NFe3525', '', ''")
+                       "'N', '%6', %1, '%5', 'NFe3525', '', ''")
             .arg(id)
             .arg(id, 10, 10, QLatin1Char('0'))
             .arg(data, valor)
-            .arg(id);
+            .arg(id)
+            .arg(FNumeroCaixa);
     Exec(QStringLiteral("insert into zelimo (") + colunas + QStringLiteral(") values (") + valores +
          QStringLiteral(")"));
     if (!extra.isEmpty())

@@ -9,6 +9,7 @@
 
 #include "uDmVarnel.h"
 
+#include <functional>
 #include <memory>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -40,6 +41,10 @@ protected:
 
     // The company's CONFIG row (with its new-row defaults) naming the default customer.
     void ClientePadrao(int cliente);
+    // A second till, "002", with its own till database (made on the first call, with the same default
+    // customer) and data module, pushing to the same server: while `corpo` runs, the builders, the till reads
+    // and the data module (Dm) are that till's.
+    void NoSegundoCaixa(const std::function<void()> &corpo);
     // The server stops answering: the connection points at a closed port.
     void DerrubaServidor();
 
@@ -50,7 +55,13 @@ protected:
     std::unique_ptr<TDmVarnel> Dm;
 
 private:
+    void AbreCaixa(TSQLConnection &c, const QString &arquivo);
+
     QSqlDatabase FDono;
+    TSQLConnection *FLocal = &Caixa; // the till the builders and reads work on
+    QString FNumeroCaixa = QStringLiteral("001");
+    TSQLConnection FCaixa2;
+    std::unique_ptr<TDmVarnel> FDm2;
 };
 
 // Today's error log of that name (as GravaLogErro writes it); empty when there is none.

@@ -2,6 +2,7 @@
 // under both DateStyles.
 #include "SincTest.h"
 
+#include "DBClient.h"
 #include "Paths.h"
 #include "uLibrary.h"
 
@@ -50,7 +51,7 @@ protected:
     }
 };
 
-TEST_P(EnvioGeral, PushesTheDaysSessionsMovementsAndThisMonthsSalesOnce) {
+TEST_P(EnvioGeral, PushesTheSessionsMovementsAndTheUnsentSalesOfAnyMonthOnce) {
     Sessao(1, Dia(3), true);
     Sessao(2, Dia(15));
     Exec(QStringLiteral("update caixa set data_abertura = current_date where id = 2"));
@@ -63,7 +64,7 @@ TEST_P(EnvioGeral, PushesTheDaysSessionsMovementsAndThisMonthsSalesOnce) {
     // Cancelled before confirmation: sent cancelled, without the exit mark.
     Zelimo(102, Dia(3), QStringLiteral("5"), QStringLiteral("confirmada = 'N', cancelado = 'S'"));
     Item(1021, 102, 502, QStringLiteral("1"), QStringLiteral("5"));
-    // Neither confirmed nor cancelled, and one of last month: not sent.
+    // Neither confirmed nor cancelled: not sent. One of last month never sent: sent now.
     Zelimo(103, Dia(3), QStringLiteral("5"), QStringLiteral("confirmada = 'N'"));
     Zelimo(104, Dia(3, -1), QStringLiteral("5"));
 
@@ -79,7 +80,11 @@ TEST_P(EnvioGeral, PushesTheDaysSessionsMovementsAndThisMonthsSalesOnce) {
         Conta(QStringLiteral("fluxo_caixa"), QStringLiteral("cod_fluxo_caixa_estacao = 2 and not fechado")),
         1);
     EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 2);
-    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 3);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 104 and data = '%1' and not "
+                                                            "cancelado")
+                                                 .arg(Dia(3, -1))),
+              1);
     EXPECT_EQ(
         Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 101 and valor_produtos = 25.12 "
                                                       "and total_venda = 25.12 and rec_dinheiro = 25.129 and "
@@ -99,7 +104,7 @@ TEST_P(EnvioGeral, PushesTheDaysSessionsMovementsAndThisMonthsSalesOnce) {
     TriggersLigados();
     EXPECT_EQ(
         Local(QStringLiteral("select list(sincronizado) from (select sincronizado from zelimo order by id)")),
-        "S,S,N,N");
+        "S,S,N,S");
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa where sincronizado = 'S'")).toInt(), 2);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where sincronizado = 'S'")).toInt(), 2);
 
@@ -110,7 +115,7 @@ TEST_P(EnvioGeral, PushesTheDaysSessionsMovementsAndThisMonthsSalesOnce) {
     EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa")), 2);
     EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa"), QStringLiteral("fechado")), 2);
     EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 2);
-    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 3);
     EXPECT_EQ(Conta(QStringLiteral("item_venda")), 2);
 }
 
@@ -336,29 +341,156 @@ TEST_P(EnvioGeral, SalesTheServerTookButTheTillDidNotFlagAreNotCopiedTwice) {
     TriggersLigados();
 }
 
-TEST_P(EnvioGeral, CardPaymentsOfTheLastDayAreCopiedOnceWithTheirReceivables) {
+// Every unsent payment of a closed sale goes, whatever its day, once: a payment already sent and one of a
+// zelimo still open do not.
+TEST_P(EnvioGeral, UnsentPaymentsOfAnyDayAreCopiedOnceWithTheirReceivables) {
     ExecServidor(
         QStringLiteral("insert into cartao (cod_cartao, descricao, contas_pagar_receber, dias) values "
                        "(3, 'REDE X', true, 30), (4, 'REDE Y', false, 30)"));
-    Sessao(1, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    Zelimo(401, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("30"));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString antigo = QDate::currentDate().addDays(-40).toString(QStringLiteral("yyyy-MM-dd"));
+    Sessao(1, hoje);
+    Zelimo(401, hoje, QStringLiteral("30"));
     Item(4011, 401, 501, QStringLiteral("1"), QStringLiteral("30"));
     Pagamento(4011, 401, 2, QStringLiteral("10"), QStringLiteral("nome_rede = ' rede x ', nsu_doc = '123'"));
     Pagamento(4012, 401, 2, QStringLiteral("15"), QStringLiteral("nome_rede = 'REDE Y'"));
     Pagamento(4013, 401, 2, QStringLiteral("5"), QStringLiteral("nome_rede = 'OUTRA'"));
+    // Forty days old and never sent (the server was down): it goes with its receivable.
+    Zelimo(402, antigo, QStringLiteral("8"));
+    Pagamento(4021, 402, 2, QStringLiteral("8"), QStringLiteral("nome_rede = 'REDE X', nsu_doc = '456'"));
+    // Sent already; and one of a zelimo still open.
+    Zelimo(403, hoje, QStringLiteral("4"));
+    Pagamento(4031, 403, 0, QStringLiteral("4"), QStringLiteral("sincronizado = 'S'"));
+    Zelimo(404, hoje, QStringLiteral("6"), QStringLiteral("confirmada = 'N'"));
+    Pagamento(4041, 404, 0, QStringLiteral("6"));
     Dm->SincronizaDadosServidor(false);
     Dm->SincronizaDadosServidor(false);
-    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 3);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 4);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag"),
+                    QStringLiteral("id in (4011, 4012, 4013, 4021) and ecf = 1")),
+              4);
     EXPECT_EQ(
         Conta(QStringLiteral("zelimo_formapag"), QStringLiteral("id = 4012 and idzelimo = 401 and valor = 15 "
                                                                 "and nome_rede = 'REDE Y' and nsu_doc = ''")),
         1);
-    EXPECT_EQ(Conta(QStringLiteral("contas")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("contas")), 2);
     EXPECT_EQ(Conta(QStringLiteral("contas"),
                     QStringLiteral(
                         "cod_cartao = 3 and valor_total = 10 and documento = '123' and pagar_receber = 'R' "
-                        "and data_vencimento = current_date + 30 and not baixado and serie = ''")),
+                        "and data_vencimento = current_date + 30 and not baixado and serie = '' and ecf = 1 "
+                        "and cod_formapag_estacao = 4011")),
               1);
+    EXPECT_EQ(Conta(QStringLiteral("contas"),
+                    QStringLiteral("valor_total = 8 and documento = '456' and data_emissao = '%1' and "
+                                   "cod_formapag_estacao = 4021")
+                        .arg(antigo)),
+              1);
+    EXPECT_EQ(Local(QStringLiteral("select list(id || sincronizado) from (select id, sincronizado from "
+                                   "zelimo_formapag order by id)")),
+              "4011S,4012S,4013S,4021S,4031S,4041N");
+}
+
+// Two tills, each on its own till database, number their sessions, sales and payments alike: the rows of
+// each reach the server once, told apart by the till, re-runs included. A payment copied before copies
+// carried their till is known as this till's copy and is not copied again.
+TEST_P(EnvioGeral, TwoTillsWithTheSameLocalIdsEachReachTheServerOnce) {
+    ExecServidor(
+        QStringLiteral("insert into cartao (cod_cartao, descricao, contas_pagar_receber, dias) values "
+                       "(3, 'REDE X', true, 30)"));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const auto venda = [&](const QString &valor) {
+        Sessao(1, hoje);
+        Zelimo(101, hoje, valor);
+        Item(1011, 101, 501, QStringLiteral("1"), valor);
+        Pagamento(1010, 101, 2, valor, QStringLiteral("nome_rede = 'REDE X', nsu_doc = '77'"));
+    };
+    venda(QStringLiteral("30"));
+    NoSegundoCaixa([&] {
+        Produto(501, false);
+        venda(QStringLiteral("45"));
+    });
+    ExecServidor(QStringLiteral(
+        "insert into zelimo_formapag (id, idzelimo, valor, tipo_documento, nsu_doc, vincular) values (1010, "
+        "101, 30, 2, '77', 'N'); insert into contas (cod_conta, valor_total, documento, cod_cartao) values "
+        "(1, "
+        "30, '77', 3)"));
+
+    // The second till pushes its sale at once, then both run the full push.
+    const auto envia = [&](bool porVenda) {
+        Dm->SincronizaDadosServidor(false);
+        NoSegundoCaixa([&] {
+            if (porVenda) Dm->EnviaZelimoServidor(101);
+            Dm->SincronizaDadosServidor(false);
+        });
+    };
+    envia(true);
+    // Once more, as after runs whose local flags did not get set.
+    const auto desmarca = [&] {
+        for (const char *tabela : {"caixa", "zelimo", "zelimo_itens", "zelimo_formapag"})
+            Exec(QStringLiteral("update %1 set sincronizado = 'N'").arg(QLatin1String(tabela)));
+    };
+    desmarca();
+    NoSegundoCaixa(desmarca);
+    envia(false);
+
+    EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa")), 2);
+    EXPECT_EQ(
+        Conta(QStringLiteral("fluxo_caixa"), QStringLiteral("cod_fluxo_caixa_estacao = 1 and caixa = 2")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 101 and ecf = 1 and "
+                                                            "total_venda = 30")),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 101 and ecf = 2 and "
+                                                            "total_venda = 45")),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 2);
+    EXPECT_EQ(
+        Conta(QStringLiteral("zelimo_formapag"), QStringLiteral("id = 1010 and ecf = 1 and valor = 30")), 1);
+    EXPECT_EQ(
+        Conta(QStringLiteral("zelimo_formapag"), QStringLiteral("id = 1010 and ecf = 2 and valor = 45")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("contas")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("contas"), QStringLiteral("ecf is null and valor_total = 30")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("contas"), QStringLiteral("ecf = 2 and cod_formapag_estacao = 1010 and "
+                                                             "valor_total = 45 and documento = '77'")),
+              1);
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo_formapag")), "S");
+    NoSegundoCaixa(
+        [&] { EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo_formapag")), "S"); });
+}
+
+// A sale cancelled after it reached the server: the cancelling save makes it unsent again, and the full push
+// marks the server's sale cancelled, once, also when its session has no server copy any more.
+TEST_P(EnvioGeral, ASaleCancelledAfterItsPushIsCancelledOnTheServerOnce) {
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    Sessao(1, hoje);
+    for (const bool semFluxo : {false, true}) {
+        SCOPED_TRACE(semFluxo);
+        const int id = semFluxo ? 202 : 201;
+        const QString flag = QStringLiteral("select sincronizado from zelimo where id = %1").arg(id);
+        VendaSimples(id, hoje);
+        Dm->EnviaZelimoServidor(id);
+        ASSERT_EQ(Local(flag), "S");
+        if (semFluxo) ExecServidor(QStringLiteral("delete from fluxo_caixa"));
+        // Cancelled through the save routine, as the cancelling commands do.
+        ASSERT_TRUE(Dm->Dados_Zelimo(id, 0));
+        Dm->CdsZelimos->Edit();
+        Dm->CdsZelimos->FieldByName(QStringLiteral("CANCELADO"))->SetAsString(QStringLiteral("S"));
+        ASSERT_TRUE(GravaTransacao(Dm->CdsZelimos));
+        EXPECT_EQ(Local(flag), "N");
+        Dm->SincronizaDadosServidor(false);
+        Dm->SincronizaDadosServidor(false);
+        EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = %1").arg(id)), 1);
+        EXPECT_EQ(
+            Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = %1 and cancelado").arg(id)),
+            1);
+        EXPECT_EQ(Conta(QStringLiteral("item_venda i join venda v on v.cod_venda = i.cod_venda"),
+                        QStringLiteral("v.cod_venda_estacao = %1").arg(id)),
+                  2);
+        EXPECT_EQ(Local(flag), "S");
+    }
+    // Pushing a cancelled sale again does not make it unsent.
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo where sincronizado = 'N'")), "0");
 }
 
 TEST_P(EnvioGeral, ContingencyZelimosAndInvoiceFilesAreForwardedOnceAndTakeTheAuthorisationBack) {

@@ -795,48 +795,49 @@ void TFuncoesPAF::VerificaResolvePendenciaTEF() {
         const QString arquivo = pasta + nome;
         gBandeira = RetornaNumeroBandeiraTEF(arquivo);
         CarregarDadosPathTEF();
-        if (sTipoTef != 0) {
-            // The transaction follows its zelimo: confirmed with it, undone when the zelimo was not
-            // confirmed. A copy of no zelimo (administrative function, top-up) is confirmed; a copy whose
-            // zelimo cannot be told is undone, so nothing unbooked is charged.
-            const int zelimo = ZelimoDaCopia(arquivo);
-            bool confirma = zelimo == 0;
-            if (zelimo > 0) confirma = ConfirmacaoZelimo(zelimo) != QLatin1String("N");
-            if (confirma) {
-                achou = ConfirmaTransacao(1, arquivo);
-                if (achou && !gNSU.isEmpty()) nsus += gNSU + QStringLiteral(",");
-                if (!achou && FileExists(arquivo)) {
-                    mantida = true;
-                    Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
-                    continue;
-                }
-            } else {
-                QString nsu;
-                for (const TLinhaTEF &l : LeLinhas(LeBytes(arquivo)))
-                    if (l.Codigo == 12) nsu = l.Valor;
-                achou = DesfazTransacao(*this, 1, arquivo, false, false);
-                desfeitos.append({qMax(zelimo, 0), nsu});
+        // The transaction follows its zelimo: confirmed with it, undone when the zelimo was not confirmed
+        // (the closing confirms its transactions only once the sale is booked). With the first kind of
+        // manager every other copy is undone; with the others a copy of no zelimo (administrative function,
+        // top-up) is confirmed and a copy whose zelimo cannot be told is undone, so nothing unbooked is
+        // charged.
+        const int zelimo = ZelimoDaCopia(arquivo);
+        bool confirma = false;
+        if (sTipoTef == 0)
+            confirma = zelimo > 0 && ConfirmacaoZelimo(zelimo) == QLatin1String("S");
+        else
+            confirma = zelimo == 0 || (zelimo > 0 && ConfirmacaoZelimo(zelimo) != QLatin1String("N"));
+        if (confirma) {
+            achou = ConfirmaTransacao(1, arquivo);
+            if (achou && !gNSU.isEmpty()) nsus += gNSU + QStringLiteral(",");
+            if (!achou && FileExists(arquivo)) {
+                mantida = true;
+                Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
+                continue;
             }
-            Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
-            if (achou) ApagaCopia(arquivo);
         } else {
-            achou = DesfazTransacao(*this, 1, arquivo, true, false);
-            if (achou) ApagaCopia(arquivo);
+            QString nsu;
+            for (const TLinhaTEF &l : LeLinhas(LeBytes(arquivo)))
+                if (l.Codigo == 12) nsu = l.Valor;
+            achou = DesfazTransacao(*this, 1, arquivo, sTipoTef == 0, false);
+            desfeitos.append({qMax(zelimo, 0), nsu});
         }
+        Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
+        if (achou) ApagaCopia(arquivo);
     }
     if (!achou && !mantida) return;
     if (!mantida) {
         ApagaArquivosTEF(1);
         ApagaArquivosTemporariosTEF();
     }
+    // A card undone on a zelimo still open is no longer paid, with either kind of manager: the next closing
+    // charges it again.
+    for (const auto &[zelimo, nsu] : desfeitos)
+        if (zelimo > 0 && ConfirmacaoZelimo(zelimo) == QLatin1String("N"))
+            ApagaPagamentosDesfeitos(zelimo, nsu);
 
     if (sTipoTef != 1) return;
-    if (!desfeitos.isEmpty()) {
-        for (const auto &[zelimo, nsu] : desfeitos)
-            if (zelimo > 0 && ConfirmacaoZelimo(zelimo) == QLatin1String("N"))
-                ApagaPagamentosDesfeitos(zelimo, nsu);
+    if (!desfeitos.isEmpty())
         MessageDlg(QStringLiteral("Transação nao efetuada. Favor reter o cupom!!!"), mtWarning, mbOK);
-    }
     if (!nsus.isEmpty()) {
         nsus.chop(1);
         MessageDlg(QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): ") +

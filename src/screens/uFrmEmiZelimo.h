@@ -22,6 +22,7 @@ class QTableView;
 class QTimer;
 class TDBGridModel;
 class TDmVarnel;
+class TFuncoesPAF;
 class TRelatorio;
 
 // The code field: only the characters a code, a quantity and its "x" are made of pass (so an upper-case
@@ -127,6 +128,13 @@ public:
     bool RealizaTEF(int Tipo, int Controle);
     // The receipt of transaction Controle printed, then the transaction confirmed; False when undone.
     bool ImprimeConfirmaTEF(const QString &FormaPag, const QString &COO, int Controle, double Valor);
+    // The receipt of transaction Controle printed; False when the operator gave up printing (the transaction
+    // is then undone). The transaction stays pending, its saved copy kept.
+    bool ImprimeComprovanteTEF(const QString &FormaPag, const QString &COO, int Controle, double Valor);
+    // Confirms (CNF) transaction Controle of a booked sale and cleans up its exchange files and copy. A
+    // confirmation the manager did not take keeps its copy for the recovery at start, which confirms it with
+    // its booked zelimo.
+    static void ConfirmaTEF(TFuncoesPAF &paf, int Controle);
     // F10: reprint of a closed zelimo, or an open one put back on the screen.
     void Reimpressodezelimos1Click();
     // F5: authorisation, then CancelaZelimo.
@@ -210,6 +218,8 @@ private:
     void CartoesFechamento(int idZelimo);
     void ComprovantesTEF(int idZelimo);
     void DesfazPendentesTEF(int idZelimo, int aPartirDe);
+    // The transactions of the booked sale confirmed, each once.
+    void ConfirmaAprovadasTEF();
     // The manager transactions approved by the closing in progress, until each is confirmed or undone.
     struct TAprovadaTEF {
         int ID, Controle, Tipo;

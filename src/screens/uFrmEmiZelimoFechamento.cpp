@@ -120,8 +120,11 @@ void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
             paf.ExibeMensagem(0, QStringLiteral("Processando aguarde. Aguarde..."));
         }
 
-        // The card transactions are settled before the sale is booked: a receipt that fails undoes its
-        // transaction and the ones after it, and the zelimo stays open for another payment.
+        // The receipts print before the sale is booked: a receipt that fails undoes its transaction and the
+        // ones after it, and the zelimo stays open for another payment. The transactions are confirmed only
+        // once the booking committed, so a stop before that leaves them pending for the recovery at start,
+        // which undoes them (the zelimo is not confirmed), and a stop after it leaves them to be confirmed
+        // there with their booked zelimo: never a charged card on a zelimo that was not booked.
         if (!FAprovadasTEF.empty()) ComprovantesTEF(id);
 
         BaixaVenda(dm);
@@ -143,6 +146,7 @@ void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
     }
 
     // The sale is booked.
+    ConfirmaAprovadasTEF();
     RegistraLogOperacao(id, QStringLiteral("Fechado o registro numero: ") +
                                 Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString());
     paf.AbreGavetaDinheiro();
@@ -266,8 +270,29 @@ bool TFrmEmiZelimo::RealizaTEF(int Tipo, int Controle) {
     return false;
 }
 
+namespace {
+
+// The exchange files and the copy of transaction Controle cleaned up, the exchange kind kept.
+void LimpaTEF(TFuncoesPAF &paf, int Controle) {
+    Sleep(500);
+    const int bandeira = paf.gBandeira;
+    paf.ApagaArquivosTEF(Controle);
+    paf.gBandeira = bandeira;
+    paf.CarregarDadosPathTEF();
+    Sleep(500);
+}
+
+} // namespace
+
 bool TFrmEmiZelimo::ImprimeConfirmaTEF(const QString &FormaPag, const QString &COO, int Controle,
                                        double Valor) {
+    if (!ImprimeComprovanteTEF(FormaPag, COO, Controle, Valor)) return false;
+    ConfirmaTEF(*DmVarnel->PAFECF, Controle);
+    return true;
+}
+
+bool TFrmEmiZelimo::ImprimeComprovanteTEF(const QString &FormaPag, const QString &COO, int Controle,
+                                          double Valor) {
     TFuncoesPAF &paf = *DmVarnel->PAFECF;
     if (paf.sTipoTef == 1) {
         paf.gBandeira = 0;
@@ -275,14 +300,6 @@ bool TFrmEmiZelimo::ImprimeConfirmaTEF(const QString &FormaPag, const QString &C
     }
     const int vias = paf.sTEFViaUnica && paf.gImprimeCampo29 ? 2 : 1;
     int reimpressao = 0;
-    const auto limpa = [&paf, Controle] {
-        Sleep(500);
-        const int bandeira = paf.gBandeira;
-        paf.ApagaArquivosTEF(Controle);
-        paf.gBandeira = bandeira;
-        paf.CarregarDadosPathTEF();
-        Sleep(500);
-    };
     // With the first kind of manager the operator's input is held while the receipt prints, and given back
     // before every question and before the confirmation.
     const bool bloqueia = paf.sTipoTef == 0;
@@ -291,28 +308,47 @@ bool TFrmEmiZelimo::ImprimeConfirmaTEF(const QString &FormaPag, const QString &C
         if (bloqueia) BlockInput(true);
         const bool impresso = paf.ImprimeTransacaoTEFNFCe(reimpressao, vias, Controle, FormaPag, COO, Valor);
         BlockInput(false);
-        if (impresso) {
-            Sleep(1000);
-            const bool confirmada = paf.ConfirmaTransacao(Controle);
-            limpa();
-            // A confirmation the manager did not take stays in its saved copy for the recovery at start.
-            if (!confirmada && !paf.sErroTEF.isEmpty()) {
-                try {
-                    GravaLogErro(QStringLiteral("Fechamento"), QStringLiteral("ImprimeConfirmaTEF"),
-                                 paf.sErroTEF);
-                } catch (const std::exception &) {
-                }
-            }
-            return true;
-        }
+        if (impresso) return true;
         if (Confirma(QStringLiteral("Impressora não responde. Tentar novamente?"), true)) {
             reimpressao = 1;
             continue;
         }
         Sleep(1000);
         paf.NaoConfirmaTransacao(Controle, QString(), true);
-        limpa();
+        LimpaTEF(paf, Controle);
         return false;
+    }
+}
+
+void TFrmEmiZelimo::ConfirmaTEF(TFuncoesPAF &paf, int Controle) {
+    // The sale's transactions all run in the exchange kind 0.
+    paf.gBandeira = 0;
+    paf.CarregarDadosPathTEF();
+    Sleep(1000);
+    const bool confirmada = paf.ConfirmaTransacao(Controle);
+    LimpaTEF(paf, Controle);
+    if (!confirmada && !paf.sErroTEF.isEmpty()) {
+        try {
+            GravaLogErro(QStringLiteral("Fechamento"), QStringLiteral("ImprimeConfirmaTEF"), paf.sErroTEF);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void TFrmEmiZelimo::ConfirmaAprovadasTEF() {
+    for (TAprovadaTEF &a : FAprovadasTEF) {
+        if (a.Liquidada) continue;
+        a.Liquidada = true;
+        try {
+            ConfirmaTEF(*DmVarnel->PAFECF, a.Controle);
+        } catch (const std::exception &e) {
+            // The sale is booked: the transaction is never undone here; its copy is settled at start.
+            try {
+                GravaLogErro(QStringLiteral("Fechamento"), QStringLiteral("ImprimeConfirmaTEF"),
+                             TextoErro(e));
+            } catch (const std::exception &) {
+            }
+        }
     }
 }
 
@@ -326,10 +362,8 @@ void TFrmEmiZelimo::ComprovantesTEF(int idZelimo) {
         const double valor =
             Campo(fp, "VALOR")->AsFloat() + Campo(fp, "TROCO")->AsFloat() - Campo(fp, "DESCONTO")->AsFloat();
         const QString forma = a.Tipo == tdPicPay ? paf.gCHEQUE : paf.gCARTAO;
-        if (ImprimeConfirmaTEF(forma, QString(), a.Controle, valor)) {
-            a.Liquidada = true;
-            continue;
-        }
+        // Printed: the transaction is confirmed once the booking committed.
+        if (ImprimeComprovanteTEF(forma, QString(), a.Controle, valor)) continue;
         // This one was undone by the receipt step; the ones still pending are undone with it.
         a.Liquidada = true;
         if (fp->Locate(QStringLiteral("ID"), a.ID)) {

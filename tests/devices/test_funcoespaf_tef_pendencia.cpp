@@ -125,10 +125,10 @@ TEST_F(PendenciaTEF, EachCopyFollowsItsZelimo) {
 }
 
 TEST_F(PendenciaTEF, KeptReplyAndDialManager) {
-    // The dial manager undoes every pending transaction. A reply left in the reply folder is kept beside the
-    // program first and settled with the copies.
+    // The dial manager undoes the pending transactions of zelimos not booked. A reply left in the reply
+    // folder is kept beside the program first and settled with the copies.
     PAF.sTipoTef = 0;
-    Zelimo(10, "S");
+    Zelimo(10, "N");
     Copia(1, "111", 10);
     QFile resposta(Base + QStringLiteral("Resp/INTPOS.001"));
     ASSERT_TRUE(resposta.open(QIODevice::WriteOnly));
@@ -144,6 +144,31 @@ TEST_F(PendenciaTEF, KeptReplyAndDialManager) {
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS.001")));
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS1.001")));
     EXPECT_FALSE(resposta.exists());
+}
+
+// The dial manager too confirms the card of a booked sale (the closing confirms only after the booking, so
+// a stop in between leaves it pending), undoes every other, and an undone card of a zelimo still open is no
+// longer among its payments.
+TEST_F(PendenciaTEF, DialManagerConfirmsTheCardOfABookedSaleAndUndoesTheOthers) {
+    PAF.sTipoTef = 0;
+    Zelimo(10, "S");
+    Zelimo(11, "N");
+    Pagamento(1, 10, "S", "S", "111");
+    Pagamento(2, 11, "S", "S", "333");
+    Copia(1, "111", 10);
+    Copia(2, "222", -1);
+    Copia(3, "333", 11);
+    Standin = std::make_unique<TefStandin>(Base, "");
+    Clock.SetRealPauses(true);
+    Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação")).Containing();
+    Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação")).Containing();
+    PAF.VerificaResolvePendenciaTEF();
+    ASSERT_TRUE(Standin->EsperaPedidos(6));
+    EXPECT_EQ(Decisoes(), QStringList({"CNF 111", "NCN 222", "NCN 333"}));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 10")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 11")), 0);
+    for (const char *f : {"INTPOS1.001", "INTPOS2.001", "INTPOS3.001", "INTPOS3.zel"})
+        EXPECT_FALSE(Folder.Exists(QString::fromLatin1(f))) << f;
 }
 
 TEST_F(PendenciaTEF, NothingPendingStillCleansTheExchangeFolders) {

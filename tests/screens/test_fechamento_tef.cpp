@@ -1,6 +1,6 @@
 // The closing road with linked card payments against the card-payment manager's stand-in: transaction
-// numbers, the rows written from the replies, the receipts on the default printer and the confirmations, all
-// before the sale is booked; a refused card retried keeps its number.
+// numbers, the rows written from the replies, the receipts on the default printer before the sale is booked
+// and the confirmations once it is; a refused card retried keeps its number.
 #include "test_emizelimo.h"
 
 #include "TefStandin.h"

@@ -68,11 +68,13 @@ void KillTest::CorreInteiro(int prazoMs) {
                                    << filho.readAllStandardError().toStdString();
 }
 
-void KillTest::Mata(int mortes, const std::function<void(const QString &banco)> &confere) {
+void KillTest::Mata(int mortes, const std::function<void(const QString &banco)> &confere,
+                    const std::function<void()> &antes) {
     for (int k = 0; k < mortes; ++k) {
         SCOPED_TRACE(k);
         const QString banco = FPasta.filePath(QStringLiteral("morte%1.fdb").arg(k));
         ASSERT_TRUE(QFile::copy(FModelo, banco));
+        if (antes) antes();
         QProcess morto;
         ASSERT_TRUE(IniciaFilho(morto, banco));
         const qint64 espera =

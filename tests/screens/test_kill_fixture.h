@@ -26,8 +26,10 @@ protected:
     // how long the run took from its start (20 ms at least) in Tempo.
     void CorreInteiro(int prazoMs);
     // `mortes` children, each on its own copy of the model, killed at points spread over Tempo (the early
-    // ones near the start); each killed copy handed to `confere`, then removed.
-    void Mata(int mortes, const std::function<void(const QString &banco)> &confere);
+    // ones near the start); each killed copy handed to `confere`, then removed. `antes` runs before each
+    // child starts (to put back what a child uses besides its database).
+    void Mata(int mortes, const std::function<void(const QString &banco)> &confere,
+              const std::function<void()> &antes = {});
 
     // In the child: the database file the parent hands it.
     static QString BancoDoFilho();

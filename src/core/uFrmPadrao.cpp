@@ -1,7 +1,9 @@
 #include "uFrmPadrao.h"
 
 #include "Forms.h"
+#include "Janelas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -46,6 +48,10 @@ void TFrmPadrao::Centraliza() {
     // Single border: the size the form has when it first shows is its size.
     if (!FCentralizado) {
         FCentralizado = true;
+        if (WindowState == wsMaximized) {
+            MaximizaJanela(*this);
+            return;
+        }
         adjustSize();
         setFixedSize(size());
         const QWidget *principal = Application->MainForm;
@@ -58,18 +64,29 @@ void TFrmPadrao::Centraliza() {
 }
 
 bool TFrmPadrao::eventFilter(QObject *watched, QEvent *event) {
-    if (!KeyPreview || event->type() != QEvent::KeyPress) return false;
+    if (event->type() != QEvent::KeyPress) return false;
     auto *controle = qobject_cast<QWidget *>(watched);
     if (!controle || controle->window() != this) return false;
     // A key the control leaves travels on to its parents; the form sees it once, at its first receiver: the
     // control with the focus, or the form itself when none has it.
-    const QWidget *foco = QApplication::focusWidget();
+    QWidget *foco = QApplication::focusWidget();
     const bool primeiro = foco && foco->window() == this ? controle == foco : controle == this;
     if (!primeiro) return false;
     auto *tecla = static_cast<QKeyEvent *>(event);
     int key = tecla->key();
-    FormKeyDown(key, tecla->modifiers());
+    if (KeyPreview) FormKeyDown(key, tecla->modifiers());
     if (key == 0) return true;
+    // Enter on the button that has the focus presses it, as the dialog key of the platform: it never reaches
+    // the form's key press (where Enter moves on to the next control).
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (tecla->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto *botao = qobject_cast<QAbstractButton *>(foco);
+            botao && botao == controle && botao->isEnabled()) {
+            botao->click();
+            return true;
+        }
+    }
+    if (!KeyPreview) return false;
     if (!tecla->text().isEmpty()) {
         QChar ch = tecla->text().at(0);
         FormKeyPress(ch);

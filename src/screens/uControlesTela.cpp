@@ -1,5 +1,6 @@
 #include "uControlesTela.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QWidget>
 
 QPushButton *BotaoTela(const QString &nome, const QString &legenda, QWidget *pai) {
     auto *b = new QPushButton(legenda, pai);
@@ -44,4 +46,50 @@ QDateEdit *CampoData(const QString &nome, QWidget *pai) {
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
     return d;
+}
+
+TLayoutFluxo::TLayoutFluxo(QWidget *pai, int espaco) : QLayout(pai), FEspaco(espaco) {}
+
+TLayoutFluxo::~TLayoutFluxo() {
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void TLayoutFluxo::addItem(QLayoutItem *item) {
+    FItens.append(item);
+}
+
+QLayoutItem *TLayoutFluxo::takeAt(int indice) {
+    return indice >= 0 && indice < FItens.size() ? FItens.takeAt(indice) : nullptr;
+}
+
+QSize TLayoutFluxo::minimumSize() const {
+    QSize minimo;
+    for (const QLayoutItem *item : FItens)
+        if (!item->isEmpty()) minimo = minimo.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return minimo + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void TLayoutFluxo::setGeometry(const QRect &area) {
+    QLayout::setGeometry(area);
+    Arruma(area, true);
+}
+
+int TLayoutFluxo::Arruma(const QRect &area, bool posiciona) const {
+    const QRect util = area.marginsRemoved(contentsMargins());
+    int x = util.x(), y = util.y(), alturaLinha = 0;
+    for (QLayoutItem *item : FItens) {
+        if (item->isEmpty()) continue;
+        const QSize tamanho = item->sizeHint().boundedTo(QSize(util.width(), QWIDGETSIZE_MAX));
+        if (x > util.x() && x + tamanho.width() > util.right() + 1) {
+            x = util.x();
+            y += alturaLinha + FEspaco;
+            alturaLinha = 0;
+        }
+        if (posiciona) item->setGeometry(QRect(QPoint(x, y), tamanho));
+        x += tamanho.width() + FEspaco;
+        alturaLinha = std::max(alturaLinha, tamanho.height());
+    }
+    return y + alturaLinha - area.y() + contentsMargins().bottom();
 }

@@ -1,7 +1,10 @@
 // The controls the screens' dialogs build alike: buttons that Enter never presses, read-only grids that pick
-// one whole row, framed rows of radio buttons and date fields with their calendar.
+// one whole row, framed rows of radio buttons, date fields with their calendar, and rows of controls that
+// wrap to the width they are given.
 #pragma once
 
+#include <QLayout>
+#include <QList>
 #include <QString>
 #include <span>
 
@@ -22,3 +25,29 @@ QGroupBox *GrupoRadios(const QString &titulo, std::span<const char *const> itens
                        QWidget *pai);
 // A date field of the given object name shown as dd/MM/yyyy, with the calendar.
 QDateEdit *CampoData(const QString &nome, QWidget *pai);
+
+// Controls laid out in rows, left to right, a new row begun where the next one would not fit the width (the
+// key bar of the sales screen on a narrow display).
+class TLayoutFluxo : public QLayout {
+public:
+    explicit TLayoutFluxo(QWidget *pai = nullptr, int espaco = 4);
+    ~TLayoutFluxo() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(FItens.size()); }
+    QLayoutItem *itemAt(int indice) const override { return FItens.value(indice); }
+    QLayoutItem *takeAt(int indice) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int largura) const override { return Arruma(QRect(0, 0, largura, 0), false); }
+    QSize minimumSize() const override;
+    QSize sizeHint() const override { return minimumSize(); }
+    void setGeometry(const QRect &area) override;
+
+private:
+    // Places the shown items in rows within the area (only measures when posiciona is false); the height
+    // used.
+    int Arruma(const QRect &area, bool posiciona) const;
+    QList<QLayoutItem *> FItens;
+    int FEspaco;
+};

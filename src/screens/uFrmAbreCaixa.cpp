@@ -6,7 +6,6 @@
 #include "TecladoVirtual.h"
 #include "uDmVarnel.h"
 #include "uFrameBotoes.h"
-#include "uFrmLoginUsuario.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -150,5 +149,5 @@ void TFrmAbreCaixa::BtnTecladoClick() {
 }
 
 void TFrmAbreCaixa::FormKeyPress(QChar &key) {
-    EnterNosDialogos(this, key);
+    EnterParaTab(this, key);
 }

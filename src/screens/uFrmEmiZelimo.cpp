@@ -6,22 +6,28 @@
 #include "Forms.h"
 #include "Paths.h"
 #include "SqlExpr.h"
+#include "uControlesTela.h"
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
 #include "DBClient.h"
+#include "Janelas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
@@ -180,20 +186,34 @@ QAction *F::*const kOrdemMenu[] = {
     &F::MnuImportarZelimo, &F::MnuRecargaPrePago,    &F::MnuImprimirDAVServidor, &F::MnuFecharMesa,
 };
 
-// The clickable labels at the bottom of the screen.
+// The key bar at the bottom of the screen: every command with its key, in the order of the key list, each
+// running its command when clicked (the labels the screen always had among them).
 const struct {
     const char *Texto;
     QAction *F::*Acao;
 } kRotulos[] = {
     {"F2 - Abrir NFC-e", &F::ActIncluirNFCe},
+    {"F3 - Alterar valor de itens", &F::MnuAlterarValorItens},
     {"F4 - Consulta Produtos", &F::ActConsultaProd},
     {"F5 - Cancelamento de zelimo", &F::ActCancelarNFCe},
     {"F6 - Cancela Item", &F::ActCancelarItem},
+    {"F7 - Consultar Preço de mercadorias", &F::ActConsultaPreco},
     {"F8 - Identifica Cliente", &F::ActIdentifica},
+    {"F9 - Fechar zelimo DAV", &F::MnuFecharZelimoDAV},
+    {"F10 - Recuperar/Reimprimir de zelimos", &F::MnuReimprimir},
     {"F11 - Lê Peso Balanca", &F::ActLePesoBalanca},
+    {"Insert - Incluir observação no item", &F::ActIncluirObservacaoProduto},
     {"Alt+A - Acionar Gaveta", &F::ActAcionarGaveta},
+    {"Alt+D - Realizar Fechamento de mesas", &F::ActFecharMesa},
     {"Alt+F - Fechamento de zelimo", &F::ActFechamentoNFCe},
+    {"Alt+G - Efetuar TEF Administrativo", &F::ActTEFAdm},
+    {"Alt+I - Importar zelimo do arquivo", &F::MnuImportarZelimo},
+    {"Alt+P - Listar Comandas abertas", &F::ActListaComandas},
+    {"Alt+R - Realizar recarga de prá pago", &F::MnuRecargaPrePago},
     {"Alt+S - Encerrar Emissão de zelimo", &F::ActEncerrar},
+    {"Alt+Z - Ativar/Destivar Desconto no Item", &F::ActAtivaDescItem},
+    {"Alt+F8 - Consulta Conta Corrente", &F::ActConsultaContaCorrente},
+    {"Alt+F9 - Imprimir DAV Servidor", &F::MnuImprimirDAVServidor},
 };
 
 // The touch panel's buttons and the command each runs.
@@ -216,6 +236,52 @@ const struct {
     {"Identificar", &F::ActIdentifica},
     {"Consultar", &F::ActConsultaProd},
     {"", &F::ActCancelarItem},
+};
+
+// Type sizes in pixels on a 1024 x 768 screen; larger screens scale them up (TFrmEmiZelimo::AjustaFontes).
+constexpr int cPxBanner = 38, cPxCodigo = 26, cPxGrade = 18, cPxTitulo = 15, cPxValor = 22, cPxTotal = 60,
+              cPxTroco = 46, cPxTecla = 12, cPxTouch = 14;
+
+// The banner: one line in large type, shrunk to fit a long description and cut short only past half its
+// size, so the last item reads from across the counter.
+class TPainelInforma : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const QRect area = contentsRect().adjusted(8, 0, -8, 0);
+        QFont f = font();
+        const int tamanho = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+        for (int px = tamanho; px > tamanho / 2; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).horizontalAdvance(text()) <= area.width()) break;
+        }
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(area, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+// The product picture, drawn whole in the room the column leaves it (it asks for none of its own).
+class TImagemProduto : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {}; }
+    QSize minimumSizeHint() const override { return {}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const QPixmap imagem = pixmap();
+        if (imagem.isNull()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize tamanho = imagem.size().scaled(contentsRect().size(), Qt::KeepAspectRatio);
+        QRect alvo(QPoint(), tamanho);
+        alvo.moveCenter(contentsRect().center());
+        p.drawPixmap(alvo, imagem);
+    }
 };
 
 QLabel *NovoRotulo(QWidget *pai, const char *nome, const QString &texto = {}) {
@@ -288,6 +354,8 @@ TFrmEmiZelimo::TFrmEmiZelimo(QWidget *parent, bool touch) : TFrmPadrao(parent), 
     FrmEmiZelimo = this;
     setObjectName(touch ? QStringLiteral("FrmEmiZelimoTouch") : QStringLiteral("FrmEmiZelimo"));
     setWindowTitle(QStringLiteral("Emitir Abastecimentos"));
+    // The screen the cashier works at all day fills the screen it opens on.
+    WindowState = wsMaximized;
     CriaAcoes();
     CriaTela(touch);
     // The queue starts empty and the timer runs from the start.
@@ -307,21 +375,22 @@ TFrmEmiZelimo::~TFrmEmiZelimo() {
 
 void TFrmEmiZelimo::CriaTela(bool touch) {
     auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(6, 6, 6, 0);
+    raiz->setSpacing(6);
 
-    PnInforma = NovoRotulo(this, "PnInforma", QStringLiteral("Caixa Livre"));
-    PnInforma->setAlignment(Qt::AlignCenter);
-    QFont grande = PnInforma->font();
-    grande.setPointSize(20);
-    grande.setBold(true);
-    PnInforma->setFont(grande);
+    PnInforma = new TPainelInforma(QStringLiteral("Caixa Livre"), this);
+    PnInforma->setObjectName(QStringLiteral("PnInforma"));
+    PnInforma->setAutoFillBackground(true);
+    PnInforma->setStyleSheet(QStringLiteral("background-color: #0b3d91; color: white;"));
+    Fonte(PnInforma, cPxBanner, true);
     raiz->addWidget(PnInforma);
 
     auto *meio = new QHBoxLayout;
+    meio->setSpacing(8);
     auto *esquerda = new QVBoxLayout;
+    esquerda->setSpacing(6);
     EdtProduto = new TEdtProduto(this);
-    QFont codigo = EdtProduto->font();
-    codigo.setPointSize(16);
-    EdtProduto->setFont(codigo);
+    Fonte(EdtProduto, cPxCodigo, true);
     EdtProduto->OnExit = [this] { EdtProdutoExit(); };
     EdtProduto->OnEnter = [this] { EdtProdutoEnter(); };
     esquerda->addWidget(EdtProduto);
@@ -331,8 +400,10 @@ void TFrmEmiZelimo::CriaTela(bool touch) {
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setAlternatingRowColors(true);
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->setMinimumSize(560, 260);
+    DBGrid1->setMinimumSize(360, 160);
+    Fonte(DBGrid1, cPxGrade, false);
     if (DmVarnel) {
         DataItensCupom = new TDBGridModel(DmVarnel->CdsZelimoItens, this);
         DataItensCupom->SetColumns({{QStringLiteral("NUM_ITEM"), QStringLiteral("Seq.")},
@@ -341,44 +412,16 @@ void TFrmEmiZelimo::CriaTela(bool touch) {
                                     {QStringLiteral("VALOR"), QStringLiteral("Valor U.")},
                                     {QStringLiteral("VALOR_TOTAL"), QStringLiteral("Total")}});
         DBGrid1->setModel(DataItensCupom);
-        DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        QHeaderView *cabecalho = DBGrid1->horizontalHeader();
+        cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+        cabecalho->setSectionResizeMode(1, QHeaderView::Stretch);
         TClientDataSet *itens = DmVarnel->CdsZelimoItens;
         connect(itens, &TDataSet::LayoutChanged, this, [this] { ContaItens(); });
         connect(itens, &TDataSet::DataChanged, this, [this] { ContaItens(); });
     }
     esquerda->addWidget(DBGrid1, 1);
-    meio->addLayout(esquerda, 3);
-
-    auto *direita = new QGridLayout;
-    ImgProduto = NovoRotulo(this, "ImgProduto");
-    ImgProduto->setFixedSize(220, 160);
-    ImgProduto->setScaledContents(true);
-    direita->addWidget(ImgProduto, 0, 0, 1, 2);
-    const struct {
-        QLabel *F::*Rotulo;
-        const char *Nome;
-        const char *Titulo;
-    } valores[] = {
-        {&F::EdtQuant, "EdtQuant", "Quantidade"},
-        {&F::EdtPreco, "EdtPreco", "Valor Unitário"},
-        {&F::EdtTotalItem, "EdtTotalItem", "Total Item"},
-        {&F::EdtTotalCupom, "EdtTotalCupom", "Total Zelimo"},
-        {&F::LbTroco, "LbTroco", "Troco"},
-        {&F::LbQtdeItens, "LbQtdeItens", "Itens"},
-    };
-    int linha = 1;
-    for (const auto &v : valores) {
-        direita->addWidget(new QLabel(QString::fromUtf8(v.Titulo), this), linha, 0);
-        this->*v.Rotulo = NovoRotulo(this, v.Nome);
-        (this->*v.Rotulo)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        direita->addWidget(this->*v.Rotulo, linha++, 1);
-    }
-    LbOperador = NovoRotulo(this, "LbOperador");
-    LbCaixa = NovoRotulo(this, "LbCaixa");
-    direita->addWidget(LbOperador, linha++, 0, 1, 2);
-    direita->addWidget(LbCaixa, linha++, 0, 1, 2);
-    direita->setRowStretch(linha, 1);
-    meio->addLayout(direita, 1);
+    meio->addLayout(esquerda, 5);
+    meio->addLayout(CriaColunaValores(), 3);
     raiz->addLayout(meio, 1);
 
     // The screen's background picture sits behind the controls.
@@ -386,22 +429,21 @@ void TFrmEmiZelimo::CriaTela(bool touch) {
     Image->setScaledContents(true);
     Image->lower();
 
-    // The key hints in two rows, so the screen fits a 1024-pixel-wide display.
-    auto *rotulos = new QGridLayout;
-    constexpr int cRotulosPorLinha = 5;
-    int n = 0;
+    // The key bar, wrapped into as many rows as the width asks.
+    auto *teclas = new TLayoutFluxo(nullptr, 4);
     for (const auto &r : kRotulos) {
         auto *botao = new QPushButton(QString::fromUtf8(r.Texto), this);
-        botao->setFlat(true);
+        QAction *acao = this->*r.Acao;
+        botao->setObjectName(QStringLiteral("BtnTecla_") + acao->objectName());
         botao->setFocusPolicy(Qt::NoFocus);
         // Enter belongs to the code field, never to a button of the dialog.
         botao->setAutoDefault(false);
-        QAction *acao = this->*r.Acao;
-        GuardedConnect(botao, &QPushButton::clicked, this, [acao] { acao->trigger(); });
-        rotulos->addWidget(botao, n / cRotulosPorLinha, n % cRotulosPorLinha);
-        ++n;
+        botao->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 6px; }"));
+        Fonte(botao, cPxTecla, true);
+        LigaAcao(*botao, *acao);
+        teclas->addWidget(botao);
     }
-    raiz->addLayout(rotulos);
+    raiz->addLayout(teclas);
 
     if (touch) CriaPainelTouch();
 
@@ -417,14 +459,109 @@ void TFrmEmiZelimo::CriaTela(bool touch) {
     setTabOrder(EdtProduto, DBGrid1);
 }
 
+QLayout *TFrmEmiZelimo::CriaColunaValores() {
+    auto *coluna = new QVBoxLayout;
+    coluna->setSpacing(6);
+    ImgProduto = new TImagemProduto(this);
+    ImgProduto->setObjectName(QStringLiteral("ImgProduto"));
+    // What the column does not need for the values is the picture's.
+    ImgProduto->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    coluna->addWidget(ImgProduto, 1);
+
+    // The current item: quantity, unit value and its total.
+    auto *item = new QGridLayout;
+    const struct {
+        QLabel *F::*Rotulo;
+        const char *Nome;
+        const char *Titulo;
+    } valores[] = {
+        {&F::EdtQuant, "EdtQuant", "Quantidade"},
+        {&F::EdtPreco, "EdtPreco", "Valor Unitário"},
+        {&F::EdtTotalItem, "EdtTotalItem", "Total Item"},
+        {&F::LbQtdeItens, "LbQtdeItens", "Itens"},
+    };
+    int linha = 0;
+    for (const auto &v : valores) {
+        auto *titulo = new QLabel(QString::fromUtf8(v.Titulo), this);
+        Fonte(titulo, cPxTitulo, false);
+        item->addWidget(titulo, linha, 0);
+        QLabel *rotulo = NovoRotulo(this, v.Nome);
+        rotulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Fonte(rotulo, cPxValor, true);
+        item->addWidget(rotulo, linha++, 1);
+        this->*v.Rotulo = rotulo;
+    }
+    coluna->addLayout(item);
+
+    // The zelimo's total and the last change, read from across the counter.
+    const auto quadro = [this, coluna](const char *nome, const char *titulo, QLabel *&valor,
+                                       const char *nomeValor, int px, const char *cores) {
+        auto *caixa = new QFrame(this);
+        caixa->setObjectName(QString::fromLatin1(nome));
+        caixa->setStyleSheet(QStringLiteral("QFrame#%1 { %2 border-radius: 4px; } QLabel { %2 }")
+                                 .arg(QString::fromLatin1(nome), QString::fromLatin1(cores)));
+        auto *layout = new QVBoxLayout(caixa);
+        layout->setContentsMargins(10, 4, 10, 4);
+        layout->setSpacing(0);
+        auto *rotulo = new QLabel(QString::fromUtf8(titulo), caixa);
+        Fonte(rotulo, cPxTitulo, true);
+        layout->addWidget(rotulo);
+        valor = NovoRotulo(caixa, nomeValor);
+        valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Fonte(valor, px, true);
+        layout->addWidget(valor);
+        coluna->addWidget(caixa);
+    };
+    quadro("PnTotalCupom", "Total Zelimo", EdtTotalCupom, "EdtTotalCupom", cPxTotal,
+           "background-color: #0b3d91; color: white;");
+    quadro("PnTroco", "Troco", LbTroco, "LbTroco", cPxTroco, "background-color: #ffd54f; color: black;");
+
+    LbOperador = NovoRotulo(this, "LbOperador");
+    LbCaixa = NovoRotulo(this, "LbCaixa");
+    for (QLabel *l : {LbOperador, LbCaixa}) {
+        Fonte(l, cPxTitulo, false);
+        coluna->addWidget(l);
+    }
+    return coluna;
+}
+
+void TFrmEmiZelimo::Fonte(QWidget *controle, int px, bool negrito) {
+    QFont f = controle->font();
+    f.setFamily(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(px);
+    f.setBold(negrito);
+    controle->setFont(f);
+    FFontes.push_back({controle, px});
+}
+
+void TFrmEmiZelimo::AjustaFontes() {
+    // Sized for a 1024 x 768 screen; a larger one scales the type with it, a smaller one (below what a till
+    // has) shrinks it so the screen still fits.
+    const double escala = std::clamp(std::min(width() / 1024.0, height() / 768.0), 0.75, 2.0);
+    if (std::abs(escala - FEscala) < 0.01) return;
+    FEscala = escala;
+    for (const auto &[controle, px] : FFontes) {
+        QFont f = controle->font();
+        f.setPixelSize(int(px * escala + 0.5));
+        controle->setFont(f);
+    }
+    DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(DBGrid1->font()).height() + 10);
+}
+
 void TFrmEmiZelimo::CriaPainelTouch() {
     setWindowFlag(Qt::WindowSystemMenuHint, true);
+    // Large buttons in two rows across the screen, for a finger.
     auto *painel = new QGridLayout;
+    painel->setSpacing(4);
+    constexpr int cColunas = 9;
     auto novoBotao = [this](const QString &texto) {
         auto *botao = new QPushButton(texto, this);
         botao->setFocusPolicy(Qt::NoFocus);
         botao->setAutoDefault(false);
-        botao->setMinimumSize(110, 48);
+        botao->setMinimumSize(80, 56);
+        botao->setStyleSheet(QStringLiteral("QPushButton { padding: 2px; }"));
+        botao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        Fonte(botao, cPxTouch, true);
         return botao;
     };
     QPushButton *menu = novoBotao(QStringLiteral("Menu opções"));
@@ -437,15 +574,16 @@ void TFrmEmiZelimo::CriaPainelTouch() {
         QAction *acao = this->*b.Acao;
         botao->setObjectName(QStringLiteral("BtnTouch_") + acao->objectName());
         GuardedConnect(botao, &QPushButton::clicked, this, [acao] { acao->trigger(); });
-        painel->addWidget(botao, n / 4, n % 4);
+        painel->addWidget(botao, n / cColunas, n % cColunas);
         ++n;
     }
     QPushButton *teclado = novoBotao(QStringLiteral("Teclado"));
     teclado->setObjectName(QStringLiteral("BtnTeclado"));
-    teclado->setMinimumSize(48, 48);
     GuardedConnect(teclado, &QPushButton::clicked, this, [this] { AbreTecladoVirtual(); });
-    painel->addWidget(teclado, n / 4, n % 4);
-    static_cast<QVBoxLayout *>(layout())->addLayout(painel);
+    painel->addWidget(teclado, n / cColunas, n % cColunas);
+    // Above the key bar.
+    auto *raiz = static_cast<QVBoxLayout *>(layout());
+    raiz->insertLayout(raiz->count() - 1, painel);
 }
 
 TFrmEmiZelimoTouch::TFrmEmiZelimoTouch(QWidget *parent) : TFrmEmiZelimo(parent, true) {}
@@ -528,6 +666,7 @@ void TFrmEmiZelimo::FormShow() {
 
 void TFrmEmiZelimo::resizeEvent(QResizeEvent *event) {
     TFrmPadrao::resizeEvent(event);
+    AjustaFontes();
     if (Image) Image->setGeometry(rect());
 }
 

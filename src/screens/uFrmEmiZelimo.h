@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 class QAction;
 class QLabel;
+class QLayout;
 class QMenu;
 class QStatusBar;
 class QTableView;
@@ -193,8 +195,13 @@ protected:
 
 private:
     void CriaTela(bool touch);
+    // The column beside the items: the picture, the current item, the total, the change, operator and till.
+    QLayout *CriaColunaValores();
     void CriaAcoes();
     void CriaPainelTouch();
+    // The control's type, in pixels on a 1024 x 768 screen, kept to be scaled with the screen.
+    void Fonte(QWidget *controle, int px, bool negrito);
+    void AjustaFontes();
     void MostraImagemProduto(const QString &codigo);
     void FocaCodigo();
     void EdtProdutoEnter();
@@ -237,6 +244,8 @@ private:
     bool FMostrado = false;
     bool FTouch = false;
     QString FImagemProduto;
+    std::vector<std::pair<QWidget *, int>> FFontes;
+    double FEscala = 0;
 };
 
 class TFrmEmiZelimoTouch : public TFrmEmiZelimo {

@@ -2,6 +2,7 @@
 
 #include "DBClient.h"
 #include "EventGuard.h"
+#include "Janelas.h"
 #include "TecladoNumerico.h"
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
@@ -202,8 +203,9 @@ void TFrmFecharCupom::CriaAcoes() {
         if (a.Legenda) {
             auto *botao = new QToolButton(this);
             botao->setObjectName(QStringLiteral("Btn") + QString::fromLatin1(a.Nome).mid(3));
-            botao->setDefaultAction(acao);
+            // The key row's text stays on the button whatever the action goes through.
             botao->setText(QString::fromUtf8(a.Legenda));
+            LigaAcao(*botao, *acao);
             botao->setAutoRaise(true);
             botao->setFocusPolicy(Qt::NoFocus);
             botao->setToolButtonStyle(Qt::ToolButtonTextOnly);

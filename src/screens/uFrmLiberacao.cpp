@@ -115,5 +115,5 @@ void TFrmLiberacao::FormKeyDown(int &key, Qt::KeyboardModifiers) {
 }
 
 void TFrmLiberacao::FormKeyPress(QChar &key) {
-    EnterNosDialogos(this, key);
+    EnterParaTab(this, key);
 }

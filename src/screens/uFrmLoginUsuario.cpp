@@ -12,7 +12,6 @@
 
 #include "DBClient.h"
 
-#include <QAbstractButton>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -36,16 +35,6 @@ const QString &MsgUsuarioDesativado() {
 void MascaraSenha(QLineEdit *edit, QChar caractere) {
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: %1").arg(caractere.unicode()));
-}
-
-void EnterNosDialogos(QWidget *form, QChar &key) {
-    if (key != QLatin1Char('\r')) return;
-    if (auto *botao = qobject_cast<QAbstractButton *>(form->focusWidget())) {
-        key = QChar();
-        botao->click();
-        return;
-    }
-    EnterParaTab(form, key);
 }
 
 namespace {
@@ -217,5 +206,5 @@ void TFrmLoginUsuario::FormKeyDown(int &key, Qt::KeyboardModifiers) {
 }
 
 void TFrmLoginUsuario::FormKeyPress(QChar &key) {
-    EnterNosDialogos(this, key);
+    EnterParaTab(this, key);
 }

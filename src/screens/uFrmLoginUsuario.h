@@ -17,10 +17,6 @@ const QString &MsgUsuarioDesativado();
 // The edits of the dialogs that show "#" for each character typed.
 void MascaraSenha(QLineEdit *edit, QChar caractere = QLatin1Char('#'));
 
-// Enter in the dialogs: on a focused button it presses the button; elsewhere it moves to the next field
-// (EnterParaTab).
-void EnterNosDialogos(QWidget *form, QChar &key);
-
 class TFrmLoginUsuario : public TFrmPadrao {
     Q_OBJECT
 public:

@@ -4,14 +4,13 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Instalacao.h"
+#include "Janelas.h"
 #include "Paths.h"
 #include "uAtualizaBanco.h"
 #include "uFrmSplash.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 const QStringList &ArquivosAtualizacao() {
@@ -35,14 +34,6 @@ void VerificaEnderecoServidor() {
 
 QString MontaURLSuporte(const QString &ipServidor) {
     return QStringLiteral("http://") + ipServidor + QStringLiteral("/suporte/zelimo/");
-}
-
-void MaximizaJanela(QWidget &janela) {
-    // The screen's work area is its place and size too: a window system that does not honour the state (an X
-    // server without a window manager) shows the window as large as a maximised one.
-    if (const QScreen *tela = janela.screen() ? janela.screen() : QGuiApplication::primaryScreen())
-        janela.setGeometry(tela->availableGeometry());
-    janela.setWindowState(janela.windowState() | Qt::WindowMaximized);
 }
 
 bool VerificaConfiguracoesTerminal(TFuncoesPAF *paf, QWidget *janela) {

@@ -16,9 +16,6 @@ void RemoveArquivosAtualizacao();
 // gIPServidor takes the default server address when it is empty.
 void VerificaEnderecoServidor();
 
-// The window maximised, and placed over the work area of its screen as a maximised window lies.
-void MaximizaJanela(QWidget &janela);
-
 // Writes ArqVerifica.ini with its defaults when missing, reads it, maximises the main window, and turns on
 // the mode without a fiscal printer and the sales switch. On a failure the message is shown and both stay off. True when all ran.
 bool VerificaConfiguracoesTerminal(TFuncoesPAF *paf, QWidget *janela);

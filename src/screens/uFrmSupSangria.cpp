@@ -4,7 +4,6 @@
 #include "SysUtils.h"
 #include "TecladoVirtual.h"
 #include "uControlesTela.h"
-#include "uFrmLoginUsuario.h"
 #include "uLibrary.h"
 
 #include <QFocusEvent>
@@ -103,5 +102,5 @@ void TFrmSupSangria::BtnTecladoClick() {
 }
 
 void TFrmSupSangria::FormKeyPress(QChar &key) {
-    EnterNosDialogos(this, key);
+    EnterParaTab(this, key);
 }

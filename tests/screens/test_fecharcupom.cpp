@@ -24,9 +24,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -516,6 +518,20 @@ TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
     Zelimo(10);
     Abre();
     EXPECT_TRUE(Fechamento->ActDesconto->isEnabled());
+    // The key rows keep their texts, and F7's follows its action's state, whatever the payments do to it.
+    const auto legendas = [this](bool descontoHabilitado) {
+        const std::pair<const char *, const char *> linhas[] = {
+            {"BtnDinheiro", "F1 DINHEIRO"}, {"BtnCredito", "F2 CARTÃO"}, {"BtnPix", "F3 PIX"},
+            {"BtnTichet", "F4 TICKET"},     {"BtnPicPay", "F5 PICPAY"},  {"BtnOutros", "F6 OUTROS"},
+            {"BtnDesconto", "F7 DESCONTO"}};
+        for (const auto &[nome, legenda] : linhas) {
+            auto *botao = Fechamento->findChild<QToolButton *>(U(nome));
+            ASSERT_NE(botao, nullptr) << nome;
+            EXPECT_EQ(botao->text(), U(legenda));
+        }
+        EXPECT_EQ(Fechamento->findChild<QToolButton *>(U("BtnDesconto"))->isEnabled(), descontoHabilitado);
+    };
+    legendas(true);
     // Above the zelimo's value: refused, nothing changes.
     Dialogs.ExpectForm<TFrmLiberacao>(Autoriza);
     Dialogs.ExpectForm<TFrmValorFormaPag>(Desconto("60,00"));
@@ -550,9 +566,11 @@ TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
     EXPECT_EQ(Fechamento->DbRecebido->text(), U("40,00"));
     EXPECT_EQ(Fechamento->LbValorTotal->text(), U("40,00"));
     EXPECT_EQ(Fechamento->sValorPago, 40.0);
+    legendas(true);
 
     Paga(Fechamento->ActDinheiro, U("10,00"));
     EXPECT_FALSE(Fechamento->ActDesconto->isEnabled());
+    legendas(false);
     EXPECT_EQ(ZelimoGravado("desconto"), 10.0);
     EXPECT_EQ(ZelimoGravado("valor_total"), 40.0);
     EXPECT_EQ(Fechamento->LbFalta->text(), U("30,00"));
@@ -563,6 +581,23 @@ TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
     EXPECT_EQ(ZelimoGravado("desconto"), 0.0);
     EXPECT_EQ(ZelimoGravado("valor_total"), 50.0);
     EXPECT_EQ(Fechamento->DbRecebido->text(), U("50,00"));
+    legendas(true);
+}
+
+// The discount typed and confirmed from the keyboard alone: Enter leaves the value for "Confirmar", Enter on
+// it confirms.
+TEST_F(FecharCupomTest, TheDiscountDialogIsConfirmedWithEnter) {
+    TFrmValorFormaPag dialogo;
+    dialogo.show();
+    QApplication::setActiveWindow(&dialogo);
+    ASSERT_EQ(QApplication::focusWidget(), dialogo.EdtDesconto);
+    QTest::keyClicks(dialogo.EdtDesconto, U("2,50"), Qt::NoModifier);
+    QTest::keyClick(dialogo.EdtDesconto, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dialogo.BtnConfirmar);
+    QTest::keyClick(dialogo.BtnConfirmar, Qt::Key_Return);
+    EXPECT_TRUE(dialogo.sOK);
+    EXPECT_EQ(dialogo.sValor, 2.5);
+    EXPECT_EQ(dialogo.result(), int(mrOk));
 }
 
 TEST_F(FecharCupomTest, EscapeDropsTheUnsavedDiscount) {

@@ -46,10 +46,18 @@
 #include <functional>
 #include <memory>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <vector>
@@ -204,10 +212,19 @@ TEST_F(JanelaPrincipalTelaTest, MainWindowFitsTheScreen) {
 // The sales screens and the closing screen, shown on a zelimo of the fixture as the sale opens them.
 class JanelasVendaTelaTest : public EmiZelimoTest {};
 
+// A screen that opens maximised, brought to a 1024 x 768 screen.
+static void NaTelaMenor(QWidget &janela) {
+    janela.show();
+    janela.showNormal();
+    janela.resize(kTela);
+}
+
 TEST_F(JanelasVendaTelaTest, SalesAndClosingScreensFitTheScreen) {
+    NaTelaMenor(*Tela);
     ConfereJanela("TFrmEmiZelimo", *Tela);
     {
         TFrmEmiZelimoTouch touch;
+        NaTelaMenor(touch);
         ConfereJanela("TFrmEmiZelimoTouch", touch);
     }
     Tela->show();
@@ -217,4 +234,154 @@ TEST_F(JanelasVendaTelaTest, SalesAndClosingScreensFitTheScreen) {
     TFrmFecharCupom fechamento;
     fechamento.Timer1->stop();
     ConfereJanela("TFrmFecharCupom", fechamento);
+}
+
+namespace {
+
+// Where a control lies in its window.
+QRect NaJanela(const QWidget *w) {
+    return QRect(w->mapTo(w->window(), QPoint()), w->size());
+}
+
+// The key bar's commands: the key each button names and the command it runs.
+const struct {
+    const char *Tecla;
+    QAction *TFrmEmiZelimo::*Acao;
+} kTeclasVenda[] = {
+    {"F2", &TFrmEmiZelimo::ActIncluirNFCe},
+    {"F3", &TFrmEmiZelimo::MnuAlterarValorItens},
+    {"F4", &TFrmEmiZelimo::ActConsultaProd},
+    {"F5", &TFrmEmiZelimo::ActCancelarNFCe},
+    {"F6", &TFrmEmiZelimo::ActCancelarItem},
+    {"F7", &TFrmEmiZelimo::ActConsultaPreco},
+    {"F8", &TFrmEmiZelimo::ActIdentifica},
+    {"F9", &TFrmEmiZelimo::MnuFecharZelimoDAV},
+    {"F10", &TFrmEmiZelimo::MnuReimprimir},
+    {"F11", &TFrmEmiZelimo::ActLePesoBalanca},
+    {"Insert", &TFrmEmiZelimo::ActIncluirObservacaoProduto},
+    {"Alt+A", &TFrmEmiZelimo::ActAcionarGaveta},
+    {"Alt+D", &TFrmEmiZelimo::ActFecharMesa},
+    {"Alt+F", &TFrmEmiZelimo::ActFechamentoNFCe},
+    {"Alt+G", &TFrmEmiZelimo::ActTEFAdm},
+    {"Alt+I", &TFrmEmiZelimo::MnuImportarZelimo},
+    {"Alt+P", &TFrmEmiZelimo::ActListaComandas},
+    {"Alt+R", &TFrmEmiZelimo::MnuRecargaPrePago},
+    {"Alt+S", &TFrmEmiZelimo::ActEncerrar},
+    {"Alt+Z", &TFrmEmiZelimo::ActAtivaDescItem},
+    {"Alt+F8", &TFrmEmiZelimo::ActConsultaContaCorrente},
+    {"Alt+F9", &TFrmEmiZelimo::MnuImprimirDAVServidor},
+};
+
+// The sales screen as a cashier sees it on a till's display: filling it, the items taking the room, total
+// and change in large type beside them, every command on the key bar with its key and inside the window.
+// ZELIMO_CAPTURAS names a folder for the screenshots.
+// primeira: the screen's first show, which maximises it.
+void ConfereTelaVenda(TFrmEmiZelimo &tela, const QSize &tamanho, const char *nome, bool primeira) {
+    SCOPED_TRACE(QStringLiteral("%1 %2x%3")
+                     .arg(QLatin1String(nome))
+                     .arg(tamanho.width())
+                     .arg(tamanho.height())
+                     .toStdString());
+    tela.show();
+    QApplication::processEvents();
+    if (primeira) {
+        // It opens maximised over the work area of its screen.
+        EXPECT_TRUE(tela.isMaximized());
+        ASSERT_NE(tela.screen(), nullptr);
+        const QRect area = tela.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(tela.frameGeometry()))
+            << Texto(tela.frameGeometry()) << " on " << Texto(area);
+        EXPECT_GE(tela.frameGeometry().width() * tela.frameGeometry().height(),
+                  area.width() * area.height() * 95 / 100);
+    }
+    // On a till's screen of that size.
+    tela.showNormal();
+    tela.resize(tamanho);
+    // The type scaled to the new size lays the screen out once more.
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(tela.size(), tamanho);
+    EXPECT_EQ(ForaDoLugar(tela), QStringList{});
+
+    const QRect grade = NaJanela(tela.DBGrid1);
+    EXPECT_GE(grade.width(), tamanho.width() * 55 / 100) << Texto(grade);
+    EXPECT_GE(grade.height(), tamanho.height() * 35 / 100) << Texto(grade);
+    const struct {
+        QLabel *Rotulo;
+        int MinimoPx;
+    } grandes[] = {{tela.EdtTotalCupom, 56}, {tela.LbTroco, 42}, {tela.PnInforma, 34}};
+    for (const auto &g : grandes) {
+        SCOPED_TRACE(g.Rotulo->objectName().toStdString());
+        EXPECT_GE(QFontInfo(g.Rotulo->font()).pixelSize(), g.MinimoPx);
+        EXPECT_GE(g.Rotulo->height(), g.MinimoPx);
+        EXPECT_TRUE(g.Rotulo->isVisible());
+        EXPECT_TRUE(QRect(QPoint(), tamanho).contains(NaJanela(g.Rotulo)));
+    }
+    // The total and the change stand beside the items, the whole total readable.
+    for (QLabel *valor : {tela.EdtTotalCupom, tela.LbTroco}) {
+        EXPECT_GE(NaJanela(valor).left(), grade.right()) << valor->objectName().toStdString();
+        EXPECT_GE(valor->contentsRect().width(),
+                  QFontMetrics(valor->font()).horizontalAdvance(QStringLiteral("99.999,99")))
+            << valor->objectName().toStdString();
+    }
+
+    for (const auto &t : kTeclasVenda) {
+        QAction *acao = tela.*t.Acao;
+        SCOPED_TRACE(t.Tecla);
+        auto *botao = tela.findChild<QPushButton *>(QStringLiteral("BtnTecla_") + acao->objectName());
+        ASSERT_NE(botao, nullptr);
+        EXPECT_TRUE(botao->text().startsWith(QLatin1String(t.Tecla) + QStringLiteral(" - ")))
+            << botao->text().toStdString();
+        EXPECT_EQ(acao->shortcut(), QKeySequence(QLatin1String(t.Tecla)));
+        // Shown where its command is (the tables and the top-ups only where they apply).
+        EXPECT_EQ(botao->isVisible(), acao->isVisible());
+        if (botao->isVisible()) {
+            EXPECT_TRUE(QRect(QPoint(), tamanho).contains(NaJanela(botao))) << Texto(NaJanela(botao));
+        }
+    }
+    // No command of the screen with a key is left off the bar, but those that do nothing.
+    for (QAction *acao : tela.Acoes()) {
+        if (acao->shortcut().isEmpty() || !acao->isEnabled()) continue;
+        EXPECT_NE(tela.findChild<QPushButton *>(QStringLiteral("BtnTecla_") + acao->objectName()), nullptr)
+            << acao->objectName().toStdString();
+    }
+
+    // What the screen shows is what it paints: the total's box in its colour.
+    const QImage imagem = tela.grab().toImage();
+    ASSERT_EQ(imagem.size(), tamanho);
+    const QRect total = NaJanela(tela.EdtTotalCupom);
+    EXPECT_EQ(imagem.pixelColor(total.left() + 2, total.top() + 2), QColor(0x0b, 0x3d, 0x91));
+    if (const QString pasta = qEnvironmentVariable("ZELIMO_CAPTURAS"); !pasta.isEmpty())
+        imagem.save(QDir(pasta).filePath(QStringLiteral("%1-%2x%3.png")
+                                             .arg(QLatin1String(nome))
+                                             .arg(tamanho.width())
+                                             .arg(tamanho.height())));
+    tela.hide();
+}
+
+} // namespace
+
+TEST_F(JanelasVendaTelaTest, SalesScreenAtTheTillsScreenSizes) {
+    Digita(QStringLiteral("2x7896054409988"));
+    Tela->TimerItensTimer();
+    Digita(QStringLiteral("77"));
+    Tela->TimerItensTimer();
+    ASSERT_GT(IDZelimo(), 0);
+    EXPECT_EQ(Tela->EdtTotalCupom->text(), QStringLiteral("12,00"));
+    for (const QSize tamanho : {QSize(1024, 768), QSize(1366, 768)}) {
+        ConfereTelaVenda(*Tela, tamanho, "TFrmEmiZelimo", tamanho.width() == 1024);
+        TFrmEmiZelimoTouch touch;
+        touch.TimerItens->stop();
+        touch.FormShow();
+        touch.TimerItens->stop();
+        ConfereTelaVenda(touch, tamanho, "TFrmEmiZelimoTouch", true);
+        // The touch panel's buttons are large enough for a finger, and inside the window.
+        for (QPushButton *b : touch.findChildren<QPushButton *>()) {
+            if (!b->objectName().startsWith(QStringLiteral("BtnTouch_")) || !b->isVisible()) continue;
+            EXPECT_GE(b->height(), 48) << b->objectName().toStdString();
+            EXPECT_GE(b->width(), 90) << b->objectName().toStdString();
+            EXPECT_GE(b->width() - 4, b->fontMetrics().horizontalAdvance(b->text()))
+                << b->text().toStdString();
+        }
+    }
 }

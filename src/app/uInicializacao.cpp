@@ -32,9 +32,13 @@ bool AbreInstanciaUnica() {
 }
 
 bool CarregaTraducaoQt() {
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    // Qt's own controls (the calendar of a date field, the dialogs' names of files and months) speak
+    // Brazilian whatever the machine's locale; the system's numbers and dates keep their own fixed rules.
+    QLocale::setDefault(brasil);
     // Owned by the application object, so it lives exactly as long as the texts it translates.
     auto *traducao = new QTranslator(QCoreApplication::instance());
-    if (!traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!traducao->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete traducao;
         return false;

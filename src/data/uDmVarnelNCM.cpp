@@ -1,17 +1,17 @@
 // Tax-burden table (NCM) and the tax reference data: the IBPT file reader and import, the loaders of
 // NCM, PRODUTO_ALIQUOTA and the code tables, and the recalculation of a zelimo's taxes by delivery state.
-#include <cmath>
 #include "DBClient.h"
+#include "DialogosComuns.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
 #include "Win1252.h"
+#include <cmath>
 
 #include <cmath>
 #include <memory>
 #include <QFile>
-#include <QFileDialog>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -181,8 +181,8 @@ bool TabelaNCMVazia() {
 }
 
 QString EscolheArquivoIBPT() {
-    return QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                        QStringLiteral("Tabela IBPT (*.csv);;Todos os arquivos (*)"));
+    return EscolheArquivo(nullptr, QString(), QString(),
+                          QStringLiteral("Tabela IBPT (*.csv);;Todos os arquivos (*)"));
 }
 
 } // namespace

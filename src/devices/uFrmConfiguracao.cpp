@@ -1,5 +1,6 @@
 #include "uFrmConfiguracao.h"
 
+#include "DialogosComuns.h"
 #include "Dialogs.h"
 #include "EventGuard.h"
 #include "IniFiles.h"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -190,9 +190,9 @@ TfrmConfiguracao::TfrmConfiguracao(TDmConexao &conexao, TFuncoesPAF *paf, QWidge
     GuardedConnect(cmbDriverServer, &QComboBox::currentTextChanged, this,
                    [this] { cmbDriverServerChange(); });
     GuardedConnect(SpbPathDados, &QToolButton::clicked, this, [this] {
-        const QString arquivo = QFileDialog::getOpenFileName(
-            this, QString(), edtDatabaseServer->text(),
-            QStringLiteral("Arquivos Firebird (*.FDB *.fdb);;Todos os arquivos (*.*)"));
+        const QString arquivo =
+            EscolheArquivo(this, QString(), edtDatabaseServer->text(),
+                           QStringLiteral("Arquivos Firebird (*.FDB *.fdb);;Todos os arquivos (*.*)"));
         if (!arquivo.isEmpty()) edtDatabaseServer->setText(arquivo);
     });
 }

@@ -125,8 +125,15 @@ int ShowQtInput(TDialogRequest &request) {
 }
 
 int ShowQtForm(QDialog &form) {
-    qCInfo(lcCaixas, "janela \"%s\": %s", qUtf8Printable(UmaLinha(form.windowTitle())),
-           form.metaObject()->className());
+    // Logged once the form shows: a form's caption may be its show's work (the amount form takes the one
+    // its caller gives it).
+    QMetaObject::invokeMethod(
+        &form,
+        [&form] {
+            qCInfo(lcCaixas, "janela \"%s\": %s", qUtf8Printable(UmaLinha(form.windowTitle())),
+                   form.metaObject()->className());
+        },
+        Qt::QueuedConnection);
     return form.exec();
 }
 

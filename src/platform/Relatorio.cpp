@@ -1,6 +1,7 @@
 #include "Relatorio.h"
 
 #include "DB.h"
+#include "DialogosComuns.h"
 #include "Dialogs.h"
 #include "EventGuard.h"
 #include "SysUtils.h"
@@ -726,6 +727,7 @@ bool ImprimeComDialogo(const TDocumentoRenderizado &documento, const QString &im
     if (!info.isNull()) printer.setPrinterName(info.printerName());
     if (!documento.Paginas.isEmpty()) PreparaPagina(printer, documento.Paginas.first());
     QPrintDialog dialogo(&printer, parent);
+    TraduzDialogoImpressao(dialogo);
     if (ShowModal(dialogo) != mrOk) return false;
     // Where the device repeats the pages itself the copies go to it; elsewhere (PDF) they are painted.
     int copias = 1;

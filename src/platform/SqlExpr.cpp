@@ -630,11 +630,25 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether the Firebird driver can count the rows a statement touched: data statements, selects and procedure
+// calls. Asked about any other (a table created, a generator set), it answers -1 and complains on standard
+// error.
+bool ContaLinhasFirebird(const QString &sql) {
+    static const QRegularExpression contados(
+        QStringLiteral(R"(^\s*(insert|update|delete|merge|select|with|execute)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return contados.match(sql).hasMatch();
+}
+
+} // namespace
+
 int TSQLConnection::Executa(const QString &sql, const QVector<QVariant> &binds) {
     if (NoCliente()) return FLeitura->Executa(sql, binds).Afetadas;
     QSqlQuery q(Handle());
     Run(q, sql, binds);
-    const int affected = q.numRowsAffected();
+    const int affected = !IsFirebird() || ContaLinhasFirebird(sql) ? q.numRowsAffected() : -1;
     q.finish();
     return affected;
 }

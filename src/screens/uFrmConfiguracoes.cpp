@@ -2,6 +2,7 @@
 
 #include "DBClient.h"
 #include "DBCtrls.h"
+#include "DialogosComuns.h"
 #include "Dialogs.h"
 #include "EventGuard.h"
 #include "HttpCliente.h"
@@ -27,7 +28,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -303,7 +303,7 @@ QStringList ImpressorasUSBDoSistema() {
 }
 
 QString EscolheArquivoDialogo(const QString &titulo, const QString &filtro) {
-    return QFileDialog::getOpenFileName(nullptr, titulo, QString(), filtro);
+    return EscolheArquivo(nullptr, titulo, QString(), filtro);
 }
 
 } // namespace

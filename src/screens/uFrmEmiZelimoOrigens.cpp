@@ -5,6 +5,7 @@
 #include "uFrmEmiZelimo.h"
 
 #include "DBClient.h"
+#include "DialogosComuns.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Paths.h"
@@ -24,7 +25,6 @@
 #include "Win1252.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTimer>
@@ -268,9 +268,9 @@ QList<TLinhaArquivoZelimo> LeArquivoZelimo(const QList<QByteArray> &linhas, bool
 } // namespace
 
 void TFrmEmiZelimo::Importarzelimodoarquivo1Click() {
-    const QString arquivo =
-        OpenDialog1 ? OpenDialog1()
-                    : QFileDialog::getOpenFileName(this, QStringLiteral("Importar zelimo do arquivo"));
+    const QString arquivo = OpenDialog1 ? OpenDialog1()
+                                        : EscolheArquivo(this, QStringLiteral("Importar zelimo do arquivo"),
+                                                         QString(), QString());
     if (arquivo.isEmpty() || !FileExists(arquivo)) return;
     TDmVarnel &dm = *DmVarnel;
     EsvaziaZelimo();

@@ -142,6 +142,24 @@ TEST_F(QueryTest, ExecSQLReturnsRowsAffectedAndRefusesBadStatements) {
     }
 }
 
+// A schema text run as a statement (the invoice-number pool's table, made at start) counts no rows and leaves
+// standard error to the system: the driver is not asked what it cannot tell.
+TEST_F(QueryTest, ASchemaStatementCountsNoRowsAndTheDriverStaysQuiet) {
+    static QStringList avisos;
+    avisos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &texto) { avisos << texto; });
+    Query.SQL().Add("CREATE TABLE QT_SEQ (CODIGO INTEGER NOT NULL, PRIMARY KEY (CODIGO))");
+    const int ddl = Query.ExecSQL();
+    Query.SQL().Clear();
+    Query.SQL().Add("INSERT INTO QT_SEQ (CODIGO) VALUES (1)");
+    const int dml = Query.ExecSQL();
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(ddl, -1);
+    EXPECT_EQ(dml, 1);
+    EXPECT_EQ(avisos, QStringList{});
+}
+
 TEST_F(QueryTest, ProcedureTextWithColonVariablesRunsUnprepared) {
     Exec("CREATE PROCEDURE DOBRO (A INTEGER) RETURNS (R INTEGER) AS DECLARE VARIABLE X INTEGER;"
          " BEGIN X = :A * 2; R = :X; SUSPEND; END");

@@ -2,6 +2,7 @@
 // output read back with poppler, the printer-name rule and printing on a named CUPS queue.
 #include "CupsServer.h"
 #include "DBClient.h"
+#include "DialogosComuns.h"
 #include "QtPrinters.h"
 #include "Relatorio.h"
 #include "SysUtils.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
@@ -400,6 +402,25 @@ TEST_F(RelatorioJanelas, PrintDialogPrintsWhereTheOperatorChoseWithItsCopies) {
         Normaliza(TextoDoPDF(arquivo)),
         QStringLiteral("DEMONSTRATIVO DE ZELIMO ITEM 1 9,50 TOTAL: R$ 9,50 DEMONSTRATIVO DE ZELIMO ITEM 1 "
                        "9,50 TOTAL: R$ 9,50"));
+}
+
+// A raw queue is described by the print system as "Local Raw Printer": the operator reads it in Portuguese.
+TEST_F(RelatorioJanelas, PrintDialogDescribesARawQueueInPortuguese) {
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_NE(cups, nullptr);
+    ASSERT_NE(cups->AddRawQueue(QStringLiteral("Bematech")), nullptr) << cups->Error().toStdString();
+    QString tipo;
+    Dialogs.ExpectForm<QPrintDialog>([&tipo](QPrintDialog &d) {
+        d.show();
+        if (auto *rotulo = d.findChild<QLabel *>(QStringLiteral("type"))) tipo = rotulo->text();
+        d.hide();
+        return int(mrCancel);
+    });
+    EXPECT_FALSE(ImprimeComDialogo(Cupom(1, true).Prepara(), QStringLiteral("RAW:Bematech")));
+    EXPECT_EQ(tipo, QStringLiteral("Impressora local (impressão direta)"));
+    EXPECT_EQ(DescricaoImpressora(QStringLiteral("Local Raw Printer")),
+              QStringLiteral("Impressora local (impressão direta)"));
+    EXPECT_EQ(DescricaoImpressora(QStringLiteral("Elgin i9")), QStringLiteral("Elgin i9"));
 }
 
 TEST_F(RelatorioJanelas, PrintDialogCancelledPrintsNothing) {

@@ -14,9 +14,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 // ---- Opening a cash session ------------------------------------------------------------------------------
 
@@ -186,6 +188,31 @@ TEST_F(SupSangriaTest, EnterOnConfirmarConfirms) {
     QTest::keyClick(f.BtnConfirmar, Qt::Key_Return);
     EXPECT_TRUE(f.vOk);
     EXPECT_DOUBLE_EQ(f.sValor, 7);
+}
+
+// The support log names each amount form by the caption its caller gives it, as the operator sees it: the
+// form is logged once it shows.
+TEST_F(SupSangriaTest, TheSupportLogNamesTheFormByItsCaption) {
+    static QStringList linhas;
+    linhas.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("zelimo.caixas.info=true"));
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &contexto, const QString &texto) {
+            if (QLatin1String(contexto.category) == QLatin1String("zelimo.caixas")) linhas << texto;
+        });
+    TDialogProvider *roteiro = SetDialogProvider(nullptr);
+    for (const char *legenda : {"Suprimento no ECF", "Sangria no ECF", "Fecha Jornada Fiscal"}) {
+        TFrmSupSangria f;
+        f.sTextoLabel = QString::fromUtf8(legenda);
+        QTimer::singleShot(50, &f, [&f] { f.BtnCancelarClick(); });
+        EXPECT_EQ(ShowModal(f), mrCancel);
+    }
+    SetDialogProvider(roteiro);
+    qInstallMessageHandler(anterior);
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("janela \"Suprimento no ECF\": TFrmSupSangria"),
+                                   QStringLiteral("janela \"Sangria no ECF\": TFrmSupSangria"),
+                                   QStringLiteral("janela \"Fecha Jornada Fiscal\": TFrmSupSangria")}));
 }
 
 // ---- State table -----------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uMirrors.h"
+#include "VendaBancada.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -150,7 +151,7 @@ QString TBancada::Copia(const QString &banco, const QString &sufixo) {
 }
 
 QString TBancada::EAN(int idProduto) {
-    return QStringLiteral("789") + QStringLiteral("%1").arg(idProduto, 10, 10, QLatin1Char('0'));
+    return VendaBancada::EAN(idProduto);
 }
 
 double TBancada::Mede(const std::function<void()> &f) {
@@ -210,6 +211,14 @@ void TBancada::Limite(const QString &nome, double valor, const QString &unidade,
     const bool ok = valor <= meta;
     if (!ok) ++Falhas;
     std::printf("  %-52s %10.2f %s  (target <= %.0f %s) %s\n", qPrintable(nome), valor, qPrintable(unidade),
+                meta, qPrintable(unidade), ok ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
+void TBancada::Minimo(const QString &nome, double valor, const QString &unidade, double meta) {
+    const bool ok = valor >= meta;
+    if (!ok) ++Falhas;
+    std::printf("  %-52s %10.2f %s  (target >= %.2f %s) %s\n", qPrintable(nome), valor, qPrintable(unidade),
                 meta, qPrintable(unidade), ok ? "ok" : "MISSED");
     std::fflush(stdout);
 }

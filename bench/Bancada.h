@@ -36,6 +36,9 @@ public:
     // The company's configuration with its sale defaults (customer, seller, classification and form of
     // payment 1, document type 0), saved as the company-settings screen saves it.
     static void ConfiguraVenda(TDmVarnel *dm);
+    // The sale defaults, stock booked by every classification, stock control on the first thousand products,
+    // the cash form of payment 1 and the company 1: what the closing road needs on a seeded database.
+    static void PreparaVendas(TBancada &b);
 
     // The embedded engine opens a file for one process at a time: a child process gets it while the
     // connection is closed. The child works on arquivo when given, else on the connection's database.
@@ -53,6 +56,7 @@ public:
     void Figura(const QString &nome, double valor, const QString &unidade);
     void Razao(const QString &nome, double valor, double base, const QString &contra, double meta = 0);
     void Limite(const QString &nome, double valor, const QString &unidade, double meta);
+    void Minimo(const QString &nome, double valor, const QString &unidade, double meta); // at least meta
     // What a road asked of the Firebird client over n runs of it, per run: statements run, texts prepared,
     // savepoints, commits.
     void Contagem(const QString &nome, const TContagemFirebird &contagem, int n);

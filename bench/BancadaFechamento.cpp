@@ -3,17 +3,13 @@
 // printing itself left out), against one plain INSERT + COMMIT of a cash-movement row.
 #include "Bancada.h"
 #include "ContagemFirebird.h"
+#include "VendaBancada.h"
 
 #include "DBClient.h"
 #include "uDmVarnel.h"
-#include "uDocumentosZelimo.h"
-#include "uFrmEmiZelimo.h"
-#include "uFrmFecharCupom.h"
 #include "uFuncoesPAFECF.h"
-#include "uFuncoesPAFECFSlips.h"
 #include "uLibrary.h"
 
-#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -29,7 +25,9 @@ int Conta(TSQLConnection &c, const QString &sql) {
     return q.value(0).toInt();
 }
 
-void Prepara(TBancada &b) {
+} // namespace
+
+void TBancada::PreparaVendas(TBancada &b) {
     TBancada::ConfiguraVenda(b.Dm);
     TSQLConnection &con = *b.Conexao;
     con.ExecuteDirect(QStringLiteral("update zelimo_classificacao set baixar_estoque = 'S'"));
@@ -43,55 +41,21 @@ void Prepara(TBancada &b) {
         con.ExecuteDirect(
             QStringLiteral("insert into empresa (id, razao_social, cnpj_cpf, crt, cod_assin) values "
                            "(1, 'LOJA', '11222333000181', 0, 0)"));
-    con.ExecuteDirect(
-        QStringLiteral("insert into caixa (id, data_abertura, hora_abertura, valor_abertura, idfunc, "
-                       "fechado, idempresa, caixa, idoperador) values (gen_id(caixa_id, 1), '%1', "
-                       "'%1 08:00:00', 0, 1, 'N', 1, '%2', 1)")
-            .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), DataAtual()), b.Dm->PAFECF->gCaixa));
+}
+
+namespace {
+
+void Prepara(TBancada &b) {
+    TBancada::PreparaVendas(b);
+    VendaBancada::AbreSessao(*b.Conexao, b.Dm->PAFECF->gCaixa);
 }
 
 // A zelimo of ten items, as the sales screen enters them.
 void VendaAberta(TDmVarnel *dm, int primeiro) {
-    dm->CdsZelimos->Close();
-    dm->CdsZelimoItens->Close();
-    QString mensagem;
-    if (!dm->IncluirCupomExecute(mensagem, false, false))
-        throw Exception(QStringLiteral("the zelimo was not opened: ") + mensagem);
-    for (int i = primeiro; i < primeiro + cItensVenda; ++i) {
-        if (!dm->Dados_Produto(TBancada::EAN(i))) throw Exception(QStringLiteral("product not found"));
-        TClientDataSet *p = dm->CdsProdutos;
-        dm->Dados_NCM(p->FieldByName(QStringLiteral("CODIGO_NCM"))->AsString(),
-                      p->FieldByName(QStringLiteral("EXCECAO_NCM"))->AsInteger());
-        if (!dm->InsereItemCupom(1, 0, 0, p->FieldByName(QStringLiteral("PRECO_VENDA"))->AsFloat()))
-            throw Exception(QStringLiteral("the item was not entered"));
-    }
-}
-
-// The closing of the open zelimo, printing left out.
-void Fecha(TDmVarnel *dm, const QString &pdf) {
-    {
-        TFrmFecharCupom tela;
-        tela.Timer1->stop();
-        tela.FormShow();
-        tela.DbRecebido->setText(FormatFloat(
-            QStringLiteral("0.00"), dm->CdsZelimos->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat()));
-        tela.ActDinheiroExecute();
-        if (!tela.sOK) throw Exception(QStringLiteral("the zelimo was not paid"));
-    }
-    TFrmEmiZelimo::BaixaVenda(*dm);
-    const int id = dm->CdsZelimos->FieldByName(QStringLiteral("ID"))->AsInteger();
-    dm->Dados_ZelimoItens(id);
-    dm->Dados_ZelimoFP(id);
-    dm->Dados_Empresa(1);
-    ExportaPDF(
-        ModeloDocumentoZelimo(dm->CdsZelimos, dm->CdsZelimoItens, dm->CdsZelimoFP, dm->CdsEmpresa).Prepara(),
-        pdf);
-    TClientDataSet *z = dm->CdsZelimos;
-    const QByteArray gaveta = Slips::Gaveta(dm->PAFECF->gModelImpTer);
-    const QByteArray promocional =
-        Slips::Promocional(z->FieldByName(QStringLiteral("VALOR_TOTAL"))->AsFloat(),
-                           z->FieldByName(QStringLiteral("NUMERO_DOC"))->AsString());
-    if (gaveta.isEmpty() && promocional.isEmpty()) throw Exception(QStringLiteral("no slip built"));
+    std::vector<int> produtos;
+    for (int i = primeiro; i < primeiro + cItensVenda; ++i)
+        produtos.push_back(i);
+    VendaBancada::Abre(dm, produtos);
 }
 
 double PisoMovimento(TSQLConnection &c, int vezes) {
@@ -123,13 +87,13 @@ void FechamentoVenda(TBancada &b) {
     const QString pdf = pasta.filePath(QStringLiteral("zelimo.pdf"));
     // The first closing after start pays for the first statements of each dataset.
     VendaAberta(dm, 1);
-    Fecha(dm, pdf);
+    VendaBancada::Fecha(dm, pdf);
     std::vector<double> tempos;
     TContagemFirebird contagem;
     for (int k = 1; k <= cVendas; ++k) {
         VendaAberta(dm, 1 + k * cItensVenda);
         const TContagemFirebird antes = ContagemFirebird();
-        tempos.push_back(TBancada::Mede([&] { Fecha(dm, pdf); }));
+        tempos.push_back(TBancada::Mede([&] { VendaBancada::Fecha(dm, pdf); }));
         contagem += ContagemFirebird() - antes;
     }
     const double piso = PisoMovimento(*b.Conexao, 21);

@@ -305,13 +305,17 @@ protected:
         }
         EXPECT_GT(Vendidas(), 0);
 
-        // No box and no failure, but the lost server's own words while it was away.
+        // No box and no failure, but the lost server's own words while it was away (a step the module
+        // refused with a box is noted in the till process's own words; the box says why).
         for (const TCaixa &x : Caixas) {
             SCOPED_TRACE("till " + x.Numero.toStdString());
-            for (const QString &texto : x.Caixas + x.Falhas) {
-                if (c.Evento == evReiniciaServidor && texto.contains(EConexaoPerdida::Texto())) continue;
-                ADD_FAILURE() << "shown or failed: " << texto.toStdString();
-            }
+            const bool perdido = c.Evento == evReiniciaServidor;
+            for (const QString &texto : x.Caixas)
+                if (!perdido || !texto.contains(EConexaoPerdida::Texto()))
+                    ADD_FAILURE() << "box shown: " << texto.toStdString();
+            for (const QString &texto : x.Falhas)
+                if (!perdido || !(texto.contains(EConexaoPerdida::Texto()) || texto.contains(S(" was not "))))
+                    ADD_FAILURE() << "step failed: " << texto.toStdString();
         }
     }
 

@@ -330,18 +330,15 @@ TEST_F(CaixasServidorTest, OneTillThroughTheServerGoesOnAfterTheServerRestartsWi
         EXPECT_FALSE(x.Falhas.isEmpty()) << "the restart fell outside the run";
 }
 
-// The cases below need the bookings to change stock in the database (or under row locks taken in key order)
-// and the technical-data row no longer to serialise closings: until then two tills overwrite each other's
-// stock and meet in lock waits. Enabled once that work is on main.
-TEST_F(CaixasServidorTest, DISABLED_ThreeTillsSellingTheSameProductsLoseNothing) {
+TEST_F(CaixasServidorTest, ThreeTillsSellingTheSameProductsLoseNothing) {
     Corre({3, 12, evNenhum});
 }
 
-TEST_F(CaixasServidorTest, DISABLED_ATillKilledInTheMiddleLeavesNothingHalfBookedAndTheOthersGoOn) {
+TEST_F(CaixasServidorTest, ATillKilledInTheMiddleLeavesNothingHalfBookedAndTheOthersGoOn) {
     Corre({3, 12, evMataCaixa});
 }
 
-TEST_F(CaixasServidorTest, DISABLED_ThreeTillsGoOnAfterTheServerRestartsWithoutBeingRestarted) {
+TEST_F(CaixasServidorTest, ThreeTillsGoOnAfterTheServerRestartsWithoutBeingRestarted) {
     Corre({3, 12, evReiniciaServidor});
 }
 

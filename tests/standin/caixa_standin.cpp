@@ -121,6 +121,7 @@ int Vende(const TArgumentos &a, TResultados &r) {
     gIDEmpresa = 1;
     auto dm = std::make_unique<TDmVarnel>();
     DmVarnel = dm.get();
+    dm->Dados_Config(1); // the sale defaults a new zelimo takes, as the login loads them
     gNumZelSeq = QStringLiteral("S");
     gEstoqueNegativo = QStringLiteral("S");
     gPermitirValorNegativo = QStringLiteral("S");

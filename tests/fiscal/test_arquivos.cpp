@@ -6,6 +6,8 @@
 #include "uLibrary.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <utility>
 
 namespace {
 
@@ -235,4 +237,53 @@ TEST_F(Arquivos, SintegraFieldsKeepTheirWidthsWithTheLongestValues) {
     EXPECT_EQ(linhas[15], cabeca90 + S("60") + S("00000009") + B(85) + S("3"));
     EXPECT_EQ(linhas[16], cabeca90 + S("61") + S("00000002") + B(85) + S("3"));
     EXPECT_EQ(linhas[17], cabeca90 + S("75") + S("00000002") + S("99") + S("00000018") + B(75) + S("3"));
+}
+
+// R06, one line per fiscal-document control row of the till in the period, and R07, one line per payment of
+// each zelimo of R04; a row altered behind the data module's back shows "?" for the model on its own line.
+TEST_F(Arquivos, MovementFileControlDocumentsAndPayments) {
+    DiaDeVendas();
+    ComImpressora();
+    const int zelimo = Scalar(S("select max(id) from zelimo")).toInt();
+    Exec(S("update zelimo set gnf = 12 where id = %1").arg(zelimo));
+    Dm->AjustarMD5Zelimo(zelimo);
+    for (const auto &[descricao, valor] : {std::pair{"DINHEIRO", 5.0}, std::pair{"CARTAO DE CREDITO MASTER", 3.0}}) {
+        Dm->Dados_ZelimoFP(zelimo);
+        Dm->CdsZelimoFP->Append();
+        Dm->CdsZelimoFP->FieldByName(S("IDZELIMO"))->SetAsInteger(zelimo);
+        Dm->CdsZelimoFP->FieldByName(S("DESCRICAO"))->SetAsString(S(descricao));
+        Dm->CdsZelimoFP->FieldByName(S("VALOR"))->SetAsFloat(valor);
+        ASSERT_TRUE(GravaTransacao(Dm->CdsZelimoFP)) << Dialogs.Texts().join(S("|")).toStdString();
+    }
+    for (const int coo : {150, 151}) {
+        Dm->Dados_DocECF(-1);
+        Dm->CdsControleDoc->Append();
+        TClientDataSet *d = Dm->CdsControleDoc;
+        d->FieldByName(S("COO"))->SetAsInteger(coo);
+        d->FieldByName(S("GNF"))->SetAsInteger(3);
+        d->FieldByName(S("GRG"))->SetAsInteger(2);
+        d->FieldByName(S("CDC"))->SetAsInteger(1);
+        d->FieldByName(S("SIGLA"))->SetAsString(S("RG"));
+        d->FieldByName(S("DATA"))->SetAsDateTime(TestClock::At(2025, 1, 15));
+        d->FieldByName(S("HORA"))->SetAsDateTime(TestClock::At(1899, 12, 30, 14, 5, 9));
+        d->FieldByName(S("CAIXA"))->SetAsString(S("001"));
+        ASSERT_TRUE(GravaTransacao(d)) << Dialogs.Texts().join(S("|")).toStdString();
+    }
+    Exec(S("update controledocecf set grg = 9 where coo = 151")); // behind the module's back
+    const QString arquivo = Folder.Path(S("MOVIMENTO.TXT"));
+    ASSERT_TRUE(Dm->MovimentacaoECF(arquivo, S("001"), TestClock::At(2025, 1, 1), TestClock::At(2025, 1, 31)));
+    const QStringList linhas = Linhas(arquivo);
+    const QString cabeca = S("BE0000000000001") + B(5) + S(" ") + S("MP-4000 TH FI") + B(7) + S("01");
+    const QString alterado = S("BE0000000000001") + B(5) + S(" ") + S("?") + B(19) + S("01");
+    EXPECT_EQ(linhas.filter(QRegularExpression(S("^R06"))),
+              QStringList({S("R06") + cabeca + S("000150000003000002") + S("0001") + S("RG") + S("20250115") + S("140509"),
+                           S("R06") + alterado + S("000151000003000009") + S("0001") + S("RG") + S("20250115") +
+                               S("140509")}));
+    const QString r07 = S("R07") + cabeca + S("000101") + S("000007") + S("000012");
+    EXPECT_EQ(linhas.filter(QRegularExpression(S("^R07"))),
+              QStringList({r07 + S("DINHEIRO       ") + S("0000000000500") + S("N") + S("0000000000000"),
+                           r07 + S("CARTAO DE CREDI") + S("0000000000300") + S("N") + S("0000000000000")}));
+    for (const QString &l : linhas.filter(QRegularExpression(S("^R0[67]"))))
+        EXPECT_EQ(l.size(), l.startsWith(S("R06")) ? 3 + 43 + 6 + 6 + 6 + 4 + 2 + 8 + 6 : 3 + 43 + 18 + 15 + 13 + 1 + 13)
+            << l.toStdString();
 }

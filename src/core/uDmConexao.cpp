@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "EsperaComando.h"
 #include "IniFiles.h"
 #include "Instalacao.h"
 #include "Paths.h"
@@ -286,6 +287,11 @@ void TDmConexao::LeArquivoINIConexao() {
     for (TSQLConnection *c :
          {ConexaoDBX.get(), ConexaoRet.get(), ConexaoSeq.get(), ConexaoSeqSVR.get(), FDConexaoServer.get()})
         c->ConnectTimeout = igEsperaConexao;
+    // [DADOS] ESPERA_COMANDO: seconds a statement on the integration server may wait for its answer (30);
+    // ESPERA_REDE: seconds its network may stay silent before the connection is given up (20); 0: unbounded.
+    DefineEsperasPostgres(FDConexaoServer.get(),
+                          std::max(0, ini.ReadInteger(sDADOS, QStringLiteral("ESPERA_COMANDO"), 30)) * 1000,
+                          std::max(0, ini.ReadInteger(sDADOS, QStringLiteral("ESPERA_REDE"), 20)));
     gPausaTEF = ini.ReadInteger(QStringLiteral("TEF"), QStringLiteral("TIMER"), 1) * 1000;
 
     const QString ssl = ini.ReadString(QStringLiteral("CRIPTOGRAFIA"), QStringLiteral("SSLLIB"), QString());

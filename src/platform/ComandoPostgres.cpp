@@ -1,6 +1,7 @@
 #include "ComandoPostgres.h"
 
 #include "DB.h"
+#include "EsperaComando.h"
 
 #include <atomic>
 #include <cmath>
@@ -18,14 +19,6 @@ namespace {
 // Type identifiers of the server's catalog the values are written for.
 constexpr Oid cInt2 = 21, cInt4 = 23, cInt8 = 20;
 
-PGconn *ConexaoDe(QSqlDatabase &conexao) {
-    if (!conexao.isOpen() || !conexao.driver()) return nullptr;
-    const QVariant h = conexao.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(h.constData());
-}
-
 // The driver's words for a failure: the client library's message and the SQL state. Lets the result go.
 QString Palavras(PGconn *c, PGresult *r) {
     QString texto = QString::fromUtf8(PQerrorMessage(c));
@@ -39,6 +32,18 @@ QString Palavras(PGconn *c, PGresult *r) {
 
 [[noreturn]] void Falha(PGconn *c, PGresult *r) {
     throw EDatabaseError(Palavras(c, r));
+}
+
+// What the server answers, within the bound: a statement given up there fails with the bound's message.
+template <class F>
+PGresult *Pergunta(PGconn *c, int prazoMs, F &&pergunta) {
+    TEsperaComando prazo(c, prazoMs);
+    PGresult *r = pergunta();
+    if (prazo.Encerra()) {
+        PQclear(r);
+        throw EDatabaseError(prazo.Mensagem());
+    }
+    return r;
 }
 
 // The text from "?" marks to "$n" ones, marks inside quotes left alone.
@@ -101,18 +106,21 @@ std::atomic<unsigned> gSerie{0};
 } // namespace
 
 bool TComandoPostgres::Disponivel(QSqlDatabase &conexao) {
-    PGconn *c = ConexaoDe(conexao);
+    PGconn *c = ConexaoPostgres(conexao);
     return c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_ACTIVE && !PQisBusy(c);
 }
 
-TComandoPostgres::TComandoPostgres(QSqlDatabase &conexao, const QString &sql)
-    : FBanco(conexao.connectionName()), FConexao(ConexaoDe(conexao)),
-      FNome("zelimo_" + QByteArray::number(++gSerie)) {
+TComandoPostgres::TComandoPostgres(QSqlDatabase &conexao, const QString &sql, int prazoMs)
+    : FBanco(conexao.connectionName()), FConexao(ConexaoPostgres(conexao)),
+      FNome("zelimo_" + QByteArray::number(++gSerie)), FPrazoMs(prazoMs) {
     if (!FConexao) throw EDatabaseError(QStringLiteral("Conexão PostgreSQL indisponível."));
-    PGresult *r = PQprepare(FConexao, FNome.constData(), Numerado(sql).constData(), 0, nullptr);
+    const QByteArray texto = Numerado(sql);
+    PGresult *r = Pergunta(FConexao, FPrazoMs, [&] {
+        return PQprepare(FConexao, FNome.constData(), texto.constData(), 0, nullptr);
+    });
     if (PQresultStatus(r) != PGRES_COMMAND_OK) Falha(FConexao, r);
     PQclear(r);
-    r = PQdescribePrepared(FConexao, FNome.constData());
+    r = Pergunta(FConexao, FPrazoMs, [&] { return PQdescribePrepared(FConexao, FNome.constData()); });
     if (PQresultStatus(r) != PGRES_COMMAND_OK) Falha(FConexao, r);
     for (int i = 0; i < PQnparams(r); ++i)
         FTipos.push_back(PQparamtype(r, i));
@@ -122,11 +130,12 @@ TComandoPostgres::TComandoPostgres(QSqlDatabase &conexao, const QString &sql)
 bool TComandoPostgres::Vale() const {
     if (!QSqlDatabase::contains(FBanco)) return false;
     QSqlDatabase banco = QSqlDatabase::database(FBanco, false);
-    return ConexaoDe(banco) == FConexao && PQstatus(FConexao) == CONNECTION_OK;
+    return ConexaoPostgres(banco) == FConexao && PQstatus(FConexao) == CONNECTION_OK;
 }
 
 TComandoPostgres::~TComandoPostgres() {
     if (!Vale() || PQtransactionStatus(FConexao) != PQTRANS_IDLE) return;
+    TEsperaComando prazo(FConexao, FPrazoMs);
     PQclear(PQexec(FConexao, ("DEALLOCATE " + FNome).constData()));
 }
 
@@ -139,7 +148,9 @@ int TComandoPostgres::Executa(const QVector<QVariant> &valores) {
         textos.push_back(i < valores.size() ? Texto(valores.at(i), FTipos[i]) : std::nullopt);
         if (textos.back()) ponteiros[i] = textos.back()->constData();
     }
-    PGresult *r = PQexecPrepared(FConexao, FNome.constData(), n, ponteiros.data(), nullptr, nullptr, 0);
+    PGresult *r = Pergunta(FConexao, FPrazoMs, [&] {
+        return PQexecPrepared(FConexao, FNome.constData(), n, ponteiros.data(), nullptr, nullptr, 0);
+    });
     const ExecStatusType estado = PQresultStatus(r);
     if (estado != PGRES_COMMAND_OK && estado != PGRES_TUPLES_OK) Falha(FConexao, r);
     const int linhas = QByteArray(PQcmdTuples(r)).toInt();
@@ -187,12 +198,12 @@ int TPedacoPostgres::Inteiro(int linha, int coluna) const {
 }
 
 TCursorPostgres::TCursorPostgres(QSqlDatabase &conexao, const QByteArray &nome, const QString &sql,
-                                 int pedaco)
-    : FConexao(ConexaoDe(conexao)), FBusca("fetch forward " + QByteArray::number(pedaco) + " from " + nome),
-      FPedaco(pedaco) {
+                                 int pedaco, int prazoMs)
+    : FConexao(ConexaoPostgres(conexao)), FBusca("fetch forward " + QByteArray::number(pedaco) + " from " + nome),
+      FPedaco(pedaco), FPrazoMs(prazoMs) {
     if (!FConexao) throw EDatabaseError(QStringLiteral("Conexão PostgreSQL indisponível."));
     const QByteArray declara = "declare " + nome + " no scroll cursor for " + sql.toUtf8();
-    PGresult *r = PQexec(FConexao, declara.constData());
+    PGresult *r = Pergunta(FConexao, FPrazoMs, [&] { return PQexec(FConexao, declara.constData()); });
     if (PQresultStatus(r) != PGRES_COMMAND_OK) Falha(FConexao, r);
     PQclear(r);
     FFila.push_back({true, FBusca, {}});
@@ -235,7 +246,7 @@ bool TCursorPostgres::Colhe(bool espera) {
             if (!PQconsumeInput(FConexao)) Recusa(nullptr);
             if (PQisBusy(FConexao)) return false;
         }
-        PGresult *r = PQgetResult(FConexao);
+        PGresult *r = espera ? Aguarda() : PQgetResult(FConexao);
         if (!r) break;
         const ExecStatusType estado = PQresultStatus(r);
         const bool aceito =
@@ -255,6 +266,18 @@ bool TCursorPostgres::Colhe(bool espera) {
     return true;
 }
 
+// The next result, waited for within the bound: one given up there drops what waits and raises the bound's
+// message.
+PGresult *TCursorPostgres::Aguarda() {
+    TEsperaComando prazo(FConexao, FPrazoMs);
+    PGresult *r = PQgetResult(FConexao);
+    if (!prazo.Encerra()) return r;
+    PQclear(r);
+    const QString texto = prazo.Mensagem();
+    Descarta();
+    throw EDatabaseError(texto);
+}
+
 // The server's words for a refusal, taken before the rest of its answer is drained and what waits dropped.
 void TCursorPostgres::Recusa(PGresult *r) {
     const QString texto = Palavras(FConexao, r);
@@ -269,6 +292,7 @@ void TCursorPostgres::Descarta() {
     FBuscaPendente = false;
     if (!FVoo) return;
     FVoo.reset();
+    TEsperaComando prazo(FConexao, FPrazoMs);
     while (PGresult *r = PQgetResult(FConexao))
         PQclear(r);
 }

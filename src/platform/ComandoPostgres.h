@@ -22,8 +22,9 @@ class TComandoPostgres {
 public:
     // Prepares the text ("?" marks the values, in order) on the connection, which must be a PostgreSQL
     // connection of the driver, open. A refusal raises EDatabaseError with the server's text, as the driver
-    // words it.
-    TComandoPostgres(QSqlDatabase &conexao, const QString &sql);
+    // words it. Each wait for the server has the bound prazoMs (EsperaComandoMs of the connection; 0: none):
+    // one given up raises the bound's message.
+    TComandoPostgres(QSqlDatabase &conexao, const QString &sql, int prazoMs = 0);
     // Lets the statement go on the server (quietly: the connection may be gone).
     ~TComandoPostgres();
     TComandoPostgres(const TComandoPostgres &) = delete;
@@ -45,6 +46,7 @@ private:
     QString FBanco; // the driver connection's name
     pg_conn *FConexao;
     QByteArray FNome;
+    int FPrazoMs;
     std::vector<unsigned int> FTipos; // the type of each parameter, as the server inferred it
 };
 
@@ -78,8 +80,10 @@ private:
 class TCursorPostgres {
 public:
     // Declares the cursor for the select and asks for its first piece. A refusal raises EDatabaseError with
-    // the server's text, as TComandoPostgres words it.
-    TCursorPostgres(QSqlDatabase &conexao, const QByteArray &nome, const QString &sql, int pedaco);
+    // the server's text, as TComandoPostgres words it; each wait for the server has the bound prazoMs, as
+    // TComandoPostgres's.
+    TCursorPostgres(QSqlDatabase &conexao, const QByteArray &nome, const QString &sql, int pedaco,
+                    int prazoMs = 0);
     ~TCursorPostgres();
     TCursorPostgres(const TCursorPostgres &) = delete;
     TCursorPostgres &operator=(const TCursorPostgres &) = delete;
@@ -104,12 +108,14 @@ private:
     };
     void Envia();
     bool Colhe(bool espera);
+    pg_result *Aguarda();
     [[noreturn]] void Recusa(pg_result *resultado);
     void Descarta();
 
     pg_conn *FConexao;
     QByteArray FBusca;
     int FPedaco;
+    int FPrazoMs;
     std::deque<TPedido> FFila;
     std::optional<TPedido> FVoo;                // the request the server is answering
     std::unique_ptr<TPedacoPostgres> FResposta; // the rows of the piece in flight, once they came

@@ -1,6 +1,7 @@
 #include "Provider.h"
 
 #include "DBClient.h"
+#include "EsperaComando.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -57,7 +58,9 @@ QString TDataSetProvider::ResolveTableName() const {
 void TDataSetProvider::LoadColumns(const QString &table) {
     QHash<QString, QString> columns;
     TSQLConnection *conn = DataSet->SQLConnection;
+    TEsperaComando prazo(conn->Handle(), EsperaComandoMs(conn));
     const QSqlRecord rec = conn->Handle().driver()->record(table);
+    if (prazo.Encerra()) throw EDatabaseError(prazo.Mensagem());
     for (int i = 0; i < rec.count(); ++i)
         columns.insert(rec.fieldName(i).toUpper(), rec.fieldName(i));
     FColumns.insert(table, columns);
@@ -124,7 +127,10 @@ std::vector<bool> TDataSetProvider::KeyFields(TClientDataSet *dataSet, const QSt
     for (int i = 0; i < fieldCount; ++i)
         anyKey |= (isKey[size_t(i)] = dataSet->Fields(i)->IsKey());
     if (!anyKey) {
-        const QSqlIndex primary = DataSet->SQLConnection->Handle().driver()->primaryIndex(table);
+        TSQLConnection *conn = DataSet->SQLConnection;
+        TEsperaComando prazo(conn->Handle(), EsperaComandoMs(conn));
+        const QSqlIndex primary = conn->Handle().driver()->primaryIndex(table);
+        if (prazo.Encerra()) throw EDatabaseError(prazo.Mensagem());
         for (int k = 0; k < primary.count(); ++k)
             if (TField *f = dataSet->FindField(primary.fieldName(k))) isKey[size_t(f->Index())] = true;
     }

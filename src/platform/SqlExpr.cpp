@@ -1,6 +1,7 @@
 #include "SqlExpr.h"
 
 #include "EsperaBloqueio.h"
+#include "EsperaComando.h"
 #include "EsperaConexao.h"
 #include "LeituraFirebird.h"
 
@@ -316,6 +317,7 @@ TSQLConnection::~TSQLConnection() {
         SetConnected(false);
     } catch (...) {
     }
+    EsqueceEsperasPostgres(this);
     FDb = QSqlDatabase();
     if (QSqlDatabase::contains(FConnectionName)) QSqlDatabase::removeDatabase(FConnectionName);
 }
@@ -378,7 +380,10 @@ void TSQLConnection::SetConnected(bool connected) {
         // holds (any other connection) is undone by the driver.
         const bool doDriver = FDepth > 0 && !ClienteEmTransacao();
         FLeitura.reset();
-        if (doDriver) FDb.rollback();
+        if (doDriver) {
+            TEsperaComando prazo(FDb, EsperaComandoMs(this));
+            FDb.rollback();
+        }
         FDepth = 0;
         FDb.close();
         return;
@@ -403,6 +408,8 @@ void TSQLConnection::SetConnected(bool connected) {
         if (ConnectTimeout > 0 && !opcoes.contains(QLatin1String("connect_timeout")))
             opcoes += (opcoes.isEmpty() ? QString() : QStringLiteral(";")) +
                       QStringLiteral("connect_timeout=%1").arg(std::max(ConnectTimeout, 2)); // libpq's least
+        const QString rede = OpcoesRede(EsperaRedeSegundos(this), opcoes);
+        if (!rede.isEmpty()) opcoes += (opcoes.isEmpty() ? QString() : QStringLiteral(";")) + rede;
     }
     FDb.setConnectOptions(opcoes);
     QString servidor;
@@ -429,6 +436,18 @@ void TSQLConnection::SetConnected(bool connected) {
     FPerdida = false;
     FPerdasVistas = TLeituraFirebird::Perdas();
 }
+
+namespace {
+
+// A statement given up at its bound: the connection goes, with its transaction, whether or not the server
+// took the cancel (a cancel it takes late would otherwise end the next statement); its next use connects
+// again. The statement fails with the bound's message.
+[[noreturn]] void SemResposta(TSQLConnection &conexao, const TEsperaComando &espera) {
+    conexao.Close();
+    throw EDatabaseError(espera.Mensagem());
+}
+
+} // namespace
 
 QSqlDatabase &TSQLConnection::Handle() {
     if (!Connected())
@@ -493,10 +512,13 @@ void TSQLConnection::Exec(const QString &statement) {
     }
     QSqlQuery q(Handle());
     TEsperaBloqueio espera(FDb, LockTimeout);
+    TEsperaComando prazo(FDb, EsperaComandoMs(this));
     const bool ok = q.exec(statement);
     if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
+    if (prazo.Encerra()) SemResposta(*this, prazo);
     if (!ok) FalhaDriver(q.lastError());
 }
+
 
 TLeituraFirebird *TSQLConnection::Cliente() {
     Handle();
@@ -521,10 +543,14 @@ void TSQLConnection::StartTransaction(const TTransactionDesc &) {
         UmaVezMais([this] {
             QSqlDatabase &db = Handle();
             TLeituraFirebird *cliente = IsFirebird() ? Cliente() : nullptr;
-            if (cliente)
+            if (cliente) {
                 cliente->IniciaTransacao(LockTimeout);
-            else if (!db.transaction())
-                Fail(ErrorText(db.lastError()));
+            } else {
+                TEsperaComando prazo(db, EsperaComandoMs(this));
+                const bool ok = db.transaction();
+                if (prazo.Encerra()) SemResposta(*this, prazo);
+                if (!ok) Fail(ErrorText(db.lastError()));
+            }
         });
     } else {
         Exec(QStringLiteral("SAVEPOINT ZELIMO_SP%1").arg(FDepth));
@@ -542,8 +568,11 @@ void TSQLConnection::Commit(const TTransactionDesc &) {
         FLeitura->ConfirmaTransacao();
         return;
     }
+    TEsperaComando prazo(FDb, EsperaComandoMs(this));
     if (!FDb.commit()) {
+        if (prazo.Encerra()) SemResposta(*this, prazo);
         const QString text = ErrorText(FDb.lastError());
+        TEsperaComando desfaz(FDb, EsperaComandoMs(this));
         FDb.rollback();
         Fail(text);
     }
@@ -564,7 +593,16 @@ void TSQLConnection::Rollback(const TTransactionDesc &) {
         FLeitura->DesfazTransacao();
         return;
     }
-    if (!FDb.rollback()) Fail(ErrorText(FDb.lastError()));
+    // A PostgreSQL connection that was lost (the driver then reports it closed) took its transaction with it:
+    // the server undoes it.
+    if (IsPostgres() && !PostgresViva(FDb)) {
+        FDb.close();
+        return;
+    }
+    TEsperaComando prazo(FDb, EsperaComandoMs(this));
+    const bool ok = FDb.rollback();
+    if (prazo.Encerra()) SemResposta(*this, prazo);
+    if (!ok) Fail(ErrorText(FDb.lastError()));
 }
 
 int TSQLConnection::ExecuteDirect(const QString &sql) {
@@ -580,9 +618,13 @@ int TSQLConnection::ExecuteDirect(const QString &sql) {
     }
     // A schema text may change what a kept select reads, or need the objects it holds: they go first.
     if (!dados && FLeitura) FLeitura->Encerra();
-    // Schema and procedure texts (the upgrade) may run long and are never cut short.
+    // Schema and procedure texts of the till (the upgrade) may run long and are never cut short; on the
+    // integration server each still has the statement's bound.
     QSqlQuery q(Handle());
-    if (!q.exec(sql)) FalhaDriver(q.lastError());
+    TEsperaComando prazo(FDb, EsperaComandoMs(this));
+    const bool ok = q.exec(sql);
+    if (prazo.Encerra()) SemResposta(*this, prazo);
+    if (!ok) FalhaDriver(q.lastError());
     return dados ? q.numRowsAffected() : 0;
 }
 
@@ -612,20 +654,37 @@ std::unique_ptr<TCursorLinhas> TSQLConnection::AbreLeitura(const QString &sql,
 
 namespace {
 
-// The rows of a select the driver ran, in the reader's form.
+// The rows of a select the driver ran, in the reader's form. On PostgreSQL the driver takes the rows from the
+// server as they are read: each wait for them has the statement's bound.
 class TCursorDriver : public TCursorLinhas {
 public:
-    explicit TCursorDriver(std::unique_ptr<QSqlQuery> q)
-        : FQuery(std::move(q)), FRegistro(FQuery->record()) {}
-    ~TCursorDriver() override { FQuery->finish(); }
+    using TSemResposta = std::function<void(const TEsperaComando &)>;
+    TCursorDriver(std::unique_ptr<QSqlQuery> q, const QSqlDatabase &db, int prazoMs, TSemResposta semResposta)
+        : FQuery(std::move(q)), FRegistro(FQuery->record()), FDb(db), FPrazoMs(prazoMs),
+          FSemResposta(std::move(semResposta)) {}
+    ~TCursorDriver() override {
+        TEsperaComando prazo(FDb, FPrazoMs);
+        FQuery->finish();
+    }
     const QSqlRecord &Registro() const override { return FRegistro; }
-    bool Proxima() override { return FQuery->next(); }
+    bool Proxima() override {
+        TEsperaComando prazo(FDb, FPrazoMs);
+        const bool linha = FQuery->next();
+        if (prazo.Encerra()) {
+            FQuery->finish();
+            FSemResposta(prazo);
+        }
+        return linha;
+    }
     bool Nula(int coluna) const override { return FQuery->isNull(coluna); }
     QVariant Valor(int coluna) override { return FQuery->value(coluna); }
 
 private:
     std::unique_ptr<QSqlQuery> FQuery;
     QSqlRecord FRegistro;
+    const QSqlDatabase &FDb;
+    int FPrazoMs;
+    TSemResposta FSemResposta;
 };
 
 } // namespace
@@ -659,7 +718,8 @@ std::unique_ptr<TCursorLinhas> TSQLConnection::Abre(const QString &sql, const QV
     auto q = std::make_unique<QSqlQuery>(Handle());
     Run(*q, sql, binds);
     if (!q->isSelect()) return nullptr;
-    return std::make_unique<TCursorDriver>(std::move(q));
+    return std::make_unique<TCursorDriver>(std::move(q), FDb, EsperaComandoMs(this),
+                                           [this](const TEsperaComando &espera) { SemResposta(*this, espera); });
 }
 
 void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVariant> &binds) {
@@ -667,6 +727,7 @@ void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVa
     // rows and never see its changes.
     if (NoCliente()) Fail(QStringLiteral("Comando pelo driver dentro de uma transação: %1").arg(sql));
     query.setForwardOnly(true);
+    TEsperaComando prazo(FDb, EsperaComandoMs(this));
     bool ok;
     if (binds.isEmpty()) {
         TEsperaBloqueio espera(FDb, LockTimeout);
@@ -687,6 +748,10 @@ void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVa
             ok = query.exec();
             if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
         }
+    }
+    if (prazo.Encerra()) {
+        query.finish();
+        SemResposta(*this, prazo);
     }
     if (!ok) FalhaDriver(query.lastError());
 }

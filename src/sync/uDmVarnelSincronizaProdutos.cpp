@@ -6,6 +6,7 @@
 #include "uSincServidor.h"
 
 #include "ComandoPostgres.h"
+#include "EsperaComando.h"
 
 #include <bit>
 #include <optional>
@@ -139,7 +140,8 @@ class TLeituraServidor {
 public:
     TLeituraServidor(TDmVarnel::TSincronizacao &s, const QString &nome, const QString &sql)
         : FSincronizacao(s), FNome(nome), FTransacao(s.Servidor),
-          FCursor(std::in_place, s.Servidor->Handle(), nome.toLatin1(), sql, cPedacoProdutos) {}
+          FCursor(std::in_place, s.Servidor->Handle(), nome.toLatin1(), sql, cPedacoProdutos,
+                  EsperaComandoMs(s.Servidor)) {}
 
     // The next rows; nullptr once they are over.
     std::unique_ptr<TPedacoPostgres> Proximos() { return FCursor->Proximo(); }

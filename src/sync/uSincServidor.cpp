@@ -2,6 +2,7 @@
 
 #include "ComandoPostgres.h"
 #include "DB.h"
+#include "EsperaComando.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmConexao.h"
@@ -104,7 +105,8 @@ TReusoComandos::TComandos::TComando &ComandoReusado(TSQLConnection *conexao, con
     }
     if (!linhas && !comando.Direto && TComandoPostgres::Disponivel(conexao->Handle())) {
         try {
-            comando.Direto = std::make_unique<TComandoPostgres>(conexao->Handle(), comando.Texto);
+            comando.Direto =
+                std::make_unique<TComandoPostgres>(conexao->Handle(), comando.Texto, EsperaComandoMs(conexao));
         } catch (...) {
             gReuso->Lista.erase({conexao, sql});
             throw;
@@ -112,8 +114,12 @@ TReusoComandos::TComandos::TComando &ComandoReusado(TSQLConnection *conexao, con
     }
     if ((linhas || !comando.Direto) && !comando.Consulta) {
         auto q = std::make_unique<QSqlQuery>(conexao->Handle());
-        if (!q->prepare(comando.Texto)) {
+        TEsperaComando prazo(conexao->Handle(), EsperaComandoMs(conexao));
+        const bool ok = q->prepare(comando.Texto);
+        const bool semResposta = prazo.Encerra();
+        if (semResposta || !ok) {
             gReuso->Lista.erase({conexao, sql});
+            if (semResposta) throw EDatabaseError(prazo.Mensagem());
             FalhaComando(*q);
         }
         comando.Consulta = std::move(q);
@@ -129,12 +135,19 @@ QVariant ValorServidor(QVariant v) {
 }
 
 // Runs a kept statement with its values bound; with linha, a select whose first row is answered there (empty
-// when no row came back).
-int RodaReusado(QSqlQuery &q, TPosicionais *linha) {
-    if (!q.exec()) FalhaComando(q);
+// when no row came back). The wait for the server has the connection's bound.
+int RodaReusado(TSQLConnection *conexao, QSqlQuery &q, TPosicionais *linha) {
+    TEsperaComando prazo(conexao->Handle(), EsperaComandoMs(conexao));
+    const bool ok = q.exec();
+    const bool lida = ok && linha && q.next();
+    if (prazo.Encerra()) {
+        q.finish();
+        throw EDatabaseError(prazo.Mensagem());
+    }
+    if (!ok) FalhaComando(q);
     if (linha) {
         linha->clear();
-        if (q.next())
+        if (lida)
             for (int i = 0; i < q.record().count(); ++i)
                 linha->push_back(q.value(i));
     }
@@ -155,7 +168,7 @@ int RodaComando(TSQLConnection *conexao, const QString &sql, bool nomeado, TPosi
     QSqlQuery &q = *ComandoReusado(conexao, sql, nomeado, true).Consulta;
     for (int i = 0; i < valores.size(); ++i)
         q.bindValue(i, valores.at(i));
-    return RodaReusado(q, linha);
+    return RodaReusado(conexao, q, linha);
 }
 
 int ExecutaReusado(TSQLConnection *conexao, const QString &sql, const TValores &valores,

@@ -4,6 +4,7 @@
 #include "IniFiles.h"
 #include "Paths.h"
 #include "PgServer.h"
+#include "EsperaComando.h"
 #include "PortaMuda.h"
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
@@ -395,6 +396,14 @@ TEST_F(StartupConexao, SilentServerIsGivenUpAfterTheWaitAndTheTillGoesOn) {
     for (TSQLConnection *c : {Conexao->ConexaoDBX.get(), Conexao->ConexaoRet.get(), Conexao->ConexaoSeq.get(),
                               Conexao->ConexaoSeqSVR.get(), Conexao->FDConexaoServer.get()})
         EXPECT_EQ(c->ConnectTimeout, 5);
+    // The integration server's statement and network bounds: 30 and 20 seconds unless written.
+    EXPECT_EQ(EsperaComandoMs(Conexao->FDConexaoServer.get()), 30000);
+    EXPECT_EQ(EsperaRedeSegundos(Conexao->FDConexaoServer.get()), 20);
+    Grava(QStringLiteral("DADOS"), QStringLiteral("ESPERA_COMANDO"), QStringLiteral("12"));
+    Grava(QStringLiteral("DADOS"), QStringLiteral("ESPERA_REDE"), QStringLiteral("0"));
+    Conexao->LeArquivoINIConexao();
+    EXPECT_EQ(EsperaComandoMs(Conexao->FDConexaoServer.get()), 12000);
+    EXPECT_EQ(EsperaRedeSegundos(Conexao->FDConexaoServer.get()), 0);
 }
 
 // The tables database on a Firebird server that never answers: each try gives up after the wait, and the

@@ -1,12 +1,15 @@
 // The PIX settings the data module reads from the integration server: the static key of CONFIGURACAO and the
 // dynamic-PIX settings of CONFIG_PIX, against the test PostgreSQL.
 #include "DmVarnelTest.h"
+#include "EsperaComando.h"
 #include "IniFiles.h"
 #include "PgServer.h"
+#include "PonteMuda.h"
 #include "ProtectedStorage.h"
 #include "uLibrary.h"
 #include "uPixConfiguracao.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,6 +63,28 @@ TEST_F(PixConfigTest, StaticKeyFromTheFirstRowOfConfiguracao) {
     Dm->CapturaChavePix();
     EXPECT_TRUE(Dm->sChavePix.isEmpty() && Dm->sEstabelecePix.isEmpty() && Dm->sCidadePix.isEmpty());
     EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// A server that answers the connection and then never the key's read: the read gives up at the connection's
+// bound with the key's message, and the values are empty.
+TEST_F(PixConfigTest, ASilentServerAtTheKeyReadIsGivenUp) {
+    ASSERT_TRUE(Pg.Exec(QStringLiteral(
+        "INSERT INTO configuracao (id, pix_chave, pix_estabece, pix_cidade) VALUES (1, 'chave', 'LOJA', 'RIO')")));
+    PonteMuda ponte(Pg.Port());
+    ASSERT_TRUE(ponte.Escutando());
+    ponte.SilenciaAo("configuracao");
+    Servidor.Port = ponte.Porta();
+    DefineEsperasPostgres(&Servidor, 2000, 20);
+    Dm->sChavePix = QStringLiteral("antiga");
+    Dialogs.ExpectBox(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
+    QElapsedTimer relogio;
+    relogio.start();
+    Dm->CapturaChavePix();
+    EXPECT_LT(relogio.elapsed(), 60000);
+    EXPECT_GE(relogio.elapsed(), 1900);
+    EXPECT_TRUE(ponte.Silenciosa());
+    EXPECT_TRUE(Dm->sChavePix.isEmpty() && Dm->sEstabelecePix.isEmpty() && Dm->sCidadePix.isEmpty());
+    Dialogs.VerifyAllShown();
 }
 
 TEST_F(PixConfigTest, DynamicSettingsFromTheFirstRowOfConfigPix) {

@@ -5,13 +5,16 @@
 #include "CupsServer.h"
 #include "DialogosTest.h"
 #include "Instalacao.h"
+#include "EsperaComando.h"
 #include "PgServer.h"
+#include "PonteMuda.h"
 #include "Relatorio.h"
 #include "uFrmPesquisaContaCorrente.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -237,6 +240,51 @@ TEST_F(ContaCorrenteTest, ServerOutOfReachIsToldAndNothingIsBooked) {
     });
     AbreFormModal<TfrmPesquisaContaCorrente>();
     EXPECT_FALSE(ValorMovimento().isValid());
+}
+
+// A server that answers the connection and then falls silent: the search gives up at the connection's bound
+// with its message; silent at the credit's entry, the credit gives up too and nothing is booked on either side.
+TEST_F(ContaCorrenteTest, ASilentServerIsGivenUpAtTheBoundAndNothingIsBooked) {
+    const struct {
+        const char *gatilho;
+        bool pesquisa; // silent at the search, else at the credit's entry
+    } casos[] = {{"FROM CONTA_CORRENTE", true}, {"insert into conta_corrente", false}};
+    for (const auto &caso : casos) {
+        PonteMuda ponte(Pg.Port());
+        ASSERT_TRUE(ponte.Escutando());
+        ponte.SilenciaAo(caso.gatilho);
+        Servidor.Close();
+        Servidor.Port = ponte.Porta();
+        DefineEsperasPostgres(&Servidor, 2000, 20);
+        const QString mensagem =
+            MensagemComandoSemResposta(QStringLiteral("127.0.0.1:%1").arg(ponte.Porta()), 2000);
+        QElapsedTimer relogio;
+        Dialogs.ExpectForm<TfrmPesquisaContaCorrente>([&](TfrmPesquisaContaCorrente &tela) {
+            if (caso.pesquisa)
+                Dialogs
+                    .ExpectBox(QStringLiteral("Houve uma falha ao tentar conectar ao servidor, favor verificar "
+                                              "\n\rse o computador esta ligado na rede corretamente e se esta "
+                                              "feita a \n\rconfiguração com o servidor de retaguarda. Falha: ") +
+                               mensagem)
+                    .WithCaption(QStringLiteral("Atenção"));
+            relogio.start();
+            Pesquisa(tela, TfrmPesquisaContaCorrente::opCodigo, QStringLiteral("10"));
+            if (!caso.pesquisa) {
+                Dm->CdsCaixaMov->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(50);
+                Dialogs.ExpectBox(mensagem).Containing();
+                relogio.start();
+                tela.BtnIncluir->click();
+            }
+            EXPECT_LT(relogio.elapsed(), 60000) << caso.gatilho;
+            EXPECT_TRUE(tela.isVisible()) << caso.gatilho;
+            return int(mrCancel);
+        });
+        AbreFormModal<TfrmPesquisaContaCorrente>();
+        Dialogs.VerifyAllShown();
+        EXPECT_TRUE(ponte.Silenciosa()) << caso.gatilho;
+        EXPECT_EQ(Lancamentos(10), QStringList{"D 80.00 -80.00 2026-03-01 "}) << caso.gatilho;
+        EXPECT_FALSE(ValorMovimento().isValid()) << caso.gatilho;
+    }
 }
 
 TEST_F(ContaCorrenteTest, ReceiptOfTheMovementWithItsTillAndEmployee) {

@@ -4,7 +4,9 @@
 #include "test_emizelimo.h"
 
 #include "EventGuard.h"
+#include "EsperaComando.h"
 #include "PgServer.h"
+#include "PonteMuda.h"
 #include "uFrmDadosPOS.h"
 #include "uFrmFecharCupom.h"
 #include "uFrmLiberacao.h"
@@ -680,6 +682,39 @@ TEST_F(FecharCupomTest, ServerOutOfReachGivesBothMessagesAndRefuses) {
     Paga(Fechamento->ActOutros, U("10,00"));
     Dialogs.VerifyAllShown();
     EXPECT_TRUE(Linhas().isEmpty());
+}
+
+// A server that took the connection and then never answers the credit check: the check gives up at the
+// connection's bound with its message, the payment on account is refused, and the sale goes on in cash.
+TEST_F(FecharCupomTest, ASilentServerAtTheCreditCheckIsGivenUpAndTheSaleGoesOn) {
+    PgServer pg;
+    TSQLConnection servidor;
+    ClienteNoServidor(pg, servidor);
+    PonteMuda ponte(pg.Port());
+    ASSERT_TRUE(ponte.Escutando());
+    ponte.SilenciaAo("conta_corrente");
+    servidor.Port = ponte.Porta();
+    DefineEsperasPostgres(&servidor, 2000, 20);
+    Zelimo(10);
+    ClienteDoZelimo(2);
+    Abre();
+    Dialogs
+        .ExpectBox(U("Houve uma falha ao tentar conectar ao servidor, favor verificar \n\rse o computador esta "
+                     "ligado na rede corretamente e se esta feita a \n\rconfiguração com o servidor de "
+                     "retaguarda. Falha: ") +
+                   MensagemComandoSemResposta(QStringLiteral("127.0.0.1:%1").arg(ponte.Porta()), 2000))
+        .WithCaption(U("Atenção"));
+    Dialogs.ExpectBox(U("O limite de credito do cliente esta sendo excedido."));
+    QElapsedTimer relogio;
+    relogio.start();
+    Paga(Fechamento->ActOutros, U("10,00"));
+    EXPECT_LT(relogio.elapsed(), 60000);
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(ponte.Silenciosa());
+    EXPECT_TRUE(Linhas().isEmpty());
+    Paga(Fechamento->ActDinheiro, U("50,00"));
+    EXPECT_TRUE(Fechamento->sOK);
+    EXPECT_EQ(Linhas(), QStringList{U("0:50,00:0,00:N:N")});
 }
 
 // ---- Closing

@@ -142,6 +142,9 @@ public:
     // The automatic update base address (URL_ATUALIZACAO of the installation; empty: no update is due),
     // always ending in "/".
     static QString URLAtualizacao();
+    // An address of the manual update in the automatic update address's scheme (https when it gives it); as
+    // it is when that address is empty.
+    static QString EnderecoComEsquemaAtualizacao(const QString &endereco);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -168,8 +171,12 @@ private:
                                     const QString &motivo);
     // The name of the typed supervisor login, or the login as typed.
     QString NomeAutorizador(const QString &login);
-    // Verifies the downloaded file against its ".sig"; a file that fails is deleted with its signature.
-    bool VerificaArquivo(const QString &arquivo);
+    // Verifies the downloaded file against its ".sig" and, given the file's system name, against the signed
+    // manifest beside the program (UPDATE.INI, section [ARQUIVOS]: "version;SHA-256" of each file, the
+    // version above the running one); a file that fails is deleted with its signature.
+    bool VerificaArquivo(const QString &arquivo, const QString &nomeSistema = QString());
+    // Why the manifest refuses the file (logged); empty when it names the file as it is.
+    static QString RecusaDoManifesto(const QString &arquivo, const QString &nomeSistema);
     void ExecutaAtualizador(const QString &arquivo, const QStringList &argumentos);
     // At show: the updater left by an update runs when its marker is present.
     void ExecutaUpdatesPendente();

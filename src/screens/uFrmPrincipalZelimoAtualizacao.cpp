@@ -1,8 +1,10 @@
 // The self-update of the main window: the automatic and manual checks, the updater left by an update, the
 // executable swap and the server address (Alt+X).
 // Nothing downloaded is unpacked, run or installed before its detached signature ("<file>.sig" beside it)
-// is checked against the public key of the installation; a file that fails is deleted and the road stops
-// as on a failed download.
+// is checked against the public key of the installation, and before the signed manifest (UPDATE.INI) names it
+// with its SHA-256 digest and a version above the running one: a signature covers a file's bytes, not its
+// name or release, so an older signed package, updater or executable served beside a newer manifest is
+// refused. A file that fails is deleted and the road stops as on a failed download.
 #include "uFrmPrincipalZelimo.h"
 
 #include "Assinatura.h"
@@ -14,11 +16,13 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
 #include <QInputDialog>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 #include <optional>
 
 namespace {
@@ -41,6 +45,8 @@ constexpr TNomeArquivo kNomes[] = {
 };
 
 const QString kSecaoUpdate = QStringLiteral("ZELIMO");
+// The manifest's list of the files an update brings, by their system names: "version;SHA-256 in hex".
+const QString kSecaoArquivos = QStringLiteral("ARQUIVOS");
 
 QString ChavePublica() {
     return LeInstalacao(QString::fromLatin1(Instalacao::CHAVE_PUBLICA_ATUALIZACAO));
@@ -89,6 +95,34 @@ std::optional<int> ComparaVersoes(const QString &a, const QString &b) {
         if (p != q) return p < q ? -1 : 1;
     }
     return 0;
+}
+
+// What the manifest says of one file.
+struct TEntradaManifesto {
+    QString Versao;
+    QByteArray Digest; // 32 bytes
+};
+
+std::optional<TEntradaManifesto> EntradaManifesto(const QString &manifesto, const QString &nomeSistema) {
+    static const QRegularExpression forma(QStringLiteral("^\\s*([0-9.]+)\\s*;\\s*([0-9A-Fa-f]{64})\\s*$"));
+    const QRegularExpressionMatch m =
+        forma.match(TIniFile(manifesto).ReadString(kSecaoArquivos, nomeSistema, QString()));
+    if (!m.hasMatch()) return std::nullopt;
+    return TEntradaManifesto{m.captured(1), QByteArray::fromHex(m.captured(2).toLatin1())};
+}
+
+QByteArray DigestArquivo(const QString &arquivo) {
+    QFile f(arquivo);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !digest.addData(&f)) return {};
+    return digest.result();
+}
+
+// Whether a file is the one the signed manifest beside the program names under that system name (its digest).
+bool DigestConfere(const QString &arquivo, const QString &nomeSistema) {
+    const QString manifesto = FindFile(TFrmPrincipalZelimo::ArquivoPrograma(QStringLiteral("UPDATE.INI")));
+    const std::optional<TEntradaManifesto> entrada = EntradaManifesto(manifesto, nomeSistema);
+    return entrada && DigestArquivo(arquivo) == entrada->Digest;
 }
 
 void RegistraFalhaAtualizacao(const QString &falha) {
@@ -166,9 +200,37 @@ QString TFrmPrincipalZelimo::URLAtualizacao() {
     return url;
 }
 
-bool TFrmPrincipalZelimo::VerificaArquivo(const QString &arquivo) {
-    if (VerificaAssinaturaArquivo(arquivo, ChavePublica())) return true;
-    RegistraFalhaAtualizacao(QStringLiteral("Assinatura inválida ou ausente: ") + ExtractFileName(arquivo));
+QString TFrmPrincipalZelimo::EnderecoComEsquemaAtualizacao(const QString &endereco) {
+    const QString esquema = QUrl(URLAtualizacao()).scheme();
+    QUrl url(endereco);
+    if (esquema.isEmpty() || !url.isValid() || url.scheme() == esquema) return endereco;
+    url.setScheme(esquema);
+    return url.toString();
+}
+
+QString TFrmPrincipalZelimo::RecusaDoManifesto(const QString &arquivo, const QString &nomeSistema) {
+    const QString nome = ExtractFileName(arquivo);
+    const QString manifesto = FindFile(ArquivoPrograma(QStringLiteral("UPDATE.INI")));
+    if (!FileExists(manifesto) || !VerificaAssinaturaArquivo(manifesto, ChavePublica()))
+        return QStringLiteral("Manifesto da atualização ausente ou com assinatura inválida: ") + nome;
+    const std::optional<TEntradaManifesto> entrada = EntradaManifesto(manifesto, nomeSistema);
+    if (!entrada) return QStringLiteral("Arquivo ausente do manifesto da atualização: ") + nome;
+    if (DigestArquivo(arquivo) != entrada->Digest)
+        return QStringLiteral("Arquivo diferente do que o manifesto da atualização descreve: ") + nome;
+    if (!AtualizacaoDevida(VersaoExecutavel(), entrada->Versao))
+        return QStringLiteral("Versão %1 de %2 não é posterior à instalada (%3)")
+            .arg(entrada->Versao, nome, VersaoExecutavel());
+    return {};
+}
+
+bool TFrmPrincipalZelimo::VerificaArquivo(const QString &arquivo, const QString &nomeSistema) {
+    QString falha;
+    if (!VerificaAssinaturaArquivo(arquivo, ChavePublica()))
+        falha = QStringLiteral("Assinatura inválida ou ausente: ") + ExtractFileName(arquivo);
+    else if (!nomeSistema.isEmpty())
+        falha = RecusaDoManifesto(arquivo, nomeSistema);
+    if (falha.isEmpty()) return true;
+    RegistraFalhaAtualizacao(falha);
     DeleteFile(arquivo);
     DeleteFile(arquivo + cExtensaoAssinatura);
     return false;
@@ -189,7 +251,7 @@ void TFrmPrincipalZelimo::ExecutaUpdatesPendente() {
     try {
         MostraAguarde(this, true, QStringLiteral("Procurando por atualizações do sistema!"));
         const QString updates = FindFile(ArquivoPrograma(QStringLiteral("_updates.exe")));
-        if (VerificaArquivo(updates)) ExecutaAtualizador(updates, {});
+        if (VerificaArquivo(updates, QStringLiteral("_updates.exe"))) ExecutaAtualizador(updates, {});
         MostraAguarde(this, false, QString());
     } catch (const Exception &e) {
         MostraAguarde(this, false, QString());
@@ -235,13 +297,13 @@ void TFrmPrincipalZelimo::timeAtualizacaoTimer() {
         }
     }
     MostraAguarde(this, true, QStringLiteral("Preparando os arquivos"));
-    if (!VerificaArquivo(pacote)) return;
+    if (!VerificaArquivo(pacote, QStringLiteral("VersaoAtual.zip"))) return;
     if (!ExtraiZip(pacote)) {
         RegistraFalhaAtualizacao(QStringLiteral("Pacote não pôde ser extraído: ") + ExtractFileName(pacote));
         return;
     }
     const QString atualizador = FindFile(ArquivoPrograma(QStringLiteral("VersaoAtual.exe")));
-    if (!VerificaArquivo(atualizador)) return;
+    if (!VerificaArquivo(atualizador, QStringLiteral("VersaoAtual.exe"))) return;
     MostraAguarde(this, false, QString());
     ExecutaAtualizador(atualizador,
                        {base + QStringLiteral("zelimo.zip"), NomeArquivo(QStringLiteral("Zelimo.Exe"))});
@@ -255,13 +317,21 @@ void TFrmPrincipalZelimo::ProcurarAtualizacaoClick() {
     const QString ini = ArquivoPrograma(QStringLiteral("UPDATE.INI"));
     // "update.ini" and "UPDATE.INI" are one file: names are matched without case.
     DeleteFile(FindFile(ini));
-    // No proxy: the downloads go straight to the support address.
-    const QString url = gURLSuporte + QStringLiteral("UPDATE.INI");
+    // No proxy: the downloads go straight to the support address, in the update address's scheme (https
+    // when it gives it), as the automatic check's.
+    const QString suporte = EnderecoComEsquemaAtualizacao(gURLSuporte);
+    const QString url = suporte + QStringLiteral("UPDATE.INI");
     if (!BaixaAssinado(url, ini)) throw Exception(QStringLiteral("Falha ao baixar o arquivo ") + url);
     if (!VerificaArquivo(ini)) return;
     const QString atualizador = ArquivoPrograma(QStringLiteral("Atualizador.exe"));
+    // An updater left by an earlier update that is not the one this manifest names is fetched again.
+    if (const QString presente = FindFile(atualizador);
+        FileExists(presente) && !DigestConfere(presente, QStringLiteral("Atualizador.exe"))) {
+        DeleteFile(presente);
+        DeleteFile(presente + cExtensaoAssinatura);
+    }
     if (!FileExists(FindFile(atualizador))) {
-        const QString urlAtualizador = gURLSuporte + NomeArquivo(QStringLiteral("Atualizador.exe"));
+        const QString urlAtualizador = suporte + NomeArquivo(QStringLiteral("Atualizador.exe"));
         if (!BaixaAssinado(urlAtualizador, atualizador))
             throw Exception(QStringLiteral("Falha ao baixar o arquivo ") + urlAtualizador);
     }
@@ -277,9 +347,11 @@ void TFrmPrincipalZelimo::ProcurarAtualizacaoClick() {
                              QStringLiteral(" Alterações: ") + correcao;
     if (Application->MessageBox(pergunta, Application->Title, MB_OKCANCEL) != IDOK) return;
     const QString verificado = FindFile(atualizador);
-    if (!VerificaArquivo(verificado)) return;
-    ExecutaAtualizador(verificado, {QStringLiteral("zelimo/"), NomeArquivo(QStringLiteral("zelimo_novo.exe")),
-                                    QStringLiteral("http://") + gIPServidor + QStringLiteral("/suporte/")});
+    if (!VerificaArquivo(verificado, QStringLiteral("Atualizador.exe"))) return;
+    ExecutaAtualizador(verificado,
+                       {QStringLiteral("zelimo/"), NomeArquivo(QStringLiteral("zelimo_novo.exe")),
+                        EnderecoComEsquemaAtualizacao(QStringLiteral("http://") + gIPServidor +
+                                                      QStringLiteral("/suporte/"))});
 }
 
 // ---- Executable swap -----------------------------------------------------------------------------------
@@ -287,8 +359,9 @@ void TFrmPrincipalZelimo::ProcurarAtualizacaoClick() {
 bool TFrmPrincipalZelimo::TrocaExecutavel() {
     const QString novo = FindFile(ArquivoPrograma(QStringLiteral("zelimo_novo.exe")));
     if (!FileExists(novo)) return false;
-    // The new executable replaces the terminal: it is installed only with a valid signature.
-    if (!VerificaArquivo(novo)) return false;
+    // The new executable replaces the terminal: it is installed only with a valid signature, as the manifest
+    // beside it names it, and newer than the running one.
+    if (!VerificaArquivo(novo, QStringLiteral("zelimo_novo.exe"))) return false;
     const QString atual = ArquivoPrograma(QStringLiteral("zelimo.exe"));
     const QString antigo = ArquivoPrograma(QStringLiteral("zelimo_old.exe"));
     if (FileExists(atual) && !RenameFile(atual, antigo)) return false;

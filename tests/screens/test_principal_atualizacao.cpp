@@ -4,6 +4,7 @@
 
 #include "Assinatura.h"
 #include "HttpServer.h"
+#include "TestCertificates.h"
 #include "IniFiles.h"
 #include "Instalacao.h"
 #include "Paths.h"
@@ -11,11 +12,14 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
+#include <QSslCertificate>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -66,25 +70,46 @@ protected:
         Servidor.On("GET", caminho + QStringLiteral(".sig"),
                     HttpResponse::Text(assinatura, 200, "application/octet-stream"));
     }
-    // UPDATE.INI with its signature (or with one over other bytes).
+    // The manifest's list of the files named so far (system name → bytes), each at the version given.
+    QByteArray Arquivos(const QString &versao) const {
+        QByteArray lista = "[ARQUIVOS]\r\n";
+        for (auto it = Nomeados.cbegin(); it != Nomeados.cend(); ++it)
+            lista += it.key() + "=" + versao.toLatin1() + ";" +
+                     QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toHex() + "\r\n";
+        return lista;
+    }
+    // UPDATE.INI with its signature (or with one over other bytes), naming the files named so far.
     void Oferece(const QString &versao, bool assinado = true) {
-        const QByteArray ini = "[ZELIMO]\r\nATUAL=" + versao.toUtf8() + "\r\nDATA=10/12/2026\r\n";
+        const QByteArray ini =
+            "[ZELIMO]\r\nATUAL=" + versao.toUtf8() + "\r\nDATA=10/12/2026\r\n" + Arquivos(versao);
         Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), ini, assinado ? Assina(ini) : Assina(ini + "x"));
     }
-    // The package with its updater, each signed unless told otherwise.
-    void PublicaPacote(bool pacoteAssinado = true, bool atualizadorAssinado = true) {
-        const QByteArray atualizador = "#!/bin/sh\nexit 0\n";
+    // The package with its updater, each signed unless told otherwise, and both named for the manifest.
+    QByteArray PublicaPacote(bool pacoteAssinado = true, bool atualizadorAssinado = true,
+                             const QByteArray &atualizador = "#!/bin/sh\nexit 0\n") {
         const QByteArray assinaturaAtualizador = atualizadorAssinado ? Assina(atualizador) : Assina("outro");
         const QByteArray pacote = Zip({{QStringLiteral("VersaoAtual"), atualizador},
                                        {QStringLiteral("VersaoAtual.sig"), assinaturaAtualizador}});
         Publica_(QStringLiteral("/suporte/zelimo/VersaoAtual.zip"), pacote,
                  pacoteAssinado ? Assina(pacote) : Assina(pacote + "x"));
+        Nomeados["VersaoAtual.zip"] = pacote;
+        Nomeados["VersaoAtual.exe"] = atualizador;
+        return pacote;
+    }
+    // The manifest an update leaves beside the program, signed, naming one file at a version.
+    void ManifestoLocal(const QByteArray &nome, const QString &versao, const QByteArray &conteudo) {
+        Nomeados.clear();
+        Nomeados[nome] = conteudo;
+        const QByteArray ini = "[ZELIMO]\r\nATUAL=" + versao.toLatin1() + "\r\n" + Arquivos(versao);
+        Folder.Write(QStringLiteral("UPDATE.INI"), ini);
+        Folder.Write(QStringLiteral("UPDATE.INI.sig"), Assina(ini));
     }
     bool CadeiaIniciada() const { return Janela->Timer1->isActive(); }
 
     HttpServer Servidor;
     QByteArray Privada;
     QString Publica;
+    QMap<QByteArray, QByteArray> Nomeados; // what the next manifest names
 };
 
 } // namespace
@@ -213,8 +238,8 @@ TEST_F(PrincipalAtualizacaoTest, NoUpdateAddressAsksNothing) {
 
 TEST_F(PrincipalAtualizacaoTest, DueUpdateRunsTheVerifiedUpdaterAndEnds) {
     Folder.Write(QStringLiteral("VersaoAtual.zip"), "sobra de uma atualização");
-    Oferece(kSeguinte);
     PublicaPacote();
+    Oferece(kSeguinte);
     Dialogs.ExpectBox(kPacoteDevido);
     Janela->timeAtualizacaoTimer();
     const QString base = Servidor.Url(QStringLiteral("/suporte/zelimo/"));
@@ -254,18 +279,20 @@ TEST_F(PrincipalAtualizacaoTest, UpdateThatCannotBeTrustedStopsWithoutLogin) {
          [this] {
              const QByteArray lixo = "PK\x03\x04 isto não é um zip";
              Publica_(QStringLiteral("/suporte/zelimo/VersaoAtual.zip"), lixo, Assina(lixo));
+             Nomeados["VersaoAtual.zip"] = lixo;
          },
          std::nullopt, "VersaoAtual"},
         {"entry leaving the folder",
          [this] {
              const QByteArray pacote = Zip({{QStringLiteral("../VersaoAtual"), "#!/bin/sh\n"}});
              Publica_(QStringLiteral("/suporte/zelimo/VersaoAtual.zip"), pacote, Assina(pacote));
+             Nomeados["VersaoAtual.zip"] = pacote;
          },
          std::nullopt, "VersaoAtual"},
     };
-    Oferece(kSeguinte);
     for (const Caso &c : casos) {
         c.Prepara();
+        Oferece(kSeguinte);
         Dialogs.ExpectBox(kPacoteDevido);
         if (c.Mensagem) Dialogs.ExpectBox(*c.Mensagem);
         Janela->timeAtualizacaoTimer();
@@ -279,15 +306,127 @@ TEST_F(PrincipalAtualizacaoTest, UpdateThatCannotBeTrustedStopsWithoutLogin) {
     }
 }
 
+// Updates cannot be replayed: every file is checked against the signed manifest before it is unpacked or
+// run. An older signed package served beside a newer manifest, a signed updater swapped into the package, a
+// manifest whose digest is not the file's, a file it does not name, and one it names at the running version
+// are each refused: the file deleted, nothing run, no login.
+TEST_F(PrincipalAtualizacaoTest, FilesTheManifestDoesNotNameAsTheyAreAreRefused) {
+    const QByteArray antigo = "#!/bin/sh\necho versao antiga\n";
+    const struct {
+        const char *Nome;
+        std::function<void()> Prepara;
+        const char *Apagado;
+    } casos[] = {
+        {"replayed older package",
+         [&] {
+             const QByteArray velho = PublicaPacote(true, true, antigo);
+             PublicaPacote();
+             Oferece(kSeguinte);
+             Publica_(QStringLiteral("/suporte/zelimo/VersaoAtual.zip"), velho, Assina(velho));
+         },
+         "VersaoAtual.zip"},
+        {"older signed updater swapped into the package",
+         [&] {
+             PublicaPacote();
+             Oferece(kSeguinte);
+             const QByteArray trocado = Zip({{QStringLiteral("VersaoAtual"), antigo},
+                                             {QStringLiteral("VersaoAtual.sig"), Assina(antigo)}});
+             Nomeados["VersaoAtual.zip"] = trocado;
+             Oferece(kSeguinte); // the manifest names the package, but another updater
+             Publica_(QStringLiteral("/suporte/zelimo/VersaoAtual.zip"), trocado, Assina(trocado));
+         },
+         "VersaoAtual"},
+        {"manifest digest not the package's",
+         [&] {
+             PublicaPacote();
+             Nomeados["VersaoAtual.zip"] = "outros bytes";
+             Oferece(kSeguinte);
+         },
+         "VersaoAtual.zip"},
+        {"package the manifest does not name",
+         [&] {
+             PublicaPacote();
+             Nomeados.remove("VersaoAtual.zip");
+             Oferece(kSeguinte);
+         },
+         "VersaoAtual.zip"},
+        {"package at the running version",
+         [&] {
+             const QByteArray pacote = PublicaPacote();
+             const QByteArray ini =
+                 "[ZELIMO]\r\nATUAL=" + kSeguinte.toLatin1() + "\r\n[ARQUIVOS]\r\nVersaoAtual.zip=" +
+                 VersaoExecutavel().toLatin1() + ";" +
+                 QCryptographicHash::hash(pacote, QCryptographicHash::Sha256).toHex() + "\r\n";
+             Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), ini, Assina(ini));
+         },
+         "VersaoAtual.zip"},
+    };
+    for (const auto &c : casos) {
+        Nomeados.clear();
+        c.Prepara();
+        Dialogs.ExpectBox(kPacoteDevido);
+        Janela->timeAtualizacaoTimer();
+        Dialogs.VerifyAllShown();
+        EXPECT_TRUE(Executados.isEmpty()) << c.Nome;
+        EXPECT_FALSE(CadeiaIniciada()) << c.Nome;
+        EXPECT_FALSE(Application->Terminated()) << c.Nome;
+        EXPECT_FALSE(Folder.Exists(QString::fromLatin1(c.Apagado))) << c.Nome;
+    }
+}
+
+// The new executable and the updater left at show are installed or run only as the signed manifest beside
+// the program names them, newer than the running one.
+TEST_F(PrincipalAtualizacaoTest, LocalFilesOfAnUpdateNeedTheManifest) {
+    const QByteArray novo = "#!/bin/sh\necho novo\n";
+    const struct {
+        const char *Nome;
+        std::function<void()> Prepara;
+    } casos[] = {
+        {"no manifest", [] {}},
+        {"manifest names an older executable", [&] { ManifestoLocal("zelimo_novo.exe", kSeguinte, "velho"); }},
+        {"manifest at the running version",
+         [&] { ManifestoLocal("zelimo_novo.exe", VersaoExecutavel(), novo); }},
+        {"manifest badly signed",
+         [&] {
+             ManifestoLocal("zelimo_novo.exe", kSeguinte, novo);
+             Folder.Write(QStringLiteral("UPDATE.INI.sig"), Assina("outro"));
+         }},
+    };
+    for (const auto &c : casos) {
+        QFile::remove(Folder.Path(QStringLiteral("UPDATE.INI")));
+        Folder.Write(QStringLiteral("zelimo"), "antigo");
+        Folder.Write(QStringLiteral("zelimo_novo"), novo);
+        Folder.Write(QStringLiteral("zelimo_novo.sig"), Assina(novo));
+        c.Prepara();
+        Dialogs.ExpectAnyBox();
+        Janela->VerificaNovaVersao();
+        EXPECT_EQ(Folder.Read(QStringLiteral("zelimo")), QByteArray("antigo")) << c.Nome;
+        EXPECT_FALSE(Folder.Exists(QStringLiteral("zelimo_novo"))) << c.Nome;
+        EXPECT_TRUE(Executados.isEmpty()) << c.Nome;
+        EXPECT_FALSE(Application->Terminated()) << c.Nome;
+    }
+    // The updater left at show, signed but not the one the manifest names.
+    const QByteArray updates = "#!/bin/sh\n";
+    Folder.Write(QStringLiteral("updates"), "");
+    Folder.Write(QStringLiteral("_updates"), updates);
+    Folder.Write(QStringLiteral("_updates.sig"), Assina(updates));
+    ManifestoLocal("_updates.exe", kSeguinte, "#!/bin/sh\necho outro\n");
+    Janela->FormShow();
+    Janela->timeAtualizacao->stop();
+    EXPECT_TRUE(Executados.isEmpty());
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("_updates")));
+}
+
 TEST_F(PrincipalAtualizacaoTest, ManualUpdateAsksAndRunsTheUpdater) {
     gURLSuporte = Servidor.Url(QStringLiteral("/suporte/zelimo/"));
     gIPServidor = QStringLiteral("10.0.0.5:8080");
     Folder.Write(QStringLiteral("update.ini"), "[ZELIMO]\r\nATUAL=9.9\r\n");
     // UPDATE.INI is text in the ANSI code page, as every INI file of the system.
-    const QByteArray update = "[ZELIMO]\r\nATUAL=" + kSeguinte.toLatin1() +
-                              "\r\nDATA=10/12/2026\r\nCORRECAO=Corre\xe7\xe3o do caixa\r\n";
-    Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), update, Assina(update));
     const QByteArray atualizador = "#!/bin/sh\nexit 0\n";
+    Nomeados["Atualizador.exe"] = atualizador;
+    const QByteArray update = "[ZELIMO]\r\nATUAL=" + kSeguinte.toLatin1() +
+                              "\r\nDATA=10/12/2026\r\nCORRECAO=Corre\xe7\xe3o do caixa\r\n" + Arquivos(kSeguinte);
+    Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), update, Assina(update));
     Publica_(QStringLiteral("/suporte/zelimo/Atualizador"), atualizador, Assina(atualizador).toBase64());
     const QString pergunta = QStringLiteral(
         "Existe uma nova versão disponivel.\n\rDo dia: 10/12/2026 Alterações: Correção do caixa");
@@ -306,6 +445,42 @@ TEST_F(PrincipalAtualizacaoTest, ManualUpdateAsksAndRunsTheUpdater) {
     EXPECT_FALSE(Janela->timeAtualizacao->isActive());
 }
 
+// The manual update goes in the update address's scheme, as the automatic one: https when it gives it, for
+// its downloads and for the support address handed to the updater (the start builds a plain-http one).
+TEST_F(PrincipalAtualizacaoTest, ManualUpdateTakesTheUpdateAddressScheme) {
+    const TestCertificates &certs = TestCertificates::Get();
+    HttpServer seguro(certs.ServerTls());
+    struct TConfianca {
+        QSslConfiguration Anterior = QSslConfiguration::defaultConfiguration();
+        ~TConfianca() { QSslConfiguration::setDefaultConfiguration(Anterior); }
+    } confianca;
+    QSslConfiguration confia = confianca.Anterior;
+    confia.setCaCertificates(confia.caCertificates() + QSslCertificate::fromPath(certs.CaCert));
+    QSslConfiguration::setDefaultConfiguration(confia);
+    const QString endereco = QStringLiteral("127.0.0.1:%1").arg(QUrl(seguro.Url()).port());
+    GravaInstalacao(QString::fromLatin1(Instalacao::URL_ATUALIZACAO), seguro.Url(QStringLiteral("/suporte/zelimo")));
+    ASSERT_TRUE(TFrmPrincipalZelimo::URLAtualizacao().startsWith(QStringLiteral("https://")));
+    gIPServidor = endereco;
+    gURLSuporte = QStringLiteral("http://") + endereco + QStringLiteral("/suporte/zelimo/");
+    const QByteArray atualizador = "#!/bin/sh\nexit 0\n";
+    Nomeados["Atualizador.exe"] = atualizador;
+    const QByteArray ini = "[ZELIMO]\r\nATUAL=" + kSeguinte.toLatin1() + "\r\n" + Arquivos(kSeguinte);
+    const std::pair<QString, QByteArray> arquivos[] = {{QStringLiteral("/suporte/zelimo/UPDATE.INI"), ini},
+                                                       {QStringLiteral("/suporte/zelimo/Atualizador"), atualizador}};
+    for (const auto &[caminho, dados] : arquivos) {
+        seguro.On("GET", caminho, HttpResponse::Text(dados, 200, "application/octet-stream"));
+        seguro.On("GET", caminho + QStringLiteral(".sig"),
+                  HttpResponse::Text(Assina(dados), 200, "application/octet-stream"));
+    }
+    Dialogs.ExpectAnyBox(mrOk);
+    Janela->ProcurarAtualizacaoClick();
+    Dialogs.VerifyAllShown();
+    ASSERT_EQ(Executados.size(), 1);
+    EXPECT_EQ(Executados[0].last(), QStringLiteral("https://") + endereco + QStringLiteral("/suporte/"));
+    EXPECT_EQ(TFrmPrincipalZelimo::EnderecoComEsquemaAtualizacao(QStringLiteral("http://srv:8080/suporte/")),
+              QStringLiteral("https://srv:8080/suporte/"));
+}
+
 TEST_F(PrincipalAtualizacaoTest, ManualUpdateErrorsReachTheErrorBox) {
     gURLSuporte = Servidor.Url(QStringLiteral("/suporte/zelimo/"));
     // No UPDATE.INI on the server.
@@ -318,8 +493,9 @@ TEST_F(PrincipalAtualizacaoTest, ManualUpdateErrorsReachTheErrorBox) {
     Publica_(QStringLiteral("/suporte/zelimo/Atualizador"), atualizador, Assina(atualizador));
     Dialogs.ExpectError(QStringLiteral("'' não é um valor inteiro válido"));
     Janela->dxBarLargeButton27->defaultAction()->trigger();
-    // A badly signed updater is deleted and not run.
-    const QByteArray seguinte = "[ZELIMO]\r\nATUAL=" + kSeguinte.toLatin1() + "\r\n";
+    // A badly signed updater is deleted and not run, though the manifest names its bytes.
+    Nomeados["Atualizador.exe"] = "#!/bin/sh\necho outro\n";
+    const QByteArray seguinte = "[ZELIMO]\r\nATUAL=" + kSeguinte.toLatin1() + "\r\n" + Arquivos(kSeguinte);
     Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), seguinte, Assina(seguinte));
     Folder.Write(QStringLiteral("Atualizador"), "#!/bin/sh\necho outro\n");
     Folder.Write(QStringLiteral("Atualizador.sig"), Assina("#!/bin/sh\n"));
@@ -335,6 +511,7 @@ TEST_F(PrincipalAtualizacaoTest, NewExecutableIsSwappedInAndStarted) {
     Folder.Write(QStringLiteral("zelimo_old"), "anterior");
     Folder.Write(QStringLiteral("zelimo_novo"), novo);
     Folder.Write(QStringLiteral("zelimo_novo.sig"), Assina(novo));
+    ManifestoLocal("zelimo_novo.exe", kSeguinte, novo);
     Dialogs.ExpectBox(QStringLiteral(
         "Existe uma nova versão do zelimo, esse sistema irá reiniciar para iniciar sua nova versão."));
     Janela->VerificaNovaVersao();
@@ -366,6 +543,7 @@ TEST_F(PrincipalAtualizacaoTest, ClosingInstallsTheNewExecutableWithoutRestart) 
     EXPECT_FALSE(Application->Terminated());
     Folder.Write(QStringLiteral("zelimo_novo"), novo);
     Folder.Write(QStringLiteral("zelimo_novo.sig"), Assina(novo).toBase64());
+    ManifestoLocal("zelimo_novo.exe", kSeguinte, novo);
     EXPECT_TRUE(Janela->FormCloseQuery());
     EXPECT_EQ(Folder.Read(QStringLiteral("zelimo")), novo);
     EXPECT_EQ(Folder.Read(QStringLiteral("zelimo_old")), QByteArray("antigo"));
@@ -378,6 +556,7 @@ TEST_F(PrincipalAtualizacaoTest, UpdaterLeftByAnUpdateRunsAtShowWhenSigned) {
     Folder.Write(QStringLiteral("updates"), "");
     Folder.Write(QStringLiteral("_updates"), updates);
     Folder.Write(QStringLiteral("_updates.sig"), Assina(updates));
+    ManifestoLocal("_updates.exe", kSeguinte, updates);
     Janela->FormShow();
     Janela->timeAtualizacao->stop();
     ASSERT_EQ(Executados.size(), 1);

@@ -471,6 +471,8 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
 
         Aprovado = true;
         bool outra = false;
+        bool copia = false; // the reply is kept for the slip and the recovery
+
         for (const TLinhaTEF &l : linhas) {
             if (l.Codigo < 0) {
                 RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"),
@@ -518,9 +520,7 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
                 if (quant > 0 && Aprovado) {
                     gQuantLinhas = quant;
                     gImprimeCampo29 = true;
-                    const QString copia = CopiaRespostaTEF(pControle);
-                    GravaBytes(copia, bytes);
-                    GravaBytes(ArquivoZelimoTEF(copia), QByteArray::number(gIDZelimoTEF) + "\r\n");
+                    copia = true;
                 }
                 if (l.Sub == QLatin1String("001")) gLinhaCorte = Trim(l.Valor).toInt();
                 break;
@@ -558,7 +558,19 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
             }
             if (outra) break;
         }
-        if (!outra) return false;
+        if (!outra) {
+            // Kept once the whole reply is read, and only as an approval: a refusal later in it leaves no slip
+            // to print and no transaction to confirm.
+            if (copia && Aprovado) {
+                const QString arquivo = CopiaRespostaTEF(pControle);
+                GravaBytes(arquivo, bytes);
+                GravaBytes(ArquivoZelimoTEF(arquivo), QByteArray::number(gIDZelimoTEF) + "\r\n");
+            } else if (copia) {
+                gQuantLinhas = 0;
+                gImprimeCampo29 = false;
+            }
+            return false;
+        }
         // A reply of another transaction: it goes, and the wait goes on.
         Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
         DeleteFile(resposta);

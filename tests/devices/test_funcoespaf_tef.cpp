@@ -385,6 +385,34 @@ TEST_F(FuncoesPAFTEF, WaitsAreBounded) {
     EXPECT_EQ(Folder.Read(guardadas.filter(QStringLiteral(".zel")).value(0)), QByteArray("9\r\n"));
 }
 
+// A reply read whole: one that approves and asks for a slip, then refuses (its fields out of the usual order),
+// leaves no copy to print or to confirm at the recovery, and no slip lines; the same reply without the refusal
+// keeps its copy.
+TEST_F(FuncoesPAFTEF, AReplyRefusedAfterItsSlipFieldLeavesNoCopy) {
+    const struct {
+        const char *Nome;
+        QByteArray Fim;
+        bool Copia;
+    } casos[] = {{"approved", "", true}, {"refused after the slip field", "009-000 = 5\r\n", false}};
+    for (const auto &caso : casos) {
+        PAF.sErroTEF.clear();
+        PAF.gIdentifica = QStringLiteral("123456");
+        const QString copia = PAF.CopiaRespostaTEF(1);
+        QFile::remove(copia);
+        Grava(Resp(QStringLiteral("INTPOS.STS")), "x");
+        Grava(Resp(QStringLiteral("INTPOS.001")), "001-000 = 123456\r\n009-000 = 0\r\n028-000 = 2\r\n"
+                                                  "029-001 = \"VIA DO CLIENTE\"\r\n029-002 = \"APROVADA\"\r\n" +
+                                                      caso.Fim + "999-999 = 0\r\n");
+        bool aprovado = !caso.Copia;
+        QString mensagem;
+        PAF.AnalizaArquivoRetorno(aprovado, mensagem, 1);
+        EXPECT_EQ(aprovado, caso.Copia) << caso.Nome;
+        EXPECT_EQ(Existe(copia), caso.Copia) << caso.Nome;
+        EXPECT_EQ(PAF.gQuantLinhas, caso.Copia ? 2 : 0) << caso.Nome;
+        EXPECT_EQ(PAF.gImprimeCampo29, caso.Copia) << caso.Nome;
+    }
+}
+
 TEST_F(FuncoesPAFTEF, StartUpChecksAndCleanUp) {
     // Field 9 "FF": the reply and its status go.
     Grava(Resp(QStringLiteral("INTPOS.001")), "000-000 = CRT\r\n009-000 = FF\r\n");

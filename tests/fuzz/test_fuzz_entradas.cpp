@@ -3,6 +3,7 @@
 // their bounds, refusals whole). ctest runs a bounded number of inputs; ZELIMO_FUZZ_ITERACOES runs more, and
 // ZELIMO_FUZZ_SEMENTE another sequence. With ZELIMO_SANITIZE=1 the sanitizers watch every input too.
 #include "Balanca.h"
+#include "GeradorFuzz.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
@@ -13,53 +14,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <random>
-
-namespace {
-
-int Iteracoes() {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("ZELIMO_FUZZ_ITERACOES", &ok);
-    return ok && n > 0 ? n : 1500;
-}
-
-class Gerador {
-public:
-    Gerador() {
-        bool ok = false;
-        const int semente = qEnvironmentVariableIntValue("ZELIMO_FUZZ_SEMENTE", &ok);
-        FMotor.seed(ok ? unsigned(semente) : 20261216u);
-    }
-    int Ate(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FMotor); }
-    // Text from pieces that steer the readers into their branches, with random bytes between them.
-    QByteArray Texto(const std::vector<QByteArray> &pecas, int partes) {
-        QByteArray t;
-        for (int i = 0; i < partes; ++i) {
-            if (Ate(4) == 0)
-                t += char(Ate(256));
-            else
-                t += pecas[size_t(Ate(int(pecas.size())))];
-        }
-        return t;
-    }
-    QByteArray Digitos(int maximo) {
-        QByteArray d;
-        for (int i = Ate(maximo) + 1; i > 0; --i)
-            d += char('0' + Ate(10));
-        return d;
-    }
-
-private:
-    std::mt19937 FMotor;
-};
-
-void Grava(const QString &arquivo, const QByteArray &dados) {
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(dados);
-}
-
-} // namespace
 
 TEST(FuzzEntradas, IniReaderReadsAnyFileAndKeepsWhatItWrites) {
     Gerador g;

@@ -153,10 +153,11 @@ int Vende(const TArgumentos &a, TResultados &r) {
         fechamento.start();
         bool gravada = false;
         dentro = dentro && Tenta(r, relogio, prazoMs, "fechamento", [&] {
-                     // After a failed closing the zelimo is read again, as the sales screen shows it; one the
-                     // server booked before its answer was lost is not closed twice.
+                     // After a failed closing the zelimo is read again, as the sales screen shows it (a re-read
+                     // the outage refused leaves it closed); one the server booked before its answer was lost is
+                     // not closed twice.
                      TClientDataSet *z = dm->CdsZelimos;
-                     if (z->IsEmpty() || z->FieldByName(QStringLiteral("ID"))->AsInteger() != id) {
+                     if (!z->Active() || z->IsEmpty() || z->FieldByName(QStringLiteral("ID"))->AsInteger() != id) {
                          dm->Dados_Zelimo(id, 0);
                          gravada =
                              z->FieldByName(QStringLiteral("CONFIRMADA"))->AsString() == QLatin1String("S");

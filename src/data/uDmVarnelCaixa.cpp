@@ -216,9 +216,8 @@ void TDmVarnel::GravaFechamentoCaixaDiario(TDateTime DataFechamento) {
 }
 
 bool TDmVarnel::VerificaSaldoCaixaRetirada() {
-    // [GERAL] RETIRADA not set (0, its default) is no threshold: no till is asked for a withdrawal after
-    // every sale that leaves cash in the drawer.
-    if (PAFECF->Retirada <= 0) return false;
+    // [GERAL] RETIRADA at its default (0) asks for a withdrawal whenever the drawer holds anything: a shop
+    // that wants fewer reminders sets the amount it keeps in the drawer.
     TotaisCaixaDia(PAFECF->gCaixa, DataAtual());
     return gTotalEntradasCaixa - gTotalSaidasCaixa > Currency::FromDouble(PAFECF->Retirada);
 }

@@ -179,6 +179,8 @@ esperadas=(
   '^Confirmação: Confirma o fechamento do caixa aberto para ADMINISTRADOR$|Return'
   # Alt+F while the item queue is still making the items.
   '^Mensagem de sistema: (Aguarde a impressão de todos os itens!|Não há itens incluídos no zelimoS!|Não há um zelimo em andamento para fechamento!)$|Escape'
+  # The cash sale leaves money in the drawer, above the default withdrawal threshold (0).
+  '^Mensagem de sistema: Favor fazer a retirada!$|Escape'
 )
 # Platform texts left in English.
 ingles='\b([Tt]he|is|not|must|have|[Vv]alue|[Vv]alid|[Ee]rror|[Ff]ailed|[Aa]borted|[Ff]ield|[Cc]annot|[Uu]nknown|[Ii]nvalid|[Mm]issing|[Pp]roperty|[Ww]arning)\b'
@@ -196,6 +198,10 @@ le_log() {
   [ "$total" -gt "$lidas" ] || return 0
   while IFS= read -r linha; do
     case "$linha" in
+      # A notice closed: before the notices themselves, whose pattern it also fits.
+      *"zelimo.caixas: resposta "* | *"zelimo.caixas: mensagem fechada "*)
+        [ ${#pendentes[@]} -gt 0 ] && pendentes=("${pendentes[@]:1}")
+        ;;
       *"zelimo.caixas: caixa "* | *"zelimo.caixas: mensagem "*)
         corpo="${linha#*zelimo.caixas: * \"}"
         titulo="${corpo%%\": *}"
@@ -209,9 +215,6 @@ le_log() {
         done
         [ -n "$chave" ] || falha "a box not of the road: \"$titulo\": $texto"
         pendentes+=("$titulo"$'\t'"$chave")
-        ;;
-      *"zelimo.caixas: resposta "* | *"zelimo.caixas: mensagem fechada "*)
-        [ ${#pendentes[@]} -gt 0 ] && pendentes=("${pendentes[@]:1}")
         ;;
       *"zelimo.caixas: pergunta "*)
         falha "an input box not of the road: ${linha#*zelimo.caixas: pergunta }"

@@ -189,10 +189,10 @@ TEST_F(CaixaTest, WithdrawalThreshold) {
         double retirada, entradas, saidas;
         bool acima;
     };
-    // No threshold set (0) asks for no withdrawal, whatever the drawer holds.
-    const Caso casos[] = {{0, 0, 0, false},      {0, 0.01, 0, false},     {0, 5000, 0, false},
-                          {50, 80, 30, false},   {50, 80.01, 30, true},   {50, 40, 0, false},
-                          {0.01, 0.02, 0, true}};
+    // The default threshold (0) asks for a withdrawal whenever the balance is positive.
+    const Caso casos[] = {{0, 0, 0, false},      {0, 0.01, 0, true}, {0, 5000, 0, true},
+                          {0, 30, 30, false},    {0, 30, 40, false}, {50, 80, 30, false},
+                          {50, 80.01, 30, true}, {50, 40, 0, false}, {0.01, 0.02, 0, true}};
     Sessao(1, kHoje, 7);
     int id = 0;
     for (const Caso &c : casos) {

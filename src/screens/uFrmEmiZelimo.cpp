@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -668,6 +669,17 @@ void TFrmEmiZelimo::resizeEvent(QResizeEvent *event) {
     TFrmPadrao::resizeEvent(event);
     AjustaFontes();
     if (Image) Image->setGeometry(rect());
+}
+
+void TFrmEmiZelimo::mouseReleaseEvent(QMouseEvent *event) {
+    TFrmPadrao::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint ponto = event->position().toPoint();
+    // Labels let their clicks through to the screen: only the bare surface or its background picture
+    // counts, not a click on a banner or a value.
+    QWidget *alvo = childAt(ponto);
+    if (!rect().contains(ponto) || (alvo && alvo != Image)) return;
+    ActAbastecimento->trigger();
 }
 
 void TFrmEmiZelimo::MostraImagemProduto(const QString &codigo) {

@@ -192,6 +192,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A click on the screen's own surface (its background, no control) asks for a pending fuel delivery.
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void CriaTela(bool touch);

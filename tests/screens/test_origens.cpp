@@ -22,9 +22,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 class OrigensTest : public EmiZelimoTest {
 protected:
+    // A point of the screen where no control lies, only its background picture.
+    static QPoint PontoDaSuperficie(TFrmEmiZelimo &tela) {
+        for (int y = tela.height() - 1; y > 0; y -= 3)
+            for (int x = tela.width() - 1; x > 0; x -= 3)
+                if (tela.childAt(x, y) == tela.Image) return {x, y};
+        ADD_FAILURE() << "the screen has no bare surface";
+        return {};
+    }
+    // A left click there, as the mouse gives it (to the picture, which passes it to the screen).
+    static void ClicaNaSuperficie(TFrmEmiZelimo &tela) {
+        QTest::mouseClick(tela.Image, Qt::LeftButton, {}, PontoDaSuperficie(tela));
+    }
     void SetUp() override {
         EmiZelimoTest::SetUp();
         if (HasFatalFailure()) return;
@@ -239,10 +253,36 @@ TEST_F(OrigensTest, APendingFuelDelivery) {
         return f.result();
     });
     Dialogs.ExpectBox(U("Confirma a emissão do cupom deste abastecimento?"), mrYes);
-    Tela->ActAbastecimento->trigger();
+    // The list is reached by a click on the screen's bare surface.
+    Tela->show();
+    ClicaNaSuperficie(*Tela);
     Dialogs.VerifyAllShown();
     EXPECT_EQ(IDZelimo(), id);
     EXPECT_EQ(ItensGravados(), QStringList{U("2:10,500")});
+}
+
+TEST_F(OrigensTest, OnlyALeftClickOnTheBareSurfaceOpensTheFuelDeliveries) {
+    Tela->show();
+    // A click on a label, or with the right button, opens nothing (no form expected).
+    QTest::mouseClick(Tela->PnInforma, Qt::LeftButton, {}, Tela->PnInforma->rect().center());
+    QTest::mouseClick(Tela->Image, Qt::RightButton, {}, PontoDaSuperficie(*Tela));
+    EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(U(" | ")).toStdString();
+
+    // The touch variant has the same surface.
+    TFrmEmiZelimoTouch touch;
+    touch.TimerItens->stop();
+    touch.FormShow();
+    touch.TimerItens->stop();
+    touch.HabilitaAcoes(true);
+    touch.show();
+    int listas = 0;
+    Dialogs.ExpectForm<TFrmCupomAbastecimento>([&listas](TFrmCupomAbastecimento &f) {
+        ++listas;
+        return f.result();
+    });
+    ClicaNaSuperficie(touch);
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(listas, 1);
 }
 
 // Lines of the order import file, fixed positions in Windows-1252: the header (document, customer) and an

@@ -377,7 +377,10 @@ CREATE TABLE venda (
     nfe_tipoemiss INTEGER,
     base_fcp NUMERIC(15, 4),
     valor_fcp NUMERIC(15, 4),
-    saida BOOLEAN DEFAULT FALSE
+    saida BOOLEAN DEFAULT FALSE,
+    -- An open tab kept by the back office (read by the tab import).
+    comanda VARCHAR(20),
+    cod_operador_caixa INTEGER
 );
 CREATE INDEX venda_estacao ON venda (cod_venda_estacao, ecf, data);
 

@@ -537,9 +537,21 @@ public:
     void EmitirConferenciaMesaNFCe(int pID);
     // The bytes of that slip (empty for a table that does not exist).
     QByteArray TextoConferenciaMesa(int pID);
+    // The same slip as a management report of the fiscal printer, counted in the check-slip counter (CER).
+    // A table that does not exist prints nothing; a report the printer does not open (with no fiscal
+    // printer, always) shows its error and counts nothing.
+    void EmitirConferenciaMesa(int pID);
     bool VerificaComandaEmitida(int pIDMesa);
     int LocalizaIDMesa(const QString &pNumMesa);
     int RetornaUltimaSeqComanda();
+    // Runs the till database's REGISTRA_COMANDAS with the number of tabs and the first number; a failure
+    // of the procedure reaches the caller.
+    void RegistraSequenciaComandas(int pQuantComandas, int pPriNumero);
+    // Imports the open tab pNumComanda of the integration server as an open table of the tables database
+    // (its lines those of the server sale whose product the till knows); the new table's id, 0 when the
+    // server has no open sale of that tab. A tab already issued here is warned about and aborted. The
+    // table and its lines are written in one transaction of the tables database: on a failure none stays.
+    int ImportaDadosTabelasMesa(const QString &pNumComanda, bool pConferencia);
     bool Dados_Recargas(TDateTime pData);
     // Records the top-up the card-payment manager just confirmed, from the terminal's reply fields. Any
     // error is shown and nothing is recorded; the answer says whether the row was written.
@@ -557,6 +569,9 @@ public:
 private:
     int CopiaMesa(int pIDMesa, bool pNovoZelimo);
     void CopiaItensMesa(int pIDMesa);
+    bool LinhasConferenciaMesa(int pID, QStringList &pLinhas);
+    // The steps of the tab import that write the tables database (inside its transaction).
+    int GravaComandaImportada(TSQLQuery &pVenda, const QString &pNumComanda, bool pConferencia);
 
 public:
     // ---- Pull of master data from the integration server (src/sync/uDmVarnelSincroniza*.cpp) ----------

@@ -80,6 +80,26 @@ QString NumeroSemZeros(const QString &numero) {
     return n.mid(i);
 }
 
+// Next value of a generator of the tables database: its rows are numbered where they live, beside the rows
+// the other programs append (the till's own generator numbers another database when the two are apart).
+int ProximoIDMesas(const QString &tabela) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoRetaguarda;
+    q.SetParamCheck(false);
+    q.SQL().Add(QStringLiteral("SELECT GEN_ID(%1_ID,1) FROM RDB$DATABASE").arg(tabela));
+    q.Open();
+    return q.Fields(0)->AsInteger();
+}
+
+// The product code of a server sale's item: a weighed-item label (13 characters, the prefix of the scale
+// labels, no quantity "x") carries it in its characters 3 to 7.
+QString CodigoItemComanda(const QString &codBarra, const QString &prefixo) {
+    if (codBarra.size() == 13 && !codBarra.contains(QLatin1Char('X'), Qt::CaseInsensitive) &&
+        !prefixo.isEmpty() && codBarra.startsWith(prefixo))
+        return codBarra.mid(2, 5);
+    return codBarra;
+}
+
 } // namespace
 
 std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesMesas() {
@@ -93,14 +113,14 @@ void TDmVarnel::CdsMesasNewRecord(TDataSet *DataSet) {
 }
 
 void TDmVarnel::CdsMesasAbertasNewRecord(TDataSet *DataSet) {
-    F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("MESAS_ABERTAS")));
+    F(DataSet, "ID")->SetAsInteger(ProximoIDMesas(QStringLiteral("MESAS_ABERTAS")));
     F(DataSet, "DATA")->SetAsDateTime(DataAtual());
     F(DataSet, "HORA")->SetAsDateTime(HoraAtual());
     F(DataSet, "STATUS")->SetAsInteger(0);
 }
 
 void TDmVarnel::CdsMesasItensNewRecord(TDataSet *DataSet) {
-    F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("MESAS_ITENS")));
+    F(DataSet, "ID")->SetAsInteger(ProximoIDMesas(QStringLiteral("MESAS_ITENS")));
     F(DataSet, "ID_MESA")
         ->SetAsInteger(TemRegistro(CdsMesasAbertas) ? F(CdsMesasAbertas, "ID")->AsInteger() : 0);
     F(DataSet, "CANCELADO")->SetAsString(QStringLiteral("N"));
@@ -366,4 +386,97 @@ bool TDmVarnel::GravaDadosRecarga(const QString &pDDD, const QString &pCelular) 
     if (CdsRecargas->IsEditing()) CdsRecargas->Cancel();
     CdsRecargas->CancelUpdates();
     return false;
+}
+
+// ---- Tabs from the integration server and tab numbering -------------------------------------------------
+
+void TDmVarnel::RegistraSequenciaComandas(int pQuantComandas, int pPriNumero) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QStringLiteral("execute procedure registra_comandas(:pNumComando,:pPriNumero)"));
+    q.ParamByName(QStringLiteral("pNumComando"))->SetAsInteger(pQuantComandas);
+    q.ParamByName(QStringLiteral("pPriNumero"))->SetAsInteger(pPriNumero);
+    q.ExecSQL();
+}
+
+int TDmVarnel::ImportaDadosTabelasMesa(const QString &pNumComanda, bool pConferencia) {
+    if (!gConexaoServidor) throw EDatabaseError(QStringLiteral("Sem conexão com o servidor"));
+    TSQLQuery venda;
+    venda.SQLConnection = gConexaoServidor;
+    venda.SQL().Add(QStringLiteral("SELECT cod_venda, data, desconto, cod_cliente, cod_funcionario, "
+                                   "cod_operador_caixa, total_venda, comanda"));
+    venda.SQL().Add(QStringLiteral("FROM venda"));
+    venda.SQL().Add(QStringLiteral("WHERE comanda = :pComanda"));
+    venda.SQL().Add(QStringLiteral("AND fechado = 'FALSE'"));
+    venda.SQL().Add(QStringLiteral("AND cancelado = 'FALSE'"));
+    venda.SQL().Add(QStringLiteral("AND coo is null"));
+    venda.ParamByName(QStringLiteral("pComanda"))->SetAsString(pNumComanda);
+    venda.Open();
+    if (venda.IsEmpty()) return 0;
+    if (VerificaComandaEmitida(F(&venda, "COD_VENDA")->AsInteger())) {
+        Aviso(QStringLiteral("Atenção"), QStringLiteral("Esta comanda já foi emitida. Verifique!"));
+        Abort();
+    }
+    try {
+        TTransacao transacao(gConexaoRetaguarda);
+        const int id = GravaComandaImportada(venda, pNumComanda, pConferencia);
+        transacao.Confirma();
+        return id;
+    } catch (...) {
+        // Nothing of the import stays, neither in the tables database nor in the datasets.
+        for (TClientDataSet *cds : {CdsMesasItens, CdsMesasAbertas}) {
+            if (cds->IsEditing()) cds->Cancel();
+            cds->CancelUpdates();
+        }
+        throw;
+    }
+}
+
+int TDmVarnel::GravaComandaImportada(TSQLQuery &pVenda, const QString &pNumComanda, bool pConferencia) {
+    const int decimais = PAFECF->gDecimais;
+    const int codVenda = F(&pVenda, "COD_VENDA")->AsInteger();
+    Carrega(CdsMesasAbertas,
+            {QStringLiteral("select * from mesas_abertas"), QStringLiteral("where mesas_abertas.id = :pID")},
+            {{"pID", 0}});
+    CdsMesasAbertas->Append();
+    F(CdsMesasAbertas, "ID_MESA")->SetAsInteger(1);
+    F(CdsMesasAbertas, "VALOR")->SetAsFloat(ArredondaABNT(decimais, F(&pVenda, "TOTAL_VENDA")->AsFloat()));
+    F(CdsMesasAbertas, "CER_CONFERENCIA")->SetAsInteger(pConferencia ? PAFECF->sContaCER : 0);
+    F(CdsMesasAbertas, "ID_MESA_ORIGEM")->SetAsInteger(codVenda);
+    F(CdsMesasAbertas, "NUMERO_MESA")->SetAsString(pNumComanda);
+    if (!GravaNaTransacao(CdsMesasAbertas)) Abort(); // its box is shown
+    const int idMesa = F(CdsMesasAbertas, "ID")->AsInteger();
+
+    TSQLQuery itens;
+    itens.SQLConnection = gConexaoServidor;
+    itens.SQL().Add(QStringLiteral("SELECT cod_item_venda, quantidade, valor_produto, desconto, "
+                                   "valor_total_produto, cod_barra_item"));
+    itens.SQL().Add(QStringLiteral("FROM item_venda"));
+    itens.SQL().Add(QStringLiteral("WHERE cod_venda = :pCodVenda"));
+    itens.SQL().Add(QStringLiteral("ORDER BY cod_item_venda"));
+    itens.ParamByName(QStringLiteral("pCodVenda"))->SetAsInteger(codVenda);
+    itens.Open();
+    Dados_MesasItens(idMesa);
+    double total = 0;
+    for (; !itens.Eof(); itens.Next()) {
+        const QString codigo =
+            CodigoItemComanda(Trim(F(&itens, "COD_BARRA_ITEM")->AsString()), PAFECF->gDigito);
+        // A product the till does not know has no line here.
+        if (!Dados_Produto(StrZero(codigo, 13))) continue;
+        CdsMesasItens->Append();
+        F(CdsMesasItens, "ID_PRODUTO")->SetAsInteger(F(CdsProdutos, "ID")->AsInteger());
+        F(CdsMesasItens, "QUANT")->SetAsFloat(ArredondaABNT(3, F(&itens, "QUANTIDADE")->AsFloat()));
+        F(CdsMesasItens, "PRECO_UNIT")
+            ->SetAsFloat(ArredondaABNT(decimais, F(&itens, "VALOR_PRODUTO")->AsFloat()));
+        const double totalLinha = ArredondaABNT(decimais, F(&itens, "VALOR_TOTAL_PRODUTO")->AsFloat());
+        F(CdsMesasItens, "PRECO_TOTAL")->SetAsFloat(totalLinha);
+        F(CdsMesasItens, "DESCRICAO")->SetAsString(F(CdsProdutos, "DESCRICAO")->AsString());
+        if (!GravaNaTransacao(CdsMesasItens)) Abort();
+        total += totalLinha;
+    }
+
+    CdsMesasAbertas->Edit();
+    F(CdsMesasAbertas, "VALOR")->SetAsFloat(ArredondaABNT(decimais, total));
+    if (!GravaNaTransacao(CdsMesasAbertas)) Abort();
+    return idMesa;
 }

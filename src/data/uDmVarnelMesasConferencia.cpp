@@ -1,8 +1,9 @@
-// The check slip of an open table on the raw text printer: what the table has consumed so far, printed for
-// the customer before the zelimo is issued.
+// The check slip of an open table: what the table has consumed so far, printed for the customer before the
+// zelimo is issued, on the raw text printer or as a management report of the fiscal printer.
 #include "CharPrinter.h"
 #include "SqlExpr.h"
 #include "uDmVarnel.h"
+#include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "Win1252.h"
 
@@ -25,20 +26,22 @@ QString Numero(double valor) {
     return FormatFloat(QStringLiteral("0.000"), valor);
 }
 
+const QString cTituloConferencia = QStringLiteral("      * * * Conferencia de Mesa * * *      ");
+
 } // namespace
 
-QByteArray TDmVarnel::TextoConferenciaMesa(int pID) {
+// The lines after the title: the same on the raw text printer and in the fiscal printer's report.
+bool TDmVarnel::LinhasConferenciaMesa(int pID, QStringList &pLinhas) {
+    pLinhas.clear();
     TSQLQuery mesa;
     mesa.SQLConnection = gConexaoRetaguarda;
     mesa.SQL().Add(QStringLiteral("select * from mesas_abertas"));
     mesa.SQL().Add(QStringLiteral("where mesas_abertas.id = :pID"));
     mesa.ParamByName(QStringLiteral("pID"))->SetAsInteger(pID);
     mesa.Open();
-    if (mesa.IsEmpty()) return {};
+    if (mesa.IsEmpty()) return false;
 
-    QByteArray texto("\x1B\x40");
-    const auto linha = [&texto](const QString &t) { texto += ToAnsi(t) + cCRLF; };
-    texto += ToAnsi(QStringLiteral("      * * * Conferencia de Mesa * * *      "));
+    const auto linha = [&pLinhas](const QString &t) { pLinhas << t; };
     const TDateTime agora = Now();
     linha(QStringLiteral("Data: ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), agora) +
           QStringLiteral(" - Hora: ") + FormatDateTime(QStringLiteral("hh:nn:ss"), agora));
@@ -75,7 +78,17 @@ QByteArray TDmVarnel::TextoConferenciaMesa(int pID) {
           FormatFloat(QStringLiteral("0.00"), mesa.FieldByName(QStringLiteral("VALOR"))->AsFloat()));
     linha(cTracos);
     linha(QStringLiteral("AGUARDE A EMISSÃO DO CUPOM FISCAL"));
-    texto += cCRLF;
+    linha(QString());
+    return true;
+}
+
+QByteArray TDmVarnel::TextoConferenciaMesa(int pID) {
+    QStringList linhas;
+    if (!LinhasConferenciaMesa(pID, linhas)) return {};
+    QByteArray texto("\x1B\x40");
+    texto += ToAnsi(cTituloConferencia);
+    for (const QString &linha : linhas)
+        texto += ToAnsi(linha) + cCRLF;
     texto += '\x0C';
     return texto;
 }
@@ -89,4 +102,17 @@ void TDmVarnel::EmitirConferenciaMesaNFCe(int pID) {
     if (!impressora.CloseDoc())
         throw Exception(impressora.Erro().isEmpty() ? QStringLiteral("Impressora não encontrada!")
                                                     : impressora.Erro());
+}
+
+void TDmVarnel::EmitirConferenciaMesa(int pID) {
+    QStringList linhas;
+    if (!LinhasConferenciaMesa(pID, linhas)) return;
+    // A report the printer would not open (with no fiscal printer, always) has shown its error: nothing
+    // more is printed and the counter stays.
+    if (!PAFECF->AbreRelatorioGerencial()) return;
+    PAFECF->IncrementaContadorCER();
+    PAFECF->ImprimeRelatorioGerencial(cTituloConferencia);
+    for (const QString &linha : linhas)
+        PAFECF->ImprimeRelatorioGerencial(linha);
+    PAFECF->FechaRelatorioGerencial();
 }

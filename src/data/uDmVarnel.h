@@ -430,6 +430,14 @@ private:
     // by the item entry.
     struct TProdutosRecalculo;
     TProdutosRecalculo *FProdutosRecalculo = nullptr;
+    // The products of the zelimo being entered, as its entries read them: each entry's product replaces
+    // what was held of it; lines whose product is not held (a zelimo recovered or copied) are read once.
+    TProdutosRecalculo &ProdutosDoZelimo(int pIDZelimo);
+    std::shared_ptr<TProdutosRecalculo> FProdutosZelimo;
+    int FIDProdutosZelimo = 0;
+    // The entry's re-post of every earlier line, worked out in memory from the held products: only a line
+    // whose stored values change (or that its rules now refuse) is posted; the caller applies them.
+    void RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNovaLinha);
 
 public:
     // ---- Cash sessions, stock and accounts (uDmVarnelCaixa.cpp, uDmVarnelEstoque.cpp, uDmVarnelContas.cpp,

@@ -17,6 +17,9 @@
 
 #include <memory>
 #include <QHash>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -513,6 +516,63 @@ void LeClassificacaoProduto(TDmVarnel &dm, TProdutoItem &p) {
     if (p.TemClassificacao) LeClassificacao(dm.CdsProdutoClassificacao, "CST_INTERNO", "CFOP_INTERNO", p);
 }
 
+// The line's typed values its before-post works from (its CST as stored).
+TLinhaZelimo LinhaDe(TDataSet *ds) {
+    TLinhaZelimo linha;
+    linha.Quantidade = F(ds, "QUANTIDADE")->AsFloat();
+    linha.Valor = F(ds, "VALOR")->AsFloat();
+    linha.Desconto = F(ds, "DESCONTO")->AsFloat();
+    linha.Acrescimo = F(ds, "ACRESCIMO")->AsFloat();
+    linha.ValorReal = F(ds, "VALOR_REAL")->AsFloat();
+    linha.CST = F(ds, "CST")->AsString();
+    return linha;
+}
+
+// What the before-post stores on a line beyond the stamp, column by column: the classification's codes, the
+// product's base reduction and MVA, the margin, the total and the taxes (PIS and COFINS only where the
+// product's code carries them; otherwise the line keeps what it held).
+std::vector<std::pair<const char *, QVariant>>
+ValoresPost(const TLinhaZelimo &linha, const TProdutoItem &classificacao, const TProdutoTributos &produto) {
+    const TCalculoItemZelimo r = CalculaItemZelimo(linha, produto);
+    std::vector<std::pair<const char *, QVariant>> v = {
+        {"CST", classificacao.CstInterno},
+        {"CFOP", classificacao.CfopInterno},
+        {"REDUCAO_BASE", produto.ReducaoBase},
+        {"MVA", produto.MVA},
+        {"MARGEM", r.Margem},
+        {"VALOR_TOTAL", r.ValorTotal},
+    };
+    const struct {
+        const TContribuicaoItem *Item;
+        const char *Cst, *Base, *Aliquota, *Valor;
+    } contribuicoes[] = {
+        {&r.PIS, "CST_PIS", "BASE_PIS", "ALIQ_PIS", "VALOR_PIS"},
+        {&r.COFINS, "CST_COFINS", "BASE_COFINS", "ALIQ_COFINS", "VALOR_COFINS"},
+    };
+    for (const auto &c : contribuicoes)
+        if (c.Item->Aplica)
+            v.insert(v.end(), {{c.Cst, c.Item->CST},
+                               {c.Base, c.Item->Base},
+                               {c.Aliquota, c.Item->Aliquota},
+                               {c.Valor, c.Item->Valor}});
+    v.insert(v.end(), {{"BASE_ICMS", r.BaseICMS},
+                       {"ALIQ_ICMS", r.AliqICMS},
+                       {"VALOR_ICMS", r.ValorICMS},
+                       {"BASE_ICMS_ST", r.BaseICMSST},
+                       {"ALIQ_ICMS_ST", r.AliqICMSST},
+                       {"VALOR_ICMS_ST", r.ValorICMSST}});
+    return v;
+}
+
+// A stored value and the one a post would give it: texts compared without the padding of fixed-width
+// columns, numbers as numbers, and two empties alike.
+bool MesmoValor(const QVariant &guardado, const QVariant &novo) {
+    if (guardado.isNull() || novo.isNull()) return guardado.isNull() == novo.isNull();
+    if (novo.typeId() == QMetaType::QString || guardado.typeId() == QMetaType::QString)
+        return guardado.toString().trimmed() == novo.toString().trimmed();
+    return guardado.toDouble() == novo.toDouble();
+}
+
 // Restores a flag's pointer on every way out.
 template <typename T> struct TRestaura {
     T &Alvo;
@@ -524,14 +584,16 @@ template <typename T> struct TRestaura {
 } // namespace
 
 bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, double pPreco) {
+    // A failed entry gives its number back: the next line takes it, and the numbers keep no gap.
+    const int numItem = sNumItem;
+    int idZelimo = 0;
     try {
         // Items hang only on a zelimo already in the database.
         if (!TemRegistro(CdsZelimos) || CdsZelimos->IsEditing() || CdsZelimos->ChangeCount() > 0)
             return false;
         if (!TemRegistro(CdsProdutos)) return false;
-        const int idZelimo = F(CdsZelimos, "ID")->AsInteger();
+        idZelimo = F(CdsZelimos, "ID")->AsInteger();
         const int idProduto = F(CdsProdutos, "ID")->AsInteger();
-        const int numItem = sNumItem;
 
         // The product as the caller has just read it into CdsProdutos (its tax data and stock), with its tax
         // classification read once, after the refusals below: the new line's before-post reads none of them
@@ -592,18 +654,25 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             Dados_Produto(idProduto);
             return false;
         }
-        if (atacado) {
-            // The wholesale price changed the product's other lines: every line as stored, re-posted.
-            Dados_ZelimoItens(idZelimo);
-            RepostaItens(idZelimo);
-            CdsZelimoItens->ApplyUpdates(0);
-        }
-        // Otherwise the new line was posted with every value it is stored with (the table's default
-        // included), so its digest stands, and the other lines are as they were saved: an entry costs the
-        // same for the first line and the sixtieth.
+        // Every earlier line re-posted (a wholesale price, this product read anew), worked out from the
+        // products held for the zelimo: only the lines whose stored values change are written, so an entry
+        // costs about the same for the first line and the sixtieth.
+        const int idNovaLinha = F(CdsZelimoItens, "ID")->AsInteger();
+        TProdutosRecalculo &doZelimo = ProdutosDoZelimo(idZelimo);
+        doZelimo.Produtos.insert(idProduto, lido);
+        RepostaItensAlterados(doZelimo, idNovaLinha);
+        if (CdsZelimoItens->ChangeCount() > 0) CdsZelimoItens->ApplyUpdates(0);
+        if (!CdsZelimoItens->Locate(QStringLiteral("ID"), idNovaLinha)) CdsZelimoItens->Last();
         transacao.Confirma();
         return true;
     } catch (...) {
+        // Undone with the entry's transaction: the number, and the lines as the database holds them.
+        sNumItem = numItem;
+        try {
+            if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+            if (idZelimo > 0) Dados_ZelimoItens(idZelimo);
+        } catch (...) {
+        }
         return false;
     }
 }
@@ -647,10 +716,11 @@ bool TDmVarnel::SomaCargaTributariaItem() {
     return GravaNaTransacao(CdsZelimos);
 }
 
-void TDmVarnel::RepostaItens(int pIDZelimo) {
-    // The products of the zelimo's lines with their classifications, in one statement (a product sold on
-    // several lines comes once for each).
-    TProdutosRecalculo produtos;
+namespace {
+
+// The products of the zelimo's lines with their classifications, in one statement (a product sold on
+// several lines comes once for each); a product already held stays as it is.
+void LeProdutosZelimo(int pIDZelimo, QHash<int, TProdutoItem> &produtos) {
     auto q =
         Consulta(Linhas({"select p.id, p.estoque, p.preco_compra, p.margem_lucro, p.reducao_base, p.mva,",
                          "p.aliquota_icms, p.cst_pis, p.aliquota_pis, p.cst_cofins, p.aliquota_cofins,",
@@ -661,25 +731,109 @@ void TDmVarnel::RepostaItens(int pIDZelimo) {
     q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
     q->Open();
     for (q->First(); !q->Eof(); q->Next()) {
-        TProdutoItem &p = produtos.Produtos[F(q.get(), "ID")->AsInteger()];
+        const int id = F(q.get(), "ID")->AsInteger();
+        if (produtos.contains(id)) continue;
+        TProdutoItem &p = produtos[id];
         p.Existe = true;
         p.Estoque = F(q.get(), "ESTOQUE")->AsFloat();
         LeTributos(q.get(), p.Tributos);
         p.TemClassificacao = !F(q.get(), "ID_CLASSIFICACAO")->IsNull();
         if (p.TemClassificacao) LeClassificacao(q.get(), "CST_INTERNO", "CFOP_INTERNO", p);
     }
-    q.reset();
+}
 
+// Re-posts the current line in memory; a line refused again is left as saved before, with the save
+// routine's report.
+void RepostaLinha(TClientDataSet *itens) {
+    itens->Edit();
+    try {
+        itens->Post();
+    } catch (const Exception &erro) {
+        if (itens->IsEditing()) itens->Cancel();
+        ShowMessage(erro.Message());
+    }
+}
+
+} // namespace
+
+void TDmVarnel::RepostaItens(int pIDZelimo) {
+    TProdutosRecalculo produtos;
+    LeProdutosZelimo(pIDZelimo, produtos.Produtos);
     const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &produtos);
-    for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
-        CdsZelimoItens->Edit();
-        try {
-            CdsZelimoItens->Post();
-        } catch (const Exception &erro) {
-            // A line refused again is left as saved before, with the save routine's report.
-            if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
-            ShowMessage(erro.Message());
+    for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next())
+        RepostaLinha(CdsZelimoItens);
+}
+
+TDmVarnel::TProdutosRecalculo &TDmVarnel::ProdutosDoZelimo(int pIDZelimo) {
+    if (!FProdutosZelimo || FIDProdutosZelimo != pIDZelimo) {
+        FProdutosZelimo = std::make_shared<TProdutosRecalculo>();
+        FIDProdutosZelimo = pIDZelimo;
+    }
+    return *FProdutosZelimo;
+}
+
+void TDmVarnel::RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNovaLinha) {
+    TClientDataSet *itens = CdsZelimoItens;
+    const auto indice = [itens](const char *nome) {
+        return itens->FieldByName(QLatin1String(nome))->Index();
+    };
+    const int iID = indice("ID"), iProduto = indice("IDPRODUTO"), iZelimo = indice("IDZELIMO");
+    const int linhas = itens->RecordCount();
+    // The dataset may still hold the lines of the zelimo before, which this entry does not touch.
+    const auto doZelimo = [&](int l) { return itens->RowValue(l, iZelimo).toInt() == FIDProdutosZelimo; };
+    // A line entered elsewhere (a zelimo recovered or copied) has its product read once, for all of them.
+    for (int l = 0; l < linhas; ++l)
+        if (doZelimo(l) && !pProdutos.Produtos.contains(itens->RowValue(l, iProduto).toInt())) {
+            LeProdutosZelimo(FIDProdutosZelimo, pProdutos.Produtos);
+            break;
         }
+
+    // The order's stamp, as the before-post copies it.
+    std::vector<std::pair<int, QVariant>> carimbo;
+    for (const char *campo : {"COO", "CCF", "GNF", "NUMSERIEECF"})
+        carimbo.emplace_back(indice(campo), F(CdsZelimos, campo)->Value());
+    const bool semEstoque = gEstoqueNegativo == QLatin1String("N");
+    const bool semValorNegativo = gPermitirValorNegativo == QLatin1String("N");
+    std::unordered_map<std::string_view, int> indices;
+    const auto valor = [&](int l, const char *nome) {
+        auto it = indices.find(nome);
+        if (it == indices.end()) it = indices.emplace(nome, indice(nome)).first;
+        return itens->RowValue(l, it->second);
+    };
+
+    std::vector<int> alteradas;
+    for (int l = 0; l < linhas; ++l) {
+        if (itens->RowValue(l, iID).toInt() == pIDNovaLinha || !doZelimo(l)) continue;
+        const auto p = pProdutos.Produtos.constFind(itens->RowValue(l, iProduto).toInt());
+        TLinhaZelimo linha;
+        linha.Quantidade = valor(l, "QUANTIDADE").toDouble();
+        linha.Valor = valor(l, "VALOR").toDouble();
+        linha.Desconto = valor(l, "DESCONTO").toDouble();
+        linha.Acrescimo = valor(l, "ACRESCIMO").toDouble();
+        linha.ValorReal = valor(l, "VALOR_REAL").toDouble();
+        linha.CST = valor(l, "CST").toString();
+        // A line its rules would refuse goes through the post, which says why.
+        const bool recusada = p == pProdutos.Produtos.constEnd() || !p->Existe || linha.Desconto < 0 ||
+                              linha.Acrescimo < 0 || !(linha.Valor > 0) || !(linha.Quantidade > 0) ||
+                              (semEstoque && p->Estoque < linha.Quantidade) ||
+                              (semValorNegativo && p->Tributos.PrecoCompra > linha.Valor) ||
+                              !p->TemClassificacao || p->SemCstOuCfop;
+        bool muda = recusada || !MesmoValor(linha.CST, p->CstInterno);
+        for (const auto &[i, v] : carimbo)
+            muda = muda || !MesmoValor(itens->RowValue(l, i), v);
+        if (!muda)
+            for (const auto &[campo, v] : ValoresPost(linha, *p, p->Tributos))
+                if (!MesmoValor(valor(l, campo), v)) {
+                    muda = true;
+                    break;
+                }
+        if (muda) alteradas.push_back(l);
+    }
+
+    const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &pProdutos);
+    for (const int l : alteradas) {
+        itens->SetRecNo(l + 1);
+        RepostaLinha(itens);
     }
 }
 
@@ -734,41 +888,10 @@ void TDmVarnel::CalculaItem(TDataSet *DataSet) {
         Recusa("A classificação tributária do produto não foi localizada !!!");
     if (classificacao.SemCstOuCfop) Recusa("Classificação sem CST ou CFOP. Verifique!!!");
     F(DataSet, "CST")->SetAsString(classificacao.CstInterno);
-    F(DataSet, "CFOP")->SetAsString(classificacao.CfopInterno);
-    F(DataSet, "REDUCAO_BASE")->SetAsFloat(produto.ReducaoBase);
-    F(DataSet, "MVA")->SetAsFloat(produto.MVA);
-
-    TLinhaZelimo linha;
-    linha.Quantidade = F(DataSet, "QUANTIDADE")->AsFloat();
-    linha.Valor = F(DataSet, "VALOR")->AsFloat();
-    linha.Desconto = F(DataSet, "DESCONTO")->AsFloat();
-    linha.Acrescimo = F(DataSet, "ACRESCIMO")->AsFloat();
-    linha.ValorReal = F(DataSet, "VALOR_REAL")->AsFloat();
-    linha.CST = F(DataSet, "CST")->AsString();
-    const TCalculoItemZelimo r = CalculaItemZelimo(linha, produto);
-
-    F(DataSet, "MARGEM")->SetAsFloat(r.Margem);
-    F(DataSet, "VALOR_TOTAL")->SetAsFloat(r.ValorTotal);
-    const struct {
-        const TContribuicaoItem *Item;
-        const char *Cst, *Base, *Aliquota, *Valor;
-    } contribuicoes[] = {
-        {&r.PIS, "CST_PIS", "BASE_PIS", "ALIQ_PIS", "VALOR_PIS"},
-        {&r.COFINS, "CST_COFINS", "BASE_COFINS", "ALIQ_COFINS", "VALOR_COFINS"},
-    };
-    for (const auto &c : contribuicoes) {
-        if (!c.Item->Aplica) continue; // the line keeps what it held
-        F(DataSet, c.Cst)->SetAsString(c.Item->CST);
-        F(DataSet, c.Base)->SetAsFloat(c.Item->Base);
-        F(DataSet, c.Aliquota)->SetAsFloat(c.Item->Aliquota);
-        F(DataSet, c.Valor)->SetAsFloat(c.Item->Valor);
-    }
-    Padroes(DataSet, {{"BASE_ICMS", r.BaseICMS},
-                      {"ALIQ_ICMS", r.AliqICMS},
-                      {"VALOR_ICMS", r.ValorICMS},
-                      {"BASE_ICMS_ST", r.BaseICMSST},
-                      {"ALIQ_ICMS_ST", r.AliqICMSST},
-                      {"VALOR_ICMS_ST", r.ValorICMSST}});
+    // The line's CST as the column holds it (its situation is read from its characters).
+    const TLinhaZelimo linha = LinhaDe(DataSet);
+    for (const auto &[campo, valor] : ValoresPost(linha, classificacao, produto))
+        F(DataSet, campo)->SetValue(valor);
 }
 
 // The order's fiscal-printer stamp and the record digest of an item or a payment.

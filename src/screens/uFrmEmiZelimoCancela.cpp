@@ -37,12 +37,11 @@ void TFrmEmiZelimo::Reimpressodezelimos1Click() {
     }
     if (id <= 0 || !dm.Dados_Zelimo(id, 0)) return;
     if (Campo(z, "CONFIRMADA")->AsString() != QLatin1String("S")) {
-        // A zelimo never closed comes back on the screen to go on selling.
-        dm.Dados_ZelimoItens(id);
+        // A zelimo never closed comes back on the screen to go on selling, its item numbering going on
+        // from its lines (a stopped terminal left it with a running number of 0).
+        CarregaZelimo(id);
         dm.Dados_ZelimoFP(id);
         AtualizaTotais();
-        ContaItens();
-        FocaCodigo();
         return;
     }
     dm.Dados_ZelimoItens(id);

@@ -188,8 +188,11 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         IniciaTransacao();
         bool confirmada = false;
         const int idZelimo = Campo(dm->CdsZelimos, "ID")->AsInteger();
+        const int numItem = dm->sNumItem;
         const auto desfaz = qScopeGuard([&] {
             if (confirmada) return;
+            // The line is undone with the transaction: its number is free again.
+            dm->sNumItem = numItem;
             try {
                 gConexaoPrincipal->Rollback(gTransacaoDBX);
             } catch (...) {

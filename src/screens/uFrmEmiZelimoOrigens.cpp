@@ -24,6 +24,7 @@
 #include "uLibrary.h"
 #include "Win1252.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
@@ -42,12 +43,14 @@ const QString cNaoImprime = QStringLiteral("Este zelimo não pode ser impresso!!
 void TFrmEmiZelimo::ReproduzItens(bool porEAN13, bool numeraItens) {
     TDmVarnel &dm = *DmVarnel;
     TClientDataSet *itens = dm.CdsZelimoItens;
+    // The lines come in their numbers' order: the last one's number is the running one (none: 0).
+    if (numeraItens) dm.sNumItem = 0;
     for (itens->First(); !itens->Eof(); itens->Next()) {
         if (porEAN13)
             dm.Dados_Produto(Campo(itens, "EAN13")->AsString());
         else
             dm.Dados_Produto(Campo(itens, "IDPRODUTO")->AsInteger());
-        if (numeraItens) dm.sNumItem = Campo(itens, "NUM_ITEM")->AsInteger();
+        if (numeraItens) dm.sNumItem = std::max(dm.sNumItem, Campo(itens, "NUM_ITEM")->AsInteger());
         PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
         AtualizaTotais();
         // A cancelled line would be cancelled on a fiscal printer; without one there is nothing to do.

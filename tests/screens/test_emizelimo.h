@@ -39,6 +39,8 @@ protected:
     int IDZelimo() const;
     // Rows of ZELIMO_ITENS of the zelimo on the screen, in line order: "<idproduto>:<quantidade>".
     QStringList ItensGravados();
+    // Removes the item of that line number through F6, authorised.
+    void RemoveItem(int numItem);
 
     std::unique_ptr<TFrmEmiZelimo> Tela;
 };

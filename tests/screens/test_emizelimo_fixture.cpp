@@ -1,5 +1,7 @@
 #include "test_emizelimo.h"
 
+#include "uFrmLiberacao.h"
+#include "uFrmListaItensNFCe.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uMirrors.h"
@@ -114,4 +116,16 @@ QStringList EmiZelimoTest::ItensGravados() {
                       .arg(q.Fields(0)->AsInteger())
                       .arg(FormatFloat(U("0.000"), q.Fields(1)->AsFloat()));
     return linhas;
+}
+
+void EmiZelimoTest::RemoveItem(int numItem) {
+    Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+        f.sOk = true;
+        return int(mrOk);
+    });
+    Dialogs.ExpectForm<TFrmListaItensNFCe>([numItem](TFrmListaItensNFCe &f) {
+        f.sNumIem = numItem;
+        return int(mrOk);
+    });
+    Tela->ActCancelarItemExecute();
 }

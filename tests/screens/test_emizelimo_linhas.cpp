@@ -4,9 +4,6 @@
 // change what it stores. ZELIMO_GRAVA_REFERENCIA=1 writes the file anew from the running code.
 #include "test_emizelimo.h"
 
-#include "uFrmLiberacao.h"
-#include "uFrmListaItensNFCe.h"
-
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -60,18 +57,6 @@ protected:
         Clock.Set(TestClock::At(2025, 3, 14, 9, 26, 53));
     }
 
-    // Removes the item of that line number through F6, authorised.
-    void Remove(int numItem) {
-        Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
-            f.sOk = true;
-            return int(mrOk);
-        });
-        Dialogs.ExpectForm<TFrmListaItensNFCe>([numItem](TFrmListaItensNFCe &f) {
-            f.sNumIem = numItem;
-            return int(mrOk);
-        });
-        Tela->ActCancelarItemExecute();
-    }
 
     // The zelimo's row and its items' rows, every column.
     QStringList Linhas(int idZelimo) {
@@ -107,8 +92,8 @@ TEST_F(EmiZelimoLinhasTest, ASixtyItemZelimoStoresTheReferenceRows) {
     }
     const int id = IDZelimo();
     ASSERT_EQ(ItensGravados().size(), 60);
-    Remove(11); // the first box of three goes: the other line falls back to the retail price
-    Remove(3);
+    RemoveItem(11); // the first box of three goes: the other line falls back to the retail price
+    RemoveItem(3);
     ASSERT_EQ(ItensGravados().size(), 58);
 
     const QStringList linhas = Linhas(id);

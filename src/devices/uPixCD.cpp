@@ -116,23 +116,60 @@ QList<TPixPerfil> PerfisPadrao() {
     };
 }
 
-// The addresses of the file beside the program over the built-in ones.
-void AplicaArquivoPerfis(QList<TPixPerfil> &perfis) {
-    QFile arquivo(FindFile(ProgramFolder() + QStringLiteral("PixPSPs.json")));
-    if (!arquivo.open(QIODevice::ReadOnly)) return;
-    const QJsonObject raiz = QJsonDocument::fromJson(arquivo.readAll()).object();
-    for (TPixPerfil &p : perfis) {
-        const QJsonObject ambientes = raiz.value(p.Nome).toObject();
-        for (int amb = 0; amb < 3; ++amb) {
-            QJsonObject e = ambientes.value(QString::number(amb)).toObject();
-            if (e.isEmpty()) e = ambientes.value(QStringLiteral("*")).toObject();
-            if (e.contains(QStringLiteral("Token"))) p.TokenUrl[amb] = e.value(QStringLiteral("Token")).toString();
-            if (e.contains(QStringLiteral("API"))) p.ApiUrl[amb] = e.value(QStringLiteral("API")).toString();
+// An address the file may give: a text naming an http or https host.
+bool EnderecoHttp(const QJsonValue &valor) {
+    if (!valor.isString()) return false;
+    const QUrl url(valor.toString(), QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (esquema == QLatin1String("http") || esquema == QLatin1String("https"));
+}
+
+[[noreturn]] void RecusaArquivoPerfis(const QString &motivo) {
+    throw EACBrPixException(QStringLiteral("Arquivo PixPSPs.json inválido: ") + motivo);
+}
+
+// One provider's entry over its profile.
+void AplicaPerfil(const QJsonValue &valor, TPixPerfil &p) {
+    if (!valor.isObject()) RecusaArquivoPerfis(QStringLiteral("%1 não é um objeto.").arg(p.Nome));
+    const QJsonObject ambientes = valor.toObject();
+    for (int amb = 0; amb < 3; ++amb) {
+        QJsonValue e = ambientes.value(QString::number(amb));
+        if (e.isUndefined() || (e.isObject() && e.toObject().isEmpty()))
+            e = ambientes.value(QStringLiteral("*"));
+        if (e.isUndefined()) continue;
+        if (!e.isObject())
+            RecusaArquivoPerfis(QStringLiteral("o ambiente %1 de %2 não é um objeto.").arg(amb).arg(p.Nome));
+        const QJsonObject enderecos = e.toObject();
+        for (const auto &[chave, destino] : {std::pair{QStringLiteral("Token"), &p.TokenUrl[amb]},
+                                             std::pair{QStringLiteral("API"), &p.ApiUrl[amb]}}) {
+            if (!enderecos.contains(chave)) continue;
+            if (!EnderecoHttp(enderecos.value(chave)))
+                RecusaArquivoPerfis(
+                    QStringLiteral("o endereço %1 do ambiente %2 de %3 não é um endereço http ou https.")
+                        .arg(chave)
+                        .arg(amb)
+                        .arg(p.Nome));
+            *destino = enderecos.value(chave).toString();
         }
     }
 }
 
 } // namespace
+
+void AplicaArquivoPerfis(QList<TPixPerfil> &perfis) {
+    QFile arquivo(FindFile(ProgramFolder() + QStringLiteral("PixPSPs.json")));
+    if (!arquivo.open(QIODevice::ReadOnly)) return;
+    QJsonParseError erro;
+    const QJsonDocument documento = QJsonDocument::fromJson(arquivo.readAll(), &erro);
+    if (erro.error != QJsonParseError::NoError || !documento.isObject())
+        RecusaArquivoPerfis(QStringLiteral("não é um objeto JSON (posição %1).").arg(erro.offset));
+    const QJsonObject raiz = documento.object();
+    QList<TPixPerfil> lidos = perfis;
+    for (TPixPerfil &p : lidos)
+        if (raiz.contains(p.Nome)) AplicaPerfil(raiz.value(p.Nome), p);
+    perfis = lidos;
+}
 
 const QList<TPixPerfil> &PerfisPSP() {
     static const QList<TPixPerfil> perfis = PerfisPadrao();

@@ -77,6 +77,10 @@ struct TPixPerfil {
 // The table of the fourteen providers, by PIXPSP index. Addresses may be replaced by "PixPSPs.json" beside the
 // program: {"<Nome>": {"<ambiente 0-2 or *>": {"Token": "...", "API": "..."}}}.
 const QList<TPixPerfil> &PerfisPSP();
+// The addresses of that file over the profiles'. The file is read whole before any address changes: one that
+// is not such an object, or gives an address that is not an http or https one, is refused
+// (EACBrPixException) and the profiles stay as they were. No file: nothing changes.
+void AplicaArquivoPerfis(QList<TPixPerfil> &perfis);
 
 // One payment-provider component: the settings of its CONFIG_PIX columns.
 class TACBrPSP {

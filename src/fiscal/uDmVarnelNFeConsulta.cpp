@@ -117,6 +117,20 @@ QString ProtocoloRecebido(const QByteArray &corpo) {
     return m.hasMatch() ? m.captured(0) : QString();
 }
 
+// Why the till cannot keep this authorisation as it came: a protocol number that is not a number, a digest
+// that is not base64, or texts outside the database's code page. Empty when it can.
+QString MotivoNaoGuardavel(const TRetConsSit &r, const QString &protocolo) {
+    static const QRegularExpression cNumero(QStringLiteral("^[0-9]{1,100}$"));
+    static const QRegularExpression cBase64(QStringLiteral("^[A-Za-z0-9+/=]{0,40}$"));
+    if (!cNumero.match(r.nProt).hasMatch())
+        return QStringLiteral("número do protocolo de autorização inválido.");
+    if (!cBase64.match(r.digVal).hasMatch()) return QStringLiteral("valor de resumo (digVal) inválido.");
+    for (const QString &texto : {r.verAplic, protocolo})
+        if (FromAnsi(ToAnsi(texto)) != texto)
+            return QStringLiteral("protocolo com caracteres que o banco de dados não guarda.");
+    return {};
+}
+
 QString SemDeclaracao(QString xml) {
     xml = xml.trimmed();
     if (xml.startsWith(QLatin1String("<?xml"))) xml = xml.mid(xml.indexOf(QLatin1String("?>")) + 2).trimmed();
@@ -160,6 +174,12 @@ bool TDmVarnel::TestaNotaJaEnviada(int pIDZelimo, const QString &pChaveNFe) {
         // Only an authorised document (in time or out of time) whose protocol is this key's is recorded: a
         // denied or cancelled one carries a protocol too.
         if (!Autorizado(r.cStat) || !Autorizado(r.ProtCStat) || r.ProtChNFe != chave) return false;
+        const QString protocolo = ProtocoloRecebido(resposta.Corpo);
+        const QString motivo = MotivoNaoGuardavel(r, protocolo);
+        if (!motivo.isEmpty())
+            throw Exception(QStringLiteral("Resposta inválida do serviço de consulta da NF-e: ") + motivo);
+        // The order and its document's file together: a refusal of either leaves both as they were.
+        TTransacao transacao;
         GravaChaveNFEZelimo(pChaveNFe, r.nProt, r.nProt, r.digVal, r.verAplic, QString(), QString(), sFormas,
                             pIDZelimo, r.cStat);
         for (const TNFe &nfe : DmAcBr->NotasFiscais)
@@ -168,10 +188,11 @@ bool TDmVarnel::TestaNotaJaEnviada(int pIDZelimo, const QString &pChaveNFe) {
                                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                                                "<nfeProc versao=\"4.00\" xmlns=\"%1\">")
                                         .arg(cNamespaceNFe) +
-                                    SemDeclaracao(nfe.XMLOriginal) + ProtocoloRecebido(resposta.Corpo) +
+                                    SemDeclaracao(nfe.XMLOriginal) + protocolo +
                                     QStringLiteral("</nfeProc>"));
                 break;
             }
+        transacao.Confirma();
         return true;
     } catch (const std::exception &e) {
         MessageDlg(TextoErro(e), mtError, mbOK);

@@ -199,6 +199,50 @@ TEST_F(PixTest, DebtorDocumentAsCpfOrCnpj) {
     EXPECT_EQ(o["valor"].toObject()["original"].toString(), QStringLiteral("0.10"));
 }
 
+// A providers file the shop edited wrong is refused whole: no call goes out, to the file's addresses or to
+// the built-in ones, and the charge says what is wrong with the file.
+TEST_F(PixTest, BrokenProvidersFileRefusesTheChargeBeforeAnyCall) {
+    PixStandIn psp;
+    psp.PointProvidersHere(Folder.Home());
+    const QString api = QStringLiteral("\"API\": \"%1\"").arg(psp.ApiUrl());
+    struct Caso {
+        QString Arquivo, Motivo;
+    };
+    for (const Caso &caso :
+         {Caso{QStringLiteral("{\"Itau\": {\"*\": {\"Token\": \"https://pix.itau.com.br/t\"}},}"),
+               QStringLiteral("não é um objeto JSON (posição 56).")},
+          Caso{QString(), QStringLiteral("não é um objeto JSON (posição 0).")},
+          Caso{QStringLiteral("[]"), QStringLiteral("não é um objeto JSON (posição 0).")},
+          Caso{QStringLiteral("{\"Itau\": \"%1\"}").arg(psp.TokenUrl()),
+               QStringLiteral("Itau não é um objeto.")},
+          Caso{QStringLiteral("{\"Itau\": {\"0\": [1]}}"),
+               QStringLiteral("o ambiente 0 de Itau não é um objeto.")},
+          Caso{QStringLiteral("{\"Itau\": {\"*\": {\"Token\": 5, %1}}}").arg(api),
+               QStringLiteral("o endereço Token do ambiente 0 de Itau não é um endereço http ou https.")},
+          Caso{QStringLiteral("{\"Itau\": {\"0\": {\"Token\": \"%1\", \"API\": \"ftp://127.0.0.1/pix\"}}}")
+                   .arg(psp.TokenUrl()),
+               QStringLiteral("o endereço API do ambiente 0 de Itau não é um endereço http ou https.")}}) {
+        SCOPED_TRACE(caso.Arquivo.toStdString());
+        QFile f(Folder.Home() + QStringLiteral("/PixPSPs.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(caso.Arquivo.toUtf8());
+        f.close();
+        Configura(Config(2));
+        for (int i = 0; TACBrPSP *p = Dm.PSP(i); ++i)
+            p->Clear();
+        try {
+            Dm.ACBrPixCD1.CriarCobrancaImediata();
+            ADD_FAILURE() << "charge created";
+        } catch (const EACBrPixException &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Arquivo PixPSPs.json inválido: ") + caso.Motivo);
+        }
+        EXPECT_EQ(psp.TokenRequests + psp.Creations, 0);
+    }
+    // Mended, the file is taken again.
+    psp.PointProvidersHere(Folder.Home());
+    EXPECT_TRUE(Dm.ACBrPixCD1.CriarCobrancaImediata());
+}
+
 TEST_F(PixTest, TokenCacheInDadosCnfKeyedAndSealed) {
     PixStandIn psp;
     psp.PointProvidersHere(Folder.Home());

@@ -152,6 +152,48 @@ TEST_F(NFeConsulta, AnswersThatAreNoAuthorisationOfThisKeyRecordNothing) {
     EXPECT_EQ(Servidor->RequestCount(), 4);
 }
 
+// An authorisation the till cannot keep as it came, or a document file the store refuses, leaves the order
+// and the file store as they were: the reason is told, and the order is not recorded without its file.
+TEST_F(NFeConsulta, AuthorisationThatCannotBeKeptWholeRecordsNothing) {
+    struct Caso {
+        const char *De, *Para, *Documento, *Mensagem;
+    };
+    const QByteArray autorizada = Resposta(QStringLiteral("100"), QStringLiteral("100"), cChave);
+    for (const Caso &c :
+         {Caso{"<nProt>135250000123456</nProt>", "<nProt>13525000012345x</nProt>", "",
+               "Resposta inválida do serviço de consulta da NF-e: número do protocolo de autorização "
+               "inválido."},
+          Caso{"<nProt>135250000123456</nProt>", "<nProt></nProt>", "",
+               "Resposta inválida do serviço de consulta da NF-e: número do protocolo de autorização "
+               "inválido."},
+          Caso{"asdfghj=</digVal>", "asdfghj=&lt;</digVal>", "",
+               "Resposta inválida do serviço de consulta da NF-e: valor de resumo (digVal) inválido."},
+          Caso{"<verAplic>SP_NFCE_PL_009_V400</verAplic><chNFe>",
+               "<verAplic>SP_\xf0\x9f\x98\x80</verAplic><chNFe>", "",
+               "Resposta inválida do serviço de consulta da NF-e: protocolo com caracteres que o banco de "
+               "dados "
+               "não guarda."},
+          Caso{"<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>",
+               "<xMotivo>Autorizado \xe2\x9c\x93</xMotivo></infProt>", "",
+               "Resposta inválida do serviço de consulta da NF-e: protocolo com caracteres que o banco de "
+               "dados "
+               "não guarda."},
+          Caso{"", "", "<NFe><infNFe>\xf0\x9f\x98\x80</infNFe></NFe>", "Cannot transliterate"}}) {
+        SCOPED_TRACE(c.Para);
+        QByteArray corpo = autorizada;
+        if (*c.De) corpo.replace(c.De, c.Para);
+        TNFe enviada;
+        enviada.ChaveAcesso = cChave;
+        enviada.XMLOriginal = *c.Documento ? QString::fromUtf8(c.Documento) : QStringLiteral("<NFe/>");
+        Acbr.NotasFiscais = {enviada};
+        Responde(Soap(corpo));
+        Dialogs.ExpectBox(QString::fromUtf8(c.Mensagem)).Containing().WithIcon(mtError);
+        EXPECT_FALSE(Dm->TestaNotaJaEnviada(Id, cChave));
+        EXPECT_EQ(Registro(), QStringLiteral("-|-|-|-"));
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from nfe_xml")).toInt(), 0);
+    }
+}
+
 TEST_F(NFeConsulta, FaultSilenceAndMissingCertificateShowTheirError) {
     Responde(
         Soap("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"

@@ -1,13 +1,17 @@
 // Random-input runs of the readers of what peers answer and hand over: the card manager's reply and the card
-// slip made of it, the postal-code service's SOAP answer, the PIX provider's charge answer, the order import
-// file's lines, and the sealed values of the settings and the database. Each run checks the reader's promises on every input: no crash, amounts finite,
-// a kept copy only of an approval, slip lines that cannot move the printer, a refusal told in its own words.
+// slip made of it, the postal-code service's SOAP answer, the PIX provider's charge answer, the PIX providers
+// file, the tax authority's answer to the consultation of a sent invoice, the order import file's lines, and
+// the sealed values of the settings and the database. Each run checks the reader's promises on every input:
+// no crash, amounts finite, a kept copy only of an approval, slip lines that cannot move the printer, a
+// refusal told in its own words, nothing half recorded.
+#include "DmVarnelTest.h"
 #include "GeradorFuzz.h"
 #include "HttpServer.h"
 #include "Paths.h"
 #include "ProtectedStorage.h"
 #include "Soap.h"
 #include "SysUtils.h"
+#include "uDmAcBr.h"
 #include "uEntradaItem.h"
 #include "uFuncoesPAFECF.h"
 #include "uFuncoesPAFECFSlips.h"
@@ -19,6 +23,7 @@
 #include <cmath>
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 namespace {
 
@@ -161,6 +166,278 @@ TEST(FuzzParesPix, ChargeAnswersReadToAKnownStatus) {
         EXPECT_LE(int(cob.Status), int(stcREMOVIDA_PELO_PSP)) << json.toStdString();
         ASSERT_FALSE(::testing::Test::HasFailure()) << "stopped at input " << i;
     }
+}
+
+namespace {
+
+// An address the providers file may give: an http or https address with its host.
+bool EnderecoHttp(const QString &endereco) {
+    const QUrl url(endereco);
+    return !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+} // namespace
+
+// The providers file beside the program, whatever it holds: its addresses taken only when each is an http or
+// https one, or the file refused whole in its own words with every profile as it was.
+TEST_F(FuzzPares, ProvidersFileIsTakenWholeOrRefusedWhole) {
+    Gerador g;
+    const QByteArray semente =
+        R"({"Itau": {"*": {"Token": "https://127.0.0.1:8443/oauth/token", "API": "https://127.0.0.1:8443/api/v2"}},)"
+        R"( "BancoDoBrasil": {"1": {"Token": "http://localhost/t"}, "0": {"API": "https://pix.exemplo.com.br/v2"}},)"
+        R"( "Sicredi": {"2": {}, "*": {"API": "https://sicredi.exemplo.com.br/api"}}, "Outro": 5})";
+    const std::vector<QByteArray> pecas = {"{",
+                                           "}",
+                                           "[",
+                                           "]",
+                                           ",",
+                                           ":",
+                                           "\"",
+                                           "\"Token\"",
+                                           "\"API\"",
+                                           "\"*\"",
+                                           "\"0\"",
+                                           "\"2\"",
+                                           "\"99999999999\"",
+                                           "\"Inter\"",
+                                           "\"Itau\"",
+                                           "null",
+                                           "true",
+                                           "5",
+                                           "1e999",
+                                           "-99999999999999999999",
+                                           "\"https://\"",
+                                           "\"http://h\xc3\xa9.com.br/v2\"",
+                                           "\"ftp://x/y\"",
+                                           "\"javascript:x\"",
+                                           "\"\\u0000\"",
+                                           "\"\\ud800\"",
+                                           "\xff",
+                                           "\xc3",
+                                           "\xed\xa0\x80",
+                                           "S\xc3\xa3o Jo\xc3\xa3o",
+                                           QByteArray(3000, '['),
+                                           QByteArray(3000, '{')};
+    const QList<TPixPerfil> padrao = PerfisPSP();
+    const QString arquivo = Folder.Home() + QStringLiteral("/PixPSPs.json");
+    int aceitos = 0, recusados = 0;
+    for (int i = 0; i < Iteracoes(); ++i) {
+        const QByteArray conteudo = g.Ate(8) ? g.Muta(semente, pecas) : g.Texto(pecas, g.Ate(20));
+        Grava(arquivo, conteudo);
+        const std::string entrada = conteudo.left(600).toHex().toStdString();
+        QList<TPixPerfil> perfis = padrao;
+        try {
+            AplicaArquivoPerfis(perfis);
+            ++aceitos;
+            for (qsizetype k = 0; k < perfis.size(); ++k)
+                for (int amb = 0; amb < 3; ++amb)
+                    for (const auto &[lido, proprio] :
+                         {std::pair{perfis[k].TokenUrl[amb], padrao[k].TokenUrl[amb]},
+                          std::pair{perfis[k].ApiUrl[amb], padrao[k].ApiUrl[amb]}}) {
+                        EXPECT_TRUE(lido == proprio || EnderecoHttp(lido))
+                            << lido.toStdString() << " " << entrada;
+                    }
+        } catch (const EACBrPixException &e) {
+            ++recusados;
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Arquivo PixPSPs.json inválido: ")))
+                << e.Message().toStdString();
+            for (qsizetype k = 0; k < perfis.size(); ++k)
+                for (int amb = 0; amb < 3; ++amb) {
+                    EXPECT_EQ(perfis[k].TokenUrl[amb], padrao[k].TokenUrl[amb]) << entrada;
+                    EXPECT_EQ(perfis[k].ApiUrl[amb], padrao[k].ApiUrl[amb]) << entrada;
+                }
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "another error: " << e.what() << " for " << entrada;
+        }
+        ASSERT_FALSE(HasFailure()) << "stopped at input " << i;
+    }
+    EXPECT_GT(aceitos, 0);
+    EXPECT_GT(recusados, 0);
+}
+
+namespace {
+
+// The boxes of a run, answered OK and kept for the checks.
+class CaixasAnotadas : public TDialogProvider {
+public:
+    CaixasAnotadas() : FAnterior(SetDialogProvider(this)) {}
+    ~CaixasAnotadas() override { SetDialogProvider(FAnterior); }
+    CaixasAnotadas(const CaixasAnotadas &) = delete;
+    CaixasAnotadas &operator=(const CaixasAnotadas &) = delete;
+    int Show(TDialogRequest &pedido) override {
+        Textos << pedido.Text;
+        return mrOk;
+    }
+    QStringList Textos;
+
+private:
+    TDialogProvider *FAnterior;
+};
+
+class FuzzParesNFe : public DmVarnelTest {
+protected:
+    void TearDown() override {
+        DmAcBr = nullptr;
+        DmVarnelTest::TearDown();
+    }
+};
+
+} // namespace
+
+// A key's consultation answer from a valid seed: the order recorded, with the document's file, only for an
+// authorisation of that key; otherwise the order and the file store as they were and the refusal, if told,
+// in the consultation's words. Never another error box and never a half record.
+TEST_F(FuzzParesNFe, ConsultationAnswersRecordTheOrderWholeOrNothing) {
+    Gerador g;
+    const QString chave = QStringLiteral("35250312345678000195650010000000011000000019");
+    const QByteArray semente =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">"
+        "<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+        "<tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic><cStat>100</cStat>"
+        "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>35</cUF><chNFe>" +
+        chave.toLatin1() +
+        "</chNFe>"
+        "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_PL_009_V400</verAplic>"
+        "<chNFe>" +
+        chave.toLatin1() +
+        "</chNFe><dhRecbto>2025-03-10T14:06:00-03:00</dhRecbto>"
+        "<nProt>135250000123456</nProt><digVal>q1w2e3r4t5y6u7i8o9p0asdfghj=</digVal>"
+        "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
+        "</retConsSitNFe></nfeResultMsg></soap:Body></soap:Envelope>";
+    const std::vector<QByteArray> pecas = {
+        "<cStat>150</cStat>",
+        "<cStat>110</cStat>",
+        "<nProt>",
+        "</nProt>",
+        "<infProt>",
+        "</infProt>",
+        "</retConsSitNFe>",
+        "<soap:Fault><soap:Reason><soap:Text>Rejei\xc3\xa7\xc3\xa3o</soap:Text></soap:Reason>",
+        "&amp;",
+        "&#0;",
+        "&#x1F600;",
+        "<![CDATA[",
+        "]]>",
+        "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>",
+        "&a;",
+        "\xe7\xe3o",
+        "\xff",
+        "\xc3",
+        "\xed\xa0\x80",
+        "\xf0\x9f\x98\x80",
+        QByteArray(2000, '9'),
+        "99999999999999999999",
+        "-1",
+        "1e999",
+        "",
+        " ",
+        "<x/>",
+        "<a><b>",
+        "\x00"};
+    // Inner texts the answer's fields may come with: wrong kinds, huge numbers, accents, bytes that are no
+    // text.
+    const std::vector<QByteArray> valores = {"",
+                                             " ",
+                                             "0",
+                                             "-1",
+                                             "1e999",
+                                             "99999999999999999999",
+                                             QByteArray(150, '7'),
+                                             QByteArray(60, 'A') + "=",
+                                             "S\xc3\xa3o Jos\xc3\xa9",
+                                             "\xff\xfe",
+                                             "\xf0\x9f\x98\x80",
+                                             "<b>135250000123456</b>",
+                                             "&lt;",
+                                             "\t\n"};
+    const std::vector<QByteArray> campos = {"nProt", "digVal", "verAplic", "cStat", "chNFe", "xMotivo"};
+    QByteArray aninhado;
+    for (int i = 0; i < 3000; ++i)
+        aninhado += "<a>";
+
+    TDmAcBr acbr;
+    DmAcBr = &acbr;
+    HttpServer servidor;
+    QByteArray resposta;
+    int status = 200;
+    servidor.On("POST", QStringLiteral("/consulta"), [&](const HttpRequest &) {
+        return HttpResponse::Text(resposta, status, "application/soap+xml; charset=utf-8");
+    });
+    acbr.ACBrNFe1.URLConsulta = servidor.Url(QStringLiteral("/consulta"));
+    acbr.ACBrNFe1.TimeOut = 5000;
+    TNFe enviada;
+    enviada.ChaveAcesso = chave;
+    enviada.XMLOriginal =
+        QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe%1\"/></NFe>")
+            .arg(chave);
+    acbr.NotasFiscais = {enviada};
+    Dm->sAmbiente = 1;
+    Dm->sFormas = 1;
+    Dm->sCertificado.clear();
+    Dm->sHost.clear();
+    Exec(QStringLiteral(
+        "insert into zelimo (id, idcliente, id_vendedor, id_classificacao, idempresa, confirmada, "
+        "cancelado) values (100, 1, 1, 1, 1, 'S', 'N')"));
+    const QString registro = QStringLiteral(
+        "select coalesce(chave_nfe, '-') || '|' || coalesce(trim(status_nfe), '-') || '|' || "
+        "coalesce(protocolo_nfe, '-') || '|' || coalesce(digestvalue, '-') from zelimo where id = 100");
+    CaixasAnotadas caixas;
+    int gravados = 0;
+    for (int i = 0; i < std::max(1, Iteracoes() / 5); ++i) {
+        resposta = semente;
+        if (g.Ate(3) == 0) { // one field's text replaced
+            const QByteArray campo = g.Um(campos);
+            const int inicio =
+                int(resposta.indexOf("<" + campo + ">", g.Ate(2) ? 0 : int(resposta.indexOf("<infProt>"))));
+            const int fim = int(resposta.indexOf("</" + campo + ">", inicio));
+            if (inicio >= 0 && fim > inicio)
+                resposta.replace(inicio + int(campo.size()) + 2, fim - inicio - int(campo.size()) - 2,
+                                 g.Um(valores));
+        }
+        switch (g.Ate(6)) {
+        case 0:
+            break;
+        case 1:
+            resposta.insert(g.Ate(int(resposta.size())), aninhado);
+            break;
+        default:
+            resposta = g.Muta(resposta, pecas);
+            break;
+        }
+        status = g.Ate(6) ? 200 : 500;
+        caixas.Textos.clear();
+        Exec(QStringLiteral("update zelimo set chave_nfe = null, status_nfe = null, protocolo_nfe = null, "
+                            "recibo_nfe = null, digestvalue = null, ver_aplicacao = null where id = 100"));
+        Exec(QStringLiteral("delete from nfe_xml"));
+        const bool gravou = Dm->TestaNotaJaEnviada(100, chave);
+        const std::string entrada = resposta.left(1500).toHex().toStdString();
+        const QString gravado = Scalar(registro).toString();
+        const int arquivos = Scalar(QStringLiteral("select count(*) from nfe_xml")).toInt();
+        if (gravou) {
+            ++gravados;
+            EXPECT_TRUE(caixas.Textos.isEmpty()) << caixas.Textos.join(u'|').toStdString();
+            const QStringList partes = gravado.split(QLatin1Char('|'));
+            ASSERT_EQ(partes.size(), 4) << gravado.toStdString() << " " << entrada;
+            EXPECT_EQ(partes[0], chave) << entrada;
+            EXPECT_TRUE(partes[1] == QLatin1String("100") || partes[1] == QLatin1String("150")) << entrada;
+            EXPECT_FALSE(partes[2].trimmed().isEmpty() || partes[2] == QLatin1String("-")) << entrada;
+            EXPECT_EQ(arquivos, 1) << entrada;
+        } else {
+            EXPECT_EQ(gravado, QStringLiteral("-|-|-|-")) << entrada;
+            EXPECT_EQ(arquivos, 0) << entrada;
+            for (const QString &texto : caixas.Textos) {
+                EXPECT_TRUE(
+                    texto.startsWith(QStringLiteral("Falha na consulta da NF-e: ")) ||
+                    texto.startsWith(QStringLiteral("Resposta inválida do serviço de consulta da NF-e: ")))
+                    << texto.toStdString() << " " << entrada;
+            }
+        }
+        ASSERT_FALSE(HasFailure()) << "stopped at input " << i;
+    }
+    EXPECT_GT(gravados, 0);
 }
 
 // A stored value, whatever it holds: a value without a marker comes back as it is, a sealed one opens only as

@@ -1,0 +1,439 @@
+// A whole day of one till through its own screens: the session opened with an amount, a supply, sales of
+// several items (stock-controlled and not) closed with cash and change, a discount on the closing screen, a
+// card typed from the stand-alone machine, PIX and on account, an item removed, the last zelimo cancelled, a
+// withdrawal and the session closed. Every table the day changed is then written out row by row and compared
+// with the reference file kept beside the tests, so a change in how the bookings are carried out can never
+// change what one till stores. ZELIMO_GRAVA_REFERENCIA=1 writes the file anew from the running code.
+#include "test_principal_fixture.h"
+
+#include "CupsServer.h"
+#include "PgServer.h"
+#include "uFrmAbreCaixa.h"
+#include "uFrmDadosPOS.h"
+#include "uFrmEmiZelimo.h"
+#include "uFrmFecharCupom.h"
+#include "uFrmLiberacao.h"
+#include "uFrmListaItensNFCe.h"
+#include "uFrmQrCode.h"
+#include "uFrmSupSangria.h"
+#include "uFrmValorFormaPag.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLineEdit>
+#include <QMap>
+#include <QTimer>
+
+namespace {
+
+const QString cReferencia = QStringLiteral(ZELIMO_SOURCE_DIR "/tests/screens/referencias/dia_vendas.txt");
+
+QString U(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+struct TProdutoDia {
+    int Id;
+    const char *EAN13;
+    double Preco;
+    const char *Fracionado;
+    const char *Controla; // stock control
+};
+
+const TProdutoDia kProdutos[] = {
+    {1, "7896054409988", 5.00, "N", "S"},
+    {2, "0000000000077", 2.50, "S", "S"},
+    {3, "0789605440998", 19.90, "N", "N"},
+};
+
+struct TPagamento {
+    QAction *TFrmFecharCupom::*Acao;
+    const char *Valor;
+};
+
+// A value as the table holds it; a moment the database stamped with its own clock (today's real date, not
+// the till's clock) is marked, since it differs at every run.
+QString Texto(const TField *f, bool &doRelogio) {
+    if (f->IsNull()) return QStringLiteral("<null>");
+    switch (f->DataType()) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
+        const QDateTime momento = DateTimeToQDateTime(f->AsDateTime());
+        if (f->DataType() != ftTime && momento.date() == QDate::currentDate()) {
+            doRelogio = true;
+            return QStringLiteral("<agora>");
+        }
+        return momento.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    }
+    case ftFloat:
+        return QString::number(f->AsFloat(), 'g', 15);
+    default:
+        return f->AsString();
+    }
+}
+
+} // namespace
+
+class DiaVendasTest : public PrincipalZelimoTest {
+protected:
+    void SetUp() override {
+        PrincipalZelimoTest::SetUp();
+        AbreBanco();
+        if (HasFatalFailure()) return;
+        Dm->Adciona_UsuarioPadrao();
+        ASSERT_TRUE(Pg.Create());
+        ASSERT_TRUE(
+            Pg.Exec(U("insert into cliente (cod_cliente, nome, limite_credito) values (2, 'JOAO', 1000)")));
+        Pg.ConfigureConnection(Servidor);
+        ASSERT_NO_THROW(Servidor.Open());
+        gConexaoServidor = &Servidor;
+
+        Exec(U("update or insert into empresa (id, razao_social, cnpj_cpf, crt, cod_assin) values (1, "
+               "'LOJA TESTE', '11222333000181', 0, 0)"));
+        Exec(U("update or insert into contato (id, nome, ativo, cnpj_cpf, uf_end) values (1, 'CONSUMIDOR "
+               "FINAL', 'T', '12345678901234567890', 'SP')"));
+        Exec(U("update or insert into contato (id, nome, ativo, uf_end) values (2, 'JOAO', 'T', 'SP')"));
+        Exec(U("update or insert into zelimo_classificacao (id, descricao, tipo, tipo_movimento, cst, cfop, "
+               "baixar_estoque) values (1, 'VENDA', 1, 0, '000', '5102', 'S')"));
+        Exec(U(
+            "update or insert into produtos_classificacao (id, descricao, cst_interno, cfop_interno) values "
+            "(1, 'TRIBUTADO', '000', '5102')"));
+        Exec(U(
+            "update or insert into ncm (codigo, excecao, tabela, descricao, aliq_nacional, aliq_importacao, "
+            "aliq_estadual, aliq_municipal) values ('22021000', 0, 0, 'AGUAS', 10, 12, 5, 2)"));
+        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
+               "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', "
+               "'A VISTA', 1)"));
+        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
+               "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (2, 'A PRAZO', 1, 0, 'S', 'S', 'T', "
+               "'A PRAZO', 2)"));
+        Exec(U(
+            "insert into bandeiras_tef (codigo, descricao, debito_credito) values (1, 'VISA CREDITO', 'C')"));
+        Exec(
+            U("insert into bandeiras_tef (codigo, descricao, debito_credito) values (2, 'ELO DEBITO', 'D')"));
+        for (const TProdutoDia &p : kProdutos) {
+            Exec(QStringLiteral(
+                     "insert into produtos (id, descricao, ean13, ativo, edita_desc_zel, bens_consumo, "
+                     "prod_componente, produto_pai, preco_venda, preco_compra, estoque, "
+                     "aliquota_icms, clasificacao_fiscal, margem_lucro, codigo_ncm, excecao_ncm, "
+                     "tributacao, fracionado, le_balanca, controlar_estoque) values (%1, 'PRODUTO "
+                     "%1', '%2', 'T', 'F', 'N', 'N', 'N', %3, 1.25, 100, 18, 1, 30, '22021000', 0, 2, "
+                     "'%4', 'N', '%5')")
+                     .arg(p.Id)
+                     .arg(QLatin1String(p.EAN13))
+                     .arg(p.Preco)
+                     .arg(QLatin1String(p.Fracionado), QLatin1String(p.Controla)));
+            Exec(QStringLiteral(
+                     "insert into estoque (id, idempresa, idproduto, quantidade) values (%1, 1, %1, "
+                     "100)")
+                     .arg(p.Id));
+        }
+        ASSERT_NO_FATAL_FAILURE(ConfigVenda());
+        AjustesVenda();
+
+        CriaJanela();
+        IDAdmin = Scalar(U("select id from usuarios where usuario = 'ADMIN'")).toInt();
+        TFuncoesPAF *paf = Dm->PAFECF.get();
+        paf->gOperador = Scalar(U("select nome_usuario from usuarios where usuario = 'ADMIN'")).toString();
+        paf->gIDOperador = IDAdmin;
+        paf->gFormatoDec = U("0.00");
+        paf->gMascaraDec = U("###,###,###,##0.00");
+        paf->gNumDigito = 0;
+        paf->gDigito.clear();
+        paf->gModeloBal = 0;
+        paf->gCartoes = 1;
+        paf->gUsarPOS = 1;
+        paf->gImprimirNFCe = true;
+        paf->Retirada = 1e9;
+        Dm->vPIXONLINE = U("N");
+        Dm->sChavePix = U("loja@exemplo.com.br");
+        Dm->sEstabelecePix = U("LOJA TESTE");
+        Dm->sCidadePix = U("SAO PAULO");
+        Dm->sTipoImpressao = 0;
+        Dm->sZelSeqSegundaVia = U("F");
+        CupsServer *cups = CupsServer::Shared();
+        ASSERT_NE(cups, nullptr);
+        ASSERT_NE(cups->AddRawQueue(U("DiaDocumentos")), nullptr) << cups->Error().toStdString();
+        ASSERT_NE(cups->AddRawQueue(U("DiaSlips")), nullptr) << cups->Error().toStdString();
+        Dm->sImpressoraPadrao = U("RAW:DiaDocumentos");
+        paf->gImpressora = U("DiaSlips");
+        TFrmPrincipalZelimo::Ganchos().RelatorioFechamento = [](int) {};
+        Inicio = Tabelas();
+    }
+    void TearDown() override {
+        TFrmPrincipalZelimo::Ganchos().RelatorioFechamento = nullptr;
+        Tela.reset();
+        gConexaoServidor = nullptr;
+        PrincipalZelimoTest::TearDown();
+    }
+
+    // ---- The roads ----------------------------------------------------------------------------------------
+
+    void Autoriza() {
+        Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+            f.EdtUsuario->setText(U("admin"));
+            f.sOk = true;
+            f.sIDUsuario = 1;
+            return int(mrOk);
+        });
+    }
+    void Valor(double valor) {
+        Dialogs.ExpectForm<TFrmSupSangria>([valor](TFrmSupSangria &f) {
+            f.vOk = true;
+            f.sValor = valor;
+            return int(mrOk);
+        });
+    }
+    void AbreSessao() {
+        Dialogs.ExpectForm<TFrmAbreCaixa>([](TFrmAbreCaixa &f) {
+            f.CbxFuncionario->setCurrentIndex(0);
+            f.EdtValorAbertura->setText(U("100,00"));
+            f.BtnConfirmarClick();
+            return int(mrNone);
+        });
+        Janela->ActAbreCaixa->trigger();
+        Dialogs.VerifyAllShown();
+    }
+    void Movimento(QAction *acao, double valor) {
+        Autoriza();
+        Valor(valor);
+        acao->trigger();
+        Dialogs.VerifyAllShown();
+    }
+    void AbreTela() {
+        Tela = std::make_unique<TFrmEmiZelimo>();
+        Tela->TimerItens->stop(); // the case ticks the queue itself
+        Tela->FormShow();
+        Tela->TimerItens->stop();
+    }
+    // A code typed into the item field and its entry made.
+    void Item(const QString &codigo) {
+        Clock.Advance(20 * 1000);
+        Tela->EdtProduto->setText(codigo);
+        Tela->EdtProdutoExit();
+        Tela->TimerItens->stop();
+        Tela->TimerItensTimer();
+    }
+    int IDZelimo() const {
+        TClientDataSet *z = Dm->CdsZelimos;
+        return z->Active() && !z->IsEmpty() ? z->FieldByName(U("ID"))->AsInteger() : 0;
+    }
+    // Alt+F with the closing screen scripted: a discount first when given, then the payments in order; the
+    // dialogs the road shows after the screen are expected by `depois`.
+    void Fecha(const QList<TPagamento> &pagamentos, const char *desconto = nullptr,
+               const std::function<void()> &depois = {}) {
+        Clock.Advance(60 * 1000);
+        Dialogs.ExpectForm<TFrmFecharCupom>([this, pagamentos, desconto](TFrmFecharCupom &f) {
+            f.Timer1->stop();
+            f.FormShow();
+            if (desconto) {
+                Autoriza();
+                Dialogs.ExpectForm<TFrmValorFormaPag>([desconto](TFrmValorFormaPag &v) {
+                    v.EdtDesconto->setText(U(desconto));
+                    v.BtnConfirmarClick();
+                    return int(mrNone);
+                });
+                f.ActDesconto->trigger();
+            }
+            for (const TPagamento &p : pagamentos) {
+                f.DbRecebido->setText(U(p.Valor));
+                (f.*p.Acao)->trigger();
+            }
+            return f.sOK ? int(mrOk) : int(mrCancel);
+        });
+        if (depois) depois();
+        const int id = IDZelimo();
+        Tela->ActFechamentoNFCe->trigger();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(),
+                  U("S"));
+        EXPECT_EQ(IDZelimo(), 0);
+    }
+
+    // ---- The stored rows ----------------------------------------------------------------------------------
+
+    // Every user table written out, by name: one line a row in key order, each value named by its column.
+    QMap<QString, QStringList> Tabelas() {
+        QMap<QString, QStringList> tabelas;
+        TSQLQuery nomes;
+        nomes.SQLConnection = &Conexao;
+        nomes.SQL().Add(
+            U("select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) "
+              "= 0 and rdb$view_blr is null order by 1"));
+        nomes.Open();
+        for (nomes.First(); !nomes.Eof(); nomes.Next())
+            tabelas.insert(nomes.Fields(0)->AsString(), Linhas(nomes.Fields(0)->AsString()));
+        return tabelas;
+    }
+    QStringList Linhas(const QString &tabela) {
+        TSQLQuery chave;
+        chave.SQLConnection = &Conexao;
+        chave.SQL().Add(
+            U("select trim(s.rdb$field_name) from rdb$relation_constraints c join rdb$index_segments "
+              "s on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = :pTabela and "
+              "c.rdb$constraint_type = 'PRIMARY KEY' order by s.rdb$field_position"));
+        chave.ParamByName(U("pTabela"))->SetAsString(tabela);
+        chave.Open();
+        QStringList ordem;
+        for (chave.First(); !chave.Eof(); chave.Next())
+            ordem << chave.Fields(0)->AsString();
+        const bool semChave = ordem.isEmpty();
+        if (semChave) ordem << U("1");
+        TSQLQuery q;
+        q.SQLConnection = &Conexao;
+        q.SetParamCheck(false);
+        q.SQL().Add(QStringLiteral("select * from %1 order by %2").arg(tabela, ordem.join(U(", "))));
+        q.Open();
+        QStringList linhas;
+        for (q.First(); !q.Eof(); q.Next()) {
+            bool doRelogio = false;
+            QStringList valores;
+            int digesto = -1;
+            for (int k = 0; k < q.FieldCount(); ++k) {
+                const TField *f = q.Fields(k);
+                // The payment's own push flag came later (the full push goes by flags): unsent, as every row
+                // of the day, it is left out, so the day reads as it did before the column.
+                if (tabela == QLatin1String("ZELIMO_FORMAPAG") &&
+                    f->FieldName() == QLatin1String("SINCRONIZADO") && f->AsString() == QLatin1String("N"))
+                    continue;
+                if (f->FieldName() == QLatin1String("MD5REGISTRO")) digesto = valores.size();
+                valores << f->FieldName() + QLatin1Char('=') + Texto(f, doRelogio);
+            }
+            // A digest over a moment of the database's clock changes with it.
+            if (doRelogio && digesto >= 0) valores[digesto] = U("MD5REGISTRO=<digesto>");
+            linhas << valores.join(QLatin1Char('|'));
+        }
+        // Rows without a key (a log stamped by the database's clock) in an order of their own.
+        if (semChave) linhas.sort();
+        return linhas;
+    }
+    // The tables the day changed, each whole.
+    QString Dia() {
+        QString texto;
+        const QMap<QString, QStringList> fim = Tabelas();
+        for (auto it = fim.cbegin(); it != fim.cend(); ++it) {
+            if (Inicio.value(it.key()) == it.value()) continue;
+            texto += QStringLiteral("== %1 (%2)\n").arg(it.key()).arg(it.value().size());
+            for (const QString &linha : it.value())
+                texto += linha + QLatin1Char('\n');
+        }
+        return texto;
+    }
+
+    PgServer Pg;
+    TSQLConnection Servidor;
+    int IDAdmin = 0;
+    QMap<QString, QStringList> Inicio;
+    std::unique_ptr<TFrmEmiZelimo> Tela;
+};
+
+TEST_F(DiaVendasTest, ADayOfSalesStoresWhatItAlwaysStored) {
+    const QString ean1 = U("7896054409988"), ean2 = U("0000000000077"), ean3 = U("0789605440998");
+    Clock.Set(TestClock::At(2025, 1, 15, 8, 0, 0));
+    AbreSessao();
+    Clock.Advance(5 * 60 * 1000);
+    Movimento(Janela->ActSuprimento, 50);
+    AbreTela();
+
+    // Cash with change: stock-controlled items, a fraction, an item without stock control.
+    Item(U("3x") + ean1);
+    Item(U("1,5x") + ean2);
+    Item(ean3);
+    Fecha({{&TFrmFecharCupom::ActDinheiro, "50,00"}});
+
+    // An item removed, a discount on the closing screen, cash.
+    Item(U("2x") + ean1);
+    Item(ean3);
+    Item(ean2);
+    Autoriza();
+    Dialogs.ExpectForm<TFrmListaItensNFCe>([](TFrmListaItensNFCe &f) {
+        f.sNumIem = 2;
+        return int(mrOk);
+    });
+    Tela->ActCancelarItemExecute();
+    Dialogs.VerifyAllShown();
+    Fecha({{&TFrmFecharCupom::ActDinheiro, "12,15"}}, "0,35");
+
+    // A card typed from the stand-alone machine.
+    Item(U("4x") + ean1);
+    Fecha({{&TFrmFecharCupom::ActCredito, "20,00"}}, nullptr, [this] {
+        Dialogs.ExpectForm<TFrmDadosPOS>([](TFrmDadosPOS &pos) {
+            pos.ActCreditoExecute();
+            pos.EdtNSU->setText(U("778899"));
+            pos.BtnOKClick();
+            return int(mrNone);
+        });
+    });
+
+    // PIX, the static QR code confirmed by the operator, and the rest in cash.
+    Item(ean3);
+    Item(U("2x") + ean2);
+    Fecha({{&TFrmFecharCupom::ActPix, "20,00"}, {&TFrmFecharCupom::ActDinheiro, "5,00"}}, nullptr, [this] {
+        Dialogs.ExpectForm<TFrmQrCode>([](TFrmQrCode &qr) {
+            qr.BtnConfirmarClick();
+            return int(mrNone);
+        });
+    });
+
+    // On account of an identified customer.
+    Item(U("2x") + ean1);
+    Item(ean2);
+    const int conta = IDZelimo();
+    Exec(QStringLiteral("update zelimo set idcliente = 2, cliente = 'JOAO' where id = %1").arg(conta));
+    Dm->Dados_Zelimo(conta, 0);
+    Fecha({{&TFrmFecharCupom::ActOutros, "12,50"}}, nullptr,
+          [this] { Dialogs.ExpectBox(U("Deseja emitir documento vinculado para o documento?"), mrNo); });
+
+    // On a payment form of two monthly instalments: its receivables.
+    Item(U("4x") + ean1);
+    const int prazo = IDZelimo();
+    Exec(QStringLiteral("update zelimo set idcliente = 2, cliente = 'JOAO', id_formapag = 2 where id = %1")
+             .arg(prazo));
+    Dm->Dados_Zelimo(prazo, 0);
+    Fecha({{&TFrmFecharCupom::ActDinheiro, "20,00"}});
+
+    // A sale the fiscal printer numbered, then cancelled as the last zelimo: its stock goes back.
+    Item(U("5x") + ean1);
+    Item(ean2);
+    const int ultimo = IDZelimo();
+    Fecha({{&TFrmFecharCupom::ActDinheiro, "27,50"}});
+    Exec(QStringLiteral("update zelimo set coo = 1 where id = %1").arg(ultimo));
+    Clock.Advance(60 * 1000);
+    Tela->CancelaUltimoZelimo(true, IDAdmin);
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Scalar(QStringLiteral("select cancelado from zelimo where id = %1").arg(ultimo)).toString(),
+              U("S"));
+    Tela.reset();
+
+    Clock.Advance(10 * 60 * 1000);
+    Movimento(Janela->ActSangria, 30);
+    Clock.Advance(60 * 60 * 1000);
+    Autoriza();
+    Valor(20);
+    Dialogs.ExpectBox(U("Confirma o fechamento do caixa aberto para ") + Dm->PAFECF->gOperador, mrYes);
+    Janela->ActFechaCaixa->trigger();
+    Dialogs.VerifyAllShown();
+
+    const QString dia = Dia();
+    if (qEnvironmentVariableIntValue("ZELIMO_GRAVA_REFERENCIA") == 1) {
+        QFile f(cReferencia);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(dia.toUtf8());
+    }
+    QFile f(cReferencia);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << cReferencia.toStdString();
+    const QStringList esperado = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList obtido = dia.split(QLatin1Char('\n'));
+    // Each differing line named, the stored row beside the reference's.
+    QStringList diferencas;
+    for (qsizetype k = 0; k < std::max(esperado.size(), obtido.size()); ++k)
+        if (esperado.value(k) != obtido.value(k))
+            diferencas << QStringLiteral("line %1\n  stored:    %2\n  reference: %3")
+                              .arg(k + 1)
+                              .arg(obtido.value(k), esperado.value(k));
+    EXPECT_TRUE(diferencas.isEmpty()) << diferencas.join(QLatin1Char('\n')).toStdString();
+}

@@ -11,6 +11,9 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <map>
+#include <tuple>
+
 namespace {
 
 TField *F(TDataSet *ds, const char *nome) {
@@ -45,9 +48,6 @@ QString Data8(TDateTime d) {
 QString Cont(int valor, int tamanho) {
     return Dig(QString::number(valor), tamanho);
 }
-QString MesAno(TDateTime d) {
-    return FormatDateTime(QStringLiteral("mmyyyy"), d);
-}
 
 // The tax code of an item of registers 60D, 60I and 60R.
 QString CodigoTributacao(const QVariant &tipo, double aliquota) {
@@ -66,9 +66,19 @@ QString CodigoTributacao(const QVariant &tipo, double aliquota) {
     return {};
 }
 
+// Whether an item of this kind carries its own ICMS at its rate; the others (exempt, substitution, not taxed)
+// have no ICMS base and no ICMS in registers 60D, 60I, 60R and 61R.
+bool TributadoNaAliquota(const QVariant &tipo) {
+    return !tipo.isNull() && (tipo.toInt() == 2 || tipo.toInt() == 4);
+}
+
+QString MesAno(int mes, int ano) {
+    return QStringLiteral("%1%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0'));
+}
+
 using TConsulta = TConsultaFiscal;
 
-// The joins of registers 60D, 60I and 60R: the day's items of this till, confirmed, not cancelled.
+// The joins of registers 60D, 60I and 60R: the day's items of one till, confirmed, not cancelled.
 const QStringList cJuncoes60 = {
     QStringLiteral("from produtos"),
     QStringLiteral("left outer join zelimo_itens on produtos.id = zelimo_itens.idproduto"),
@@ -79,6 +89,11 @@ const QStringList cJuncoes60 = {
     QStringLiteral("and zelimo.confirmada = 'S'"),
     QStringLiteral("and zelimo_itens.cancelado = 'N'"),
     QStringLiteral("and zelimo.caixa = :pCaixa")};
+
+// One product's month in register 60R: the days of the period's reductions added up.
+struct TResumo60R {
+    double Quantidade = 0, Valor = 0, Base = 0;
+};
 
 } // namespace
 
@@ -138,9 +153,12 @@ void TDmVarnel::ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60
                          F(Cds60M, "DATA_MOVIMENTO")->AsDateTime(), F(Cds60M, "SERIAECF")->AsString(),
                          F(Cds60M, "CAIXA")->AsString(), F(Cds60M, "VENDA_BRUTA")->AsFloat(),
                          F(Cds60M, "GRANDE_TOTAL")->AsFloat()});
-    const QString caixa = PAFECF->gCaixa;
+    // Register 60R sums a product over the month: written once, after every reduction of the period.
+    std::map<std::tuple<QString, QString, QString>, TResumo60R> resumos; // (year and month, code, tax code)
     for (const TReducao &r : reducoes) {
         if (r.COOf <= 0 || r.VB <= 0) continue;
+        // The items of the reduction's own printer: tills sharing a database each have theirs.
+        const QString caixa = r.Caixa;
         arq.Linha(QStringLiteral("60M") + Data8(r.Emissao) + Txt(r.Serie, 20) + Txt(r.Caixa, 3) +
                   QStringLiteral("2D") + Cont(r.COOi, 6) + Cont(r.COOf, 6) + Cont(r.CRZ, 6) + Cont(r.CRO, 3) +
                   Num(r.VB, 16) + Num(r.GT, 16) + QString(37, QLatin1Char(' ')));
@@ -154,40 +172,50 @@ void TDmVarnel::ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60
             ++linhas;
         }
         if (p60d) {
-            TConsulta c(QStringList{QStringLiteral("select produtos.ean13,produtos.aliquota_icms,zelimo.data_zelimo,"),
+            TConsulta c(QStringList{QStringLiteral(
+                                        "select produtos.ean13,produtos.aliquota_icms,zelimo.data_zelimo,"),
                                     QStringLiteral("produtos_classificacao.tipo_tributacao,"),
                                     QStringLiteral("sum(zelimo_itens.quantidade) as quantidade,"),
                                     QStringLiteral("sum((zelimo_itens.quantidade*zelimo_itens.valor) - "
                                                    "zelimo_itens.desconto) as valor")} +
                         cJuncoes60 +
-                        QStringList{QStringLiteral("group by produtos.ean13,produtos.aliquota_icms,zelimo.data_zelimo,"
-                                                   "produtos_classificacao.tipo_tributacao")});
+                        QStringList{QStringLiteral(
+                                        "group by produtos.ean13,produtos.aliquota_icms,zelimo.data_zelimo,"
+                                        "produtos_classificacao.tipo_tributacao"),
+                                    QStringLiteral("order by produtos.ean13")});
             TSQLQuery &q = c.Data("pData", r.Movimento).Texto("pCaixa", caixa).Abre();
             for (q.First(); !q.Eof(); q.Next()) {
                 const double valor = F(&q, "VALOR")->AsFloat(), aliq = F(&q, "ALIQUOTA_ICMS")->AsFloat();
-                arq.Linha(QStringLiteral("60D") + Data8(F(&q, "DATA_ZELIMO")->AsDateTime()) + Txt(r.Serie, 20) +
-                          Txt(F(&q, "EAN13")->AsString(), 14) + Qtd(F(&q, "QUANTIDADE")->AsFloat(), 13) +
-                          Num(valor, 16) + Num(valor, 16) + CodigoTributacao(F(&q, "TIPO_TRIBUTACAO")->Value(), aliq) +
-                          Num(aliq * valor / 100, 13) + QString(19, QLatin1Char(' ')));
+                const QVariant tipo = F(&q, "TIPO_TRIBUTACAO")->Value();
+                const double base = TributadoNaAliquota(tipo) ? valor : 0;
+                arq.Linha(QStringLiteral("60D") + Data8(F(&q, "DATA_ZELIMO")->AsDateTime()) +
+                          Txt(r.Serie, 20) + Txt(F(&q, "EAN13")->AsString(), 14) +
+                          Qtd(F(&q, "QUANTIDADE")->AsFloat(), 13) + Num(valor, 16) + Num(base, 16) +
+                          CodigoTributacao(tipo, aliq) + Num(aliq * base / 100, 13) +
+                          QString(19, QLatin1Char(' ')));
                 ++linhas;
             }
         }
         if (p60i) {
-            TConsulta c(QStringList{QStringLiteral("select zelimo.data_zelimo,zelimo.coo,zelimo_itens.num_item,produtos.ean13,"),
-                                    QStringLiteral("zelimo_itens.quantidade,zelimo_itens.valor,produtos.aliquota_icms,"),
-                                    QStringLiteral("zelimo_itens.desconto,produtos_classificacao.tipo_tributacao")} +
-                        cJuncoes60 + QStringList{QStringLiteral("order by zelimo.coo")});
+            TConsulta c(
+                QStringList{
+                    QStringLiteral(
+                        "select zelimo.data_zelimo,zelimo.coo,zelimo_itens.num_item,produtos.ean13,"),
+                    QStringLiteral("zelimo_itens.quantidade,zelimo_itens.valor,produtos.aliquota_icms,"),
+                    QStringLiteral("zelimo_itens.desconto,produtos_classificacao.tipo_tributacao")} +
+                cJuncoes60 + QStringList{QStringLiteral("order by zelimo.coo, zelimo_itens.num_item")});
             TSQLQuery &q = c.Data("pData", r.Movimento).Texto("pCaixa", caixa).Abre();
             for (q.First(); !q.Eof(); q.Next()) {
                 const double quant = F(&q, "QUANTIDADE")->AsFloat(), valor = F(&q, "VALOR")->AsFloat();
                 const double aliq = F(&q, "ALIQUOTA_ICMS")->AsFloat();
                 const double unitario = quant != 0 ? (quant * valor - F(&q, "DESCONTO")->AsFloat()) / quant : 0;
+                const QVariant tipo = F(&q, "TIPO_TRIBUTACAO")->Value();
+                const double base = TributadoNaAliquota(tipo) ? unitario : 0;
                 arq.Linha(QStringLiteral("60I") + Data8(F(&q, "DATA_ZELIMO")->AsDateTime()) +
-                          Txt(Trim(PAFECF->gSerial), 20) + QStringLiteral("2D") + Cont(F(&q, "COO")->AsInteger(), 6) +
+                          Txt(Trim(r.Serie), 20) + QStringLiteral("2D") + Cont(F(&q, "COO")->AsInteger(), 6) +
                           Cont(F(&q, "NUM_ITEM")->AsInteger(), 3) + Txt(F(&q, "EAN13")->AsString(), 14) +
-                          Qtd(quant, 13) + Num(unitario, 13) + Num(unitario, 12) +
-                          CodigoTributacao(F(&q, "TIPO_TRIBUTACAO")->Value(), aliq) + Num(aliq * valor / 100, 12) +
-                          QString(16, QLatin1Char(' ')));
+                          Qtd(quant, 13) + Num(unitario, 13) + Num(base, 12) + CodigoTributacao(tipo, aliq) +
+                          Num(aliq * base / 100, 12) + QString(16, QLatin1Char(' ')));
                 ++linhas;
             }
         }
@@ -201,15 +229,24 @@ void TDmVarnel::ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60
                         QStringList{QStringLiteral(
                             "group by produtos.ean13,produtos.aliquota_icms,produtos_classificacao.tipo_tributacao")});
             TSQLQuery &q = c.Data("pData", r.Movimento).Texto("pCaixa", caixa).Abre();
+            const QString mes = FormatDateTime(QStringLiteral("yyyymm"), r.Movimento);
             for (q.First(); !q.Eof(); q.Next()) {
+                const QVariant tipo = F(&q, "TIPO_TRIBUTACAO")->Value();
                 const double valor = F(&q, "VALOR")->AsFloat();
-                arq.Linha(QStringLiteral("60R") + MesAno(pDatai) + Txt(F(&q, "EAN13")->AsString(), 14) +
-                          Qtd(F(&q, "QUANTIDADE")->AsFloat(), 13) + Num(valor, 16) + Num(valor, 16) +
-                          CodigoTributacao(F(&q, "TIPO_TRIBUTACAO")->Value(), F(&q, "ALIQUOTA_ICMS")->AsFloat()) +
-                          QString(54, QLatin1Char(' ')));
-                ++linhas;
+                TResumo60R &resumo = resumos[{mes, F(&q, "EAN13")->AsString(),
+                                              CodigoTributacao(tipo, F(&q, "ALIQUOTA_ICMS")->AsFloat())}];
+                resumo.Quantidade += F(&q, "QUANTIDADE")->AsFloat();
+                resumo.Valor += valor;
+                resumo.Base += TributadoNaAliquota(tipo) ? valor : 0;
             }
         }
+    }
+    for (const auto &[chave, resumo] : resumos) {
+        const auto &[mes, codigo, tributacao] = chave;
+        arq.Linha(QStringLiteral("60R") + mes.right(2) + mes.left(4) + Txt(codigo, 14) +
+                  Qtd(resumo.Quantidade, 13) + Num(resumo.Valor, 16) + Num(resumo.Base, 16) + tributacao +
+                  QString(54, QLatin1Char(' ')));
+        ++linhas;
     }
     if (linhas > 0) SomaTotalRegistro(QStringLiteral("60"), linhas);
 }
@@ -228,17 +265,29 @@ void TDmVarnel::RetornaFaixaOrdem61(TDateTime pDatai, TDateTime pDataf, QString 
     pFinal = q.Fields(0)->AsString();
 }
 
+// One line per day and rate of this till's model-2 slips: the day's first and last slip numbers and the day's
+// totals at that rate.
 void TDmVarnel::ProcessaRegistro61(TDateTime pDatai, TDateTime pdataf) {
-    QString inicial, final;
-    RetornaFaixaOrdem61(pDatai, pdataf, inicial, final);
-    // The till travels as a parameter.
-    TConsulta c({QStringLiteral("select r.data_emissao,r.modelo, r.serie, r.total,r.aliquota,c.tipo_tributacao,"),
-                 QStringLiteral("r.num_ordem from registro61 as r"),
-                 QStringLiteral("left outer join produtos as p on r.idproduto =  p.id"),
-                 QStringLiteral("left outer join produtos_classificacao as c on c.id = p.CLASIFICACAO_FISCAL"),
-                 QStringLiteral("where r.data_emissao between :pDatai and :pDataf"), QStringLiteral("and r.caixa = :pCaixa"),
-                 QStringLiteral("group by r.data_emissao,r.modelo, r.serie,"),
-                 QStringLiteral("r.total,r.aliquota,c.tipo_tributacao,r.num_ordem"), QStringLiteral("order by r.num_ordem")});
+    std::map<QString, std::pair<QString, QString>> faixas; // by day (yyyymmdd)
+    {
+        TConsulta c(
+            {QStringLiteral("select cast(r.data_emissao as date) as dia, min(r.num_ordem) as inicial,"),
+             QStringLiteral("max(r.num_ordem) as final from registro61 r"),
+             QStringLiteral("where r.data_emissao between :pDatai and :pDataf"),
+             QStringLiteral("and r.caixa = :pCaixa"), QStringLiteral("group by 1")});
+        TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pdataf).Texto("pCaixa", PAFECF->gCaixa).Abre();
+        for (q.First(); !q.Eof(); q.Next())
+            faixas[Data8(F(&q, "DIA")->AsDateTime())] = {F(&q, "INICIAL")->AsString(),
+                                                         F(&q, "FINAL")->AsString()};
+    }
+    TConsulta c(
+        {QStringLiteral("select cast(r.data_emissao as date) as dia, r.aliquota, c.tipo_tributacao,"),
+         QStringLiteral("sum(r.total) as total from registro61 as r"),
+         QStringLiteral("left outer join produtos as p on r.idproduto =  p.id"),
+         QStringLiteral("left outer join produtos_classificacao as c on c.id = p.CLASIFICACAO_FISCAL"),
+         QStringLiteral("where r.data_emissao between :pDatai and :pDataf"),
+         QStringLiteral("and r.caixa = :pCaixa"), QStringLiteral("group by 1, 2, 3"),
+         QStringLiteral("order by 1, 2, 3")});
     TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pdataf).Texto("pCaixa", PAFECF->gCaixa).Abre();
     int linhas = 0;
     for (q.First(); !q.Eof(); q.Next()) {
@@ -258,29 +307,38 @@ void TDmVarnel::ProcessaRegistro61(TDateTime pDatai, TDateTime pdataf) {
             valores = Num(total, 13) + Num(total, 13) + Num(aliq * total / 100, 12) + Num(0, 13) + Num(0, 13);
             break;
         }
+        const TDateTime dia = F(&q, "DIA")->AsDateTime();
+        const auto &[inicial, final] = faixas[Data8(dia)];
         ArquivoAberto().Linha(QStringLiteral("61") + QString(14, QLatin1Char(' ')) +
-                              QString(14, QLatin1Char(' ')) + Data8(F(&q, "DATA_EMISSAO")->AsDateTime()) +
-                              QStringLiteral("02") + Txt(QStringLiteral("D"), 3) +
-                              QString(2, QLatin1Char(' ')) + Dig(inicial, 6) + Dig(final, 6) + valores +
-                              Num(aliq, 4) + QLatin1Char(' '));
+                              QString(14, QLatin1Char(' ')) + Data8(dia) + QStringLiteral("02") +
+                              Txt(QStringLiteral("D"), 3) + QString(2, QLatin1Char(' ')) + Dig(inicial, 6) +
+                              Dig(final, 6) + valores + Num(aliq, 4) + QLatin1Char(' '));
         ++linhas;
     }
     if (linhas > 0) SomaTotalRegistro(QStringLiteral("61"), linhas);
 }
 
+// One line per month, product and rate of this till's model-2 slips: the month's quantity and value.
 void TDmVarnel::ProcessaRegistro61r(TDateTime pDatai, TDateTime pdataf) {
-    TConsulta c({QStringLiteral("select produtos.ean13,registro61.descricao,registro61.quantidade,"),
-                 QStringLiteral("registro61.valor, registro61.aliquota from registro61"),
-                 QStringLiteral("left outer join produtos on produtos.id = registro61.idproduto"),
-                 QStringLiteral("where registro61.data_emissao between :pDatai and :pDataf"),
-                 QStringLiteral("and registro61.caixa = :pCaixa"), QStringLiteral("order by registro61.num_ordem")});
+    TConsulta c(
+        {QStringLiteral(
+             "select extract(year from r.data_emissao) as ano, extract(month from r.data_emissao) as mes,"),
+         QStringLiteral("produtos.ean13, r.aliquota, c.tipo_tributacao, sum(r.quantidade) as quantidade,"),
+         QStringLiteral("sum(r.total) as total, min(r.num_ordem) as ordem from registro61 r"),
+         QStringLiteral("left outer join produtos on produtos.id = r.idproduto"),
+         QStringLiteral("left outer join produtos_classificacao as c on c.id = produtos.CLASIFICACAO_FISCAL"),
+         QStringLiteral("where r.data_emissao between :pDatai and :pDataf"),
+         QStringLiteral("and r.caixa = :pCaixa"), QStringLiteral("group by 1, 2, 3, 4, 5"),
+         QStringLiteral("order by 1, 2, 8")});
     TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pdataf).Texto("pCaixa", PAFECF->gCaixa).Abre();
     int linhas = 0;
     for (q.First(); !q.Eof(); q.Next()) {
-        const double valor = F(&q, "VALOR")->AsFloat();
-        ArquivoAberto().Linha(QStringLiteral("61R") + MesAno(pDatai) + Txt(F(&q, "EAN13")->AsString(), 14) +
-                              Qtd(F(&q, "QUANTIDADE")->AsFloat(), 13) + Num(valor, 16) + Num(valor, 16) +
-                              Num(F(&q, "ALIQUOTA")->AsFloat(), 4) + QString(54, QLatin1Char(' ')));
+        const double total = F(&q, "TOTAL")->AsFloat();
+        const double base = TributadoNaAliquota(F(&q, "TIPO_TRIBUTACAO")->Value()) ? total : 0;
+        ArquivoAberto().Linha(
+            QStringLiteral("61R") + MesAno(F(&q, "MES")->AsInteger(), F(&q, "ANO")->AsInteger()) +
+            Txt(F(&q, "EAN13")->AsString(), 14) + Qtd(F(&q, "QUANTIDADE")->AsFloat(), 13) + Num(total, 16) +
+            Num(base, 16) + Num(F(&q, "ALIQUOTA")->AsFloat(), 4) + QString(54, QLatin1Char(' ')));
         ++linhas;
     }
     if (linhas > 0) SomaTotalRegistro(QStringLiteral("61"), linhas);
@@ -291,19 +349,26 @@ void TDmVarnel::ProcessaRegistro70() {
 }
 
 void TDmVarnel::ProcessaRegistro75(TDateTime pDatai, TDateTime pdataf) {
-    TConsulta c({QStringLiteral("select produtos.ean13,produtos.descricao,produtos.preco_venda,"),
-                 QStringLiteral("produtos.aliquota_icms,produtos.aliquota_ipi,produtos.unidade,"),
-                 QStringLiteral("produtos.codigo_NCM,produtos.reducao_base,produtos.base_st from produtos"),
-                 QStringLiteral("left outer join zelimo_itens on produtos.id = zelimo_itens.idproduto"),
-                 QStringLiteral("left outer join zelimo on zelimo.id = zelimo_itens.idzelimo"),
-                 QStringLiteral("where zelimo.data_zelimo between :pDatai and :pDataf"),
-                 QStringLiteral("and zelimo.cancelado = 'N'"), QStringLiteral("and zelimo.confirmada = 'S'"),
-                 QStringLiteral("and zelimo_itens.cancelado = 'N'"),
-                 QStringLiteral("group by produtos.ean13,produtos.descricao,produtos.preco_venda,"
-                                "produtos.aliquota_icms,produtos.aliquota_ipi,produtos.unidade,"
-                                "produtos.codigo_NCM,produtos.reducao_base,produtos.base_st"),
-                 QStringLiteral("order by produtos.ean13")});
-    TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pdataf).Abre();
+    // Every product the file refers to: those sold in the period by any till, and those of this till's
+    // model-2 slips (registers 61R).
+    TConsulta c(
+        {QStringLiteral("select distinct produtos.ean13,produtos.descricao,produtos.preco_venda,"),
+         QStringLiteral("produtos.aliquota_icms,produtos.aliquota_ipi,produtos.unidade,"),
+         QStringLiteral("produtos.codigo_NCM,produtos.reducao_base,produtos.base_st from produtos"),
+         QStringLiteral("where produtos.id in (select zelimo_itens.idproduto from zelimo_itens"),
+         QStringLiteral("join zelimo on zelimo.id = zelimo_itens.idzelimo"),
+         QStringLiteral("where zelimo.data_zelimo between :pDatai and :pDataf"),
+         QStringLiteral("and zelimo.cancelado = 'N'"), QStringLiteral("and zelimo.confirmada = 'S'"),
+         QStringLiteral("and zelimo_itens.cancelado = 'N')"),
+         QStringLiteral("or produtos.id in (select r.idproduto from registro61 r"),
+         QStringLiteral("where r.data_emissao between :pDatai61 and :pDataf61 and r.caixa = :pCaixa)"),
+         QStringLiteral("order by produtos.ean13")});
+    TSQLQuery &q = c.Data("pDatai", pDatai)
+                       .Data("pDataf", pdataf)
+                       .Data("pDatai61", pDatai)
+                       .Data("pDataf61", pdataf)
+                       .Texto("pCaixa", PAFECF->gCaixa)
+                       .Abre();
     int linhas = 0;
     for (q.First(); !q.Eof(); q.Next()) {
         ArquivoAberto().Linha(QStringLiteral("75") + Data8(pDatai) + Data8(pdataf) +

@@ -5,6 +5,7 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <functional>
 #include <QFile>
 #include <QRegularExpression>
 #include <utility>
@@ -57,6 +58,76 @@ protected:
         EXPECT_EQ(l.last(), QString()) << "every line ends with CR LF";
         l.removeLast();
         return l;
+    }
+    // Two days of till 001 and a day of till 002 sharing the database, each closed by its reduction: on the
+    // 15th, COO 101 (4 UN of product 11 at 1.50, substitution; 1.5 KG of 12 at 2.00, taxed at 18 %), COO 102
+    // (2 KG of 12 with 0.40 off the item, 1 LT of 13 at 4.25, exempt, and a cancelled item) and a cancelled
+    // sale; till 002's COO 500 (2 UN of 11); on the 16th, COO 104 (1 KG of 12).
+    void MesDeVendas() {
+        Classificacao(3, 0, 0);
+        Produto(13, "LT", 3, 4.25);
+        Produto(14, "CX", 2, 10);
+        Produto(15, "PC", 2, 1);
+        const auto venda = [this](int coo, const QList<std::pair<int, double>> &itens) {
+            Dm->PAFECF->gCOO = coo;
+            return Venda(false, itens);
+        };
+        venda(101, {{11, 4}, {12, 1.5}});
+        const int b = venda(102, {{12, 2}, {13, 1}, {11, 1}});
+        Exec(S("update zelimo_itens set desconto = 0.40 where idzelimo = %1 and num_item = 1").arg(b));
+        Exec(S("update zelimo_itens set cancelado = 'S' where idzelimo = %1 and num_item = 3").arg(b));
+        Exec(S("update zelimo set cancelado = 'S' where id = %1").arg(venda(103, {{11, 10}})));
+        Reducao(41, 102, 16.85);
+        Dm->PAFECF->gCaixa = S("002");
+        Dm->PAFECF->gSerial = S("BE0000000000002");
+        venda(500, {{11, 2}});
+        Reducao(7, 500, 3);
+        Dm->PAFECF->gCaixa = S("001");
+        Dm->PAFECF->gSerial = S("BE0000000000001");
+        Clock.Set(TestClock::At(2025, 1, 16, 10, 0, 0));
+        venda(104, {{12, 1}});
+        Reducao(42, 104, 2);
+    }
+    // The model-2 slips of the month: three of till 001 on the 15th, one on the 16th, one of till 002 and one
+    // of February.
+    void NotasModelo2() {
+        struct Nota {
+            int Id;
+            const char *Data, *Ordem;
+            int Produto;
+            double Quantidade, Valor, Aliquota;
+            const char *Caixa;
+        };
+        for (const Nota &n : {Nota{1, "2025-01-15", "000001", 12, 2, 2, 18, "001"},
+                              Nota{2, "2025-01-15", "000002", 11, 3, 1.5, 0, "001"},
+                              Nota{3, "2025-01-15", "000003", 12, 0.5, 2, 18, "001"},
+                              Nota{4, "2025-01-16", "000004", 14, 1, 10, 18, "001"},
+                              Nota{5, "2025-01-15", "000009", 12, 7, 2, 18, "002"},
+                              Nota{6, "2025-02-01", "000010", 15, 1, 1, 18, "001"}})
+            Exec(S("insert into registro61 (id, data_emissao, num_ordem, serie, idproduto, descricao, "
+                   "quantidade, "
+                   "valor, total, aliquota, caixa, idempresa) values (%1, '%2', '%3', '02', %4, 'PRODUTO "
+                   "%4', %5, "
+                   "%6, %7, %8, '%9', 1)")
+                     .arg(n.Id)
+                     .arg(QLatin1String(n.Data), QLatin1String(n.Ordem))
+                     .arg(n.Produto)
+                     .arg(n.Quantidade)
+                     .arg(n.Valor)
+                     .arg(n.Quantidade * n.Valor)
+                     .arg(n.Aliquota)
+                     .arg(QLatin1String(n.Caixa)));
+    }
+    // The lines of January that the writers given write.
+    QStringList Sintegra(const std::function<void(TDateTime, TDateTime)> &registros) {
+        const TDateTime i = TestClock::At(2025, 1, 1), f = TestClock::At(2025, 1, 31);
+        const QString arquivo = Folder.Path(S("SINTEGRA.TXT"));
+        Dm->sArquivo = std::make_unique<TArquivoTexto>(arquivo);
+        Dm->sTotalReg = 0;
+        registros(i, f);
+        Dm->sArquivo->Conclui();
+        Dm->sArquivo.reset();
+        return Linhas(arquivo);
     }
     void DiaDeVendas() {
         const int reducao = Reducao(41, 102, 8.0);
@@ -197,6 +268,7 @@ TEST_F(Arquivos, SintegraFieldsKeepTheirWidthsWithTheLongestValues) {
          S("', caixa = '999', coo_inicial = 9999999, coo_final = 9999999, contador_reducao = 9999999, "
            "contador_reinicio = 9999, venda_bruta = 12345678901234.5, grande_total = 123456789012345 "
            "where coo_final > 0"));
+    Exec(S("update zelimo set caixa = '999'")); // the reduction's items are its own printer's
     Exec(S("update registro60a set aliquota_trib = '") + x(20, 'A') + S("'"));
     Exec(S("update registro61 set num_ordem = '1234567890', total = 99999999999.99, valor = 99999999999.99, "
            "quantidade = 9999999.999"));
@@ -237,6 +309,137 @@ TEST_F(Arquivos, SintegraFieldsKeepTheirWidthsWithTheLongestValues) {
     EXPECT_EQ(linhas[15], cabeca90 + S("60") + S("00000009") + B(85) + S("3"));
     EXPECT_EQ(linhas[16], cabeca90 + S("61") + S("00000002") + B(85) + S("3"));
     EXPECT_EQ(linhas[17], cabeca90 + S("75") + S("00000002") + S("99") + S("00000018") + B(75) + S("3"));
+}
+
+// Registers 60 of the month, field by field as the layout sets them: per reduction its printer's items (60D a
+// line per product of the day, 60I a line per item in COO and item order with the net unit value), the tax
+// status "F", "I" or the rate, an ICMS base and ICMS only for an item taxed at its rate; then 60R once per
+// product of the month with the days and printers added up.
+TEST_F(Arquivos, SintegraRegisters60OfAMonthOfSales) {
+    MesDeVendas();
+    const QStringList linhas =
+        Sintegra([this](TDateTime i, TDateTime f) { Dm->ProcessaRegistro60m(i, f, true, true, true); });
+    const QString s1 = S("BE0000000000001") + B(5), s2 = S("BE0000000000002") + B(5);
+    const QString e11 = S("7890000000011 "), e12 = S("7890000000012 "), e13 = S("7890000000013 ");
+    const QString z12 = S("000000000000"), z13 = z12 + S("0"), z16 = z13 + S("000");
+    const QStringList esperadas = {
+        // 60M: day, serial, till, model, first and last COO, CRZ, CRO, gross sale, grand total.
+        S("60M20250115") + s1 + S("001") + S("2D") + S("000100") + S("000102") + S("000041") + S("002") +
+            S("0000000000001685") + S("0000000000500050") + B(37),
+        // 60D: day, serial, code, quantity (3 decimals), value, ICMS base, status, ICMS.
+        S("60D20250115") + s1 + e11 + S("0000000004000") + S("0000000000000600") + z16 + S("F   ") + z13 +
+            B(19),
+        S("60D20250115") + s1 + e12 + S("0000000003500") + S("0000000000000660") + S("0000000000000660") +
+            S("1800") + S("0000000000119") + B(19),
+        S("60D20250115") + s1 + e13 + S("0000000001000") + S("0000000000000425") + z16 + S("I   ") + z13 +
+            B(19),
+        // 60I: day, serial, model, COO, item, code, quantity, net unit value, ICMS base, status, ICMS.
+        S("60I20250115") + s1 + S("2D") + S("000101") + S("001") + e11 + S("0000000004000") +
+            S("0000000000150") + z12 + S("F   ") + z12 + B(16),
+        S("60I20250115") + s1 + S("2D") + S("000101") + S("002") + e12 + S("0000000001500") +
+            S("0000000000200") + S("000000000200") + S("1800") + S("000000000036") + B(16),
+        S("60I20250115") + s1 + S("2D") + S("000102") + S("001") + e12 + S("0000000002000") +
+            S("0000000000180") + S("000000000180") + S("1800") + S("000000000032") + B(16),
+        S("60I20250115") + s1 + S("2D") + S("000102") + S("002") + e13 + S("0000000001000") +
+            S("0000000000425") + z12 + S("I   ") + z12 + B(16),
+        S("60M20250115") + s2 + S("002") + S("2D") + S("000100") + S("000500") + S("000007") + S("002") +
+            S("0000000000000300") + S("0000000000500050") + B(37),
+        S("60D20250115") + s2 + e11 + S("0000000002000") + S("0000000000000300") + z16 + S("F   ") + z13 +
+            B(19),
+        S("60I20250115") + s2 + S("2D") + S("000500") + S("001") + e11 + S("0000000002000") +
+            S("0000000000150") + z12 + S("F   ") + z12 + B(16),
+        S("60M20250116") + s1 + S("001") + S("2D") + S("000100") + S("000104") + S("000042") + S("002") +
+            S("0000000000000200") + S("0000000000500050") + B(37),
+        S("60D20250116") + s1 + e12 + S("0000000001000") + S("0000000000000200") + S("0000000000000200") +
+            S("1800") + S("0000000000036") + B(19),
+        S("60I20250116") + s1 + S("2D") + S("000104") + S("001") + e12 + S("0000000001000") +
+            S("0000000000200") + S("000000000200") + S("1800") + S("000000000036") + B(16),
+        // 60R: month and year, code, the month's quantity, value and ICMS base, status.
+        S("60R012025") + e11 + S("0000000006000") + S("0000000000000900") + z16 + S("F   ") + B(54),
+        S("60R012025") + e12 + S("0000000004500") + S("0000000000000860") + S("0000000000000860") +
+            S("1800") + B(54),
+        S("60R012025") + e13 + S("0000000001000") + S("0000000000000425") + z16 + S("I   ") + B(54)};
+    ASSERT_EQ(linhas.size(), esperadas.size()) << linhas.join(S("\n")).toStdString();
+    for (qsizetype n = 0; n < esperadas.size(); ++n) {
+        EXPECT_EQ(esperadas[n].size(), 126) << n;
+        EXPECT_EQ(linhas[n], esperadas[n]) << n;
+    }
+    EXPECT_EQ(Dm->sTotalReg, esperadas.size());
+}
+
+// Registers 61 and 61R of this till's model-2 slips: a line per day and rate with the day's first and last
+// slip numbers and the values in the column of the item's tax kind, and a line per product and rate of the
+// month with its quantity, value and ICMS base; another till's slips and February's stay out.
+TEST_F(Arquivos, SintegraRegisters61And61ROfTheModel2Slips) {
+    MesDeVendas();
+    NotasModelo2();
+    const QStringList linhas = Sintegra([this](TDateTime i, TDateTime f) {
+        Dm->ProcessaRegistro61(i, f);
+        Dm->ProcessaRegistro61r(i, f);
+    });
+    const QString cabeca = S("61") + B(14) + B(14);
+    const QString z12 = S("000000000000"), z13 = z12 + S("0");
+    const QStringList esperadas = {
+        // date, model, series, subseries, first and last number, total, ICMS base, ICMS, exempt, others,
+        // rate.
+        cabeca + S("20250115") + S("02") + S("D  ") + B(2) + S("000001") + S("000003") + S("0000000000450") +
+            z13 + z12 + z13 + S("0000000000450") + S("0000") + B(1),
+        cabeca + S("20250115") + S("02") + S("D  ") + B(2) + S("000001") + S("000003") + S("0000000000500") +
+            S("0000000000500") + S("000000000090") + z13 + z13 + S("1800") + B(1),
+        cabeca + S("20250116") + S("02") + S("D  ") + B(2) + S("000004") + S("000004") + S("0000000001000") +
+            S("0000000001000") + S("000000000180") + z13 + z13 + S("1800") + B(1),
+        // month and year, code, quantity, value, ICMS base, rate.
+        S("61R012025") + S("7890000000012 ") + S("0000000002500") + S("0000000000000500") +
+            S("0000000000000500") + S("1800") + B(54),
+        S("61R012025") + S("7890000000011 ") + S("0000000003000") + S("0000000000000450") +
+            S("0000000000000000") + S("0000") + B(54),
+        S("61R012025") + S("7890000000014 ") + S("0000000001000") + S("0000000000001000") +
+            S("0000000000001000") + S("1800") + B(54)};
+    ASSERT_EQ(linhas.size(), esperadas.size()) << linhas.join(S("\n")).toStdString();
+    for (qsizetype n = 0; n < esperadas.size(); ++n) {
+        EXPECT_EQ(esperadas[n].size(), 126) << n;
+        EXPECT_EQ(linhas[n], esperadas[n]) << n;
+    }
+    EXPECT_EQ(Dm->sTotalReg, 6);
+}
+
+// Register 75: one line per product the file refers to (sold in the month by any till, or on this till's
+// slips), in code order, with the period, NCM, description, unit and the IPI, ICMS, base reduction and
+// substitution base of the product; a product only on February's slip is not listed.
+TEST_F(Arquivos, SintegraRegister75ListsEveryProductReferenced) {
+    MesDeVendas();
+    NotasModelo2();
+    Exec(S("update produtos set aliquota_ipi = 5, reducao_base = 33.33, base_st = 12.34 where id = 12"));
+    const QStringList linhas = Sintegra([this](TDateTime i, TDateTime f) { Dm->ProcessaRegistro75(i, f); });
+    const auto linha = [](const char *codigo, const char *unidade, const char *resto) {
+        return S("75") + S("20250101") + S("20250131") + S(codigo) + B(1) + S("22021000") + S("PRODUTO ") +
+               S(codigo).right(2) + B(43) + S(unidade) + B(4) + S(resto);
+    };
+    const QStringList esperadas = {linha("7890000000011", "UN",
+                                         "00000"
+                                         "1800"
+                                         "00000"
+                                         "0000000000000"),
+                                   linha("7890000000012", "KG",
+                                         "00500"
+                                         "1800"
+                                         "03333"
+                                         "0000000001234"),
+                                   linha("7890000000013", "LT",
+                                         "00000"
+                                         "1800"
+                                         "00000"
+                                         "0000000000000"),
+                                   linha("7890000000014", "CX",
+                                         "00000"
+                                         "1800"
+                                         "00000"
+                                         "0000000000000")};
+    ASSERT_EQ(linhas.size(), esperadas.size()) << linhas.join(S("\n")).toStdString();
+    for (qsizetype n = 0; n < esperadas.size(); ++n) {
+        EXPECT_EQ(esperadas[n].size(), 126) << n;
+        EXPECT_EQ(linhas[n], esperadas[n]) << n;
+    }
 }
 
 // R06, one line per fiscal-document control row of the till in the period, and R07, one line per payment of

@@ -18,29 +18,16 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include "TextoPdf.h"
+
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
-
-QString TextoPDF(const QByteArray &pdf) {
-    QTemporaryDir pasta;
-    QFile f(pasta.filePath(QStringLiteral("doc.pdf")));
-    if (!f.open(QIODevice::WriteOnly)) return {};
-    f.write(pdf);
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
 
 struct TPagamento {
     char Tecla; // '1' cash, '2' card, '4' ticket, '6' on account
@@ -113,7 +100,7 @@ protected:
     QString DocumentoImpresso() {
         const QByteArray job = Documentos->NextJob();
         ++JobsDocumentos;
-        return TextoPDF(job);
+        return TextoPdf(job);
     }
     QString Confirmada(int id) {
         return Valor(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString();
@@ -355,14 +342,14 @@ TEST_F(FechamentoTest, RoadScenarios) {
                                q.Fields(4)->AsString());
         EXPECT_EQ(linhas, c.Linhas);
         if (c.Documento) {
-            const QString doc = TextoPDF(Documentos->NextJob());
+            const QString doc = TextoPdf(Documentos->NextJob());
             EXPECT_TRUE(doc.contains(U("DOCUMENTO AUXILIAR DE VENDA"))) << doc.toStdString();
             if (c.NoDocumento) {
                 EXPECT_TRUE(doc.contains(U(c.NoDocumento))) << doc.toStdString();
             }
         }
         if (QString(c.Nome).startsWith(U("on account"))) {
-            const QString slip = TextoPDF(Documentos->NextJob());
+            const QString slip = TextoPdf(Documentos->NextJob());
             EXPECT_TRUE(slip.contains(U("JOAO"))) << slip.toStdString();
             EXPECT_TRUE(slip.contains(U("50,00"))) << slip.toStdString();
             EXPECT_EQ(Documentos->WaitJobCount(docs + 2), docs + 2);

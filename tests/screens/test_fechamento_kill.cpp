@@ -108,16 +108,7 @@ TEST_F(FechamentoKillTest, AKilledBookingLeavesTheSaleWholeOrAbsent) {
 
 // The child of the case above: books the sale of the database it is given, and says when it starts.
 TEST_F(FechamentoKillTest, DISABLED_FilhoBaixa) {
-    const QString banco = BancoDoFilho();
-    ASSERT_FALSE(banco.isEmpty());
-    Solta();
-    Conexao.Database = banco;
-    ASSERT_NO_THROW(Conexao.Open());
-    gConexaoPrincipal = &Conexao;
-    Dm = std::make_unique<TDmVarnel>();
-    DmVarnel = Dm.get();
-    Dm->PAFECF->gCaixa = U("001");
-    Dm->PAFECF->gDecimais = 2;
+    ASSERT_NO_FATAL_FAILURE(AbreModuloDoFilho());
     const int id = Scalar(U("select max(id) from zelimo")).toInt();
     ASSERT_TRUE(Dm->Dados_Zelimo(id, 0));
     AvisaPronto();

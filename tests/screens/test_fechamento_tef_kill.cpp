@@ -241,18 +241,9 @@ TEST_F(FechamentoTEFKillTest, AKillBetweenApprovalAndConfirmationNeverLeavesACar
 // closing does once the receipt printed, with the parent's program and root folders (the copy and the
 // manager's folders are there).
 TEST_F(FechamentoTEFKillTest, DISABLED_FilhoBaixaConfirma) {
-    const QString banco = BancoDoFilho();
-    ASSERT_FALSE(banco.isEmpty());
-    Solta();
     qputenv("ZELIMO_HOME", qgetenv(cHomePai));
     qputenv("ZELIMO_ROOT", qgetenv(cRaizPai));
-    Conexao.Database = banco;
-    ASSERT_NO_THROW(Conexao.Open());
-    gConexaoPrincipal = &Conexao;
-    Dm = std::make_unique<TDmVarnel>();
-    DmVarnel = Dm.get();
-    Dm->PAFECF->gCaixa = U("001");
-    Dm->PAFECF->gDecimais = 2;
+    ASSERT_NO_FATAL_FAILURE(AbreModuloDoFilho());
     ConfiguraTEF(*Dm->PAFECF, qEnvironmentVariableIntValue(cTipoTef));
     // The manager's answers take real time.
     Clock.SetRealPauses(true);

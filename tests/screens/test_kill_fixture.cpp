@@ -1,5 +1,6 @@
 #include "test_kill_fixture.h"
 
+#include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
 #include <algorithm>
@@ -34,7 +35,20 @@ void KillTest::Solta() {
     Conexao.Close();
 }
 
-bool KillTest::IniciaFilho(QProcess &filho, const QString &banco) {
+void KillTest::AbreModuloDoFilho() {
+    const QString banco = BancoDoFilho();
+    ASSERT_FALSE(banco.isEmpty());
+    Solta();
+    Conexao.Database = banco;
+    ASSERT_NO_THROW(Conexao.Open());
+    gConexaoPrincipal = &Conexao;
+    Dm = std::make_unique<TDmVarnel>();
+    DmVarnel = Dm.get();
+    Dm->PAFECF->gCaixa = QStringLiteral("001");
+    Dm->PAFECF->gDecimais = 2;
+}
+
+bool KillTest::IniciaFilho(QProcess &filho, const QString &banco, QByteArray *depois) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(cBancoFilho), banco);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -50,7 +64,10 @@ bool KillTest::IniciaFilho(QProcess &filho, const QString &banco) {
         if (!filho.waitForReadyRead(1000) && filho.state() != QProcess::Running) return false;
         saida += filho.readAllStandardOutput();
     }
-    return saida.contains("PRONTO");
+    const qsizetype pronto = saida.indexOf("PRONTO");
+    if (pronto < 0) return false;
+    if (depois) *depois = saida.mid(pronto + 6);
+    return true;
 }
 
 void KillTest::CorreInteiro(int prazoMs) {
@@ -59,11 +76,17 @@ void KillTest::CorreInteiro(int prazoMs) {
     Inteiro = FPasta.filePath(QStringLiteral("inteiro.fdb"));
     ASSERT_TRUE(QFile::copy(FModelo, Inteiro));
     QProcess filho;
-    ASSERT_TRUE(IniciaFilho(filho, Inteiro));
+    QByteArray saida;
+    ASSERT_TRUE(IniciaFilho(filho, Inteiro, &saida));
     QElapsedTimer duracao;
     duracao.start();
-    ASSERT_TRUE(filho.waitForFinished(prazoMs));
+    // The kills are spread over the work itself, up to its "done", not over the child's exit after it.
+    while (!saida.contains("FEITO") && duracao.elapsed() < prazoMs) {
+        if (!filho.waitForReadyRead(1000) && filho.state() != QProcess::Running) break;
+        saida += filho.readAllStandardOutput();
+    }
     Tempo = std::max<qint64>(duracao.elapsed(), 20);
+    ASSERT_TRUE(filho.waitForFinished(prazoMs));
     ASSERT_EQ(filho.exitCode(), 0) << filho.readAllStandardOutput().toStdString()
                                    << filho.readAllStandardError().toStdString();
 }

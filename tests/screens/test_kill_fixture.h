@@ -7,6 +7,7 @@
 #include "test_emizelimo.h"
 
 #include <functional>
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,11 +20,12 @@ protected:
 
     // Closes everything the case holds on the database, so that another process may open it.
     void Solta();
-    // Starts the child on the file; answers once it is about to start its work.
-    bool IniciaFilho(QProcess &filho, const QString &banco);
+    // Starts the child on the file; answers once it is about to start its work (what it wrote after that
+    // in `depois`).
+    bool IniciaFilho(QProcess &filho, const QString &banco, QByteArray *depois = nullptr);
     // The case's database, as prepared, becomes the model of the children (the case lets it go); then the
     // child runs to its end on a copy of it (within `prazoMs`, exit code 0): the copy it left in Inteiro,
-    // how long the run took from its start (20 ms at least) in Tempo.
+    // how long its work took from its start to its "done" (20 ms at least) in Tempo.
     void CorreInteiro(int prazoMs);
     // `mortes` children, each on its own copy of the model, killed at points spread over Tempo (the early
     // ones near the start); each killed copy handed to `confere`, then removed. `antes` runs before each
@@ -33,6 +35,9 @@ protected:
 
     // In the child: the database file the parent hands it.
     static QString BancoDoFilho();
+    // In the child: lets go of the case's own database and opens the data module on the parent's file, as
+    // the till has it (till 001, two decimals).
+    void AbreModuloDoFilho();
     // In the child: tells the parent it is about to start its work (the kills are timed from here).
     static void AvisaPronto();
     // In the child: its work is done.

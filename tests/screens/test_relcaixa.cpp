@@ -12,6 +12,7 @@
 #include "uFrmResumoCaixa.h"
 #include "uFrmVendasCli.h"
 #include "uRelatoriosCaixa.h"
+#include "TextoPdf.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -144,13 +144,6 @@ const QStringList kDetalhado501 = {
     "Página 1",
 };
 
-QString TextoDoPDF(const QString &arquivo) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
 QString Junta(const QStringList &linhas) {
     QStringList s;
     for (const QString &l : linhas)
@@ -169,7 +162,7 @@ QString ImprimePrevisao(QPrintPreviewDialog &d, const QString &arquivo) {
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(arquivo);
     w->print();
-    return TextoDoPDF(arquivo);
+    return TextoPdfArquivo(arquivo);
 }
 
 class RelCaixaTest : public PrincipalZelimoTest {

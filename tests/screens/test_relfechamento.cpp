@@ -11,10 +11,10 @@
 #include "uRelFechamentoCaixa.h"
 #include "uRelatoriosCaixa.h"
 #include "ZelimoTest.h"
+#include "TextoPdf.h"
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -205,11 +205,11 @@ TEST_F(RelFechamentoTest, PdfHasTheRollPageAndTheReportText) {
     const QString info = Executa(QStringLiteral("pdfinfo"), {arquivo});
     EXPECT_TRUE(info.contains(QStringLiteral("Pages:           1"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Page size:       204 x 595 pts"))) << info.toStdString();
-    const QString texto = Executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, "-"});
+    const QString texto = TextoPdfArquivo(arquivo);
     QStringList esperadas;
     for (const QString &l : kLinhasSessao5)
         esperadas << l.simplified();
-    EXPECT_EQ(texto.simplified(), esperadas.join(QLatin1Char(' ')));
+    EXPECT_EQ(texto, esperadas.join(QLatin1Char(' ')));
 }
 
 TEST_F(RelFechamentoTest, ClosingPrintsOnTheDefaultPrinterAfterItsColon) {
@@ -221,15 +221,9 @@ TEST_F(RelFechamentoTest, ClosingPrintsOnTheDefaultPrinterAfterItsColon) {
     ImprimeRelatorioFechamento(5);
     const QByteArray job = fila->NextJob();
     ASSERT_TRUE(job.startsWith("%PDF")) << cups->Log().toStdString();
-    QTemporaryDir pasta;
-    QFile f(pasta.filePath(QStringLiteral("job.pdf")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(job);
-    f.close();
-    const QString texto =
-        Executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), "-"});
+    const QString texto = TextoPdf(job);
     EXPECT_TRUE(texto.contains(QStringLiteral("Operador: ANA LIMA"))) << texto.toStdString();
-    EXPECT_TRUE(texto.simplified().contains(QStringLiteral("Total Venda: R$ 120,00"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Total Venda: R$ 120,00"))) << texto.toStdString();
 }
 
 TEST_F(RelFechamentoTest, ClosingReportErrorsAreSwallowed) {

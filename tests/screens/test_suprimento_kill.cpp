@@ -85,19 +85,10 @@ TEST_F(SuprimentoKillTest, AKilledSupplyNeverLeavesASlipWithoutItsMovement) {
 
 // The child of the case above: a supply of 50,00 on the database it is given, and says when it starts.
 TEST_F(SuprimentoKillTest, DISABLED_FilhoSuprimento) {
-    const QString banco = BancoDoFilho();
-    ASSERT_FALSE(banco.isEmpty());
-    Solta();
-    Conexao.Database = banco;
-    ASSERT_NO_THROW(Conexao.Open());
-    gConexaoPrincipal = &Conexao;
-    Dm = std::make_unique<TDmVarnel>();
-    DmVarnel = Dm.get();
+    ASSERT_NO_FATAL_FAILURE(AbreModuloDoFilho());
     TFuncoesPAF &paf = *Dm->PAFECF;
-    paf.gCaixa = U("001");
-    paf.gDecimais = 2;
     paf.gImpressora = QString::fromLatin1(cFila);
-    paf.gOperador = OperadorDoBanco(banco);
+    paf.gOperador = OperadorDoBanco(BancoDoFilho());
     AvisaPronto();
     TFrmPrincipalZelimo::LancaSuprimentoSangria(false, 50, {}, U("ADMIN"));
     AvisaFeito();

@@ -4,14 +4,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+QString TextoPdfArquivo(const QString &arquivo) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
 QString TextoPdf(const QByteArray &pdf) {
     QTemporaryDir pasta;
     QFile f(pasta.filePath(QStringLiteral("doc.pdf")));
     if (!f.open(QIODevice::WriteOnly)) return {};
     f.write(pdf);
     f.close();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    return TextoPdfArquivo(f.fileName());
 }

@@ -147,8 +147,9 @@ public:
 
     // Books a confirmed sale on the current row of CdsZelimos in one till transaction: its session and
     // CONFIRMADA, the stock, the receivables and the cash movement commit together or not at all. Raises
-    // with the reason when anything fails (then nothing of it is kept).
-    static void BaixaVenda(TDmVarnel &dm);
+    // with the reason when anything fails (then nothing of it is kept). A zelimo the database holds booked
+    // already is not booked again: then nothing is done, CdsZelimos is read again and the answer is false.
+    static bool BaixaVenda(TDmVarnel &dm);
     // The order document of the configured layout for the current zelimo (layout 1 draws its pickup number).
     // Raises when the printer is missing.
     void ImprimeDocumentoZelimo(bool reimpressao);
@@ -239,6 +240,11 @@ private:
     void SlipsFechamento();
     void ReiniciaTela();
     int SenhaRetirada();
+    // A zelimo whose closing ended with the database out of reach (nobody knows whether it was booked) is read
+    // again before the screen takes another command: booked, the screen is free; else it is back to be closed.
+    // Raises while the database is still out of reach.
+    void ReleZelimoIncerto();
+    int FZelimoIncerto = 0;
 
     std::deque<QString> FFila;
     bool FFilaEsvaziada = false; // the entry emptied the queue: nothing left to drop

@@ -29,6 +29,7 @@ double TotalItem(TDataSet *itens) {
 
 void TFrmEmiZelimo::ActIncluirNFCeExecute() {
     TDmVarnel *dm = DmVarnel;
+    ReleZelimoIncerto();
     // An ordinary zelimo already on the screen goes on.
     if (TemRegistro(dm->CdsZelimos)) return;
     HabilitaAcoes(false);

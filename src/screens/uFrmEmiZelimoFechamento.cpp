@@ -44,6 +44,32 @@ bool Vinculado(TDataSet *fp) {
 
 const QString cRotinaFechamento = QStringLiteral("ActFechamentoNFCeExecute");
 
+enum class TDesfechoBaixa { Gravado, NaoGravado, Desconhecido };
+
+// The zelimo and its items read again after a failed closing, and whether the database holds it booked.
+TDesfechoBaixa ReleZelimo(TDmVarnel &dm, int id) {
+    try {
+        dm.Dados_Zelimo(id, 0);
+        dm.Dados_ZelimoItens(id);
+    } catch (const std::exception &) {
+        return TDesfechoBaixa::Desconhecido;
+    }
+    return TemRegistro(dm.CdsZelimos) && Campo(dm.CdsZelimos, "CONFIRMADA")->AsString() == QLatin1String("S")
+               ? TDesfechoBaixa::Gravado
+               : TDesfechoBaixa::NaoGravado;
+}
+
+// Whether the stored zelimo is booked, its row held for the caller's booking from then on: a closing tried
+// again after a booking whose commit went through unanswered finds it so.
+bool ZelimoBaixado(int id) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QStringLiteral("select z.CONFIRMADA from ZELIMO z where z.ID = :pID with lock"));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
+    q.Open();
+    return !q.IsEmpty() && q.Fields(0)->AsString() == QLatin1String("S");
+}
+
 } // namespace
 
 // ---- The road ---------------------------------------------------------------------------------------------
@@ -51,6 +77,7 @@ const QString cRotinaFechamento = QStringLiteral("ActFechamentoNFCeExecute");
 void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
     TDmVarnel &dm = *DmVarnel;
     TFuncoesPAF &paf = *dm.PAFECF;
+    ReleZelimoIncerto();
     if (!TemRegistro(dm.CdsZelimos)) {
         MostraMensagemProd(QStringLiteral("Não há um zelimo em andamento para fechamento!"));
         FocaCodigo();
@@ -84,6 +111,7 @@ void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
     if (!pago) return;
 
     FAprovadasTEF.clear();
+    bool baixadaAgora = true;
     try {
         if (troco > 0) {
             LbTroco->setText(FormatFloat(QStringLiteral("0.00"), troco));
@@ -127,28 +155,42 @@ void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
         // there with their booked zelimo: never a charged card on a zelimo that was not booked.
         if (!FAprovadasTEF.empty()) ComprovantesTEF(id);
 
-        BaixaVenda(dm);
+        baixadaAgora = BaixaVenda(dm);
     } catch (const EAbort &) {
         DesfazPendentesTEF(id, 0);
         throw;
     } catch (const std::exception &e) {
         const QString falha = TextoErro(e);
-        DesfazPendentesTEF(id, 0);
         try {
             GravaLogErro(QStringLiteral("Fechamento"), cRotinaFechamento, falha);
         } catch (const std::exception &) {
             // The operator is told below; a log that cannot be written must not hide the failure.
         }
-        MessageDlg(QStringLiteral("Falha ao fechar o zelimo. Nada foi gravado: ") + falha, mtError, mbOK);
-        dm.Dados_Zelimo(id, 0);
-        dm.Dados_ZelimoItens(id);
-        return;
+        // The zelimo as the database holds it tells what happened: a commit whose answer the lost server
+        // never gave may have booked it, and while it cannot be read nobody knows. Its cards stay pending
+        // then, for the recovery to settle by what the zelimo turns out to be.
+        const TDesfechoBaixa desfecho = ReleZelimo(dm, id);
+        if (desfecho == TDesfechoBaixa::Desconhecido) {
+            FZelimoIncerto = id;
+            MessageDlg(
+                QStringLiteral("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: ") +
+                    falha,
+                mtError, mbOK);
+            return;
+        }
+        if (desfecho == TDesfechoBaixa::NaoGravado) {
+            DesfazPendentesTEF(id, 0);
+            MessageDlg(QStringLiteral("Falha ao fechar o zelimo. Nada foi gravado: ") + falha, mtError, mbOK);
+            return;
+        }
     }
 
-    // The sale is booked.
+    // The sale is booked (by this closing, or by an earlier one whose answer was lost: then it is logged
+    // once).
     ConfirmaAprovadasTEF();
-    RegistraLogOperacao(id, QStringLiteral("Fechado o registro numero: ") +
-                                Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString());
+    if (baixadaAgora)
+        RegistraLogOperacao(id, QStringLiteral("Fechado o registro numero: ") +
+                                    Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString());
     paf.AbreGavetaDinheiro();
     ReportaVenda(id);
     SlipsFechamento();
@@ -484,9 +526,10 @@ void TFrmEmiZelimo::ImprimeDocumentoZelimo(bool reimpressao) {
 
 // ---- Booking ----------------------------------------------------------------------------------------------
 
-void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
+bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     TClientDataSet *z = dm.CdsZelimos;
     const int id = Campo(z, "ID")->AsInteger();
+    bool baixado = false;
     const auto exige = [](bool ok, const char *oque) {
         if (!ok) throw Exception(QString::fromUtf8(oque));
     };
@@ -496,6 +539,8 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     // the technical-data row it stamps is held only until the commit.
     const auto baixa = [&](int tentativa) {
         if (tentativa > 1 && !dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
+        baixado = ZelimoBaixado(id);
+        if (baixado) return;
         const bool sessao = dm.Dados_Caixa(DataAtual(), true);
         if (!z->IsEditing()) z->Edit();
         if (sessao) Campo(z, "ID_CAIXA")->SetAsInteger(Campo(dm.CdsCaixa, "ID")->AsInteger());
@@ -546,6 +591,10 @@ void TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
         dm.Dados_Zelimo(id, 0);
         throw;
     }
+    if (!baixado) return true;
+    if (z->IsEditing()) z->Cancel();
+    dm.Dados_Zelimo(id, 0);
+    return false;
 }
 
 // ---- Report and push -------------------------------------------------------------------------------------
@@ -599,6 +648,23 @@ void TFrmEmiZelimo::SlipsFechamento() {
     }
     if (paf.gCupomPromo && total > paf.gMinPromocional)
         avisa(paf.EmiteGerencialPromocionalNFCe(total, documento));
+}
+
+void TFrmEmiZelimo::ReleZelimoIncerto() {
+    if (FZelimoIncerto <= 0) return;
+    TDmVarnel &dm = *DmVarnel;
+    dm.Dados_Zelimo(FZelimoIncerto, 0);
+    dm.Dados_ZelimoItens(FZelimoIncerto);
+    FZelimoIncerto = 0;
+    if (TemRegistro(dm.CdsZelimos) && Campo(dm.CdsZelimos, "CONFIRMADA")->AsString() == QLatin1String("S")) {
+        MessageDlg(QStringLiteral("O zelimo ") + Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString() +
+                       QStringLiteral(" foi gravado."),
+                   mtInformation, mbOK);
+        ReiniciaTela();
+        return;
+    }
+    AtualizaTotais();
+    ContaItens();
 }
 
 void TFrmEmiZelimo::ReiniciaTela() {

@@ -523,6 +523,48 @@ TEST_F(FechamentoTest, AProductTheStockWalkCannotSaveUndoesTheBooking) {
     ReservaRecusada("produtos", "before update");
 }
 
+// A closing tried again on a zelimo the database holds booked (its first booking committed, but the answer
+// never reached the till): the booking finds it in the stored row, whatever the screen's copy says, and moves
+// nothing twice; the road goes on as for a booked sale, logged once.
+TEST_F(FechamentoTest, AZelimoBookedAlreadyIsNotBookedTwice) {
+    const double estoque = Estoque();
+    Zelimo(10);
+    const int id = IDZelimo();
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    ASSERT_EQ(Confirmada(id), U("S"));
+    const auto movimentos = [this, id] {
+        return QStringList{QString::number(Conta(U("movimento_est"), U("1 = 1"))),
+                           QString::number(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id))),
+                           QString::number(Conta(U("contas"), QStringLiteral("idzelimo = %1").arg(id))),
+                           QString::number(Estoque())};
+    };
+    const QStringList uma = movimentos();
+    EXPECT_EQ(uma, (QStringList{U("1"), U("1"), U("0"), QString::number(estoque - 10)}));
+
+    // The booking called again with the screen's copy still open.
+    Dm->Dados_Zelimo(id, 0);
+    Dm->CdsZelimos->Edit();
+    Dm->CdsZelimos->FieldByName(U("CONFIRMADA"))->SetAsString(U("N"));
+    EXPECT_FALSE(TFrmEmiZelimo::BaixaVenda(*Dm));
+    EXPECT_EQ(movimentos(), uma);
+    EXPECT_FALSE(Dm->CdsZelimos->IsEditing());
+    EXPECT_EQ(Dm->CdsZelimos->FieldByName(U("CONFIRMADA"))->AsString(), U("S"));
+
+    // The closing road on it: paid again on the screen, booked once, the screen free for the next sale.
+    Dm->Dados_ZelimoItens(id);
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(movimentos(), uma);
+    EXPECT_EQ(
+        Conta(U("log_operacao"),
+              QStringLiteral("id_zelimo = %1 and registro_log starting with 'Fechado o registro'").arg(id)),
+        1);
+    EXPECT_EQ(IDZelimo(), 0);
+    EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
+}
+
 // ---- Pickup numbers ---------------------------------------------------------------------------------------
 
 TEST_F(FechamentoTest, PickupNumbersRestartAfter998WithoutRepeating) {

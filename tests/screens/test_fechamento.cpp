@@ -6,6 +6,7 @@
 
 #include "CupsServer.h"
 #include "EventGuard.h"
+#include "FbServer.h"
 #include "HttpServer.h"
 #include "PgServer.h"
 #include "RawPrinter.h"
@@ -22,6 +23,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -785,4 +788,89 @@ TEST_F(FechamentoTest, ALastZelimoCancelThatFailsLeavesTheStockAsItWas) {
     EXPECT_EQ(Estoque(), estoque);
     EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), movimentos);
     EXPECT_EQ(IDZelimo(), 0);
+}
+
+// ---- A till on a Firebird server that goes away in the middle of a closing --------------------------------
+
+class FechamentoServidorTest : public FechamentoTest {
+protected:
+    void SetUp() override {
+        FechamentoTest::SetUp();
+        if (HasFatalFailure()) return;
+        Servidor = FbServer::Shared();
+        ASSERT_NE(Servidor, nullptr);
+        Arquivo = Servidor->Folder() + QStringLiteral("/fechamento-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
+        Conexao.Close();
+        QFile::remove(Arquivo);
+        ASSERT_TRUE(QFile::copy(TillDatabasePath(), Arquivo));
+        QFile::setPermissions(Arquivo, QFile::ReadOwner | QFile::WriteOwner);
+        Conexao.Database = Servidor->Database(Arquivo);
+        Conexao.Password = FbServer::Senha();
+        Conexao.ConnectTimeout = 5;
+        ASSERT_NO_THROW(Conexao.Open());
+    }
+    void TearDown() override {
+        FechamentoTest::TearDown();
+        QFile::remove(Arquivo);
+    }
+
+    // A zelimo paid on the closing screen whose server stops right after the payment is saved: the closing
+    // cannot tell whether it was booked, and says so. The server is back when it returns.
+    int Interrompido() {
+        Zelimo(10);
+        const int id = IDZelimo();
+        Dialogs.ExpectForm<TFrmFecharCupom>([this](TFrmFecharCupom &f) {
+            f.Timer1->stop();
+            f.FormShow();
+            f.DbRecebido->setText(U("50,00"));
+            f.ActDinheiro->trigger();
+            Servidor->Para();
+            return f.sOK ? int(mrOk) : int(mrCancel);
+        });
+        Dialogs
+            .ExpectBox(U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: O servidor do "
+                         "banco de dados não respondeu. Tente novamente."))
+            .WithIcon(mtError);
+        Tela->ActFechamentoNFCe->trigger();
+        Dialogs.VerifyAllShown();
+        // While it is unknown the screen starts no other zelimo.
+        Dialogs.ExpectBox(U("O servidor do banco de dados não respondeu. Tente novamente.")).Containing();
+        Tela->ActIncluirNFCe->trigger();
+        Dialogs.VerifyAllShown();
+        EXPECT_TRUE(Servidor->Retoma());
+        return id;
+    }
+    int Movimentos(int id) { return Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)); }
+
+    FbServer *Servidor = nullptr;
+    QString Arquivo;
+};
+
+TEST_F(FechamentoServidorTest, AnUnknownClosingIsReadAgainOnceTheServerIsBackAndClosedOnce) {
+    const double estoque = Estoque();
+    const int id = Interrompido();
+    EXPECT_EQ(Confirmada(id), U("N"));
+    // Not booked: back on the screen with its items, closed once.
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("S"));
+    EXPECT_EQ(Movimentos(id), 1);
+    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 1);
+    EXPECT_EQ(Estoque(), estoque - 10);
+    EXPECT_EQ(IDZelimo(), 0);
+}
+
+TEST_F(FechamentoServidorTest, AZelimoTheLostCommitBookedIsToldBookedAndTheScreenGoesOn) {
+    const int id = Interrompido();
+    // As when the commit went through and only its answer was lost.
+    Exec(QStringLiteral("update zelimo set confirmada = 'S' where id = %1").arg(id));
+    const QString numero = Valor(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString();
+    Dialogs.ExpectBox(QStringLiteral("O zelimo %1 foi gravado.").arg(numero));
+    Zelimo(2);
+    Dialogs.VerifyAllShown();
+    EXPECT_NE(IDZelimo(), id);
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from zelimo_itens where idzelimo = %1").arg(IDZelimo())).toInt(),
+              1);
+    EXPECT_EQ(Movimentos(id), 0);
 }

@@ -48,6 +48,8 @@ TDmVarnel::TDmVarnel(FiscalPrinter *ecf) {
     PAFECF->sCdsDadosTecnico = CdsDadosTecnicos;
     // The cash-closing reports of the terminal object read the till database.
     PAFECF->sConexaoLocal = gConexaoPrincipal;
+    // A top-up whose confirmation the recovery at start settles is recorded through this module.
+    PAFECF->GravaRecargaConfirmada = [this](const TDadosRecarga &r) { return GravaRecargaConfirmada(r); };
     try {
         Dados_DocECF(0);
         Dados_DadosTecnicos();

@@ -25,6 +25,7 @@ class TSQLConnection;
 class TDataSetProvider;
 class TClientDataSet;
 class TFuncoesPAF;
+struct TDadosRecarga;
 class FiscalPrinter;
 class QPlainTextEdit;
 class TRelatorio;
@@ -561,9 +562,13 @@ public:
     // table and its lines are written in one transaction of the tables database: on a failure none stays.
     int ImportaDadosTabelasMesa(const QString &pNumComanda, bool pConferencia);
     bool Dados_Recargas(TDateTime pData);
-    // Records the top-up the card-payment manager just confirmed, from the terminal's reply fields. Any
-    // error is shown and nothing is recorded; the answer says whether the row was written.
+    // Records the top-up the card-payment manager just confirmed, from the terminal's reply fields (or as
+    // given). Any error is shown and nothing is recorded; the answer says whether the row was written.
     bool GravaDadosRecarga(const QString &pDDD, const QString &pCelular);
+    bool GravaDadosRecarga(const TDadosRecarga &pRecarga);
+    // The recovery at start records a top-up whose confirmation it settled; one this till already recorded
+    // (a stop after its row and before its copy went) is not recorded again.
+    bool GravaRecargaConfirmada(const TDadosRecarga &pRecarga);
 
     void CdsMesasNewRecord(TDataSet *DataSet);
     void CdsMesasAbertasNewRecord(TDataSet *DataSet);

@@ -366,19 +366,23 @@ int TDmVarnel::RetornaUltimaSeqComanda() {
 // ---- Top-ups --------------------------------------------------------------------------------------------
 
 bool TDmVarnel::GravaDadosRecarga(const QString &pDDD, const QString &pCelular) {
+    return GravaDadosRecarga(PAFECF->DadosRecarga(pDDD, pCelular));
+}
+
+bool TDmVarnel::GravaDadosRecarga(const TDadosRecarga &pRecarga) {
     try {
         const TDateTime agora = Now();
         Dados_Recargas(agora);
         CdsRecargas->Append();
         F(CdsRecargas, "DATA")->SetAsDateTime(DateOf(agora));
         F(CdsRecargas, "HORA")->SetAsDateTime(TimeOf(agora));
-        F(CdsRecargas, "DDD")->SetAsString(pDDD);
-        F(CdsRecargas, "CELULAR")->SetAsString(pCelular);
-        F(CdsRecargas, "VALOR")->SetAsFloat(PAFECF->gVrOriginalTEF);
-        F(CdsRecargas, "NSU")->SetAsString(PAFECF->gNSU);
-        F(CdsRecargas, "NOME_REDE")->SetAsString(PAFECF->gNomeRede);
-        F(CdsRecargas, "CAIXA")->SetAsString(PAFECF->gCaixa);
-        F(CdsRecargas, "TIPO_DOCUMENTO")->SetAsInteger(Trim(PAFECF->gBinCartao).isEmpty() ? 0 : 2);
+        F(CdsRecargas, "DDD")->SetAsString(pRecarga.DDD);
+        F(CdsRecargas, "CELULAR")->SetAsString(pRecarga.Celular);
+        F(CdsRecargas, "VALOR")->SetAsFloat(pRecarga.Valor);
+        F(CdsRecargas, "NSU")->SetAsString(pRecarga.NSU);
+        F(CdsRecargas, "NOME_REDE")->SetAsString(pRecarga.NomeRede);
+        F(CdsRecargas, "CAIXA")->SetAsString(pRecarga.Caixa);
+        F(CdsRecargas, "TIPO_DOCUMENTO")->SetAsInteger(pRecarga.TipoDocumento);
         if (GravaTransacao(CdsRecargas)) return true;
     } catch (const std::exception &e) {
         ShowMessage(TextoErro(e));
@@ -386,6 +390,29 @@ bool TDmVarnel::GravaDadosRecarga(const QString &pDDD, const QString &pCelular) 
     if (CdsRecargas->IsEditing()) CdsRecargas->Cancel();
     CdsRecargas->CancelUpdates();
     return false;
+}
+
+bool TDmVarnel::GravaRecargaConfirmada(const TDadosRecarga &pRecarga) {
+    // A top-up is told by its NSU on its till and phone; one without an NSU cannot be told and is recorded.
+    if (!Trim(pRecarga.NSU).isEmpty()) {
+        try {
+            TSQLQuery q;
+            q.SQLConnection = gConexaoPrincipal;
+            for (const char *linha : {"select first 1 r.id from recargas r", "where r.caixa = :pCaixa",
+                                      "and r.nsu = :pNSU", "and r.ddd = :pDDD", "and r.celular = :pCelular"})
+                q.SQL().Add(QString::fromLatin1(linha));
+            q.ParamByName(QStringLiteral("pCaixa"))->SetAsString(pRecarga.Caixa);
+            q.ParamByName(QStringLiteral("pNSU"))->SetAsString(pRecarga.NSU);
+            q.ParamByName(QStringLiteral("pDDD"))->SetAsString(pRecarga.DDD);
+            q.ParamByName(QStringLiteral("pCelular"))->SetAsString(pRecarga.Celular);
+            q.Open();
+            if (!q.IsEmpty()) return true;
+        } catch (const std::exception &e) {
+            ShowMessage(TextoErro(e));
+            return false;
+        }
+    }
+    return GravaDadosRecarga(pRecarga);
 }
 
 // ---- Tabs from the integration server and tab numbering -------------------------------------------------

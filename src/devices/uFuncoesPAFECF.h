@@ -20,6 +20,14 @@ class TSQLConnection;
 // The settings file beside the executable (the writer spells it "ArqVerifica.INI": the same file).
 inline const QString cArqVerifica = QStringLiteral("ArqVerifica.ini");
 
+// A top-up's row of RECARGAS.
+struct TDadosRecarga {
+    QString DDD, Celular;
+    double Valor = 0;
+    QString NSU, NomeRede, Caixa;
+    int TipoDocumento = 0; // 0 paid in cash, 2 by card
+};
+
 class TFuncoesPAF {
 public:
     TFuncoesPAF();  // CrieInstancia: every field zeroed, nothing read
@@ -195,11 +203,19 @@ public:
     bool ExecutaRecargaTEF(const QString &pDDD, const QString &pNumTel, const QString &pCEP,
                            const std::function<void()> &GravaRecarga);
 
+    // The top-up's row as the last approved reply gives it.
+    TDadosRecarga DadosRecarga(const QString &pDDD, const QString &pCelular) const;
+    // An approved top-up's row is noted beside its saved copy until the row is written, so the recovery at
+    // start records the top-up whose confirmation it settles; it writes the row through this (the data
+    // module's), and keeps the copy for the next start when the row could not be written.
+    std::function<bool(const TDadosRecarga &)> GravaRecargaConfirmada;
+
     // The folder of the saved reply copies (the folder of ArqTemp; the program folder while it is unset),
-    // the copy of a transaction number, its zelimo sidecar and the receipt work file.
+    // the copy of a transaction number, its zelimo and top-up sidecars and the receipt work file.
     QString PastaCopiasTEF() const;
     QString CopiaRespostaTEF(int pControle) const;
     static QString ArquivoZelimoTEF(const QString &copia);
+    static QString ArquivoRecargaTEF(const QString &copia);
     QString ArquivoImprimeTEF() const;
     // The manager programs by their system names and the names they have on this platform.
     static QString NomeGerenciadorTEF(const QString &nomeSistema);

@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "Entrada.h"
 #include "Forms.h"
+#include "IniFiles.h"
 #include "Paths.h"
 #include "Programas.h"
 #include "SqlExpr.h"
@@ -171,6 +172,57 @@ int ZelimoDaCopia(const QString &copia) {
 void ApagaCopia(const QString &copia) {
     DeleteFile(copia);
     DeleteFile(TFuncoesPAF::ArquivoZelimoTEF(copia));
+    DeleteFile(TFuncoesPAF::ArquivoRecargaTEF(copia));
+}
+
+// The top-up's row noted beside its copy, written whole under another name and then renamed, so a stop
+// never leaves half a note.
+const QString cSecaoRecarga = QStringLiteral("RECARGA");
+
+void AnotaRecarga(const QString &copia, const TDadosRecarga &r) {
+    const QString nota = TFuncoesPAF::ArquivoRecargaTEF(copia);
+    const QString parcial = ChangeFileExt(copia, QStringLiteral(".rtm"));
+    try {
+        DeleteFile(parcial);
+        TIniFile ini(parcial);
+        ini.WriteString(cSecaoRecarga, QStringLiteral("DDD"), r.DDD);
+        ini.WriteString(cSecaoRecarga, QStringLiteral("CELULAR"), r.Celular);
+        ini.WriteFloat(cSecaoRecarga, QStringLiteral("VALOR"), r.Valor);
+        ini.WriteString(cSecaoRecarga, QStringLiteral("NSU"), r.NSU);
+        ini.WriteString(cSecaoRecarga, QStringLiteral("NOME_REDE"), r.NomeRede);
+        ini.WriteString(cSecaoRecarga, QStringLiteral("CAIXA"), r.Caixa);
+        ini.WriteInteger(cSecaoRecarga, QStringLiteral("TIPO_DOCUMENTO"), r.TipoDocumento);
+        DeleteFile(nota);
+        if (!RenameFile(parcial, nota)) throw Exception(QStringLiteral("Não é possível gravar em ") + nota);
+    } catch (const std::exception &e) {
+        DeleteFile(parcial);
+        RegistraTEF(QStringLiteral("AnotaRecarga"), TextoErro(e));
+    }
+}
+
+bool LeRecarga(const QString &copia, TDadosRecarga &r) {
+    const QString nota = TFuncoesPAF::ArquivoRecargaTEF(copia);
+    if (!FileExists(nota)) return false;
+    const TIniFile ini(nota);
+    r.DDD = ini.ReadString(cSecaoRecarga, QStringLiteral("DDD"), QString());
+    r.Celular = ini.ReadString(cSecaoRecarga, QStringLiteral("CELULAR"), QString());
+    r.Valor = ini.ReadFloat(cSecaoRecarga, QStringLiteral("VALOR"), 0);
+    r.NSU = ini.ReadString(cSecaoRecarga, QStringLiteral("NSU"), QString());
+    r.NomeRede = ini.ReadString(cSecaoRecarga, QStringLiteral("NOME_REDE"), QString());
+    r.Caixa = ini.ReadString(cSecaoRecarga, QStringLiteral("CAIXA"), QString());
+    r.TipoDocumento = ini.ReadInteger(cSecaoRecarga, QStringLiteral("TIPO_DOCUMENTO"), 0);
+    return true;
+}
+
+// After the recovery confirmed a copy: the top-up it noted is recorded. False keeps the copy for the next
+// start (the row could not be written).
+bool GravaRecargaDaCopia(TFuncoesPAF &paf, const QString &copia) {
+    TDadosRecarga r;
+    if (!LeRecarga(copia, r)) return true;
+    if (paf.GravaRecargaConfirmada && paf.GravaRecargaConfirmada(r)) return true;
+    RegistraTEF(QStringLiteral("VerificaResolvePendenciaTEF"),
+                QStringLiteral("Recarga confirmada não gravada; NSU ") + r.NSU);
+    return false;
 }
 
 // 'S' or 'N' of the zelimo's CONFIRMADA; empty when the zelimo is not there.
@@ -223,6 +275,10 @@ QString TFuncoesPAF::CopiaRespostaTEF(int pControle) const {
 
 QString TFuncoesPAF::ArquivoZelimoTEF(const QString &copia) {
     return ChangeFileExt(copia, QStringLiteral(".zel"));
+}
+
+QString TFuncoesPAF::ArquivoRecargaTEF(const QString &copia) {
+    return ChangeFileExt(copia, QStringLiteral(".rec"));
 }
 
 QString TFuncoesPAF::ArquivoImprimeTEF() const {
@@ -565,6 +621,7 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
                 const QString arquivo = CopiaRespostaTEF(pControle);
                 GravaBytes(arquivo, bytes);
                 GravaBytes(ArquivoZelimoTEF(arquivo), QByteArray::number(gIDZelimoTEF) + "\r\n");
+                DeleteFile(ArquivoRecargaTEF(arquivo));
             } else if (copia) {
                 gQuantLinhas = 0;
                 gImprimeCampo29 = false;
@@ -603,6 +660,7 @@ bool TFuncoesPAF::ConfirmaTransacao(int pControle, const QString &pArquivo) {
                                        .arg(FormatDateTime(QStringLiteral("yymmddhhnnss"), Now()))
                                        .arg(pControle);
             RenameFile(ArquivoZelimoTEF(copia), ArquivoZelimoTEF(pendente));
+            RenameFile(ArquivoRecargaTEF(copia), ArquivoRecargaTEF(pendente));
             RenameFile(copia, pendente);
         }
         MessageDlg(sErroTEF, mtWarning, mbOK);
@@ -821,7 +879,9 @@ void TFuncoesPAF::VerificaResolvePendenciaTEF() {
         if (confirma) {
             achou = ConfirmaTransacao(1, arquivo);
             if (achou && !gNSU.isEmpty()) nsus += gNSU + QStringLiteral(",");
-            if (!achou && FileExists(arquivo)) {
+            // A top-up is recorded once the manager took its confirmation; kept for the next start when the
+            // manager did not take it or its row could not be written.
+            if ((!achou && FileExists(arquivo)) || (achou && !GravaRecargaDaCopia(*this, arquivo))) {
                 mantida = true;
                 Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
                 continue;
@@ -866,7 +926,7 @@ namespace {
 // request, the reply, then the receipt and its confirmation. With the dial manager the input is blocked from
 // the approval on and released before every question and before the confirmation.
 bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
-                       const std::function<void()> &aprovada) {
+                       const std::function<void()> &aprovada, const std::function<void()> &anota = nullptr) {
     const auto libera = qScopeGuard([] { BlockInput(false); });
     paf.ApagaArquivosTEF(1);
     paf.gBandeira = 0;
@@ -887,9 +947,13 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
         ShowMessage(mensagem);
         return false;
     }
-    // A top-up is recorded only once the manager took its confirmation: an undone one never counts.
+    // A top-up is recorded only once the manager took its confirmation: an undone one never counts. Its row
+    // is noted beside the copy until then, for the recovery at start when the manager does not take it now.
+    if (anota) anota();
     const auto confirma = [&](const QString &arquivo) {
-        if (paf.ConfirmaTransacao(1, arquivo) && aprovada) aprovada();
+        if (!paf.ConfirmaTransacao(1, arquivo) || !aprovada) return;
+        aprovada();
+        if (arquivo.isEmpty()) DeleteFile(TFuncoesPAF::ArquivoRecargaTEF(paf.CopiaRespostaTEF(1)));
     };
     const bool discado = paf.sTipoTef == 0;
     const auto bloqueia = [discado](bool b) {
@@ -942,5 +1006,19 @@ bool TFuncoesPAF::ExecutaTEFAdministrativo() {
 bool TFuncoesPAF::ExecutaRecargaTEF(const QString &pDDD, const QString &pNumTel, const QString &pCEP,
                                     const std::function<void()> &GravaRecarga) {
     return TransacaoUnicaTEF(
-        *this, [&] { return FuncaoVendaRecarga(pDDD, pNumTel, pCEP); }, GravaRecarga);
+        *this, [&] { return FuncaoVendaRecarga(pDDD, pNumTel, pCEP); }, GravaRecarga,
+        [&] {
+            const QString copia = CopiaRespostaTEF(1);
+            if (FileExists(copia)) AnotaRecarga(copia, DadosRecarga(pDDD, pNumTel));
+        });
+}
+
+TDadosRecarga TFuncoesPAF::DadosRecarga(const QString &pDDD, const QString &pCelular) const {
+    return {.DDD = pDDD,
+            .Celular = pCelular,
+            .Valor = gVrOriginalTEF,
+            .NSU = gNSU,
+            .NomeRede = gNomeRede,
+            .Caixa = gCaixa,
+            .TipoDocumento = Trim(gBinCartao).isEmpty() ? 0 : 2};
 }

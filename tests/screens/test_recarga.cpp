@@ -10,6 +10,7 @@
 #include "TefStandin.h"
 #include "uFrmRecargaPre.h"
 #include "uFuncoesPAFECF.h"
+#include "uFuncoesPAFECFSlips.h"
 #include "uLibrary.h"
 
 #include <QAction>
@@ -17,12 +18,23 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 
 namespace {
 
 QString U(const char *utf8) {
     return QString::fromUtf8(utf8);
 }
+
+// An approved top-up of 20,00 on VIVO with one receipt line.
+QByteArray RespostaComRecibo(const char *nsu) {
+    return QByteArray("> 001-000 = {id}\n> 003-000 = 2000\n> 009-000 = 0\n> 010-000 = VIVO\n> 012-000 = ") +
+           nsu + "\n> 028-000 = 1\n> 029-001 = \"RECARGA VIVO\"\n> 030-000 = RECARGA OK\n> 999-999 = 0\n";
+}
+
+const char *const cSemConfirmacao =
+    "O gerenciador padrão não confirmou o recebimento da solicitação. A transação "
+    "será resolvida na próxima inicialização do sistema.";
 
 } // namespace
 
@@ -69,6 +81,43 @@ protected:
         f.EdtCelular2->setText(U(cel2));
     }
     int Recargas() { return Scalar(U("select count(*) from recargas")).toInt(); }
+    // The row of a top-up as the closing reads it, all but its id and time.
+    QString Linha(const char *nsu) {
+        return Scalar(U("select cast(data as varchar(10)) || '|' || ddd || '|' || trim(celular) || '|' || "
+                        "cast(valor as numeric(9,2)) || '|' || nsu || '|' || nome_rede || '|' || caixa || "
+                        "'|' || tipo_documento from recargas where nsu = '%1'")
+                          .arg(QLatin1String(nsu)))
+            .toString();
+    }
+    // The CNF and NCN the manager took, as "CNF 7001".
+    QStringList Decisoes() const {
+        QStringList d;
+        for (const QStringList &p : Standin->Pedidos()) {
+            const QString tipo = p.value(0).mid(10);
+            if (tipo != QLatin1String("CNF") && tipo != QLatin1String("NCN")) continue;
+            QString nsu;
+            for (const QString &l : p)
+                if (l.startsWith(QLatin1String("012-000"))) nsu = l.mid(10);
+            d << tipo + QLatin1Char(' ') + nsu;
+        }
+        return d;
+    }
+    // The saved copies left for the recovery, with their sidecars, by name and content.
+    QMap<QString, QByteArray> Pendentes() const {
+        QMap<QString, QByteArray> arquivos;
+        for (const QString &nome : QDir(Folder.Home()).entryList({U("INTPOS*")}, QDir::Files))
+            arquivos[nome] = Folder.Read(nome);
+        return arquivos;
+    }
+    // A top-up whose receipt prints and whose confirmation the manager does not take.
+    void RecargaSemConfirmacao(TFrmRecargaPre &f, CaptureListener *recibos) {
+        Digita(f, "01310100", "11", "987654321", "11", "987654321");
+        Dialogs.ExpectBox(U("Confirma a recarga?"), mrYes);
+        Dialogs.ExpectBox(U(cSemConfirmacao)).WithIcon(mtWarning);
+        f.ActConfirmar->trigger();
+        Dialogs.VerifyAllShown();
+        EXPECT_TRUE(TextoPdf(recibos->NextJob()).contains(U("RECARGA VIVO")));
+    }
 
     QString Base;
     std::unique_ptr<TefStandin> Standin;
@@ -190,4 +239,98 @@ TEST_F(RecargaTest, AnApprovedTopUpWithAReceiptPrintsItConfirmsAndRecords) {
     EXPECT_EQ(Scalar(U("select nsu from recargas")).toString(), U("7777"));
     EXPECT_DOUBLE_EQ(Scalar(U("select valor from recargas")).toDouble(), 20);
     EXPECT_FALSE(Folder.Exists(U("INTPOS1.001"))) << "the saved reply copy is cleaned up";
+}
+
+// A top-up whose confirmation the manager does not take while it is made: its copy is kept, a start whose
+// confirmation the manager again does not take keeps it (as does one whose row cannot be written), and the
+// start where it does records the top-up then, with the row a top-up confirmed at once gets. A stop after
+// that row and before its copy went writes it no second time, and the starts after write nothing more; the
+// closing report counts it.
+TEST_F(RecargaTest, ATopUpConfirmedOnlyAtAStartIsRecordedThenOnce) {
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_NE(cups, nullptr);
+    CaptureListener *recibos = cups->AddRawQueue(U("RecargaPendente"), true);
+    ASSERT_NE(recibos, nullptr) << cups->Error().toStdString();
+    TFuncoesPAF &paf = *Dm->PAFECF;
+    paf.gEsperaStatusTEF = 1;
+    Gerenciador("[CEL#1]\n" + RespostaComRecibo("7001") + "[CEL#2]\n" + RespostaComRecibo("7002") +
+                "[CNF#2]\nsts=-1\n[CNF#3]\nsts=-1\n");
+    TFrmRecargaPre f;
+    f.show();
+    Digita(f, "01310100", "11", "987654321", "11", "987654321");
+    Dialogs.ExpectBox(U("Confirma a recarga?"), mrYes);
+    f.ActConfirmar->trigger();
+    Dialogs.VerifyAllShown();
+    recibos->NextJob();
+    ASSERT_EQ(Recargas(), 1);
+    const QString normal = Linha("7001");
+
+    RecargaSemConfirmacao(f, recibos);
+    EXPECT_EQ(Recargas(), 1);
+    const QMap<QString, QByteArray> pendentes = Pendentes();
+    ASSERT_EQ(pendentes.size(), 3) << pendentes.keys().join(U(" ")).toStdString();
+
+    Dialogs.ExpectBox(U(cSemConfirmacao)).WithIcon(mtWarning);
+    paf.VerificaResolvePendenciaTEF();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Recargas(), 1);
+    EXPECT_EQ(Pendentes(), pendentes);
+
+    const auto confirmada = [&] {
+        Dialogs.ExpectBox(U("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): 7002\r\n"
+                            "Para Rede Cielo utilizar últimos 6 digitos"));
+        paf.VerificaResolvePendenciaTEF();
+        Dialogs.VerifyAllShown();
+    };
+    // Taken, but its row cannot be written: kept for the next start.
+    const auto gravaModulo = paf.GravaRecargaConfirmada;
+    paf.GravaRecargaConfirmada = [](const TDadosRecarga &) { return false; };
+    confirmada();
+    paf.GravaRecargaConfirmada = gravaModulo;
+    EXPECT_EQ(Recargas(), 1);
+    EXPECT_EQ(Pendentes(), pendentes);
+
+    const auto inicio = [&] {
+        confirmada();
+        EXPECT_EQ(Recargas(), 2);
+        EXPECT_EQ(Linha("7002"), QString(normal).replace(U("7001"), U("7002")));
+        EXPECT_TRUE(Pendentes().isEmpty());
+    };
+    inicio();
+    for (auto it = pendentes.begin(); it != pendentes.end(); ++it)
+        ASSERT_TRUE(Folder.Write(it.key(), it.value()));
+    inicio();
+    paf.VerificaResolvePendenciaTEF();
+    EXPECT_EQ(Recargas(), 2);
+    EXPECT_EQ(Decisoes(),
+              QStringList({"CNF 7001", "CNF 7002", "CNF 7002", "CNF 7002", "CNF 7002", "CNF 7002"}));
+
+    const Slips::TDadosFechamento dados = Slips::LeDadosFechamento(Conexao, 0, U("001"), Date());
+    ASSERT_EQ(dados.Recargas.size(), 1);
+    EXPECT_DOUBLE_EQ(dados.Recargas[0].Valor, 40);
+    const QByteArray slip = Slips::FechamentoCaixa(0, false, Now(), U("MARIA"), U("JOAO"), 0, dados);
+    EXPECT_TRUE(slip.contains("RESUMO DE RECARGAS DE PRE-PAGO") && slip.contains("Dinheiro - R$ 40,00"))
+        << slip.toStdString();
+}
+
+// The dial manager undoes at the start a top-up whose confirmation it did not take: no row, no copy left.
+TEST_F(RecargaTest, ATopUpUndoneAtAStartIsNeverRecorded) {
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_NE(cups, nullptr);
+    CaptureListener *recibos = cups->AddRawQueue(U("RecargaDesfeita"), true);
+    ASSERT_NE(recibos, nullptr) << cups->Error().toStdString();
+    TFuncoesPAF &paf = *Dm->PAFECF;
+    paf.sTipoTef = 0;
+    paf.gEsperaStatusTEF = 1;
+    Gerenciador("[CEL]\n" + RespostaComRecibo("7003") + "[CNF#1]\nsts=-1\n");
+    TFrmRecargaPre f;
+    f.show();
+    RecargaSemConfirmacao(f, recibos);
+    ASSERT_EQ(Pendentes().size(), 3);
+    Dialogs.ExpectBox(U("Cancelada a Transação")).Containing();
+    paf.VerificaResolvePendenciaTEF();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Recargas(), 0);
+    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_EQ(Decisoes(), QStringList({"CNF 7003", "NCN 7003"}));
 }

@@ -240,10 +240,14 @@ private:
     void SlipsFechamento();
     void ReiniciaTela();
     int SenhaRetirada();
-    // A zelimo whose closing ended with the database out of reach (nobody knows whether it was booked) is read
-    // again before the screen takes another command: booked, the screen is free; else it is back to be closed.
-    // Raises while the database is still out of reach.
+    // A zelimo the screen could not read again after a failed step (the database out of reach; after a
+    // closing nobody knows then whether it was booked) is read before the screen takes another zelimo or
+    // closing: booked, the screen is free; else it is back on the screen. Raises while the database is still
+    // out of reach.
     void ReleZelimoIncerto();
+    // The zelimo read again after a failed step; a read the database refuses too leaves it for
+    // ReleZelimoIncerto instead of raising out of the undoing.
+    void RecarregaZelimo(int idZelimo) noexcept;
     int FZelimoIncerto = 0;
 
     std::deque<QString> FFila;

@@ -87,8 +87,7 @@ void TFrmEmiZelimo::ActCancelarItemExecute() {
             gConexaoPrincipal->Rollback(gTransacaoDBX);
         } catch (...) {
         }
-        dm->Dados_Zelimo(idZelimo, 0);
-        dm->Dados_ZelimoItens(idZelimo);
+        RecarregaZelimo(idZelimo);
     });
     const bool produto = dm->Dados_Produto(idProduto);
     if (produto) {

@@ -667,6 +667,15 @@ void TFrmEmiZelimo::ReleZelimoIncerto() {
     ContaItens();
 }
 
+void TFrmEmiZelimo::RecarregaZelimo(int idZelimo) noexcept {
+    try {
+        DmVarnel->Dados_Zelimo(idZelimo, 0);
+        DmVarnel->Dados_ZelimoItens(idZelimo);
+    } catch (...) {
+        FZelimoIncerto = idZelimo;
+    }
+}
+
 void TFrmEmiZelimo::ReiniciaTela() {
     TDmVarnel &dm = *DmVarnel;
     HabilitaAcoes(true);

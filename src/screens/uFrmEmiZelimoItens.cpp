@@ -197,8 +197,7 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
                 gConexaoPrincipal->Rollback(gTransacaoDBX);
             } catch (...) {
             }
-            dm->Dados_Zelimo(idZelimo, 0);
-            dm->Dados_ZelimoItens(idZelimo);
+            RecarregaZelimo(idZelimo);
         });
         if (!dm->InsereItemCupom(quant, xValAcres, xValDesc, preco)) {
             xValDesc = 0;

@@ -14,6 +14,7 @@
 #include "uFrmFecharCupom.h"
 #include "uFrmImpZelimo.h"
 #include "uFrmLiberacao.h"
+#include "uFrmMensageemProd.h"
 #include "uFrmNFCeEmitida.h"
 #include "uFrmValorFormaPag.h"
 #include "uFuncoesPAFECF.h"
@@ -27,8 +28,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+#include <thread>
 
 namespace {
 
@@ -873,4 +876,47 @@ TEST_F(FechamentoServidorTest, AZelimoTheLostCommitBookedIsToldBookedAndTheScree
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from zelimo_itens where idzelimo = %1").arg(IDZelimo())).toInt(),
               1);
     EXPECT_EQ(Movimentos(id), 0);
+}
+
+// The server goes away while an item entry waits inside its transaction (on a row another attachment holds):
+// the entry fails in the connection's words and the till goes on; its undoing cannot read the zelimo again,
+// and the screen reads it before its next entry, once the server is back.
+TEST_F(FechamentoServidorTest, AnEntryWhoseServerGoesAwayLeavesTheZelimoToBeReadAgain) {
+    Zelimo(2);
+    const int id = IDZelimo();
+    Exec(U("create trigger t_espera for zelimo_itens before insert as begin update dados_tecnicos set empresa "
+           "= empresa; end"));
+    {
+        QSqlDatabase trava = QSqlDatabase::addDatabase(U("QIBASE"), U("trava"));
+        trava.setDatabaseName(Servidor->Database(Arquivo));
+        trava.setUserName(U("SYSDBA"));
+        trava.setPassword(FbServer::Senha());
+        ASSERT_TRUE(trava.open());
+        ASSERT_TRUE(trava.transaction());
+        ASSERT_TRUE(QSqlQuery(trava).exec(U("update dados_tecnicos set empresa = empresa")));
+        std::thread parada([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            Servidor->Para();
+        });
+        Dialogs.ExpectBox(U("O servidor do banco de dados não respondeu. Tente novamente."));
+        QString vista;
+        Dialogs.ExpectForm<TFrmMensageemProd>([&vista](TFrmMensageemProd &f) {
+            vista = f.PnMensagem->text();
+            return int(mrOk);
+        });
+        Digita(U("7896054409988"));
+        Tela->TimerItensTimer();
+        parada.join();
+        EXPECT_EQ(vista, U("Erro ao incluir item no banco de dados. Verifique!"));
+        trava.close();
+    }
+    QSqlDatabase::removeDatabase(U("trava"));
+    Dialogs.VerifyAllShown();
+    ASSERT_TRUE(Servidor->Retoma());
+    Exec(U("drop trigger t_espera"));
+    Digita(U("7896054409988"));
+    Tela->TimerItensTimer();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    EXPECT_EQ(ItensGravados(), (QStringList{U("1:2,000"), U("1:1,000")}));
 }

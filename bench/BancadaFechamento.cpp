@@ -10,9 +10,12 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <cstdio>
+#include <map>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <string>
 
 namespace {
 
@@ -90,12 +93,20 @@ void FechamentoVenda(TBancada &b) {
     VendaBancada::Fecha(dm, pdf);
     std::vector<double> tempos;
     TContagemFirebird contagem;
+    std::map<std::string, long> textos;
     for (int k = 1; k <= cVendas; ++k) {
         VendaAberta(dm, 1 + k * cItensVenda);
+        TextosFirebird();
         const TContagemFirebird antes = ContagemFirebird();
         tempos.push_back(TBancada::Mede([&] { VendaBancada::Fecha(dm, pdf); }));
         contagem += ContagemFirebird() - antes;
+        for (const auto &[texto, vezes] : TextosFirebird())
+            textos[texto] += vezes;
     }
+    // Where the statements go, with ZELIMO_BENCH_TEXTOS set: each text with its runs a sale.
+    for (const auto &[texto, vezes] : textos)
+        std::printf("    %5.1f  %s\n", double(vezes) / cVendas,
+                    QString::fromStdString(texto).simplified().left(150).toUtf8().constData());
     const double piso = PisoMovimento(*b.Conexao, 21);
     b.Figura(QStringLiteral("floor: one INSERT + COMMIT of a cash-movement row"), piso, QStringLiteral("ms"));
     b.Razao(QStringLiteral("closing a cash sale of 10 items (median of 9)"), TBancada::Mediana(tempos), piso,

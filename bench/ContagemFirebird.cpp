@@ -3,11 +3,15 @@
 // connection's reader reach these first.
 #include "ContagemFirebird.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <ibase.h>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -39,7 +43,43 @@ bool ESavepoint(const char *texto, unsigned short tamanho) {
     return n - i >= 9 && strncasecmp(texto + i, "SAVEPOINT", 9) == 0;
 }
 
+// The text of each prepared statement by its handle, and the runs of each text (only when asked for).
+const bool cTextos = std::getenv("ZELIMO_BENCH_TEXTOS") != nullptr;
+std::mutex gTextosTrava;
+std::map<isc_stmt_handle, std::string> gPreparados;
+std::map<std::string, long> gRuns;
+
+std::string Texto(const char *texto, unsigned short tamanho) {
+    if (!texto) return {};
+    return std::string(texto, tamanho ? tamanho : std::strlen(texto));
+}
+
+void ContaTexto(const std::string &texto) {
+    const std::lock_guard trava(gTextosTrava);
+    ++gRuns[texto];
+}
+
+void ContaPreparado(const isc_stmt_handle *stmt) {
+    if (!stmt) return;
+    std::string texto;
+    {
+        const std::lock_guard trava(gTextosTrava);
+        const auto p = gPreparados.find(*stmt);
+        texto = p == gPreparados.end() ? std::string("?") : p->second;
+    }
+    ContaTexto(texto);
+}
+
 } // namespace
+
+std::vector<std::pair<std::string, long>> TextosFirebird() {
+    const std::lock_guard trava(gTextosTrava);
+    std::vector<std::pair<std::string, long>> textos(gRuns.begin(), gRuns.end());
+    gRuns.clear();
+    std::stable_sort(textos.begin(), textos.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    return textos;
+}
 
 TContagemFirebird ContagemFirebird() {
     return {gPreparos.load(), gExecucoes.load(), gSavepoints.load(), gCommits.load(), gRollbacks.load()};
@@ -54,7 +94,12 @@ ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS *status, isc_tr_handle *tr, is
     const TChamada chamada;
     if (chamada.Externa) ++gPreparos;
     if (chamada.Externa && ESavepoint(texto, tamanho)) ++gSavepoints;
-    return f(status, tr, stmt, tamanho, texto, dialeto, saida);
+    const ISC_STATUS r = f(status, tr, stmt, tamanho, texto, dialeto, saida);
+    if (cTextos && chamada.Externa && stmt) {
+        const std::lock_guard trava(gTextosTrava);
+        gPreparados[*stmt] = Texto(texto, tamanho);
+    }
+    return r;
 }
 
 ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS *status, isc_tr_handle *tr, isc_stmt_handle *stmt,
@@ -62,6 +107,7 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS *status, isc_tr_handle *tr, is
     static const auto f = Proxima<decltype(&isc_dsql_execute)>("isc_dsql_execute");
     const TChamada chamada;
     if (chamada.Externa) ++gExecucoes;
+    if (cTextos && chamada.Externa) ContaPreparado(stmt);
     return f(status, tr, stmt, versao, entrada);
 }
 
@@ -70,6 +116,7 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS *status, isc_tr_handle *tr, i
     static const auto f = Proxima<decltype(&isc_dsql_execute2)>("isc_dsql_execute2");
     const TChamada chamada;
     if (chamada.Externa) ++gExecucoes;
+    if (cTextos && chamada.Externa) ContaPreparado(stmt);
     return f(status, tr, stmt, versao, entrada, saida);
 }
 
@@ -80,6 +127,7 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute_immediate(ISC_STATUS *status, isc_db_hand
     const TChamada chamada;
     if (chamada.Externa) ++gExecucoes;
     if (chamada.Externa && ESavepoint(texto, tamanho)) ++gSavepoints;
+    if (cTextos && chamada.Externa) ContaTexto(Texto(texto, tamanho));
     return f(status, db, tr, tamanho, texto, dialeto, entrada);
 }
 
@@ -91,6 +139,7 @@ ISC_STATUS ISC_EXPORT isc_dsql_exec_immed2(ISC_STATUS *status, isc_db_handle *db
     const TChamada chamada;
     if (chamada.Externa) ++gExecucoes;
     if (chamada.Externa && ESavepoint(texto, tamanho)) ++gSavepoints;
+    if (cTextos && chamada.Externa) ContaTexto(Texto(texto, tamanho));
     return f(status, db, tr, tamanho, texto, dialeto, entrada, saida);
 }
 
@@ -98,6 +147,7 @@ ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS *status, isc_tr_handle *
     static const auto f = Proxima<decltype(&isc_commit_transaction)>("isc_commit_transaction");
     const TChamada chamada;
     if (chamada.Externa) ++gCommits;
+    if (cTextos && chamada.Externa) ContaTexto("COMMIT");
     return f(status, tr);
 }
 

@@ -2,6 +2,10 @@
 // statements a road runs besides how long it takes (times vary between machines, counts do not).
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 struct TContagemFirebird {
     long Preparos = 0;   // statement texts prepared
     long Execucoes = 0;  // statements run (prepared ones and texts run at once)
@@ -25,3 +29,7 @@ struct TContagemFirebird {
 
 // The counts since the program started.
 TContagemFirebird ContagemFirebird();
+
+// With ZELIMO_BENCH_TEXTOS set, each statement text is counted apart too (where a road's statements go):
+// the texts run since the last call, most run first, and the count starts again.
+std::vector<std::pair<std::string, long>> TextosFirebird();

@@ -214,6 +214,9 @@ inline bool GravaTransacao(TClientDataSet &dataset) {
 // its whole transaction, and for saves of one row change (its one statement, refused, undoes itself); outside
 // a transaction it is the save routine.
 bool GravaNaTransacao(TClientDataSet *dataset);
+// Posts a pending edit into the dataset's change log without writing it: it goes to the database with the
+// dataset's next save. A refused post is told as the save routine tells it, and answers false.
+bool PostaPendente(TClientDataSet *dataset);
 // Next value of the generator <nome>_ID (the table name is passed: ZELIMO reads ZELIMO_ID).
 int RetornaProximoID(const QString &nome);
 // max(id) + 1 of the table; 0 for an empty table.

@@ -134,6 +134,16 @@ bool GravaNaTransacao(TClientDataSet *dataset) {
     return GravaDataset(dataset, true);
 }
 
+bool PostaPendente(TClientDataSet *dataset) {
+    try {
+        if (dataset && dataset->Active() && dataset->IsEditing()) dataset->Post();
+        return true;
+    } catch (const Exception &erro) {
+        ShowMessage(erro.Message());
+        return false;
+    }
+}
+
 const char *const cLancamentoConcorrente =
     "Outro caixa está gravando os mesmos registros neste momento. Tente novamente.";
 

@@ -434,6 +434,8 @@ void TDmVarnel::CdsProdutosBeforePost(TDataSet *DataSet) {
 }
 
 void TDmVarnel::CdsProdutosAfterScroll(TDataSet *DataSet) {
+    // The stock walk has the product's stock row, locked; it loads products only to save their stock.
+    if (xMovEstoque) return;
     Dados_Estoque(DataSet->FieldByName(QStringLiteral("ID"))->AsInteger(), gIDEmpresa);
 }
 

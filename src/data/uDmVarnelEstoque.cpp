@@ -1,6 +1,7 @@
 // Stock of a sold or cancelled zelimo: the product's stock, the company's stock row, the movement log and
 // the components of composite products.
 #include "DBClient.h"
+#include "LeituraFirebird.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
@@ -19,6 +20,36 @@ TField *Campo(TDataSet *ds, const char *nome) {
     return ds->FieldByName(QLatin1String(nome));
 }
 
+// The movement ids one run of the stock walk drew at once from the generator, in the order its rows take
+// them (what drawing them one at a time gives one till); none outside the walk.
+struct TIdsMovimento {
+    int Proximo = 0;
+    int Ultimo = -1;
+} gIdsMovimento;
+
+int ProximoIdMovimento() {
+    if (gIdsMovimento.Proximo <= gIdsMovimento.Ultimo) return gIdsMovimento.Proximo++;
+    return RetornaProximoID(QStringLiteral("MOVIMENTO_EST"));
+}
+
+// Draws the ids of n movement rows in one statement, for the rows appended while the guard lives.
+class TReservaIdsMovimento {
+public:
+    explicit TReservaIdsMovimento(int n) {
+        if (n <= 0) return;
+        TSQLQuery q;
+        q.SQLConnection = gConexaoPrincipal;
+        q.SetParamCheck(false);
+        q.SQL().Add(QStringLiteral("SELECT GEN_ID(MOVIMENTO_EST_ID,%1) FROM RDB$DATABASE").arg(n));
+        q.Open();
+        const int ultimo = q.Fields(0)->AsInteger();
+        gIdsMovimento = {ultimo - n + 1, ultimo};
+    }
+    ~TReservaIdsMovimento() { gIdsMovimento = {}; }
+    TReservaIdsMovimento(const TReservaIdsMovimento &) = delete;
+    TReservaIdsMovimento &operator=(const TReservaIdsMovimento &) = delete;
+};
+
 } // namespace
 
 bool TDmVarnel::Dados_MovimentoEst(int fID) {
@@ -26,7 +57,7 @@ bool TDmVarnel::Dados_MovimentoEst(int fID) {
 }
 
 void TDmVarnel::CdsMovimentoEstNewRecord(TDataSet *DataSet) {
-    Campo(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("MOVIMENTO_EST")));
+    Campo(DataSet, "ID")->SetAsInteger(ProximoIdMovimento());
     Campo(DataSet, "IDEMPRESA")->SetAsInteger(gIDEmpresa);
     Campo(DataSet, "DATA")->SetAsDateTime(DataAtual());
     Campo(DataSet, "HORA")->SetAsDateTime(HoraAtual());
@@ -73,18 +104,39 @@ std::optional<TProdutoEstoque> FlagsEstoque(int idProduto) {
     return TProdutoEstoque{q.Fields(0)->AsString() == QLatin1String("S"), q.Fields(1)->AsInteger() == 1};
 }
 
+// The flags of every product a zelimo's stored items name, in one statement.
+std::map<int, std::optional<TProdutoEstoque>> FlagsEstoqueDoZelimo(int idZelimo) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QStringLiteral("select distinct p.ID, p.CONTROLAR_ESTOQUE, p.TIPOPROD from ZELIMO_ITENS i "
+                               "join PRODUTOS p on p.ID = i.IDPRODUTO where i.IDZELIMO = :pID"));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(idZelimo);
+    q.Open();
+    std::map<int, std::optional<TProdutoEstoque>> flags;
+    for (q.First(); !q.Eof(); q.Next())
+        flags.emplace(q.Fields(0)->AsInteger(), TProdutoEstoque{q.Fields(1)->AsString() == QLatin1String("S"),
+                                                                q.Fields(2)->AsInteger() == 1});
+    return flags;
+}
+
 // Takes the product's row and its company stock row for this booking, so no other till changes either
-// until it ends; answers the stock the locked row holds (none without a stock row).
+// until it ends, in one statement; answers the stock the locked row holds (none without a stock row).
 std::optional<double> TravaEstoque(int idProduto) {
-    TSQLQuery produto;
-    AbreDoProduto(produto, "select p.ID from PRODUTOS p where p.ID = :pID with lock", idProduto);
-    TSQLQuery estoque;
-    AbreDoProduto(estoque,
-                  "select e.QUANTIDADE from ESTOQUE e where e.IDPRODUTO = :pID and e.IDEMPRESA = :pIDempresa "
-                  "with lock",
-                  idProduto);
-    if (estoque.IsEmpty()) return std::nullopt;
-    return estoque.Fields(0)->AsFloat();
+    static const QString cTrava = QStringLiteral(
+        "execute block (pID integer = ?, pIDempresa integer = ?) "
+        "returns (TEM smallint, QUANTIDADE type of column ESTOQUE.QUANTIDADE) as "
+        "declare variable PRODUTO integer; declare variable Q type of column ESTOQUE.QUANTIDADE; "
+        "begin "
+        "  for select p.ID from PRODUTOS p where p.ID = :pID with lock into :PRODUTO do PRODUTO = null; "
+        "  TEM = 0; "
+        "  for select e.QUANTIDADE from ESTOQUE e where e.IDPRODUTO = :pID and e.IDEMPRESA = :pIDempresa "
+        "      with lock into :Q do "
+        "    if (TEM = 0) then begin TEM = 1; QUANTIDADE = Q; end "
+        "  suspend; "
+        "end");
+    const auto linha = gConexaoPrincipal->Abre(cTrava, {idProduto, gIDEmpresa});
+    if (!linha || !linha->Proxima() || linha->Valor(0).toInt() == 0) return std::nullopt;
+    return linha->Nula(1) ? 0.0 : linha->Valor(1).toDouble();
 }
 
 // The technical-data row's stamp of the last stock movement, the last step of a booking.
@@ -122,10 +174,16 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
     std::map<int, std::optional<TProdutoEstoque>> flags;
     std::map<int, std::vector<std::pair<int, double>>> composicoes;
     const auto planeja = [&] {
+        // The items of a stored zelimo: their products' flags in one statement.
+        fItens->First();
+        if (const TField *zelimo = fItens->FindField(QStringLiteral("IDZELIMO"));
+            zelimo && !fItens->Eof() && zelimo->AsInteger() > 0)
+            flags = FlagsEstoqueDoZelimo(zelimo->AsInteger());
         for (fItens->First(); !fItens->Eof(); fItens->Next()) {
             if (Campo(fItens, "CANCELADO")->AsString() != QLatin1String("N")) continue;
             const int idProduto = Campo(fItens, "IDPRODUTO")->AsInteger();
             const double quantidade = Campo(fItens, "QUANTIDADE")->AsFloat();
+            // A line the zelimo's stored items did not name (or a product not there) is read on its own.
             auto f = flags.find(idProduto);
             if (f == flags.end()) f = flags.emplace(idProduto, FlagsEstoque(idProduto)).first;
             if (!f->second || !f->second->Controla) continue;
@@ -142,7 +200,8 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
                 for (const auto &[componente, porUnidade] : c->second)
                     passos.push_back({componente, porUnidade * quantidade});
             }
-            if (!(composto && gControlarEstComp == QLatin1String("N"))) passos.push_back({idProduto, quantidade});
+            if (!(composto && gControlarEstComp == QLatin1String("N")))
+                passos.push_back({idProduto, quantidade});
         }
     };
 
@@ -169,6 +228,7 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
     // row as read after the lock.
     const auto caminha = [&](int) {
         Dados_MovimentoEst(0);
+        const TReservaIdsMovimento ids(int(passos.size()));
         std::map<int, std::optional<double>> estoques;
         for (const TPassoEstoque &p : passos)
             estoques.emplace(p.Produto, std::nullopt);

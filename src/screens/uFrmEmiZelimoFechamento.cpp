@@ -579,7 +579,15 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
 
         if (dm.Dados_ZelimoClassificacao(1, Campo(z, "ID_CLASSIFICACAO")->AsInteger()) &&
             Campo(dm.CdsZelimoClass, "BAIXAR_ESTOQUE")->AsString() == QLatin1String("S")) {
-            dm.Dados_ZelimoItens(id);
+            // The digest refresh has just read the items in this transaction: they are the stored ones.
+            TClientDataSet *itens = dm.CdsZelimoItens;
+            const auto lidos = [&] {
+                if (!itens->Active() || itens->IsEditing() || itens->ChangeCount() > 0 || itens->IsEmpty())
+                    return false;
+                itens->First();
+                return Campo(itens, "IDZELIMO")->AsInteger() == id;
+            };
+            if (!lidos()) dm.Dados_ZelimoItens(id);
             exige(dm.Movimenta_Estoque(0, dm.CdsZelimoItens), "Estoque não movimentado");
         }
     };

@@ -243,14 +243,14 @@ void TFrmFecharCupom::FormShow() {
     dm.Dados_FormaPagto();
     dm.AplicaDescontoScantech(id);
     PnTouch->hide();
+    bool apagadas = false;
     if (!xDAVSRV) {
         // The payments just read: without a pending one there is nothing to drop (a statement outside a
-        // transaction is a commit); the cleared totals are saved below with the rest.
-        bool pendente = false;
+        // transaction is a commit). The totals are worked out below from the items.
         TClientDataSet *fp = dm.CdsZelimoFP;
-        for (fp->First(); !fp->Eof() && !pendente; fp->Next())
-            pendente = C(fp, "CONFIRMADO")->AsString() == QLatin1String("N");
-        LimpaFormasPag(pendente);
+        for (fp->First(); !fp->Eof() && !apagadas; fp->Next())
+            apagadas = C(fp, "CONFIRMADO")->AsString() == QLatin1String("N");
+        ApagaFormasPag(apagadas);
     }
     dm.VerificaDescontoAtacado(id);
 
@@ -271,9 +271,36 @@ void TFrmFecharCupom::FormShow() {
     C(z, "VALOR_PIS")->SetAsFloat(dm.RetornaTotalValPIS(id));
     C(z, "BASE_COFINS")->SetAsFloat(dm.RetornaTotalBaseCOFINS(id));
     C(z, "VALOR_COFINS")->SetAsFloat(dm.RetornaTotalValCOFINS(id));
-    GravaTransacao(z);
-    AtualizaTotaisFormas();
+    // Posted, not yet written: the totals go to the database with the zelimo's next save, the payment's
+    // (one commit less a sale), or when the screen is left without one (done).
+    PostaPendente(z);
+    // The payments as read above, unless pending ones were dropped since.
+    AtualizaTotaisFormas(apagadas);
     FocaRecebido();
+}
+
+void TFrmFecharCupom::done(int resultado) {
+    if (FMostrado) GravaTotaisPendentes();
+    TFrmPadrao::done(resultado);
+}
+
+void TFrmFecharCupom::GravaTotaisPendentes() {
+    TClientDataSet *z = DmVarnel->CdsZelimos;
+    if (!z->Active() || z->IsEmpty() || (!z->IsEditing() && z->ChangeCount() == 0)) return;
+    if (!z->IsEditing()) {
+        GravaTransacao(z);
+        return;
+    }
+    // An edit not confirmed (a discount typed, the screen closed by its window) stays in memory as it was;
+    // only what was posted is written.
+    std::vector<QVariant> editados;
+    for (int i = 0; i < z->FieldCount(); ++i)
+        editados.push_back(z->Fields(i)->Value());
+    z->Cancel();
+    if (z->ChangeCount() > 0) GravaTransacao(z);
+    z->Edit();
+    for (int i = 0; i < z->FieldCount(); ++i)
+        if (z->Fields(i)->Value() != editados[size_t(i)]) z->Fields(i)->SetValue(editados[size_t(i)]);
 }
 
 // ---- Payments ---------------------------------------------------------------------------------------------
@@ -413,7 +440,7 @@ void TFrmFecharCupom::ActIncluirExecute() {
 
     // A PIX charge waits for the customer: the zelimo is saved before it, on its own. It asks only for the
     // new amount: what the row held before was charged (and paid) already. Any other payment is saved with
-    // the zelimo's change in one transaction.
+    // the zelimo (its change, and the totals the screen posted when it showed) in one transaction.
     bool confirmado = false;
     std::optional<TTransacao> transacao;
     if (tipo == tdPix) {
@@ -421,7 +448,6 @@ void TFrmFecharCupom::ActIncluirExecute() {
         if (!CobraPix(recebido.ToDouble(), confirmado)) return;
     } else {
         transacao.emplace();
-        if (!GravaNaTransacao(z)) return;
     }
 
     if (funde && fp->Locate(campoTipo, tipo)) fp->Delete();
@@ -434,18 +460,24 @@ void TFrmFecharCupom::ActIncluirExecute() {
     // A PIX the customer has paid is no pending payment: clearing the payments must not drop it.
     if (tipo == tdPix && confirmado && anteriorConfirmado)
         C(fp, "CONFIRMADO")->SetAsString(QStringLiteral("S"));
-    if (!transacao)
+    if (!transacao) {
         GravaTransacao(fp);
-    else if (GravaNaTransacao(fp))
+    } else if (GravaNaTransacao(fp) && GravaNaTransacao(z)) {
         transacao->Confirma();
-    else
-        return; // the box told why; the zelimo's change went back with the payment
+    } else {
+        // The box told why. Both saves go back together; the payments are read again, so that none of
+        // this one stays in memory, and the zelimo keeps what it has not written.
+        transacao.reset();
+        AtualizaTotaisFormas();
+        return;
+    }
 
     const Currency pagoAgora = Moeda(dm.RetornaTotalFormaPafCupom(id));
     CdsTotalPago.TATALPAGO = pagoAgora;
     CdsTotalPago.RESTANTE =
         Piso0(ArredondaABNT(dec, C(z, "VALOR_TOTAL")->AsFloat()) - ArredondaABNT(dec, pagoAgora.ToDouble()));
-    AtualizaTotaisFormas();
+    // The payments as saved: the rows in memory are the table's.
+    AtualizaTotaisFormas(false);
     CdsTotalPago.RECEBIDO = CdsTotalPago.RESTANTE;
     MostraTotais();
     FocaRecebido();
@@ -476,11 +508,11 @@ bool TFrmFecharCupom::CobraPix(double valor, bool &confirmado) {
     return confirmado;
 }
 
-void TFrmFecharCupom::AtualizaTotaisFormas() {
+void TFrmFecharCupom::AtualizaTotaisFormas(bool recarrega) {
     TDmVarnel &dm = *DmVarnel;
     TTotalPago &t = CdsTotalPago;
     t.DINHEIRO = t.CREDITO = t.CARNET = t.TICKET = t.CHEQUE = t.OUTROS = Currency();
-    dm.Dados_ZelimoFP(IDZelimo());
+    if (recarrega || !dm.CdsZelimoFP->Active()) dm.Dados_ZelimoFP(IDZelimo());
     TClientDataSet *fp = dm.CdsZelimoFP;
     for (fp->First(); !fp->Eof(); fp->Next()) {
         const Currency v = C(fp, "VALOR")->AsCurrency();
@@ -576,11 +608,20 @@ void TFrmFecharCupom::ActLimparFormaPagExecute() {
     FocaRecebido();
 }
 
+void TFrmFecharCupom::ApagaFormasPag(bool apaga) {
+    TDmVarnel &dm = *DmVarnel;
+    TClientDataSet *z = dm.CdsZelimos;
+    if (apaga) dm.PAFECF->ApagarFormasPagCupom(IDZelimo(), false);
+    if (!z->IsEditing()) z->Edit();
+    for (const char *campo : {"ACRESCIMO", "DESCONTO", "VALOR_TROCO"})
+        C(z, campo)->SetAsFloat(0);
+}
+
 void TFrmFecharCupom::LimpaFormasPag(bool apaga) {
     TDmVarnel &dm = *DmVarnel;
     TClientDataSet *z = dm.CdsZelimos;
     const int id = IDZelimo();
-    if (apaga) dm.PAFECF->ApagarFormasPagCupom(id, false);
+    ApagaFormasPag(apaga);
     const Currency itens = Moeda(dm.RetornaTotalCupom(id));
     const Currency pago = Moeda(dm.RetornaTotalFormaPafCupom(id));
     CdsTotalPago.TATALPAGO = pago;
@@ -589,8 +630,6 @@ void TFrmFecharCupom::LimpaFormasPag(bool apaga) {
     if (!z->IsEditing()) z->Edit();
     C(z, "VALOR")->SetAsCurrency(itens);
     C(z, "VALOR_TOTAL")->SetAsCurrency(itens);
-    for (const char *campo : {"ACRESCIMO", "DESCONTO", "VALOR_TROCO"})
-        C(z, campo)->SetAsFloat(0);
 }
 
 // ---- Credit on the server ---------------------------------------------------------------------------------
@@ -687,9 +726,11 @@ void TFrmFecharCupom::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
         });
     } else if (key == Qt::Key_Escape) {
         key = 0;
-        // The discount not yet saved goes with the pending edits of the zelimo.
+        // The discount not yet saved goes with the pending edits of the zelimo; the totals of the show
+        // are written now.
         TClientDataSet *z = DmVarnel->CdsZelimos;
         if (z->IsEditing()) z->Cancel();
+        GravaTotaisPendentes();
         sOK = false;
         Fecha(mrCancel);
     }

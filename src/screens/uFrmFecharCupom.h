@@ -79,13 +79,18 @@ public:
     void ActLimparFormaPagExecute();
     // The pending payments dropped (when apaga) and the zelimo's totals back to its items, not yet saved.
     void LimpaFormasPag(bool apaga);
+    // The pending payments dropped (when apaga) and the zelimo's addition, discount and change cleared, not
+    // yet saved.
+    void ApagaFormasPag(bool apaga);
     // F8: the customer of the zelimo (identification dialog), then the zelimo and its items reloaded.
     void ActIdentificaClienteExecute();
     // Records a payment of kind sFormaPag with the value RECEBIDO.
     void ActIncluirExecute();
     // Closes the screen as paid when the payments cover the total.
     void VerificaPagamentoTotal();
-    void AtualizaTotaisFormas();
+    // The totals by kind from the zelimo's payments, read again first unless recarrega is false (the rows
+    // in memory are then the table's).
+    void AtualizaTotaisFormas(bool recarrega = true);
     // Credit left to the customer on the integration server; 0 when unreachable.
     double RetornaLimiteCredito(int idCliente);
     // Reads RECEBIDO from its edit (the money parser; a non-number raises the conversion error).
@@ -106,6 +111,9 @@ public:
     // Builds the payload and shows the QR-code dialog; True when the operator confirmed it paid.
     bool GeraQRCodePix(const QString &chave, const QString &nome, const QString &cidade, double valor);
 
+    // Ends the dialog; what the screen posted and did not write yet is written first.
+    void done(int resultado) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
@@ -122,6 +130,9 @@ private:
     bool CobraPix(double valor, bool &confirmado);
     // Ends the dialog from the event loop (never from inside the show or a nested loop).
     void Fecha(int resultado);
+    // The zelimo's posted changes not yet written (the totals of the show) saved; an edit still open stays
+    // open as it was.
+    void GravaTotaisPendentes();
     int Decimais() const;
     QString Mascara() const;
     int IDZelimo() const;

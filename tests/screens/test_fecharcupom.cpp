@@ -136,8 +136,15 @@ protected:
     }
     void ClienteDoZelimo(int id) {
         Exec(QStringLiteral("insert into contato (id, nome, ativo, uf_end) values (2, 'JOAO', 'T', 'SP')"));
-        Exec(QStringLiteral("update zelimo set idcliente = %1 where id = %2").arg(id).arg(IDZelimo()));
-        Dm->Dados_Zelimo(IDZelimo(), 0);
+        PoeCliente(id);
+    }
+    // The zelimo's customer set and saved on the screen's dataset, as the identification dialog does (with
+    // what the screen posted).
+    void PoeCliente(int id) {
+        TClientDataSet *z = Dm->CdsZelimos;
+        if (!z->IsEditing()) z->Edit();
+        z->FieldByName(U("IDCLIENTE"))->SetAsInteger(id);
+        ASSERT_TRUE(GravaTransacao(z));
     }
 
     // A payment row of the zelimo on the screen, as a document brought from the server leaves it.
@@ -617,6 +624,94 @@ TEST_F(FecharCupomTest, EscapeDropsTheUnsavedDiscount) {
     EXPECT_EQ(ZelimoGravado("valor_total"), 50.0);
 }
 
+// The totals the screen works out when it shows are written with the payment, in its transaction; a screen
+// left without a payment writes them as it goes, an edit still open (a discount typed) staying unsaved.
+TEST_F(FecharCupomTest, TheShownTotalsAreWrittenWithThePaymentOrWhenTheScreenIsLeft) {
+    struct TCaso {
+        const char *Saida;      // "pago", "esc", "janela"
+        bool Desconto;          // a discount of 10,00 typed first
+        double TotalGravado;    // VALOR_TOTAL stored afterwards
+        double DescontoGravado; // DESCONTO stored afterwards
+        double DescontoNaTela;  // DESCONTO of the zelimo in memory afterwards
+    };
+    const TCaso casos[] = {
+        {"pago", false, 50, 0, 0}, {"pago", true, 40, 10, 10},  {"esc", false, 50, 0, 0},
+        {"esc", true, 50, 0, 0},   {"janela", false, 50, 0, 0}, {"janela", true, 50, 0, 10},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(std::string(c.Saida) + (c.Desconto ? " with discount" : ""));
+        // A zelimo of its own each time.
+        Dm->Dados_Zelimo(0, 0);
+        Dm->Dados_ZelimoItens(0);
+        Zelimo(10); // 50,00
+        Exec(QStringLiteral("update zelimo set valor = 0, valor_total = 0 where id = %1").arg(IDZelimo()));
+        Dm->Dados_Zelimo(IDZelimo(), 0);
+        Abre();
+        // Shown at once, written later.
+        EXPECT_EQ(Fechamento->LbValorTotal->text(), U("50,00"));
+        EXPECT_EQ(Dm->CdsZelimos->FieldByName(U("VALOR_TOTAL"))->AsFloat(), 50.0);
+        EXPECT_EQ(ZelimoGravado("valor_total"), 0.0);
+        if (c.Desconto) {
+            Dialogs.ExpectForm<TFrmLiberacao>(Autoriza);
+            Dialogs.ExpectForm<TFrmValorFormaPag>(Desconto("10,00"));
+            Fechamento->ActDesconto->trigger();
+            Dialogs.VerifyAllShown();
+        }
+        const QString saida = QString::fromLatin1(c.Saida);
+        if (saida == QLatin1String("pago")) {
+            Paga(Fechamento->ActDinheiro, c.Desconto ? U("40,00") : U("50,00"));
+            EXPECT_TRUE(Fechamento->sOK);
+            EXPECT_EQ(Linhas().size(), 1);
+        } else if (saida == QLatin1String("esc")) {
+            Fechamento->show();
+            Ativa(*Fechamento);
+            Fechamento->DbRecebido->setFocus();
+            QTest::keyClick(Fechamento->DbRecebido, Qt::Key_Escape);
+            EXPECT_FALSE(Fechamento->sOK);
+        } else {
+            Fechamento->reject();
+            EXPECT_FALSE(Fechamento->sOK);
+        }
+        EXPECT_EQ(ZelimoGravado("valor_total"), c.TotalGravado);
+        EXPECT_EQ(ZelimoGravado("desconto"), c.DescontoGravado);
+        EXPECT_EQ(Dm->CdsZelimos->FieldByName(U("DESCONTO"))->AsFloat(), c.DescontoNaTela);
+        Fechamento.reset();
+        if (Dm->CdsZelimos->IsEditing()) Dm->CdsZelimos->Cancel();
+    }
+}
+
+// A payment the database refuses leaves nothing of it, in the table or in memory: the zelimo's totals and
+// change go back with it, and the next payment writes them.
+TEST_F(FecharCupomTest, ARefusedPaymentWritesNothingAndTheNextOneWritesAll) {
+    Zelimo(10); // 50,00
+    Exec(QStringLiteral("update zelimo set valor = 0, valor_total = 0 where id = %1").arg(IDZelimo()));
+    Dm->Dados_Zelimo(IDZelimo(), 0);
+    // Refused while the flag table has a row (dropping the trigger would meet the prepared insert).
+    Conexao.ExecuteDirect(U("create exception PAGAMENTO_RECUSADO 'PAGAMENTO RECUSADO'"));
+    Conexao.ExecuteDirect(U("create table RECUSA_PAGAMENTO (ATIVA smallint)"));
+    Conexao.ExecuteDirect(U("create trigger ZELIMO_FORMAPAG_RECUSA for ZELIMO_FORMAPAG before insert as "
+                            "begin if (exists(select 1 from RECUSA_PAGAMENTO)) then exception "
+                            "PAGAMENTO_RECUSADO; end"));
+    Conexao.ExecuteDirect(U("insert into RECUSA_PAGAMENTO values (1)"));
+    Abre();
+    Dialogs.ExpectBox(U("PAGAMENTO RECUSADO")).Containing();
+    Paga(Fechamento->ActDinheiro, U("60,00"));
+    Dialogs.VerifyAllShown();
+    EXPECT_FALSE(Fechamento->sOK);
+    EXPECT_TRUE(Linhas().isEmpty());
+    EXPECT_EQ(ZelimoGravado("valor_total"), 0.0);
+    EXPECT_EQ(ZelimoGravado("valor_troco"), 0.0);
+    EXPECT_EQ(Fechamento->LbPago->text(), U("0,00"));
+    EXPECT_EQ(Fechamento->LbDinheiro->text(), U("0,00"));
+
+    Conexao.ExecuteDirect(U("delete from RECUSA_PAGAMENTO"));
+    Paga(Fechamento->ActDinheiro, U("60,00"));
+    EXPECT_TRUE(Fechamento->sOK);
+    EXPECT_EQ(Linhas(), QStringList{U("0:60,00:10,00:N:N")});
+    EXPECT_EQ(ZelimoGravado("valor_total"), 50.0);
+    EXPECT_EQ(ZelimoGravado("valor_troco"), 10.0);
+}
+
 // ---- On account
 // ---------------------------------------------------------------------------------------------
 
@@ -634,8 +729,7 @@ TEST_F(FecharCupomTest, OnAccountWithinTheServerLimit) {
     Paga(Fechamento->ActOutros, U("10,00"));
     Dialogs.VerifyAllShown();
 
-    Exec(QStringLiteral("update zelimo set idcliente = 2 where id = %1").arg(IDZelimo()));
-    Dm->Dados_Zelimo(IDZelimo(), 0);
+    PoeCliente(2);
     // Limit 100 - 30 + 10 = 80.
     EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(2), 80.0);
     EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(3), -450.0);
@@ -807,10 +901,15 @@ TEST_F(FecharCupomTest, PromotionsOfThePromotionsServiceApplyWhenTheScreenShows)
                   .toDouble(),
               7.5);
     EXPECT_EQ(Fechamento->DbRecebido->text(), U("42,50"));
-    EXPECT_EQ(ZelimoGravado("valor_total"), 42.5);
+    EXPECT_EQ(Fechamento->LbValorTotal->text(), U("42,50"));
     // Shown again: the discount is not given twice.
     Fechamento.reset();
     Abre();
     EXPECT_EQ(Fechamento->DbRecebido->text(), U("42,50"));
+    EXPECT_EQ(Fechamento->LbValorTotal->text(), U("42,50"));
+    // The totals the screen shows are the ones written with the payment.
+    Paga(Fechamento->ActDinheiro, U("42,50"));
+    EXPECT_TRUE(Fechamento->sOK);
+    EXPECT_EQ(ZelimoGravado("valor_total"), 42.5);
     EXPECT_EQ(ZelimoGravado("desconto_prod"), 7.5);
 }

@@ -9,6 +9,8 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -40,10 +42,38 @@ QString T(TDataSet *ds, const char *nome) {
     return Trim(F(ds, nome)->AsString());
 }
 
+// The file is ISO 8859-1 (Latin-1): a character it lacks (the dashes, quotes and euro sign Windows-1252 puts
+// in 0x80..0x9F would land there as control bytes) takes its plain form, any other becomes "?".
+QString Latin1(const QString &texto) {
+    struct TTroca {
+        char16_t De;
+        const char *Para;
+    };
+    static constexpr TTroca cTrocas[] = {
+        {u'\u2013', "-"},   {u'\u2014', "-"},  {u'\u2018', "'"},   {u'\u2019', "'"},
+        {u'\u201A', "'"},   {u'\u201C', "\""}, {u'\u201D', "\""},  {u'\u201E', "\""},
+        {u'\u2026', "..."}, {u'\u2022', "-"},  {u'\u20AC', "EUR"}, {u'\u2122', "TM"},
+    };
+    QString r;
+    r.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar ch = texto.at(i);
+        if (ch.unicode() <= 0xFF) {
+            r += ch;
+            continue;
+        }
+        const auto troca = std::find_if(std::begin(cTrocas), std::end(cTrocas),
+                                        [ch](const TTroca &t) { return t.De == ch.unicode(); });
+        r += troca != std::end(cTrocas) ? QLatin1String(troca->Para) : QLatin1String("?");
+        if (ch.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) ++i;
+    }
+    return r;
+}
+
 // A field's text: a "|" inside it would end the field, so it becomes a blank, as does a line break (the
 // line is the register); a field so mended loses its blanks at either end, which the file may not carry.
 QString CampoSped(const QString &texto) {
-    const QString limpo = TextoDeCampo(QString(texto).replace(QLatin1Char('|'), QLatin1Char(' ')));
+    const QString limpo = Latin1(TextoDeCampo(QString(texto).replace(QLatin1Char('|'), QLatin1Char(' '))));
     return limpo == texto ? texto : Trim(limpo);
 }
 

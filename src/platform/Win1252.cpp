@@ -39,6 +39,16 @@ QByteArray ToAnsi(const QString &text) {
     return out;
 }
 
+QString PrimeiroForaDoAnsi(const QString &text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return text.mid(i, 2);
+        if (c.unicode() >= 0x80 && ToAnsiChar(c.unicode()) == '?') return QString(c);
+    }
+    return {};
+}
+
 QString FromAnsi(const QByteArray &bytes) {
     QString out;
     out.resize(bytes.size());

@@ -105,7 +105,8 @@ void TDmVarnel::SincronizaClientes(TSincronizacao &s, bool Clientes) {
             Texto(*q, "email"),
             Texto(*q, "cod_municipio_res"),
         };
-        Executa(s.Caixa, contatoIU, valores);
+        GravaNoCaixa(s.Caixa, contatoIU, valores,
+                     QStringLiteral("o cliente %1 (%2)").arg(QString::number(codigo), Trim(nome)));
         Executa(s.Servidor, QStringLiteral("update cliente set sincronizado = 'S' where cod_cliente = ?"),
                 TPosicionais{codigo});
         Respira(s);

@@ -189,10 +189,11 @@ public:
     TLoteProdutos(TDmVarnel::TSincronizacao &s, const QString &sql)
         : FSincronizacao(s), FSql(sql), FTransacao(s.Caixa) {}
 
-    // Writes one product. A product the till refuses ends the pull like any other failure of the step: the
-    // engine undoes the failed statement, the open batch is rolled back, the committed batches stay.
-    void Grava(int contador, const TPosicionais &valores) {
-        FSincronizacao.Caixa->Executa(FSql, valores);
+    // Writes one product. A product the till refuses ends the pull like any other failure of the step, named:
+    // the engine undoes the failed statement, the open batch is rolled back, the committed batches stay.
+    void Grava(int contador, const QString &nome, const TPosicionais &valores) {
+        GravaNoCaixa(FSincronizacao.Caixa, FSql, valores,
+                     QStringLiteral("o produto %1 (%2)").arg(QString::number(contador), nome));
         FGravados << QString::number(contador);
     }
     bool Cheio() const { return FGravados.size() >= cLoteProdutos; }
@@ -354,8 +355,8 @@ void TDmVarnel::SincronizaProdutos(TSincronizacao &s, bool Produtos) {
                     gIDEmpresa,
                 };
                 // The procedure cuts the texts to the columns; a product the till still refuses ends the
-                // pull with the engine's words, unmarked on the server.
-                lote->Grava(contador, valores);
+                // pull naming it, unmarked on the server.
+                lote->Grava(contador, Trim(c.Texto("nome")), valores);
                 if (lote->Cheio()) {
                     leitura.Marca(lote->Fecha(confirmados));
                     lote.reset();

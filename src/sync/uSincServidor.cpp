@@ -2,11 +2,13 @@
 
 #include "ComandoPostgres.h"
 #include "DB.h"
+#include "EsperaBloqueio.h"
 #include "EsperaComando.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmConexao.h"
 #include "uLibrary.h"
+#include "Win1252.h"
 
 #include <cmath>
 #include <map>
@@ -105,8 +107,8 @@ TReusoComandos::TComandos::TComando &ComandoReusado(TSQLConnection *conexao, con
     }
     if (!linhas && !comando.Direto && TComandoPostgres::Disponivel(conexao->Handle())) {
         try {
-            comando.Direto =
-                std::make_unique<TComandoPostgres>(conexao->Handle(), comando.Texto, EsperaComandoMs(conexao));
+            comando.Direto = std::make_unique<TComandoPostgres>(conexao->Handle(), comando.Texto,
+                                                                EsperaComandoMs(conexao));
         } catch (...) {
             gReuso->Lista.erase({conexao, sql});
             throw;
@@ -239,6 +241,29 @@ std::unique_ptr<TSQLQuery> AbrePosicional(TSQLConnection *conexao, const QString
 int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores) {
     if (Reusa(conexao) && !valores.isEmpty()) return ExecutaReusado(conexao, sql, valores);
     return conexao->Executa(sql, valores);
+}
+
+int GravaNoCaixa(TSQLConnection *caixa, const QString &sql, const TPosicionais &valores,
+                 const QString &linha) {
+    const QString inicio = QStringLiteral("Não foi possível gravar %1 no caixa: ").arg(linha);
+    for (const QVariant &v : valores) {
+        if (v.typeId() != QMetaType::QString) continue;
+        if (const QString c = PrimeiroForaDoAnsi(v.toString()); !c.isEmpty())
+            throw EDatabaseError(inicio +
+                                 QStringLiteral("o caractere \"%1\" de \"%2\" não existe no conjunto de "
+                                                "caracteres do banco de dados do caixa (WIN1252). "
+                                                "Corrija o cadastro no servidor.")
+                                     .arg(c, v.toString()));
+    }
+    try {
+        return ExecutaPosicional(caixa, sql, valores);
+    } catch (const EConexaoPerdida &) {
+        throw;
+    } catch (const EConflitoBloqueio &) {
+        throw;
+    } catch (const EDatabaseError &e) {
+        throw EDatabaseError(inicio + e.Message());
+    }
 }
 
 QVariant Primeiro(TSQLConnection *conexao, const QString &sql, const TValores &valores) {

@@ -65,6 +65,11 @@ using TPosicionais = QVector<QVariant>;
 std::unique_ptr<TSQLQuery> AbrePosicional(TSQLConnection *conexao, const QString &sql,
                                           const TPosicionais &valores);
 int ExecutaPosicional(TSQLConnection *conexao, const QString &sql, const TPosicionais &valores);
+// Writes one pulled row on the till. A row the till cannot hold ends the run with a message that names it
+// (linha: "o produto 3 (PÃO)"): a character the till's character set (WIN1252) lacks is told before the
+// write, any other refusal with the engine's words after that name; a lost connection as such.
+int GravaNoCaixa(TSQLConnection *caixa, const QString &sql, const TPosicionais &valores,
+                 const QString &linha);
 // The columns of the first row; empty when no row came back.
 TPosicionais PrimeiraLinha(TSQLConnection *conexao, const QString &sql, const TValores &valores = {});
 // A braced list of names and values binds by name; a TPosicionais by position.

@@ -157,7 +157,8 @@ TEST_P(Acentos, ARowWithACharacterTheTillCannotHoldEndsThePullNamingIt) {
     };
     const Caso casos[] = {
         {"product name", "produto", "nome", "contador = 2", "PÃO DE QUEIJO 🧀",
-         "Não foi possível gravar o produto 2 (PÃO DE QUEIJO 🧀) no caixa: o caractere \"🧀\" de \"PÃO "
+         "Não foi possível gravar o produto 2 (PÃO DE QUEIJO 🧀) no caixa: o caractere \"🧀\" de "
+         "\"PÃO "
          "DE "
          "QUEIJO 🧀\" não existe no conjunto de caracteres do banco de dados do caixa (WIN1252). Corrija "
          "o "
@@ -270,6 +271,24 @@ TEST_P(Acentos, ASaleOfThemPrintsPushesAndFilesTheSameLetters) {
     EXPECT_TRUE(texto.contains(U("|1|AÇAÍ NA TIGELA 500ML|"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(U("|2|PÃO FRANCÊS|"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(U("|3|CAFÉ \"ESPECIAL\" - 250G EUR|"))) << texto.toStdString();
+
+    // Sintegra's register 75 of the day, Windows-1252 as the till's other files: every field keeps its width
+    // in characters, one byte each, so each line is 126 bytes with the description at columns 41 to 93.
+    const QString sintegra = Pasta.filePath(QStringLiteral("SINTEGRA.TXT"));
+    Dm->sArquivo = std::make_unique<TArquivoTexto>(sintegra);
+    Dm->sTotalReg = 0;
+    ASSERT_NO_THROW(Dm->ProcessaRegistro75(dia, dia));
+    Dm->sArquivo->Conclui();
+    Dm->sArquivo.reset();
+    QFile fs(sintegra);
+    ASSERT_TRUE(fs.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = fs.readAll().split('\n');
+    ASSERT_EQ(linhas.size(), 4); // three lines and the empty rest after the last line end
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(linhas[k].size(), 127) << "126 bytes and the CR";
+        EXPECT_EQ(linhas[k].mid(40, 53), ToAnsi(nomes[k]).leftJustified(53, ' '));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DateStyle, Acentos, testing::Values("ISO, DMY"));

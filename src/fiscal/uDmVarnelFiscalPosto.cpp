@@ -1,11 +1,11 @@
 // Fuel-station records: a delivery from the pumps becomes a pending zelimo of one item, the nozzle totaliser
 // readings, the booking of a day's uncovered volume, the two fiscal-printer reports and the totaliser and
 // pump-intervention files.
+#include "ArquivoTexto.h"
 #include "DBClient.h"
 #include "Dialogs.h"
-#include "SqlExpr.h"
-#include "ArquivoTexto.h"
 #include "FiscalPrinter.h"
+#include "SqlExpr.h"
 #include "uDmVarnel.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -32,7 +32,8 @@ void Consulta(TSQLQuery &q, const QStringList &sql) {
         q.SQL().Add(l);
 }
 
-// N(n): digits only, zero-padded on the left; X(n): text padded with blanks on the right (a longer text whole).
+// N(n): digits only, zero-padded on the left; X(n): text padded with blanks on the right (a longer text
+// whole).
 QString N(const QString &texto, int n) {
     return StrZero(SomenteNumeros(texto), n);
 }
@@ -75,7 +76,8 @@ void TDmVarnel::RegistraAbastecimentos(const QString &pNumBico, const QString &p
     const int idTanque = F(CdsBicos, "ID_TANQUE")->AsInteger();
     Dados_Bomba(idBomba);
     if (!Dados_Tanque(idTanque) || !Dados_Produto(F(CdsTanques, "ID_PRODUTO")->AsInteger()))
-        throw Exception(QStringLiteral("Tanque ou produto do bico ") + pNumBico + QStringLiteral(" não cadastrado!"));
+        throw Exception(QStringLiteral("Tanque ou produto do bico ") + pNumBico +
+                        QStringLiteral(" não cadastrado!"));
 
     const TDateTime data = StrToDate(pData), hora = StrToTime(pHora);
     Dados_Zelimo(0, 0);
@@ -135,19 +137,21 @@ bool TDmVarnel::GeraCupomSaldoRemanescente(TDateTime pData) {
     QList<TBico> bicos;
     {
         TSQLQuery q;
-        Consulta(q, {QStringLiteral("select i.idproduto,i.descricao,bi.id,bi.bico_concentrador,"),
-                     QStringLiteral("min(i.ei) as ei,max(i.ef) as ef,avg(i.valor) as valor,sum(i.quantidade) as quant"),
-                     QStringLiteral("from zelimo p, zelimo_itens i, produtos pr, bicos_abastec bi"),
-                     QStringLiteral("where p.id = i.idzelimo"), QStringLiteral("and pr.id = i.idproduto"),
-                     QStringLiteral("and bi.id = i.id_bico"), QStringLiteral("and pr.combustivel = 'S'"),
-                     QStringLiteral("and p.data_zelimo = :pData"),
-                     QStringLiteral("group by i.idproduto,i.descricao,i.id_bico,bi.id,bi.bico_concentrador")});
+        Consulta(q,
+                 {QStringLiteral("select i.idproduto,i.descricao,bi.id,bi.bico_concentrador,"),
+                  QStringLiteral(
+                      "min(i.ei) as ei,max(i.ef) as ef,avg(i.valor) as valor,sum(i.quantidade) as quant"),
+                  QStringLiteral("from zelimo p, zelimo_itens i, produtos pr, bicos_abastec bi"),
+                  QStringLiteral("where p.id = i.idzelimo"), QStringLiteral("and pr.id = i.idproduto"),
+                  QStringLiteral("and bi.id = i.id_bico"), QStringLiteral("and pr.combustivel = 'S'"),
+                  QStringLiteral("and cast(p.data_zelimo as date) = :pData"),
+                  QStringLiteral("group by i.idproduto,i.descricao,i.id_bico,bi.id,bi.bico_concentrador")});
         q.ParamByName(QStringLiteral("pData"))->SetAsDate(DateOf(pData));
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             bicos.append({F(&q, "IDPRODUTO")->AsInteger(), F(&q, "ID")->AsInteger(),
-                          Trim(F(&q, "BICO_CONCENTRADOR")->AsString()), F(&q, "EI")->AsFloat(), F(&q, "EF")->AsFloat(),
-                          F(&q, "VALOR")->AsFloat(), F(&q, "QUANT")->AsFloat()});
+                          Trim(F(&q, "BICO_CONCENTRADOR")->AsString()), F(&q, "EI")->AsFloat(),
+                          F(&q, "EF")->AsFloat(), F(&q, "VALOR")->AsFloat(), F(&q, "QUANT")->AsFloat()});
     }
     for (const TBico &b : bicos) {
         VTACF = QuantidadeVendidaBico(b.Produto, b.Bico, 4, pData);
@@ -165,8 +169,8 @@ bool TDmVarnel::GeraCupomSaldoRemanescente(TDateTime pData) {
         // The uncovered volume belongs to the day it was computed for.
         if (SALDO > 0)
             RegistraAbastecimentos(b.Concentrador, FormatDateTime(QStringLiteral("dd/mm/yyyy"), pData),
-                                   FormatDateTime(QStringLiteral("hh:nn:ss"), HoraAtual()), b.EF, SALDO, b.Valor,
-                                   b.Valor * SALDO);
+                                   FormatDateTime(QStringLiteral("hh:nn:ss"), HoraAtual()), b.EF, SALDO,
+                                   b.Valor, b.Valor * SALDO);
     }
     return true;
 }
@@ -190,19 +194,22 @@ bool TDmVarnel::AbastecimentosPendentes() {
             MessageDlg(QStringLiteral("Não há abastecimentos pendentes!!"), mtWarning, mbOK);
             return true;
         }
-        auto numero = [](TField *f) { return StrZero(FormatFloat(QStringLiteral("0.000"), f->AsFloat()), 8); };
+        auto numero = [](TField *f) {
+            return StrZero(FormatFloat(QStringLiteral("0.000"), f->AsFloat()), 8);
+        };
         FiscalPrinter &ecf = ECF(PAFECF.get());
         ecf.AbreRelatorioGerencial();
         ecf.LinhaRelatorioGerencial(QStringLiteral("ABASTECIMENTOS PENDENTES"));
         for (q.First(); !q.Eof(); q.Next())
             ecf.LinhaRelatorioGerencial(
                 QStringLiteral("Tanque ") + numero(F(&q, "TANQUE_NUMERO")) + QStringLiteral(" ") +
-                QStringLiteral("Bomba ") + numero(F(&q, "BOMBA_NUMERO")) + QStringLiteral(" ") + QStringLiteral("Bico ") +
-                numero(F(&q, "BICO_CONCENTRADOR")) + QStringLiteral(" ") + QStringLiteral("EI ") +
-                FloatToStr(F(&q, "EI")->AsFloat()) + QStringLiteral(" ") + QStringLiteral("EF ") +
-                FloatToStr(F(&q, "EF")->AsFloat()) + QStringLiteral(" ") + QStringLiteral("VP ") +
-                FloatToStr(F(&q, "QUANTIDADE")->AsFloat()) + QStringLiteral(" ") + F(&q, "DESCRICAO")->AsString() +
-                QStringLiteral(" ") + FormatDateTime(QStringLiteral("hh:nn:ss"), F(&q, "HORA_ZELIMO")->AsDateTime()) +
+                QStringLiteral("Bomba ") + numero(F(&q, "BOMBA_NUMERO")) + QStringLiteral(" ") +
+                QStringLiteral("Bico ") + numero(F(&q, "BICO_CONCENTRADOR")) + QStringLiteral(" ") +
+                QStringLiteral("EI ") + FloatToStr(F(&q, "EI")->AsFloat()) + QStringLiteral(" ") +
+                QStringLiteral("EF ") + FloatToStr(F(&q, "EF")->AsFloat()) + QStringLiteral(" ") +
+                QStringLiteral("VP ") + FloatToStr(F(&q, "QUANTIDADE")->AsFloat()) + QStringLiteral(" ") +
+                F(&q, "DESCRICAO")->AsString() + QStringLiteral(" ") +
+                FormatDateTime(QStringLiteral("hh:nn:ss"), F(&q, "HORA_ZELIMO")->AsDateTime()) +
                 QStringLiteral(" Hrs"));
         ecf.FechaRelatorio();
         return true;
@@ -213,13 +220,16 @@ bool TDmVarnel::AbastecimentosPendentes() {
 
 void TDmVarnel::EmiteControleEncerranteReducaoZ(TDateTime DataMovimento) {
     TSQLQuery q;
-    Consulta(q, {QStringLiteral("select t.tanque_numero,bo.bomba_numero,bi.bico_concentrador,"),
-                 QStringLiteral("i.descricao,min(i.ei) as ei, max(i.ef) as ef,"), QStringLiteral("sum(i.quantidade) as quant"),
-                 QStringLiteral("from zelimo p, zelimo_itens i, bicos_abastec bi, tanques_abastec t, bombas_abastec bo"),
-                 QStringLiteral("where p.id = i.idzelimo"), QStringLiteral("and bi.id = i.id_bico"),
-                 QStringLiteral("and t.id = bi.id_tanque"), QStringLiteral("and bo.id = bi.id_bomba"),
-                 QStringLiteral("and p.data_zelimo = :pData"),
-                 QStringLiteral("group by t.tanque_numero,bo.bomba_numero,bi.bico_concentrador,i.descricao")});
+    Consulta(q,
+             {QStringLiteral("select t.tanque_numero,bo.bomba_numero,bi.bico_concentrador,"),
+              QStringLiteral("i.descricao,min(i.ei) as ei, max(i.ef) as ef,"),
+              QStringLiteral("sum(i.quantidade) as quant"),
+              QStringLiteral(
+                  "from zelimo p, zelimo_itens i, bicos_abastec bi, tanques_abastec t, bombas_abastec bo"),
+              QStringLiteral("where p.id = i.idzelimo"), QStringLiteral("and bi.id = i.id_bico"),
+              QStringLiteral("and t.id = bi.id_tanque"), QStringLiteral("and bo.id = bi.id_bomba"),
+              QStringLiteral("and cast(p.data_zelimo as date) = :pData"),
+              QStringLiteral("group by t.tanque_numero,bo.bomba_numero,bi.bico_concentrador,i.descricao")});
     q.ParamByName(QStringLiteral("pData"))->SetAsDate(DateOf(DataMovimento));
     q.Open();
     if (q.IsEmpty()) return;
@@ -229,10 +239,11 @@ void TDmVarnel::EmiteControleEncerranteReducaoZ(TDateTime DataMovimento) {
     for (q.First(); !q.Eof(); q.Next())
         ecf.LinhaRelatorioGerencial(
             QStringLiteral("Tanque: ") + F(&q, "TANQUE_NUMERO")->AsString() + QStringLiteral("  ") +
-            QStringLiteral("Bomba: ") + F(&q, "BOMBA_NUMERO")->AsString() + QStringLiteral("  ") + QStringLiteral("Bico: ") +
-            Trim(F(&q, "BICO_CONCENTRADOR")->AsString()) + QStringLiteral("  ") + F(&q, "DESCRICAO")->AsString() +
-            QStringLiteral("  ") + QStringLiteral("EI: ") + StrZero(FloatToStr(F(&q, "EI")->AsFloat()), 8) +
-            QStringLiteral("EF: ") + StrZero(FloatToStr(F(&q, "EF")->AsFloat()), 8) + QStringLiteral("Vol.: ") +
+            QStringLiteral("Bomba: ") + F(&q, "BOMBA_NUMERO")->AsString() + QStringLiteral("  ") +
+            QStringLiteral("Bico: ") + Trim(F(&q, "BICO_CONCENTRADOR")->AsString()) + QStringLiteral("  ") +
+            F(&q, "DESCRICAO")->AsString() + QStringLiteral("  ") + QStringLiteral("EI: ") +
+            StrZero(FloatToStr(F(&q, "EI")->AsFloat()), 8) + QStringLiteral("EF: ") +
+            StrZero(FloatToStr(F(&q, "EF")->AsFloat()), 8) + QStringLiteral("Vol.: ") +
             FormatFloat(QStringLiteral("0.000"), F(&q, "QUANT")->AsFloat()));
     ecf.FechaRelatorio();
 }
@@ -247,7 +258,8 @@ QString Cabecalho(const char *registro, TClientDataSet *empresa) {
 }
 QString Rodape(const char *registro, TClientDataSet *empresa, int linhas) {
     return QLatin1String(registro) + N(F(empresa, "CNPJ_CPF")->AsString(), 14) +
-           X(SomenteNumeros(F(empresa, "INSCRICAO_RG")->AsString()), 14) + StrZero(QString::number(linhas), 6);
+           X(SomenteNumeros(F(empresa, "INSCRICAO_RG")->AsString()), 14) +
+           StrZero(QString::number(linhas), 6);
 }
 
 } // namespace
@@ -263,7 +275,7 @@ bool TDmVarnel::Encerrantes(TDateTime pDatai, TDateTime pDataf, const QString &p
                                     "bicos_abastec bi"),
                      QStringLiteral("where p.id = i.idzelimo"), QStringLiteral("and t.id = i.id_tanque"),
                      QStringLiteral("and bo.id = i.id_bomba"), QStringLiteral("and bi.id = i.id_bico"),
-                     QStringLiteral("and p.data_zelimo between :pDatai and :pDataf"),
+                     QStringLiteral("and cast(p.data_zelimo as date) between :pDatai and :pDataf"),
                      QStringLiteral("and p.idempresa = :pID"), QStringLiteral("and p.abastecimento = 'S'")});
         q.ParamByName(QStringLiteral("pDatai"))->SetAsDate(DateOf(pDatai));
         q.ParamByName(QStringLiteral("pDataf"))->SetAsDate(DateOf(pDataf));
@@ -284,11 +296,12 @@ bool TDmVarnel::Encerrantes(TDateTime pDatai, TDateTime pDataf, const QString &p
             arquivo.Linha(QStringLiteral("C2") + cnpj + X(F(&q, "IDPRODUTO")->AsString(), 15) +
                           X(F(&q, "TANQUE_NUMERO")->AsString(), 3) + X(F(&q, "BOMBA_NUMERO")->AsString(), 3) +
                           X(Trim(F(&q, "BICO_CONCENTRADOR")->AsString()), 3) + X(descricao, 20) +
-                          Data8(F(&q, "DATA_ZELIMO")->AsDateTime()) + Hora6(F(&q, "HORA_ZELIMO")->AsDateTime()) +
-                          N3(F(&q, "EI")->AsFloat(), 15) + N3(F(&q, "EF")->AsFloat(), 15) +
-                          X(StatusAbastecimento(status), 10) + X(F(&q, "NUMSERIEECF")->AsString(), 10) +
-                          Data8(F(&q, "DATA_ENTREGA")->AsDateTime()) + Hora6(F(&q, "HORA_ENTREGA")->AsDateTime()) +
-                          X(F(&q, "COO")->AsString(), 6) +
+                          Data8(F(&q, "DATA_ZELIMO")->AsDateTime()) +
+                          Hora6(F(&q, "HORA_ZELIMO")->AsDateTime()) + N3(F(&q, "EI")->AsFloat(), 15) +
+                          N3(F(&q, "EF")->AsFloat(), 15) + X(StatusAbastecimento(status), 10) +
+                          X(F(&q, "NUMSERIEECF")->AsString(), 10) +
+                          Data8(F(&q, "DATA_ENTREGA")->AsDateTime()) +
+                          Hora6(F(&q, "HORA_ENTREGA")->AsDateTime()) + X(F(&q, "COO")->AsString(), 6) +
                           X(status == 3 ? F(&q, "ZELIMO_NUM")->AsString() : QStringLiteral("0"), 6) +
                           N3(F(&q, "QUANTIDADE")->AsFloat(), 10));
             ++linhas;
@@ -309,7 +322,7 @@ bool TDmVarnel::ManutencaoBombas(TDateTime pDatai, TDateTime pDataf, const QStri
                      QStringLiteral("p.num_lacre_in,p.encerrante_out,p.encerrante_in"),
                      QStringLiteral("from placas_abastec p, bombas_abastec bo, bicos_abastec bi"),
                      QStringLiteral("where p.id_bico = bi.id"), QStringLiteral("and bi.id_bomba = bo.id"),
-                     QStringLiteral("and p.data between :pDatai and :pDataf")});
+                     QStringLiteral("and cast(p.data as date) between :pDatai and :pDataf")});
         q.ParamByName(QStringLiteral("pDatai"))->SetAsDate(DateOf(pDatai));
         q.ParamByName(QStringLiteral("pDataf"))->SetAsDate(DateOf(pDataf));
         q.Open();
@@ -319,12 +332,13 @@ bool TDmVarnel::ManutencaoBombas(TDateTime pDatai, TDateTime pDataf, const QStri
         arquivo.Linha(Cabecalho("B1", CdsEmpresa));
         int linhas = 0;
         for (q.First(); !q.Eof(); q.Next()) {
-            arquivo.Linha(QStringLiteral("B2") + cnpj + X(F(&q, "BOMBA_NUMERO")->AsString(), 3) +
-                          X(Trim(F(&q, "BICO_CONCENTRADOR")->AsString()), 3) + Data8(F(&q, "DATA")->AsDateTime()) +
-                          Hora6(F(&q, "HORA")->AsDateTime()) + X(F(&q, "MOTIVO")->AsString().left(49), 50) +
-                          N(F(&q, "CNPJ")->AsString(), 14) + N(F(&q, "CPF")->AsString(), 11) +
-                          X(F(&q, "NUM_LACRE_OUT")->AsString(), 15) + X(F(&q, "NUM_LACRE_IN")->AsString(), 15) +
-                          N3(F(&q, "ENCERRANTE_OUT")->AsFloat(), 15) + N3(F(&q, "ENCERRANTE_IN")->AsFloat(), 15));
+            arquivo.Linha(
+                QStringLiteral("B2") + cnpj + X(F(&q, "BOMBA_NUMERO")->AsString(), 3) +
+                X(Trim(F(&q, "BICO_CONCENTRADOR")->AsString()), 3) + Data8(F(&q, "DATA")->AsDateTime()) +
+                Hora6(F(&q, "HORA")->AsDateTime()) + X(F(&q, "MOTIVO")->AsString().left(49), 50) +
+                N(F(&q, "CNPJ")->AsString(), 14) + N(F(&q, "CPF")->AsString(), 11) +
+                X(F(&q, "NUM_LACRE_OUT")->AsString(), 15) + X(F(&q, "NUM_LACRE_IN")->AsString(), 15) +
+                N3(F(&q, "ENCERRANTE_OUT")->AsFloat(), 15) + N3(F(&q, "ENCERRANTE_IN")->AsFloat(), 15));
             ++linhas;
         }
         arquivo.Linha(Rodape("B9", CdsEmpresa, linhas));

@@ -2,15 +2,15 @@
 // row, the capture of a Z reduction into REGISTRO60M/REGISTRO60A, the day closing of the reduction row, the
 // issued-DAV file or report, the issue of pending pre-sales and fuel deliveries on the fiscal printer, and
 // the PAF parameters report.
+#include "ArquivoTexto.h"
 #include "DBClient.h"
 #include "Dialogs.h"
+#include "FiscalPrinter.h"
 #include "IniFiles.h"
 #include "MD5.h"
 #include "Paths.h"
 #include "Provider.h"
 #include "SqlExpr.h"
-#include "ArquivoTexto.h"
-#include "FiscalPrinter.h"
 #include "uDmVarnel.h"
 #include "uDmVarnelFiscalConsulta.h"
 #include "uFuncoesPAFECF.h"
@@ -70,7 +70,8 @@ TRegistroCarimbado::TRegistroCarimbado(const char *sql, TClientDataSet *modelo, 
     Cds.Open();
 }
 
-// ---- Stored-digest check ----------------------------------------------------------------------------------------
+// ---- Stored-digest check
+// ----------------------------------------------------------------------------------------
 
 bool TDmVarnel::VerificaMD5Registro(int pTipo, int pID, int pID1) {
     struct TFonte {
@@ -116,7 +117,8 @@ bool TDmVarnel::VerificaMD5Registro(int pTipo, int pID, int pID1) {
     return Trim(F(&cds, "MD5REGISTRO")->AsString()) == MD5Registro(cds);
 }
 
-// ---- Z-reduction capture -----------------------------------------------------------------------------------------
+// ---- Z-reduction capture
+// -----------------------------------------------------------------------------------------
 
 QString TDmVarnel::RetornaCOOInicialRegistro() {
     const QVariant v = Escalar({QStringLiteral("select max(m.coo_final) from registro60m m")}, {});
@@ -264,7 +266,8 @@ bool TDmVarnel::GravaFechamentoReg60M() {
 bool TDmVarnel::GravaFechamentoReg60A() {
     bool todos = true;
     for (CdsReg60A->First(); !CdsReg60A->Eof(); CdsReg60A->Next())
-        todos = CriaRegistro60A(F(CdsReg60A, "ALIQUOTA_TRIB")->AsString(), F(CdsReg60A, "TOTALIZADOR")->AsFloat()) &&
+        todos = CriaRegistro60A(F(CdsReg60A, "ALIQUOTA_TRIB")->AsString(),
+                                F(CdsReg60A, "TOTALIZADOR")->AsFloat()) &&
                 todos;
     return todos;
 }
@@ -308,7 +311,8 @@ bool TDmVarnel::RetornaDadosImpressora(const QString &pCaixa) {
     return true;
 }
 
-// ---- Issued DAVs -------------------------------------------------------------------------------------------------
+// ---- Issued DAVs
+// -------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -332,7 +336,7 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
     q.SQLConnection = gConexaoPrincipal;
     q.SQL().Add(QStringLiteral("select zelimo.id,zelimo.zelimo_num,zelimo.data_zelimo,"));
     q.SQL().Add(QStringLiteral("zelimo.valor_total,zelimo.coo from zelimo"));
-    q.SQL().Add(QStringLiteral("where zelimo.data_zelimo between :pdatai and :pdataf"));
+    q.SQL().Add(QStringLiteral("where cast(zelimo.data_zelimo as date) between :pdatai and :pdataf"));
     q.SQL().Add(QStringLiteral("and zelimo.confirmada = 'S'"));
     q.SQL().Add(QStringLiteral("and zelimo.cancelado = 'N'"));
     q.SQL().Add(QStringLiteral("and zelimo.dav = 'S'"));
@@ -359,10 +363,10 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
         if (!PAFECF->AbreRelatorioGerencial()) return;
         PAFECF->ImprimeRelatorioGerencial(QStringLiteral("DAV EMITIDOS"));
         for (const TDav &d : davs)
-            PAFECF->ImprimeRelatorioGerencial(StrZero(d.Numero, 10) + QLatin1Char(' ') + QString::number(d.COO) +
-                                              QLatin1Char(' ') + FormatDateTime(QStringLiteral("dd/mm/yy"), d.Data) +
-                                              QLatin1Char(' ') + QStringLiteral("ORCAMENTO   ") +
-                                              FormatFloat(QStringLiteral("0.00"), d.Total));
+            PAFECF->ImprimeRelatorioGerencial(
+                StrZero(d.Numero, 10) + QLatin1Char(' ') + QString::number(d.COO) + QLatin1Char(' ') +
+                FormatDateTime(QStringLiteral("dd/mm/yy"), d.Data) + QLatin1Char(' ') +
+                QStringLiteral("ORCAMENTO   ") + FormatFloat(QStringLiteral("0.00"), d.Total));
         PAFECF->FechaRelatorioGerencial();
         return;
     }
@@ -377,7 +381,8 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
         arquivo.Linha(QStringLiteral("D2") + cnpj + Texto(PAFECF->gSerial, 20) + QLatin1Char('0') +
                       Texto(PAFECF->pTipoECF, 7) + Texto(PAFECF->pMarcaECF, 20) + Texto(modelo, 20) +
                       StrZero(QString::number(d.COO), 6) + StrZero(d.Numero, 13) + AAAAMMDD(d.Data) +
-                      Texto(QStringLiteral("ZELIMO"), 30) + Numero(d.Total, 8) + StrZero(QStringLiteral("0"), 6));
+                      Texto(QStringLiteral("ZELIMO"), 30) + Numero(d.Total, 8) +
+                      StrZero(QStringLiteral("0"), 6));
     }
     int itens = 0;
     for (const TDav &d : davs) {
@@ -386,8 +391,9 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
         for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
             const int idItem = F(CdsZelimoItens, "ID")->AsInteger();
             const int idProduto = F(CdsZelimoItens, "IDPRODUTO")->AsInteger();
-            const QString descricao =
-                VerificaMD5Registro(1, d.ID, idItem) ? F(CdsZelimoItens, "DESCRICAO")->AsString() : QStringLiteral("?");
+            const QString descricao = VerificaMD5Registro(1, d.ID, idItem)
+                                          ? F(CdsZelimoItens, "DESCRICAO")->AsString()
+                                          : QStringLiteral("?");
             QString unidade, codigo;
             if (Dados_Produto(idProduto)) {
                 unidade = F(CdsProdutos, "UNIDADE")->AsString();
@@ -409,7 +415,8 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
                     codigo = QStringLiteral("N") + QString::number(++outros);
                     break;
                 default:
-                    codigo = StrZero(QString::number(++tributados), 2) + QLatin1Char('T') + Numero(aliquota, 4);
+                    codigo =
+                        StrZero(QString::number(++tributados), 2) + QLatin1Char('T') + Numero(aliquota, 4);
                 }
             }
             arquivo.Linha(QStringLiteral("D3") + StrZero(d.Numero, 13) + AAAAMMDD(d.Data) +
@@ -429,7 +436,8 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
     arquivo.Conclui();
 }
 
-// ---- Pending pre-sales and fuel deliveries on the fiscal printer -------------------------------------------------
+// ---- Pending pre-sales and fuel deliveries on the fiscal printer
+// -------------------------------------------------
 
 namespace {
 
@@ -458,7 +466,8 @@ static bool VendeZelimoNoECF(TDmVarnel &dm) {
     }
     const double total = F(dm.CdsZelimos, "VALOR_TOTAL")->AsFloat();
     if (!dm.PAFECF->IniciaFechamentoCupom(QStringLiteral("D"), QStringLiteral("0,00")) ||
-        !dm.PAFECF->RegistraFormaPagtoCupom(dm.PAFECF->gDINHEIRO, FormatFloat(QStringLiteral("0.00"), total))) {
+        !dm.PAFECF->RegistraFormaPagtoCupom(dm.PAFECF->gDINHEIRO,
+                                            FormatFloat(QStringLiteral("0.00"), total))) {
         ShowMessage(cFalhaECF);
         return false;
     }
@@ -559,7 +568,8 @@ bool TDmVarnel::LocalizaEmiteAbastecPendente() {
     return false;
 }
 
-// ---- PAF parameters report ---------------------------------------------------------------------------------------
+// ---- PAF parameters report
+// ---------------------------------------------------------------------------------------
 
 void TDmVarnel::Imprime_ParametrosPAFECF() {
     FiscalPrinter &ecf = ECF(PAFECF.get());
@@ -578,14 +588,16 @@ void TDmVarnel::Imprime_ParametrosPAFECF() {
     info.TipoFuncionamento = QStringLiteral("tpfStandAlone");
     info.TipoDesenvolvimento = QStringLiteral("tpdComercializavel");
     info.IntegracaoPAFECF = QStringLiteral("tpiRetaguarda");
-    for (const char *p : {"RealizaPreVenda", "RealizaDAVECF", "RealizaDAVNaoFiscal", "DAVConfAnexoII",
-                          "RealizaLancamentoMesa", "IndiceTecnicoProd", "BarSimilarECFComum", "UsaImpressoraNaoFiscal",
-                          "ImpedeVendaVlrZero", "AcumulaVolumeDiario", "ArmazenaEncerranteIniFinal",
-                          "EmiteContrEncerrAposREDZLEIX", "IntegradoComBombas", "CadastroPlacaBomba", "MinasLegal"})
+    for (const char *p :
+         {"RealizaPreVenda", "RealizaDAVECF", "RealizaDAVNaoFiscal", "DAVConfAnexoII",
+          "RealizaLancamentoMesa", "IndiceTecnicoProd", "BarSimilarECFComum", "UsaImpressoraNaoFiscal",
+          "ImpedeVendaVlrZero", "AcumulaVolumeDiario", "ArmazenaEncerranteIniFinal",
+          "EmiteContrEncerrAposREDZLEIX", "IntegradoComBombas", "CadastroPlacaBomba", "MinasLegal"})
         info.Parametros.append({QLatin1String(p), true});
-    for (const char *p : {"RealizaDAVOS", "BarSimilarECFRestaurante", "BarSimilarBalanca", "DAVDiscrFormula",
-                          "CriaAbastDivergEncerrante", "TransportePassageiro", "TotalizaValoresLista", "TransfPreVenda",
-                          "TransfDAV", "RecompoeGT", "EmitePED", "CupomMania", "TrocoEmCartao"})
+    for (const char *p :
+         {"RealizaDAVOS", "BarSimilarECFRestaurante", "BarSimilarBalanca", "DAVDiscrFormula",
+          "CriaAbastDivergEncerrante", "TransportePassageiro", "TotalizaValoresLista", "TransfPreVenda",
+          "TransfDAV", "RecompoeGT", "EmitePED", "CupomMania", "TrocoEmCartao"})
         info.Parametros.append({QLatin1String(p), false});
     ecf.PafMF_RelParametrosConfiguracao(&info, 1);
 }

@@ -82,9 +82,10 @@ using TConsulta = TConsultaFiscal;
 const QStringList cJuncoes60 = {
     QStringLiteral("from produtos"),
     QStringLiteral("left outer join zelimo_itens on produtos.id = zelimo_itens.idproduto"),
-    QStringLiteral("left outer join produtos_classificacao on produtos.clasificacao_fiscal = produtos_classificacao.id"),
+    QStringLiteral(
+        "left outer join produtos_classificacao on produtos.clasificacao_fiscal = produtos_classificacao.id"),
     QStringLiteral("left outer join zelimo on zelimo.id = zelimo_itens.idzelimo"),
-    QStringLiteral("where zelimo.data_zelimo = :pData"),
+    QStringLiteral("where cast(zelimo.data_zelimo as date) = :pData"),
     QStringLiteral("and zelimo.cancelado = 'N'"),
     QStringLiteral("and zelimo.confirmada = 'S'"),
     QStringLiteral("and zelimo_itens.cancelado = 'N'"),
@@ -132,7 +133,8 @@ void TDmVarnel::ProcessaRegistro11() {
     ArquivoAberto().Linha(QStringLiteral("11") + Txt(F(e, "ENDERECO")->AsString().left(34), 34) +
                           Dig(F(e, "NUMERO")->AsString(), 5) + Txt(F(e, "COMPLEMENTO")->AsString(), 22) +
                           Txt(F(e, "BAIRRO")->AsString().left(15), 15) + Dig(F(e, "CEP")->AsString(), 8) +
-                          Txt(F(e, "CONTATO")->AsString().left(28), 28) + Dig(F(e, "TELEFONE")->AsString(), 12));
+                          Txt(F(e, "CONTATO")->AsString().left(28), 28) +
+                          Dig(F(e, "TELEFONE")->AsString(), 12));
 }
 
 void TDmVarnel::ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60d, bool p60i, bool p60r) {
@@ -167,22 +169,25 @@ void TDmVarnel::ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60
         for (Cds60A->First(); !Cds60A->Eof(); Cds60A->Next()) {
             if (F(Cds60A, "TOTALIZADOR")->AsFloat() <= 0) continue;
             arq.Linha(QStringLiteral("60A") + Data8(r.Emissao) + Txt(r.Serie, 20) +
-                      Txt(F(Cds60A, "ALIQUOTA_TRIB")->AsString(), 4) + Num(F(Cds60A, "TOTALIZADOR")->AsFloat(), 12) +
-                      QString(79, QLatin1Char(' ')));
+                      Txt(F(Cds60A, "ALIQUOTA_TRIB")->AsString(), 4) +
+                      Num(F(Cds60A, "TOTALIZADOR")->AsFloat(), 12) + QString(79, QLatin1Char(' ')));
             ++linhas;
         }
         if (p60d) {
-            TConsulta c(QStringList{QStringLiteral(
-                                        "select produtos.ean13,produtos.aliquota_icms,zelimo.data_zelimo,"),
-                                    QStringLiteral("produtos_classificacao.tipo_tributacao,"),
-                                    QStringLiteral("sum(zelimo_itens.quantidade) as quantidade,"),
-                                    QStringLiteral("sum((zelimo_itens.quantidade*zelimo_itens.valor) - "
-                                                   "zelimo_itens.desconto) as valor")} +
-                        cJuncoes60 +
-                        QStringList{QStringLiteral(
-                                        "group by produtos.ean13,produtos.aliquota_icms,zelimo.data_zelimo,"
-                                        "produtos_classificacao.tipo_tributacao"),
-                                    QStringLiteral("order by produtos.ean13")});
+            TConsulta c(
+                QStringList{
+                    QStringLiteral("select produtos.ean13,produtos.aliquota_icms,cast(zelimo.data_zelimo as "
+                                   "date) as data_zelimo,"),
+                    QStringLiteral("produtos_classificacao.tipo_tributacao,"),
+                    QStringLiteral("sum(zelimo_itens.quantidade) as quantidade,"),
+                    QStringLiteral("sum((zelimo_itens.quantidade*zelimo_itens.valor) - "
+                                   "zelimo_itens.desconto) as valor")} +
+                cJuncoes60 +
+                QStringList{
+                    QStringLiteral(
+                        "group by produtos.ean13,produtos.aliquota_icms,cast(zelimo.data_zelimo as date),"
+                        "produtos_classificacao.tipo_tributacao"),
+                    QStringLiteral("order by produtos.ean13")});
             TSQLQuery &q = c.Data("pData", r.Movimento).Texto("pCaixa", caixa).Abre();
             for (q.First(); !q.Eof(); q.Next()) {
                 const double valor = F(&q, "VALOR")->AsFloat(), aliq = F(&q, "ALIQUOTA_ICMS")->AsFloat();
@@ -208,7 +213,8 @@ void TDmVarnel::ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60
             for (q.First(); !q.Eof(); q.Next()) {
                 const double quant = F(&q, "QUANTIDADE")->AsFloat(), valor = F(&q, "VALOR")->AsFloat();
                 const double aliq = F(&q, "ALIQUOTA_ICMS")->AsFloat();
-                const double unitario = quant != 0 ? (quant * valor - F(&q, "DESCONTO")->AsFloat()) / quant : 0;
+                const double unitario =
+                    quant != 0 ? (quant * valor - F(&q, "DESCONTO")->AsFloat()) / quant : 0;
                 const QVariant tipo = F(&q, "TIPO_TRIBUTACAO")->Value();
                 const double base = TributadoNaAliquota(tipo) ? unitario : 0;
                 arq.Linha(QStringLiteral("60I") + Data8(F(&q, "DATA_ZELIMO")->AsDateTime()) +
@@ -227,7 +233,8 @@ void TDmVarnel::ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60
                                                    "zelimo_itens.desconto) as valor")} +
                         cJuncoes60 +
                         QStringList{QStringLiteral(
-                            "group by produtos.ean13,produtos.aliquota_icms,produtos_classificacao.tipo_tributacao")});
+                            "group by "
+                            "produtos.ean13,produtos.aliquota_icms,produtos_classificacao.tipo_tributacao")});
             TSQLQuery &q = c.Data("pData", r.Movimento).Texto("pCaixa", caixa).Abre();
             const QString mes = FormatDateTime(QStringLiteral("yyyymm"), r.Movimento);
             for (q.First(); !q.Eof(); q.Next()) {
@@ -253,8 +260,8 @@ void TDmVarnel::ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60
 
 void TDmVarnel::RetornaFaixaOrdem61(TDateTime pDatai, TDateTime pDataf, QString &pInicial, QString &pFinal) {
     TConsulta c({QStringLiteral("select r.num_ordem from registro61 r"),
-                 QStringLiteral("where r.data_emissao between :pDatai and :pDataf"), QStringLiteral("and r.caixa = :pCaixa"),
-                 QStringLiteral("order by r.num_ordem")});
+                 QStringLiteral("where cast(r.data_emissao as date) between :pDatai and :pDataf"),
+                 QStringLiteral("and r.caixa = :pCaixa"), QStringLiteral("order by r.num_ordem")});
     TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pDataf).Texto("pCaixa", PAFECF->gCaixa).Abre();
     pInicial.clear();
     pFinal.clear();
@@ -273,7 +280,7 @@ void TDmVarnel::ProcessaRegistro61(TDateTime pDatai, TDateTime pdataf) {
         TConsulta c(
             {QStringLiteral("select cast(r.data_emissao as date) as dia, min(r.num_ordem) as inicial,"),
              QStringLiteral("max(r.num_ordem) as final from registro61 r"),
-             QStringLiteral("where r.data_emissao between :pDatai and :pDataf"),
+             QStringLiteral("where cast(r.data_emissao as date) between :pDatai and :pDataf"),
              QStringLiteral("and r.caixa = :pCaixa"), QStringLiteral("group by 1")});
         TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pdataf).Texto("pCaixa", PAFECF->gCaixa).Abre();
         for (q.First(); !q.Eof(); q.Next())
@@ -285,7 +292,7 @@ void TDmVarnel::ProcessaRegistro61(TDateTime pDatai, TDateTime pdataf) {
          QStringLiteral("sum(r.total) as total from registro61 as r"),
          QStringLiteral("left outer join produtos as p on r.idproduto =  p.id"),
          QStringLiteral("left outer join produtos_classificacao as c on c.id = p.CLASIFICACAO_FISCAL"),
-         QStringLiteral("where r.data_emissao between :pDatai and :pDataf"),
+         QStringLiteral("where cast(r.data_emissao as date) between :pDatai and :pDataf"),
          QStringLiteral("and r.caixa = :pCaixa"), QStringLiteral("group by 1, 2, 3"),
          QStringLiteral("order by 1, 2, 3")});
     TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pdataf).Texto("pCaixa", PAFECF->gCaixa).Abre();
@@ -327,7 +334,7 @@ void TDmVarnel::ProcessaRegistro61r(TDateTime pDatai, TDateTime pdataf) {
          QStringLiteral("sum(r.total) as total, min(r.num_ordem) as ordem from registro61 r"),
          QStringLiteral("left outer join produtos on produtos.id = r.idproduto"),
          QStringLiteral("left outer join produtos_classificacao as c on c.id = produtos.CLASIFICACAO_FISCAL"),
-         QStringLiteral("where r.data_emissao between :pDatai and :pDataf"),
+         QStringLiteral("where cast(r.data_emissao as date) between :pDatai and :pDataf"),
          QStringLiteral("and r.caixa = :pCaixa"), QStringLiteral("group by 1, 2, 3, 4, 5"),
          QStringLiteral("order by 1, 2, 8")});
     TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pdataf).Texto("pCaixa", PAFECF->gCaixa).Abre();
@@ -357,11 +364,12 @@ void TDmVarnel::ProcessaRegistro75(TDateTime pDatai, TDateTime pdataf) {
          QStringLiteral("produtos.codigo_NCM,produtos.reducao_base,produtos.base_st from produtos"),
          QStringLiteral("where produtos.id in (select zelimo_itens.idproduto from zelimo_itens"),
          QStringLiteral("join zelimo on zelimo.id = zelimo_itens.idzelimo"),
-         QStringLiteral("where zelimo.data_zelimo between :pDatai and :pDataf"),
+         QStringLiteral("where cast(zelimo.data_zelimo as date) between :pDatai and :pDataf"),
          QStringLiteral("and zelimo.cancelado = 'N'"), QStringLiteral("and zelimo.confirmada = 'S'"),
          QStringLiteral("and zelimo_itens.cancelado = 'N')"),
          QStringLiteral("or produtos.id in (select r.idproduto from registro61 r"),
-         QStringLiteral("where r.data_emissao between :pDatai61 and :pDataf61 and r.caixa = :pCaixa)"),
+         QStringLiteral(
+             "where cast(r.data_emissao as date) between :pDatai61 and :pDataf61 and r.caixa = :pCaixa)"),
          QStringLiteral("order by produtos.ean13")});
     TSQLQuery &q = c.Data("pDatai", pDatai)
                        .Data("pDataf", pdataf)
@@ -371,11 +379,12 @@ void TDmVarnel::ProcessaRegistro75(TDateTime pDatai, TDateTime pdataf) {
                        .Abre();
     int linhas = 0;
     for (q.First(); !q.Eof(); q.Next()) {
-        ArquivoAberto().Linha(QStringLiteral("75") + Data8(pDatai) + Data8(pdataf) +
-                              Txt(F(&q, "EAN13")->AsString(), 14) + Txt(F(&q, "CODIGO_NCM")->AsString(), 8) +
-                              Txt(F(&q, "DESCRICAO")->AsString(), 53) + Txt(F(&q, "UNIDADE")->AsString(), 6) +
-                              Num(F(&q, "ALIQUOTA_IPI")->AsFloat(), 5) + Num(F(&q, "ALIQUOTA_ICMS")->AsFloat(), 4) +
-                              Num(F(&q, "REDUCAO_BASE")->AsFloat(), 5) + Num(F(&q, "BASE_ST")->AsFloat(), 13));
+        ArquivoAberto().Linha(
+            QStringLiteral("75") + Data8(pDatai) + Data8(pdataf) + Txt(F(&q, "EAN13")->AsString(), 14) +
+            Txt(F(&q, "CODIGO_NCM")->AsString(), 8) + Txt(F(&q, "DESCRICAO")->AsString(), 53) +
+            Txt(F(&q, "UNIDADE")->AsString(), 6) + Num(F(&q, "ALIQUOTA_IPI")->AsFloat(), 5) +
+            Num(F(&q, "ALIQUOTA_ICMS")->AsFloat(), 4) + Num(F(&q, "REDUCAO_BASE")->AsFloat(), 5) +
+            Num(F(&q, "BASE_ST")->AsFloat(), 13));
         ++linhas;
     }
     if (linhas > 0) SomaTotalRegistro(QStringLiteral("75"), linhas);
@@ -404,7 +413,8 @@ void TDmVarnel::ProcessaRegistro90() {
     }
 }
 
-// ---- PAF-ECF movement by fiscal printer -------------------------------------------------------------------------
+// ---- PAF-ECF movement by fiscal printer
+// -------------------------------------------------------------------------
 
 namespace {
 
@@ -461,14 +471,15 @@ void TDmVarnel::CriaRegistroR01(TDateTime pDatai, TDateTime pDataf, const QStrin
     const bool confere = VerificaMD5Registro(4, 0, 0);
     TClientDataSet *t = CdsDadosTecnicos;
     ArquivoAberto().Linha(
-        QStringLiteral("R01") + Txt(p.gSerial, 20) + p.pLetraMFAds + Txt(p.pTipoECF, 7) + Txt(p.pMarcaECF, 20) +
-        Txt(confere ? p.pModeloECF : QStringLiteral("?"), 20) + Txt(pVersao, 10) + QString(8, QLatin1Char(' ')) +
-        QString(6, QLatin1Char(' ')) + Txt(p.gCaixa, 3) + StrZero(F(CdsEmpresa, "CNPJ_CPF")->AsString(), 14) +
+        QStringLiteral("R01") + Txt(p.gSerial, 20) + p.pLetraMFAds + Txt(p.pTipoECF, 7) +
+        Txt(p.pMarcaECF, 20) + Txt(confere ? p.pModeloECF : QStringLiteral("?"), 20) + Txt(pVersao, 10) +
+        QString(8, QLatin1Char(' ')) + QString(6, QLatin1Char(' ')) + Txt(p.gCaixa, 3) +
+        StrZero(F(CdsEmpresa, "CNPJ_CPF")->AsString(), 14) +
         Txt(F(CdsEmpresa, "INSCRICAO_RG")->AsString(), 14) + StrZero(F(t, "CNPJ")->AsString(), 14) +
         StrZero(F(t, "INSCEST")->AsString(), 14) + StrZero(F(t, "INSCMUN")->AsString(), 14) +
         Txt(F(t, "EMPRESA")->AsString().left(40), 40) + Txt(F(t, "PAFECF")->AsString(), 40) +
-        Txt(F(t, "VERSAO")->AsString(), 10) + Txt(F(t, "MD5")->AsString(), 32) + Data8(pDatai) + Data8(pDataf) +
-        Txt(F(t, "VERSAO_ERPAFECF")->AsString(), 4));
+        Txt(F(t, "VERSAO")->AsString(), 10) + Txt(F(t, "MD5")->AsString(), 32) + Data8(pDatai) +
+        Data8(pDataf) + Txt(F(t, "VERSAO_ERPAFECF")->AsString(), 4));
 }
 
 void TDmVarnel::CriaRegistroR02R03(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa) {
@@ -480,18 +491,19 @@ void TDmVarnel::CriaRegistroR02R03(TDateTime pDatai, TDateTime pDataf, const QSt
     for (const int id : ids) {
         Dados_60M(id);
         const int crz = F(Cds60M, "CONTADOR_REDUCAO")->AsInteger();
-        ArquivoAberto().Linha(CabecaR("R02", *PAFECF, VerificaMD5Registro(5, id, 0)) + Cont(crz, 6) +
-                              Cont(F(Cds60M, "COO_FINAL")->AsInteger(), 6) +
-                              Cont(F(Cds60M, "CONTADOR_REINICIO")->AsInteger(), 6) +
-                              Data8(F(Cds60M, "DATA_MOVIMENTO")->AsDateTime()) +
-                              Data8(F(Cds60M, "DATA_EMISSAO")->AsDateTime()) +
-                              FormatDateTime(QStringLiteral("hhnnss"), F(Cds60M, "HORA_EMISSAO")->AsDateTime()) +
-                              Num(F(Cds60M, "GRANDE_TOTAL")->AsFloat(), 14) + QLatin1Char('N'));
+        ArquivoAberto().Linha(
+            CabecaR("R02", *PAFECF, VerificaMD5Registro(5, id, 0)) + Cont(crz, 6) +
+            Cont(F(Cds60M, "COO_FINAL")->AsInteger(), 6) +
+            Cont(F(Cds60M, "CONTADOR_REINICIO")->AsInteger(), 6) +
+            Data8(F(Cds60M, "DATA_MOVIMENTO")->AsDateTime()) +
+            Data8(F(Cds60M, "DATA_EMISSAO")->AsDateTime()) +
+            FormatDateTime(QStringLiteral("hhnnss"), F(Cds60M, "HORA_EMISSAO")->AsDateTime()) +
+            Num(F(Cds60M, "GRANDE_TOTAL")->AsFloat(), 14) + QLatin1Char('N'));
         Dados_60A(id);
         int i = 0;
         for (Cds60A->First(); !Cds60A->Eof(); Cds60A->Next())
-            r03 << CabecaR("R03", *PAFECF, VerificaMD5Registro(6, id, F(Cds60A, "ID")->AsInteger())) + Cont(crz, 6) +
-                       TotalizadorR03(F(Cds60A, "ALIQUOTA_TRIB")->AsString(), ++i) +
+            r03 << CabecaR("R03", *PAFECF, VerificaMD5Registro(6, id, F(Cds60A, "ID")->AsInteger())) +
+                       Cont(crz, 6) + TotalizadorR03(F(Cds60A, "ALIQUOTA_TRIB")->AsString(), ++i) +
                        Num(F(Cds60A, "TOTALIZADOR")->AsFloat(), 13);
     }
     for (const QString &l : r03)
@@ -502,7 +514,8 @@ namespace {
 
 // The confirmed zelimos of the till in the period that carry a receipt number.
 QList<int> ZelimosComCupom(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa) {
-    TConsulta c({QStringLiteral("select z.id from zelimo z"), QStringLiteral("where z.data_zelimo between :pDatai and :pDataf"),
+    TConsulta c({QStringLiteral("select z.id from zelimo z"),
+                 QStringLiteral("where cast(z.data_zelimo as date) between :pDatai and :pDataf"),
                  QStringLiteral("and z.caixa = :pCaixa"), QStringLiteral("and z.confirmada = 'S'"),
                  QStringLiteral("and z.coo > 0"), QStringLiteral("order by z.coo")});
     TSQLQuery &q = c.Data("pDatai", pDatai).Data("pDataf", pDataf).Texto("pCaixa", pCaixa).Abre();
@@ -523,13 +536,13 @@ void TDmVarnel::CriaRegistroR04R05(TDateTime pDatai, TDateTime pDataf, const QSt
         TClientDataSet *z = CdsZelimos;
         const QString ccf = Cont(F(z, "CCF")->AsInteger(), 6), coo = Cont(F(z, "COO")->AsInteger(), 6);
         // The gross value is the items' sum; the net one already holds the discount and the surcharge.
-        ArquivoAberto().Linha(CabecaR("R04", *PAFECF, VerificaMD5Registro(0, id, 0)) + ccf + coo +
-                              Data8(F(z, "DATA_ZELIMO")->AsDateTime()) + Num(F(z, "VALOR")->AsFloat(), 14) +
-                              Num(F(z, "DESCONTO")->AsFloat(), 13) + QLatin1Char('V') +
-                              Num(F(z, "ACRESCIMO")->AsFloat(), 13) + QLatin1Char('V') +
-                              Num(F(z, "VALOR_TOTAL")->AsFloat(), 14) + F(z, "CANCELADO")->AsString().left(1) +
-                              QString(13, QLatin1Char('0')) + QLatin1Char('D') + Txt(F(z, "CLIENTE")->AsString(), 40) +
-                              Txt(F(z, "CNPJCPF")->AsString(), 14));
+        ArquivoAberto().Linha(
+            CabecaR("R04", *PAFECF, VerificaMD5Registro(0, id, 0)) + ccf + coo +
+            Data8(F(z, "DATA_ZELIMO")->AsDateTime()) + Num(F(z, "VALOR")->AsFloat(), 14) +
+            Num(F(z, "DESCONTO")->AsFloat(), 13) + QLatin1Char('V') + Num(F(z, "ACRESCIMO")->AsFloat(), 13) +
+            QLatin1Char('V') + Num(F(z, "VALOR_TOTAL")->AsFloat(), 14) +
+            F(z, "CANCELADO")->AsString().left(1) + QString(13, QLatin1Char('0')) + QLatin1Char('D') +
+            Txt(F(z, "CLIENTE")->AsString(), 40) + Txt(F(z, "CNPJCPF")->AsString(), 14));
         Dados_ZelimoItens(id);
         int p = 0;
         for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
@@ -544,8 +557,8 @@ void TDmVarnel::CriaRegistroR04R05(TDateTime pDatai, TDateTime pDataf, const QSt
                 const double aliq = F(CdsProdutos, "ALIQUOTA_ICMS")->AsFloat();
                 if (cancelado) {
                     codigo = QStringLiteral("Can-T  ");
-                } else if (CdsProdutoClassificacao->Locate(QStringLiteral("ID"),
-                                                           F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger())) {
+                } else if (CdsProdutoClassificacao->Locate(
+                               QStringLiteral("ID"), F(CdsProdutos, "CLASIFICACAO_FISCAL")->AsInteger())) {
                     switch (F(CdsProdutoClassificacao, "TIPO_TRIBUTACAO")->AsInteger()) {
                     case 0:
                         codigo = QStringLiteral("I") + Cont(p, 2) + QString(4, QLatin1Char(' '));
@@ -569,9 +582,9 @@ void TDmVarnel::CriaRegistroR04R05(TDateTime pDatai, TDateTime pDataf, const QSt
             }
             r05 << CabecaR("R05", *PAFECF, VerificaMD5Registro(1, id, F(i, "ID")->AsInteger())) + ccf + coo +
                        Cont(F(i, "NUM_ITEM")->AsInteger(), 3) + Txt(F(i, "EAN13")->AsString(), 14) +
-                       Txt(F(i, "DESCRICAO")->AsString(), 100) + Qtd(quant, 7) + Txt(unidade, 3) + Num(valor, 8) +
-                       Num(desconto, 8) + QString(8, QLatin1Char('0')) + Num(quant * valor - desconto, 14) + codigo +
-                       F(i, "CANCELADO")->AsString().left(1) +
+                       Txt(F(i, "DESCRICAO")->AsString(), 100) + Qtd(quant, 7) + Txt(unidade, 3) +
+                       Num(valor, 8) + Num(desconto, 8) + QString(8, QLatin1Char('0')) +
+                       Num(quant * valor - desconto, 14) + codigo + F(i, "CANCELADO")->AsString().left(1) +
                        (cancelado ? Qtd(quant, 7) + Num(valor, 13) : QString(20, QLatin1Char('0'))) +
                        QString(13, QLatin1Char('0')) + QStringLiteral("TT32");
         }
@@ -595,13 +608,15 @@ void TDmVarnel::CriaRegistroR06(TDateTime pDatai, TDateTime pDataf, const QStrin
 void TDmVarnel::CriaRegistroR07(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa) {
     for (const int id : ZelimosComCupom(pDatai, pDataf, pCaixa)) {
         Dados_Zelimo(id, 0);
-        const QString cab = Cont(F(CdsZelimos, "COO")->AsInteger(), 6) + Cont(F(CdsZelimos, "CCF")->AsInteger(), 6) +
+        const QString cab = Cont(F(CdsZelimos, "COO")->AsInteger(), 6) +
+                            Cont(F(CdsZelimos, "CCF")->AsInteger(), 6) +
                             Cont(F(CdsZelimos, "GNF")->AsInteger(), 6);
         Dados_ZelimoFP(id);
         for (CdsZelimoFP->First(); !CdsZelimoFP->Eof(); CdsZelimoFP->Next())
-            ArquivoAberto().Linha(CabecaR("R07", *PAFECF, VerificaMD5Registro(8, id, F(CdsZelimoFP, "ID")->AsInteger())) +
-                                  cab + Txt(F(CdsZelimoFP, "DESCRICAO")->AsString(), 15) +
-                                  Num(F(CdsZelimoFP, "VALOR")->AsFloat(), 13) + QLatin1Char('N') +
-                                  QString(13, QLatin1Char('0')));
+            ArquivoAberto().Linha(
+                CabecaR("R07", *PAFECF, VerificaMD5Registro(8, id, F(CdsZelimoFP, "ID")->AsInteger())) + cab +
+                Txt(F(CdsZelimoFP, "DESCRICAO")->AsString(), 15) +
+                Num(F(CdsZelimoFP, "VALOR")->AsFloat(), 13) + QLatin1Char('N') +
+                QString(13, QLatin1Char('0')));
     }
 }

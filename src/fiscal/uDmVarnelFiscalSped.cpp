@@ -138,7 +138,7 @@ const QStringList cVendidosNoPeriodo = {
     QStringLiteral("join produtos p on p.id = i.idproduto"),
     QStringLiteral("left outer join produtos_classificacao c on c.id = p.clasificacao_fiscal"),
     QStringLiteral("where z.idempresa = :pIDEmpresa"),
-    QStringLiteral("and z.data_zelimo between :pDatai and :pDataf"),
+    QStringLiteral("and cast(z.data_zelimo as date) between :pDatai and :pDataf"),
     QStringLiteral("and z.coo > 0"),
     QStringLiteral("and z.confirmada = 'S'"),
     QStringLiteral("and z.cancelado = 'N'"),
@@ -279,7 +279,7 @@ void TDmVarnel::GeraBlocoC(const QString &pArquivo, TDateTime pDatai, TDateTime 
     {
         TConsultaFiscal c({QStringLiteral("select r.id, r.seriaecf, r.caixa from registro60m r"),
                            QStringLiteral("where r.idempresa = :pIDEmpresa"),
-                           QStringLiteral("and r.data_movimento between :pDatai and :pDataf"),
+                           QStringLiteral("and cast(r.data_movimento as date) between :pDatai and :pDataf"),
                            QStringLiteral("order by r.data_movimento, r.contador_reducao, r.id")});
         TSQLQuery &q =
             c.Inteiro("pIDEmpresa", gIDEmpresa).Data("pDatai", pDatai).Data("pDataf", pDataf).Abre();

@@ -29,10 +29,11 @@ protected:
         Classificacao(2, 2, 18);
         Produto(11, "UN", 1, 1.5);
         Produto(12, "KG", 2, 2);
-        Exec(S("insert into empresa (id, cnpj_cpf, inscricao_rg, razao_social, cidade, uf, telefax, endereco, "
-               "numero, complemento, bairro, cep, contato, telefone, crt, cod_assin) values (1, "
-               "'12.345.678/0001-90', '110042490114', 'MERCADO ZELIMO LTDA', 'SAO PAULO', 'SP', '1133334444', "
-               "'RUA DAS FLORES', '12', 'LOJA 2', 'CENTRO', '01001-000', 'JOAO', '1133335555', 0, 0)"));
+        Exec(
+            S("insert into empresa (id, cnpj_cpf, inscricao_rg, razao_social, cidade, uf, telefax, endereco, "
+              "numero, complemento, bairro, cep, contato, telefone, crt, cod_assin) values (1, "
+              "'12.345.678/0001-90', '110042490114', 'MERCADO ZELIMO LTDA', 'SAO PAULO', 'SP', '1133334444', "
+              "'RUA DAS FLORES', '12', 'LOJA 2', 'CENTRO', '01001-000', 'JOAO', '1133335555', 0, 0)"));
         Dm->Dados_Empresa(1);
         Dm->PAFECF->gSerial = S("BE0000000000001");
         Dm->PAFECF->gCaixa = S("001");
@@ -118,9 +119,9 @@ protected:
                      .arg(n.Aliquota)
                      .arg(QLatin1String(n.Caixa)));
     }
-    // The lines of January that the writers given write.
-    QStringList Sintegra(const std::function<void(TDateTime, TDateTime)> &registros) {
-        const TDateTime i = TestClock::At(2025, 1, 1), f = TestClock::At(2025, 1, 31);
+    // The lines of January (up to its day `ultimo`) that the writers given write.
+    QStringList Sintegra(const std::function<void(TDateTime, TDateTime)> &registros, int ultimo = 31) {
+        const TDateTime i = TestClock::At(2025, 1, 1), f = TestClock::At(2025, 1, ultimo);
         const QString arquivo = Folder.Path(S("SINTEGRA.TXT"));
         Dm->sArquivo = std::make_unique<TArquivoTexto>(arquivo);
         Dm->sTotalReg = 0;
@@ -178,22 +179,23 @@ TEST_F(Arquivos, SintegraFileOfADay) {
         EXPECT_EQ(l.size(), 126) << l.toStdString();
         tipos << (l.startsWith(S("6")) && l.size() > 2 && l[2].isLetter() ? l.left(3) : l.left(2));
     }
-    EXPECT_EQ(tipos, QStringList({"10", "11", "60M", "60A", "60A", "60D", "60D", "60I", "60I", "60R", "60R", "61",
-                                  "61R", "75", "75", "90", "90", "90"}));
-    EXPECT_EQ(linhas[0], S("10") + S("12345678000190") + S("110042490114  ") + S("MERCADO ZELIMO LTDA") + B(16) +
-                             S("SAO PAULO") + B(21) + S("SP") + S("1133334444") + S("20250101") + S("20250131") +
-                             S("331"));
-    EXPECT_EQ(linhas[2], S("60M") + S("20250115") + S("BE0000000000001") + B(5) + S("001") + S("2D") + S("000100") +
-                             S("000102") + S("000041") + S("002") + S("0000000000000800") + S("0000000000500050") +
-                             B(37));
-    EXPECT_EQ(linhas[3], S("60A") + S("20250115") + S("BE0000000000001") + B(5) + S("1800") + S("000000000200") + B(79));
-    // Register 90: one line per counted type, the last with the file's line count, each ending with the number of
-    // register-90 lines.
+    EXPECT_EQ(tipos, QStringList({"10", "11", "60M", "60A", "60A", "60D", "60D", "60I", "60I", "60R", "60R",
+                                  "61", "61R", "75", "75", "90", "90", "90"}));
+    EXPECT_EQ(linhas[0], S("10") + S("12345678000190") + S("110042490114  ") + S("MERCADO ZELIMO LTDA") +
+                             B(16) + S("SAO PAULO") + B(21) + S("SP") + S("1133334444") + S("20250101") +
+                             S("20250131") + S("331"));
+    EXPECT_EQ(linhas[2], S("60M") + S("20250115") + S("BE0000000000001") + B(5) + S("001") + S("2D") +
+                             S("000100") + S("000102") + S("000041") + S("002") + S("0000000000000800") +
+                             S("0000000000500050") + B(37));
+    EXPECT_EQ(linhas[3],
+              S("60A") + S("20250115") + S("BE0000000000001") + B(5) + S("1800") + S("000000000200") + B(79));
+    // Register 90: one line per counted type, the last with the file's line count, each ending with the
+    // number of register-90 lines.
     const QString cabeca90 = S("90") + S("12345678000190") + S("110042490114  ");
     EXPECT_EQ(linhas[15], cabeca90 + S("60") + S("00000009") + B(85) + S("3"));
     EXPECT_EQ(linhas[16], cabeca90 + S("61") + S("00000002") + B(85) + S("3"));
-    EXPECT_EQ(linhas[17], cabeca90 + S("75") + S("00000002") + S("99") + StrZero(QString::number(linhas.size()), 8) +
-                              B(75) + S("3"));
+    EXPECT_EQ(linhas[17], cabeca90 + S("75") + S("00000002") + S("99") +
+                              StrZero(QString::number(linhas.size()), 8) + B(75) + S("3"));
 }
 
 TEST_F(Arquivos, MovementFileOfATill) {
@@ -203,8 +205,10 @@ TEST_F(Arquivos, MovementFileOfATill) {
 
     // Without the printer's data the file is not begun.
     SemModelo();
-    Dialogs.ExpectBox(S("Não foi possível ler os dados do ECF para o arquivo de movimento: Modelo de ECF não definido. "
-                        "Comando não executado."))
+    Dialogs
+        .ExpectBox(
+            S("Não foi possível ler os dados do ECF para o arquivo de movimento: Modelo de ECF não definido. "
+              "Comando não executado."))
         .WithIcon(mtError);
     EXPECT_FALSE(Dm->MovimentacaoECF(arquivo, S("001"), i, f));
     EXPECT_FALSE(QFile::exists(arquivo));
@@ -213,8 +217,8 @@ TEST_F(Arquivos, MovementFileOfATill) {
     Exec(S("delete from dados_tecnicos"));
     Dm->Dados_DadosTecnicos();
     Dm->CdsDadosTecnicos->Append();
-    for (const char *c : {"EMPRESA", "NR_LAUDO_TECNICO", "CNPJ", "INSCEST", "INSCMUN", "DENOMINACAO", "PAFECF", "VERSAO",
-                          "MD5", "VERSAO_ERPAFECF", "CONTATO", "ENDERECO", "TELEFONE"})
+    for (const char *c : {"EMPRESA", "NR_LAUDO_TECNICO", "CNPJ", "INSCEST", "INSCMUN", "DENOMINACAO",
+                          "PAFECF", "VERSAO", "MD5", "VERSAO_ERPAFECF", "CONTATO", "ENDERECO", "TELEFONE"})
         Dm->CdsDadosTecnicos->FieldByName(QLatin1String(c))->SetAsString(S("1"));
     ASSERT_TRUE(GravaTransacao(Dm->CdsDadosTecnicos)) << Dialogs.Texts().join(S("|")).toStdString();
     ASSERT_TRUE(Dm->MovimentacaoECF(arquivo, S("001"), i, f));
@@ -224,8 +228,8 @@ TEST_F(Arquivos, MovementFileOfATill) {
         tipos << l.left(3);
     EXPECT_EQ(tipos, QStringList({"R01", "R02", "R02", "R03", "R03", "R03", "R04", "R05", "R05"}));
     const QString cabeca = S("BE0000000000001") + B(5) + S(" ") + S("MP-4000 TH FI") + B(7) + S("01");
-    EXPECT_TRUE(linhas[0].startsWith(S("R01BE0000000000001      ECF-IF BEMATECH") + B(12) + S("MP-4000 TH FI") + B(7) +
-                                     S("01.00.02  ")))
+    EXPECT_TRUE(linhas[0].startsWith(S("R01BE0000000000001      ECF-IF BEMATECH") + B(12) +
+                                     S("MP-4000 TH FI") + B(7) + S("01.00.02  ")))
         << linhas[0].toStdString();
     EXPECT_EQ(linhas[4], S("R03") + cabeca + S("000041") + S("02T1800") + S("0000000000000"));
     EXPECT_EQ(linhas[5], S("R03") + cabeca + S("000041") + S("F03    ") + S("0000000000600"));
@@ -442,6 +446,32 @@ TEST_F(Arquivos, SintegraRegister75ListsEveryProductReferenced) {
     }
 }
 
+// A sale or slip stamped with its time of day (a zelimo copied from a pre-sale carries one) counts on its
+// day: on a day of its own and on the period's last day, every register reads as for one stamped at midnight.
+TEST_F(Arquivos, SintegraCountsASaleStampedWithItsTimeOnItsDay) {
+    MesDeVendas();
+    NotasModelo2();
+    const auto registros = [this](TDateTime i, TDateTime f) {
+        Dm->ProcessaRegistro60m(i, f, true, true, true);
+        Dm->ProcessaRegistro61(i, f);
+        Dm->ProcessaRegistro61r(i, f);
+        Dm->ProcessaRegistro75(i, f);
+    };
+    for (const int ultimo : {31, 16}) {
+        SCOPED_TRACE(ultimo);
+        Exec(S("update zelimo set data_zelimo = cast(data_zelimo as date)"));
+        Exec(S("update registro61 set data_emissao = cast(data_emissao as date)"));
+        const QStringList meiaNoite = Sintegra(registros, ultimo);
+        ASSERT_GT(meiaNoite.size(), 10);
+        Exec(S("update zelimo set data_zelimo = cast(data_zelimo as date) + time '18:30:00'"));
+        Exec(S("update registro61 set data_emissao = cast(data_emissao as date) + time '18:30:00'"));
+        ASSERT_EQ(
+            Scalar(S("select count(*) from zelimo where data_zelimo <> cast(data_zelimo as date)")).toInt(),
+            Scalar(S("select count(*) from zelimo")).toInt());
+        EXPECT_EQ(Sintegra(registros, ultimo), meiaNoite);
+    }
+}
+
 // R06, one line per fiscal-document control row of the till in the period, and R07, one line per payment of
 // each zelimo of R04; a row altered behind the data module's back shows "?" for the model on its own line.
 TEST_F(Arquivos, MovementFileControlDocumentsAndPayments) {
@@ -450,7 +480,8 @@ TEST_F(Arquivos, MovementFileControlDocumentsAndPayments) {
     const int zelimo = Scalar(S("select max(id) from zelimo")).toInt();
     Exec(S("update zelimo set gnf = 12 where id = %1").arg(zelimo));
     Dm->AjustarMD5Zelimo(zelimo);
-    for (const auto &[descricao, valor] : {std::pair{"DINHEIRO", 5.0}, std::pair{"CARTAO DE CREDITO MASTER", 3.0}}) {
+    for (const auto &[descricao, valor] :
+         {std::pair{"DINHEIRO", 5.0}, std::pair{"CARTAO DE CREDITO MASTER", 3.0}}) {
         Dm->Dados_ZelimoFP(zelimo);
         Dm->CdsZelimoFP->Append();
         Dm->CdsZelimoFP->FieldByName(S("IDZELIMO"))->SetAsInteger(zelimo);
@@ -474,19 +505,22 @@ TEST_F(Arquivos, MovementFileControlDocumentsAndPayments) {
     }
     Exec(S("update controledocecf set grg = 9 where coo = 151")); // behind the module's back
     const QString arquivo = Folder.Path(S("MOVIMENTO.TXT"));
-    ASSERT_TRUE(Dm->MovimentacaoECF(arquivo, S("001"), TestClock::At(2025, 1, 1), TestClock::At(2025, 1, 31)));
+    ASSERT_TRUE(
+        Dm->MovimentacaoECF(arquivo, S("001"), TestClock::At(2025, 1, 1), TestClock::At(2025, 1, 31)));
     const QStringList linhas = Linhas(arquivo);
     const QString cabeca = S("BE0000000000001") + B(5) + S(" ") + S("MP-4000 TH FI") + B(7) + S("01");
     const QString alterado = S("BE0000000000001") + B(5) + S(" ") + S("?") + B(19) + S("01");
     EXPECT_EQ(linhas.filter(QRegularExpression(S("^R06"))),
-              QStringList({S("R06") + cabeca + S("000150000003000002") + S("0001") + S("RG") + S("20250115") + S("140509"),
-                           S("R06") + alterado + S("000151000003000009") + S("0001") + S("RG") + S("20250115") +
-                               S("140509")}));
+              QStringList({S("R06") + cabeca + S("000150000003000002") + S("0001") + S("RG") + S("20250115") +
+                               S("140509"),
+                           S("R06") + alterado + S("000151000003000009") + S("0001") + S("RG") +
+                               S("20250115") + S("140509")}));
     const QString r07 = S("R07") + cabeca + S("000101") + S("000007") + S("000012");
     EXPECT_EQ(linhas.filter(QRegularExpression(S("^R07"))),
               QStringList({r07 + S("DINHEIRO       ") + S("0000000000500") + S("N") + S("0000000000000"),
                            r07 + S("CARTAO DE CREDI") + S("0000000000300") + S("N") + S("0000000000000")}));
     for (const QString &l : linhas.filter(QRegularExpression(S("^R0[67]"))))
-        EXPECT_EQ(l.size(), l.startsWith(S("R06")) ? 3 + 43 + 6 + 6 + 6 + 4 + 2 + 8 + 6 : 3 + 43 + 18 + 15 + 13 + 1 + 13)
+        EXPECT_EQ(l.size(), l.startsWith(S("R06")) ? 3 + 43 + 6 + 6 + 6 + 4 + 2 + 8 + 6
+                                                   : 3 + 43 + 18 + 15 + 13 + 1 + 13)
             << l.toStdString();
 }

@@ -143,7 +143,8 @@ std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesRegistros() {
     return kRegistros;
 }
 
-// ---- Fiscal registers -----------------------------------------------------------------------------------------
+// ---- Fiscal registers
+// -----------------------------------------------------------------------------------------
 
 void TDmVarnel::Cds60MNewRecord(TDataSet *DataSet) {
     F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("REGISTRO60M")));
@@ -169,8 +170,8 @@ void TDmVarnel::Cds60ANewRecord(TDataSet *DataSet) {
 }
 
 void TDmVarnel::Cds60ABeforePost(TDataSet *DataSet) {
-    for (const char *campo : {"DATA_EMISSAO", "HORA_EMISSAO", "DATA_MOVIMENTO", "SERIAECF", "CONTADOR_REINICIO",
-                              "CONTADOR_REDUCAO"})
+    for (const char *campo : {"DATA_EMISSAO", "HORA_EMISSAO", "DATA_MOVIMENTO", "SERIAECF",
+                              "CONTADOR_REINICIO", "CONTADOR_REDUCAO"})
         F(DataSet, campo)->SetValue(F(Cds60M, campo)->Value());
     F(DataSet, "MD5REGISTRO")->SetAsString(MD5Registro(*DataSet));
 }
@@ -186,25 +187,31 @@ void TDmVarnel::CdsReg61NewRecord(TDataSet *DataSet) {
 }
 
 bool TDmVarnel::Dados_60M(int pID) {
-    return Carrega(Cds60M, {QStringLiteral("select * from registro60m"), QStringLiteral("where registro60m.id = :pID")},
-                   {{"pID", pID}});
+    return Carrega(
+        Cds60M, {QStringLiteral("select * from registro60m"), QStringLiteral("where registro60m.id = :pID")},
+        {{"pID", pID}});
 }
 
 bool TDmVarnel::Dados_60M(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa) {
-    QStringList sql{QStringLiteral("select * from registro60m"),
-                    QStringLiteral("where registro60m.data_movimento >= ") + DataMMDDYYYY(pDatai),
-                    QStringLiteral("and registro60m.data_movimento <= ") + DataMMDDYYYY(pDataf)};
+    QStringList sql{
+        QStringLiteral("select * from registro60m"),
+        QStringLiteral("where cast(registro60m.data_movimento as date) >= ") + DataMMDDYYYY(pDatai),
+        QStringLiteral("and cast(registro60m.data_movimento as date) <= ") + DataMMDDYYYY(pDataf)};
     TParametros parametros;
     if (!pCaixa.isEmpty()) {
         sql << QStringLiteral("and registro60m.caixa = :pCaixa");
         parametros.emplace_back("pCaixa", pCaixa);
     }
+    // The files list the reductions day by day, each printer's in the order it made them.
+    sql << QStringLiteral(
+        "order by registro60m.data_movimento, registro60m.seriaecf, registro60m.contador_reducao");
     return Carrega(Cds60M, sql, parametros);
 }
 
 bool TDmVarnel::Dados_60M(const QString &pNumSerie, int pCRZ) {
     return Carrega(Cds60M,
-                   {QStringLiteral("select * from registro60m r"), QStringLiteral("where r.contador_reducao = :pCRZ"),
+                   {QStringLiteral("select * from registro60m r"),
+                    QStringLiteral("where r.contador_reducao = :pCRZ"),
                     QStringLiteral("and r.seriaecf = :pNumSerie")},
                    {{"pCRZ", pCRZ}, {"pNumSerie", pNumSerie}});
 }
@@ -228,8 +235,8 @@ bool TDmVarnel::Dados_DavPrevendaAbertos(int pTipo, TDateTime DataDav) {
                     QStringLiteral("and p.cancelado = 'N'"),
                     QStringLiteral("and (p.numero_doc is null or p.numero_doc = '')")};
     if (DataDav > 0)
-        sql << QStringLiteral("and p.data_zelimo = '") + FormatDateTime(QStringLiteral("dd.mm.yyyy"), DataDav) +
-                   QLatin1Char('\'');
+        sql << QStringLiteral("and p.data_zelimo = '") +
+                   FormatDateTime(QStringLiteral("dd.mm.yyyy"), DataDav) + QLatin1Char('\'');
     if (pTipo == 1)
         sql << QStringLiteral("and p.numpv = ''");
     else if (pTipo == 2)
@@ -237,7 +244,8 @@ bool TDmVarnel::Dados_DavPrevendaAbertos(int pTipo, TDateTime DataDav) {
     return Carrega(CdsDavPV, sql);
 }
 
-// ---- Fuel station ------------------------------------------------------------------------------------------------
+// ---- Fuel station
+// ------------------------------------------------------------------------------------------------
 
 void TDmVarnel::CdsConfigPostoNewRecord(TDataSet *DataSet) {
     F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("CONFIG_POSTO")));
@@ -284,7 +292,8 @@ bool TDmVarnel::Dados_Bicos() {
 
 bool TDmVarnel::Dados_Bicos(const QString &pNumBico) {
     return Carrega(CdsBicos,
-                   {QStringLiteral("select * from bicos_abastec b"), QStringLiteral("where b.bico_concentrador = :pBico")},
+                   {QStringLiteral("select * from bicos_abastec b"),
+                    QStringLiteral("where b.bico_concentrador = :pBico")},
                    {{"pBico", pNumBico}});
 }
 
@@ -309,6 +318,6 @@ bool TDmVarnel::Dados_Tanque(int pIDTanque) {
 }
 
 bool TDmVarnel::Dados_ProdutoPosto() {
-    return Carrega(CdsProdutos,
-                   {QStringLiteral("select * from produtos"), QStringLiteral("where produtos.combustivel = 'S'")});
+    return Carrega(CdsProdutos, {QStringLiteral("select * from produtos"),
+                                 QStringLiteral("where produtos.combustivel = 'S'")});
 }

@@ -1113,6 +1113,16 @@ END)",
     "UPDATE VERSAO SET ID = 88;",
 };
 
+// The terminal's own block: the indexes a booking and the session's reports read by, so that a till with
+// months of sales books as fast as a new one: a session's cash movements and a sale's own, a product's stock
+// movements.
+const char *const cUpdate89[] = {
+    "CREATE INDEX CAIXA_MOV_IDX_CAIXA ON CAIXA_MOV (ID_CAIXA);",
+    "CREATE INDEX CAIXA_MOV_IDX_ZELIMO ON CAIXA_MOV (IDZELIMO);",
+    "CREATE INDEX MOVIMENTO_EST_IDX_PRODUTO ON MOVIMENTO_EST (IDPRODUTO);",
+    "UPDATE VERSAO SET ID = 89;",
+};
+
 constexpr std::array cBlocos{
     TBlocoAtualizacao{5, cUpdate5},   TBlocoAtualizacao{6, cUpdate6},   TBlocoAtualizacao{7, cUpdate7},
     TBlocoAtualizacao{8, cUpdate8},   TBlocoAtualizacao{9, cUpdate9},   TBlocoAtualizacao{10, cUpdate10},
@@ -1139,7 +1149,7 @@ constexpr std::array cBlocos{
     TBlocoAtualizacao{79, cUpdate79}, TBlocoAtualizacao{80, cUpdate80}, TBlocoAtualizacao{81, cUpdate81},
     TBlocoAtualizacao{82, cUpdate82}, TBlocoAtualizacao{83, cUpdate83}, TBlocoAtualizacao{84, cUpdate84},
     TBlocoAtualizacao{85, cUpdate85}, TBlocoAtualizacao{86, cUpdate86}, TBlocoAtualizacao{87, cUpdate87},
-    TBlocoAtualizacao{88, cUpdate88},
+    TBlocoAtualizacao{88, cUpdate88}, TBlocoAtualizacao{89, cUpdate89},
 };
 
 // Technical-contact marks and the widths of the columns they fill (0: not cut, the column was widened).

@@ -569,7 +569,8 @@ TEST_F(SchemaTest, GeneratorsTriggersProceduresAndExceptionOfTheUpgradedDatabase
                        QStringLiteral("PRODUTOS_IDX_EAN13"), QStringLiteral("ZELIMO_ITENS_IDX_ZELIMO"),
                        QStringLiteral("ZELIMO_FORMAPAG_IDX_ZELIMO"),
                        QStringLiteral("ZELIMO_FORMAPAG_IDX_SINC"),
-                       QStringLiteral("ZELIMO_ITEM_OBS_IDX_ITEM")}));
+                       QStringLiteral("ZELIMO_ITEM_OBS_IDX_ITEM"), QStringLiteral("CAIXA_MOV_IDX_CAIXA"),
+                       QStringLiteral("CAIXA_MOV_IDX_ZELIMO"), QStringLiteral("MOVIMENTO_EST_IDX_PRODUTO")}));
     EXPECT_EQ(
         conjunto("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' "
                  "AND RDB$FIELD_NAME NOT STARTING WITH 'MON$' AND RDB$FIELD_NAME NOT STARTING WITH 'SEC$'"),

@@ -83,23 +83,27 @@ TEST_F(FechamentoKillTest, AKilledBookingLeavesTheSaleWholeOrAbsent) {
 
     // Kills spread over the booking's time; each leaves all of it or none of it.
     int inteiros = 0, ausentes = 0;
-    ASSERT_NO_FATAL_FAILURE(Mata(16, [&](const QString &banco) {
-        const TEstadoBaixa e = LeEstado(banco);
-        if (e.Confirmada == U("S")) {
-            ++inteiros;
-            EXPECT_EQ(e.Movimentos, completo.Movimentos);
-            EXPECT_EQ(e.Contas, completo.Contas);
-            EXPECT_EQ(e.MovimentosEstoque, completo.MovimentosEstoque);
-            EXPECT_EQ(e.EstoqueBaixado, completo.EstoqueBaixado);
-        } else {
-            ++ausentes;
-            EXPECT_EQ(e.Confirmada, U("N"));
-            EXPECT_EQ(e.Movimentos, 0);
-            EXPECT_EQ(e.Contas, 0);
-            EXPECT_EQ(e.MovimentosEstoque, 0);
-            EXPECT_EQ(e.EstoqueBaixado, 0.0);
-        }
-    }));
+    // The early kills must catch the booking before its commit: narrower spreads until one does.
+    ASSERT_NO_FATAL_FAILURE(MataAte(
+        16,
+        [&](const QString &banco) {
+            const TEstadoBaixa e = LeEstado(banco);
+            if (e.Confirmada == U("S")) {
+                ++inteiros;
+                EXPECT_EQ(e.Movimentos, completo.Movimentos);
+                EXPECT_EQ(e.Contas, completo.Contas);
+                EXPECT_EQ(e.MovimentosEstoque, completo.MovimentosEstoque);
+                EXPECT_EQ(e.EstoqueBaixado, completo.EstoqueBaixado);
+            } else {
+                ++ausentes;
+                EXPECT_EQ(e.Confirmada, U("N"));
+                EXPECT_EQ(e.Movimentos, 0);
+                EXPECT_EQ(e.Contas, 0);
+                EXPECT_EQ(e.MovimentosEstoque, 0);
+                EXPECT_EQ(e.EstoqueBaixado, 0.0);
+            }
+        },
+        [&] { return ausentes > 0; }, 0.4));
     // The early kills caught the booking before its commit.
     EXPECT_GT(ausentes, 0);
     RecordProperty("inteiros", inteiros);

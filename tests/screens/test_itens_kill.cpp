@@ -118,13 +118,21 @@ TEST_F(ItensKillTest, AKilledItemEntryLeavesEveryLineAndTheTaxBurdenWhole) {
 
     // Kills spread over the run; each leaves whole lines and a tax burden that adds up.
     QSet<int> linhasVistas;
-    ASSERT_NO_FATAL_FAILURE(Mata(16, [&](const QString &banco) {
+    const auto confere = [&](const QString &banco) {
         const TEstadoItens e = LeEstado(banco);
         EXPECT_LE(e.Zelimos, 1);
         EXPECT_LE(e.Linhas, cItens);
         EXPECT_TRUE(e.Falhas.isEmpty()) << e.Falhas.join(QLatin1Char('\n')).toStdString();
         linhasVistas.insert(e.Linhas);
-    }));
+    };
+    ASSERT_NO_FATAL_FAILURE(Mata(16, confere));
+    // A child slower or faster than the timed run: the kills all fell before its first line or after its
+    // last; spread them again, wider or narrower, until they catch it at more than one point.
+    if (linhasVistas.size() < 2) {
+        const double escala = linhasVistas.contains(cItens) ? 0.4 : 2.5;
+        ASSERT_NO_FATAL_FAILURE(MataAte(
+            16, confere, [&] { return linhasVistas.size() > 1; }, escala));
+    }
     // The kills caught the run at more than one point.
     EXPECT_GT(linhasVistas.size(), 1);
     RecordProperty("pontos", int(linhasVistas.size()));

@@ -95,7 +95,7 @@ void KillTest::Mata(int mortes, const std::function<void(const QString &banco)> 
                     const std::function<void()> &antes) {
     for (int k = 0; k < mortes; ++k) {
         SCOPED_TRACE(k);
-        const QString banco = FPasta.filePath(QStringLiteral("morte%1.fdb").arg(k));
+        const QString banco = FPasta.filePath(QStringLiteral("morte%1.fdb").arg(FMortes++));
         ASSERT_TRUE(QFile::copy(FModelo, banco));
         if (antes) antes();
         QProcess morto;
@@ -108,6 +108,19 @@ void KillTest::Mata(int mortes, const std::function<void(const QString &banco)> 
         confere(banco);
         QFile::remove(banco);
     }
+}
+
+void KillTest::MataAte(int mortes, const std::function<void(const QString &banco)> &confere,
+                       const std::function<bool()> &bastou, double escala,
+                       const std::function<void()> &antes) {
+    const qint64 tempo = Tempo;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE(rodada);
+        ASSERT_NO_FATAL_FAILURE(Mata(mortes, confere, antes));
+        if (bastou()) break;
+        Tempo = std::max<qint64>(static_cast<qint64>(Tempo * escala), 20);
+    }
+    Tempo = tempo;
 }
 
 QString KillTest::BancoDoFilho() {

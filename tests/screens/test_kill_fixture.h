@@ -32,6 +32,11 @@ protected:
     // child starts (to put back what a child uses besides its database).
     void Mata(int mortes, const std::function<void(const QString &banco)> &confere,
               const std::function<void()> &antes = {});
+    // Mata, again over a spread `escala` times as long (up to two rounds more), while the kills have not yet
+    // caught what the case needs to have seen (`bastou`): a loaded machine can run a child slower or faster
+    // than the run that timed it.
+    void MataAte(int mortes, const std::function<void(const QString &banco)> &confere,
+                 const std::function<bool()> &bastou, double escala, const std::function<void()> &antes = {});
 
     // In the child: the database file the parent hands it.
     static QString BancoDoFilho();
@@ -49,4 +54,5 @@ protected:
 private:
     QTemporaryDir FPasta; // the children's copies
     QString FModelo;
+    int FMortes = 0; // the copies made, so each child's copy has a name of its own
 };

@@ -44,7 +44,9 @@ int Suprimentos(const QString &banco) {
 
 class SuprimentoKillTest : public KillTest {
 protected:
-    QString CasoFilho() const override { return QStringLiteral("SuprimentoKillTest.DISABLED_FilhoSuprimento"); }
+    QString CasoFilho() const override {
+        return QStringLiteral("SuprimentoKillTest.DISABLED_FilhoSuprimento");
+    }
 };
 
 TEST_F(SuprimentoKillTest, AKilledSupplyNeverLeavesASlipWithoutItsMovement) {
@@ -62,20 +64,26 @@ TEST_F(SuprimentoKillTest, AKilledSupplyNeverLeavesASlipWithoutItsMovement) {
 
     QSet<QString> comMovimento;
     int vazios = 0;
-    ASSERT_NO_FATAL_FAILURE(Mata(16, [&](const QString &banco) {
-        const int n = Suprimentos(banco);
-        EXPECT_LE(n, 1);
-        if (n == 1)
-            comMovimento << OperadorDoBanco(banco);
-        else
-            ++vazios;
-    }));
+    // The early kills must catch the supply before its save: narrower spreads until one does.
+    ASSERT_NO_FATAL_FAILURE(MataAte(
+        16,
+        [&](const QString &banco) {
+            const int n = Suprimentos(banco);
+            EXPECT_LE(n, 1);
+            if (n == 1)
+                comMovimento << OperadorDoBanco(banco);
+            else
+                ++vazios;
+        },
+        [&] { return vazios > 0; }, 0.4));
     // The slips the killed children got out, delivered on the scheduler's own time.
     for (QByteArray job = fila->NextJob(5000); !job.isEmpty(); job = fila->NextJob(3000)) {
         const qsizetype i = job.indexOf("OPERADOR-");
         ASSERT_GE(i, 0) << job.toStdString();
-        const QString operador = QString::fromLatin1(job.mid(i).split('\r').first().split('\n').first()).trimmed();
-        EXPECT_TRUE(comMovimento.contains(operador)) << operador.toStdString() << " printed without its movement";
+        const QString operador =
+            QString::fromLatin1(job.mid(i).split('\r').first().split('\n').first()).trimmed();
+        EXPECT_TRUE(comMovimento.contains(operador))
+            << operador.toStdString() << " printed without its movement";
     }
     // The early kills caught the supply before its save.
     EXPECT_GT(vazios, 0);

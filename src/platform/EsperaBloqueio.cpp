@@ -37,7 +37,9 @@ quint64 ArmaCancelamento(unsigned int handle, int ms) {
                              [handle] { return CancelaNaConexao(handle); });
 }
 
-unsigned int HandleFirebird(const QSqlDatabase &db) {
+} // namespace
+
+unsigned int AnexoFirebird(const QSqlDatabase &db) {
     if (!db.isValid() || db.driverName() != QLatin1String("QIBASE") || !db.driver()) return 0;
     const QVariant v = db.driver()->handle();
     // The attachment handle: an unsigned 32-bit number (registered as "isc_db_handle" or as uint).
@@ -45,11 +47,9 @@ unsigned int HandleFirebird(const QSqlDatabase &db) {
     return *static_cast<const unsigned int *>(v.constData());
 }
 
-} // namespace
-
 TEsperaBloqueio::TEsperaBloqueio(const QSqlDatabase &db, int ms) {
     if (ms <= 0) return;
-    if (const unsigned int handle = HandleFirebird(db)) FId = ArmaCancelamento(handle, ms);
+    if (const unsigned int handle = AnexoFirebird(db)) FId = ArmaCancelamento(handle, ms);
 }
 
 TEsperaBloqueio::TEsperaBloqueio(unsigned int attachment, int ms) {

@@ -15,6 +15,9 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// The client library's attachment handle of a Firebird connection; 0 when the connection is not one.
+unsigned int AnexoFirebird(const QSqlDatabase &db);
+
 class TEsperaBloqueio {
 public:
     // Arms the watch for a statement about to run on the connection; nothing when ms <= 0 or the connection

@@ -458,11 +458,7 @@ QSqlDatabase &TSQLConnection::Handle() {
 }
 
 unsigned int TSQLConnection::Anexo() const {
-    if (!FDb.isValid() || !FDb.isOpen() || !FDb.driver()) return 0;
-    const QVariant h = FDb.driver()->handle();
-    if (!h.isValid() || (h.typeId() != QMetaType::UInt && qstrcmp(h.typeName(), "isc_db_handle") != 0))
-        return 0;
-    return *static_cast<const unsigned int *>(h.constData());
+    return FDb.isValid() && FDb.isOpen() ? AnexoFirebird(FDb) : 0;
 }
 
 void TSQLConnection::VerificaAnexo() {

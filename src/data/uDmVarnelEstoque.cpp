@@ -87,36 +87,34 @@ struct TProdutoEstoque {
     bool Composto = false;
 };
 
-// Opens a statement of the walk on the main connection for the product (pID) and, where it asks for it, the
-// session's company (pIDempresa).
-void AbreDoProduto(TSQLQuery &q, const char *sql, int idProduto) {
+using TFlagsEstoque = std::map<int, std::optional<TProdutoEstoque>>;
+
+// The flags of the products a statement lists (ID, CONTROLAR_ESTOQUE, TIPOPROD) for its key pID, by product.
+TFlagsEstoque LeFlagsEstoque(const char *sql, int id) {
+    TSQLQuery q;
     q.SQLConnection = gConexaoPrincipal;
     q.SQL().Add(QString::fromLatin1(sql));
-    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(idProduto);
-    if (TParam *empresa = q.Params().FindParam(QStringLiteral("pIDempresa"))) empresa->SetAsInteger(gIDEmpresa);
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
     q.Open();
-}
-
-std::optional<TProdutoEstoque> FlagsEstoque(int idProduto) {
-    TSQLQuery q;
-    AbreDoProduto(q, "select p.CONTROLAR_ESTOQUE, p.TIPOPROD from PRODUTOS p where p.ID = :pID", idProduto);
-    if (q.IsEmpty()) return std::nullopt;
-    return TProdutoEstoque{q.Fields(0)->AsString() == QLatin1String("S"), q.Fields(1)->AsInteger() == 1};
-}
-
-// The flags of every product a zelimo's stored items name, in one statement.
-std::map<int, std::optional<TProdutoEstoque>> FlagsEstoqueDoZelimo(int idZelimo) {
-    TSQLQuery q;
-    q.SQLConnection = gConexaoPrincipal;
-    q.SQL().Add(QStringLiteral("select distinct p.ID, p.CONTROLAR_ESTOQUE, p.TIPOPROD from ZELIMO_ITENS i "
-                               "join PRODUTOS p on p.ID = i.IDPRODUTO where i.IDZELIMO = :pID"));
-    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(idZelimo);
-    q.Open();
-    std::map<int, std::optional<TProdutoEstoque>> flags;
+    TFlagsEstoque flags;
     for (q.First(); !q.Eof(); q.Next())
         flags.emplace(q.Fields(0)->AsInteger(), TProdutoEstoque{q.Fields(1)->AsString() == QLatin1String("S"),
                                                                 q.Fields(2)->AsInteger() == 1});
     return flags;
+}
+
+// One product's flags; none for a product that is not there.
+std::optional<TProdutoEstoque> FlagsEstoque(int idProduto) {
+    const TFlagsEstoque flags = LeFlagsEstoque(
+        "select p.ID, p.CONTROLAR_ESTOQUE, p.TIPOPROD from PRODUTOS p where p.ID = :pID", idProduto);
+    return flags.empty() ? std::nullopt : flags.begin()->second;
+}
+
+// The flags of every product a zelimo's stored items name, in one statement.
+TFlagsEstoque FlagsEstoqueDoZelimo(int idZelimo) {
+    return LeFlagsEstoque("select distinct p.ID, p.CONTROLAR_ESTOQUE, p.TIPOPROD from ZELIMO_ITENS i "
+                          "join PRODUTOS p on p.ID = i.IDPRODUTO where i.IDZELIMO = :pID",
+                          idZelimo);
 }
 
 // Takes the product's row and its company stock row for this booking, so no other till changes either
@@ -171,7 +169,7 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
     // What moves, from the items and the products' flags (rows no booking changes), in the walk's order:
     // for a composite item its components, then its own stock when that is tracked.
     std::vector<TPassoEstoque> passos;
-    std::map<int, std::optional<TProdutoEstoque>> flags;
+    TFlagsEstoque flags;
     std::map<int, std::vector<std::pair<int, double>>> composicoes;
     const auto planeja = [&] {
         // The items of a stored zelimo: their products' flags in one statement.
@@ -193,7 +191,8 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
                 if (c == composicoes.end()) {
                     c = composicoes.emplace(idProduto, std::vector<std::pair<int, double>>{}).first;
                     if (Dados_ProdComposto(idProduto))
-                        for (CdsProdutoComposto->First(); !CdsProdutoComposto->Eof(); CdsProdutoComposto->Next())
+                        for (CdsProdutoComposto->First(); !CdsProdutoComposto->Eof();
+                             CdsProdutoComposto->Next())
                             c->second.emplace_back(Campo(CdsProdutoComposto, "ID_PRODUTO")->AsInteger(),
                                                    Campo(CdsProdutoComposto, "QUANTIDADE")->AsFloat());
                 }
@@ -261,4 +260,3 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
     if (CdsMovimentoEst->Active()) CdsMovimentoEst->Close();
     return ok;
 }
-

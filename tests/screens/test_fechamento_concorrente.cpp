@@ -90,14 +90,7 @@ TEST_F(FechamentoConcorrenteTest, TwoTillsSellingTheSameProductsInOppositeOrders
     c.User_Name = U("SYSDBA");
     c.Password = FbServer::Senha();
     ASSERT_NO_THROW(c.Open());
-    const auto escalar = [&c](const QString &sql) {
-        TSQLQuery q;
-        q.SQLConnection = &c;
-        q.SetParamCheck(false);
-        q.SQL().Add(sql);
-        q.Open();
-        return q.Fields(0)->Value();
-    };
+    const auto escalar = [&c](const QString &sql) { return Escalar(c, sql); };
     EXPECT_EQ(escalar(U("select count(*) from zelimo where confirmada = 'S'")).toInt(), 2 * cVendasPorCaixa);
     EXPECT_EQ(escalar(U("select count(*) from caixa_mov where idzelimo > 0")).toInt(), 2 * cVendasPorCaixa);
     EXPECT_EQ(escalar(U("select count(*) from movimento_est")).toInt(), 3 * 2 * cVendasPorCaixa);

@@ -23,14 +23,7 @@ TEstadoBaixa LeEstado(const QString &banco) {
     c.Database = banco;
     c.User_Name = QStringLiteral("SYSDBA");
     c.Open();
-    const auto escalar = [&c](const char *sql) {
-        TSQLQuery q;
-        q.SQLConnection = &c;
-        q.SetParamCheck(false);
-        q.SQL().Add(QString::fromLatin1(sql));
-        q.Open();
-        return q.Fields(0)->Value();
-    };
+    const auto escalar = [&c](const char *sql) { return Escalar(c, QString::fromLatin1(sql)); };
     TEstadoBaixa e;
     e.Confirmada = escalar("select max(confirmada) from zelimo").toString();
     e.Movimentos = escalar("select count(*) from caixa_mov where idzelimo > 0").toInt();

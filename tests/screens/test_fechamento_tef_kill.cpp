@@ -135,14 +135,7 @@ protected:
             DmVarnel = nullptr;
             mensagens = dialogos.Textos;
         }
-        const auto escalar = [&c](const QString &sql) {
-            TSQLQuery q;
-            q.SQLConnection = &c;
-            q.SetParamCheck(false);
-            q.SQL().Add(sql);
-            q.Open();
-            return q.Fields(0)->Value();
-        };
+        const auto escalar = [&c](const QString &sql) { return Escalar(c, sql); };
         TEstadoCartao e;
         e.Confirmada =
             escalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(FZelimo)).toString();

@@ -156,13 +156,7 @@ void DmVarnelTest::Exec(const QString &sql, const QVariantList &valores) {
 }
 
 QVariant DmVarnelTest::Scalar(const QString &sql) {
-    TSQLQuery q;
-    q.SQLConnection = &Conexao;
-    q.SetParamCheck(false);
-    q.SQL().Add(sql);
-    q.Open();
-    if (q.IsEmpty() || q.FieldCount() == 0) return {};
-    return q.Fields(0)->Value();
+    return Escalar(Conexao, sql);
 }
 
 QString DmVarnelTest::DigestoEsperado(TDataSet *ds) {

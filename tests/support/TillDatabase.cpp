@@ -97,8 +97,12 @@ void TillDatabaseTest::TearDown() {
 }
 
 QVariant TillDatabaseTest::Scalar(const QString &sql) {
+    return Escalar(TillConnection, sql);
+}
+
+QVariant Escalar(TSQLConnection &conexao, const QString &sql) {
     TSQLQuery q;
-    q.SQLConnection = &TillConnection;
+    q.SQLConnection = &conexao;
     q.SetParamCheck(false);
     q.SQL().Add(sql);
     q.Open();

@@ -21,6 +21,10 @@ private:
     QString FPath;
 };
 
+// The first column of the first row of a statement on the connection, or an invalid value when none came
+// back.
+QVariant Escalar(TSQLConnection &conexao, const QString &sql);
+
 // A case with its own till database open on the embedded engine through TillConnection.
 class TillDatabaseTest : public ::testing::Test {
 protected:

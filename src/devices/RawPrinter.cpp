@@ -9,6 +9,7 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -18,7 +19,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpSocket>
-#include <QDeadlineTimer>
 #include <QUrl>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -52,8 +52,8 @@ public:
     TConexaoCups &operator=(const TConexaoCups &) = delete;
     http_t *Http() const { return FHttp; }
     static TResultadoImpressao SemResposta() {
-        return TResultadoImpressao::Falha(
-            QStringLiteral("O servidor de impressão não responde (%1).").arg(QString::fromUtf8(cupsServer())));
+        return TResultadoImpressao::Falha(QStringLiteral("O servidor de impressão não responde (%1).")
+                                              .arg(QString::fromUtf8(cupsServer())));
     }
 
 private:
@@ -93,7 +93,8 @@ TResultadoImpressao EscreveTudo(int fd, const QByteArray &dados, const QString &
     const QDeadlineTimer prazo(gTempoMaximoMs);
     const auto naoResponde = [&] {
         if (::isatty(fd)) ::tcflush(fd, TCOFLUSH);
-        return TResultadoImpressao::Falha(QStringLiteral("A impressora em \"%1\" não responde.").arg(caminho));
+        return TResultadoImpressao::Falha(
+            QStringLiteral("A impressora em \"%1\" não responde.").arg(caminho));
     };
     qsizetype enviados = 0;
     while (enviados < dados.size()) {
@@ -193,7 +194,12 @@ QString FilaPadrao() {
     return nome;
 }
 
-TResultadoImpressao EnviaFila(const QString &fila, const QByteArray &dados, const QString &titulo) {
+namespace {
+
+// One job of that document format on the queue, with the job's options ("name=value").
+TResultadoImpressao EnviaTrabalho(const QString &fila, const QByteArray &dados, const QString &titulo,
+                                  const char *formato,
+                                  const QList<std::pair<QByteArray, QByteArray>> &opcoes) {
     const QString nome = fila.isEmpty() ? FilaPadrao() : NomeFila(fila);
     if (nome.isEmpty())
         return TResultadoImpressao::Nenhuma(QStringLiteral("Nenhuma impressora padrão definida."));
@@ -204,11 +210,16 @@ TResultadoImpressao EnviaFila(const QString &fila, const QByteArray &dados, cons
     const QByteArray fila8 = nome.toUtf8();
     const QByteArray titulo8 = titulo.toUtf8();
     const char *documento = titulo8.isEmpty() ? nullptr : titulo8.constData();
-    const int trabalho = cupsCreateJob(http, fila8.constData(), documento, 0, nullptr);
+    cups_option_t *lista = nullptr;
+    int quantas = 0;
+    for (const auto &[opcao, valor] : opcoes)
+        quantas = cupsAddOption(opcao.constData(), valor.constData(), quantas, &lista);
+    const auto liberar = qScopeGuard([quantas, lista] { cupsFreeOptions(quantas, lista); });
+    const int trabalho = cupsCreateJob(http, fila8.constData(), documento, quantas, lista);
     if (trabalho == 0)
         return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\": %2").arg(nome, ErroCups()));
-    bool escrito = cupsStartDocument(http, fila8.constData(), trabalho, documento, CUPS_FORMAT_RAW, 1) ==
-                   HTTP_STATUS_CONTINUE;
+    bool escrito =
+        cupsStartDocument(http, fila8.constData(), trabalho, documento, formato, 1) == HTTP_STATUS_CONTINUE;
     if (escrito)
         escrito = cupsWriteRequestData(http, dados.constData(), size_t(dados.size())) == HTTP_STATUS_CONTINUE;
     const bool aceito = cupsFinishDocument(http, fila8.constData()) == IPP_STATUS_OK;
@@ -218,6 +229,21 @@ TResultadoImpressao EnviaFila(const QString &fila, const QByteArray &dados, cons
         return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\": %2").arg(nome, erro));
     }
     return TResultadoImpressao::Sucesso();
+}
+
+} // namespace
+
+TResultadoImpressao EnviaFila(const QString &fila, const QByteArray &dados, const QString &titulo) {
+    return EnviaTrabalho(fila, dados, titulo, CUPS_FORMAT_RAW, {});
+}
+
+TResultadoImpressao EnviaPdf(const QString &fila, const QByteArray &pdf, const QString &titulo,
+                             const QSizeF &paginaMm) {
+    // The page's own size as the job's media, as a custom size in millimetres: a roll printer's driver cuts
+    // the document where it ends instead of fitting it to its default paper.
+    const QByteArray midia = "Custom." + QByteArray::number(paginaMm.width(), 'f', 2) + 'x' +
+                             QByteArray::number(paginaMm.height(), 'f', 2) + "mm";
+    return EnviaTrabalho(fila, pdf, titulo, CUPS_FORMAT_PDF, {{"media", midia}});
 }
 
 TResultadoImpressao EnviaDispositivo(const QString &caminho, const QByteArray &dados) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ QString FilaPadrao();
 // One raw job with the document name. An empty queue is the default destination. Refused before the job when
 // the queue is unknown, stopped or rejecting jobs; counted as printed once the queue accepted the document.
 TResultadoImpressao EnviaFila(const QString &fila, const QByteArray &dados, const QString &titulo);
+// A PDF job on the queue, under the same checks, its media the document's page size.
+TResultadoImpressao EnviaPdf(const QString &fila, const QByteArray &pdf, const QString &titulo,
+                             const QSizeF &paginaMm);
 
 // Writes every byte to an existing character device or FIFO (never creates or truncates a file).
 TResultadoImpressao EnviaDispositivo(const QString &caminho, const QByteArray &dados);

@@ -4,10 +4,12 @@
 #include "DialogosComuns.h"
 #include "Dialogs.h"
 #include "EventGuard.h"
+#include "PdfDocumento.h"
 #include "SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -608,6 +610,10 @@ QString NomeImpressoraRelatorio(const QString &configurada) {
     return p < 0 ? configurada : configurada.mid(p + 1);
 }
 
+double AscendenteMm(const TFonteRelatorio &fonte) {
+    return PxParaMm(Metricas(fonte).ascent());
+}
+
 void PintaPagina(QPainter &painter, const TPaginaRenderizada &pagina, double pixelsPorMm) {
     const auto px = [pixelsPorMm](const QRectF &mm) {
         return QRectF(mm.left() * pixelsPorMm, mm.top() * pixelsPorMm, mm.width() * pixelsPorMm,
@@ -692,25 +698,18 @@ QPrinterInfo ImpressoraDoNome(const QString &nome) {
 
 ESemImpressora::ESemImpressora() : Exception(QStringLiteral("Nenhuma impressora padrão foi encontrada!")) {}
 
-void ImprimeDocumento(const TDocumentoRenderizado &documento, const QString &impressora, int copias) {
-    const QString nome = NomeImpressoraRelatorio(impressora);
-    const QPrinterInfo info =
-        nome.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(nome);
-    if (info.isNull()) {
-        if (nome.isEmpty()) throw ESemImpressora();
-        throw Exception(QStringLiteral("Impressora não encontrada: ") + nome);
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setCopyCount(1);
-    try {
-        PintaDocumento(printer, documento, copias);
-    } catch (const Exception &) {
-        throw Exception(QStringLiteral("Falha ao imprimir na impressora ") + info.printerName());
-    }
-}
-
 void ExportaPDF(const TDocumentoRenderizado &documento, const QString &arquivo, int copias) {
+    if (documento.Paginas.isEmpty()) return;
+    if (const std::optional<QByteArray> pdf = PdfDoDocumento(documento, copias)) {
+        // Written as the painted road writes it, without forcing it to disk: the file is a copy of a document
+        // the database holds, and a sale does not wait a disk flush for it.
+        QFile f(arquivo);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*pdf) != pdf->size()) {
+            f.remove();
+            throw Exception(QStringLiteral("Falha ao gerar o arquivo ") + arquivo);
+        }
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(arquivo);

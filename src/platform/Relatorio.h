@@ -207,6 +207,9 @@ QString ResolveExpressoes(const QString &texto, const TContextoRelatorio &contex
 // ("RAW:Elgin" → "Elgin", "USB:a:b" → "a:b").
 QString NomeImpressoraRelatorio(const QString &configurada);
 
+// How far below the top of its line a text item's baseline stands, in mm, in the face the layout measured.
+double AscendenteMm(const TFonteRelatorio &fonte);
+
 // Paints one rendered page with the painter, at the given device pixels per millimetre.
 void PintaPagina(QPainter &painter, const TPaginaRenderizada &pagina, double pixelsPorMm);
 
@@ -218,11 +221,6 @@ public:
     ESemImpressora();
 };
 
-// Prints on the printer of that configured name, with no dialog; the document's pages are sent `copias`
-// times in one job. Raises ESemImpressora when no name is configured and the machine has no default
-// printer, Exception "Impressora não encontrada: <nome>" when the system knows no printer of that name, and
-// "Falha ao imprimir na impressora <nome>" when the job cannot start.
-void ImprimeDocumento(const TDocumentoRenderizado &documento, const QString &impressora, int copias = 1);
 // Writes the document into a PDF file whose pages have the document's sizes; `copias` repeats the pages.
 // Raises Exception "Falha ao gerar o arquivo <arquivo>" when it cannot be written.
 void ExportaPDF(const TDocumentoRenderizado &documento, const QString &arquivo, int copias = 1);

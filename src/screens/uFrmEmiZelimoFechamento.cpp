@@ -6,6 +6,7 @@
 #include "Entrada.h"
 #include "DBClient.h"
 #include "Forms.h"
+#include "ImpressaoDocumento.h"
 #include "Paths.h"
 #include "uDmVarnel.h"
 #include "uDocumentosZelimo.h"

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "EventGuard.h"
 #include "Forms.h"
+#include "ImpressaoDocumento.h"
 #include "Relatorio.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "EventGuard.h"
 #include "Forms.h"
+#include "ImpressaoDocumento.h"
 #include "SqlExpr.h"
 #include "uDmAcBr.h"
 #include "uDmVarnel.h"

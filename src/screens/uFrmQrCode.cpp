@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "EventGuard.h"
+#include "ImpressaoDocumento.h"
 #include "QRCode.h"
 #include "SysUtils.h"
 #include "uControlesTela.h"

@@ -1,6 +1,7 @@
 #include "uRelFechamentoCaixa.h"
 
 #include "Forms.h"
+#include "ImpressaoDocumento.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"

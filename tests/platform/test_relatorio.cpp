@@ -3,6 +3,8 @@
 #include "CupsServer.h"
 #include "DBClient.h"
 #include "DialogosComuns.h"
+#include "ImpressaoDocumento.h"
+#include "PdfDocumento.h"
 #include "QtPrinters.h"
 #include "Relatorio.h"
 #include "SysUtils.h"
@@ -335,6 +337,140 @@ TEST(Relatorio, PdfThatCannotBeWrittenIsAnError) {
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Falha ao gerar o arquivo ") + arquivo);
     }
+}
+
+// Each word of the PDF's first page with its box in points ("pdftotext -bbox").
+struct TPalavraPdf {
+    QString Texto;
+    double XMin = 0, XMax = 0;
+};
+
+QList<TPalavraPdf> PalavrasDoPDF(const QString &arquivo) {
+    const QString html =
+        Executa(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), arquivo, QStringLiteral("-")});
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QList<TPalavraPdf> palavras;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString texto = m.captured(3);
+        texto.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        palavras.append({texto, m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return palavras;
+}
+
+// "name type encoding emb sub uni object ID" of each font of the PDF ("pdffonts"), past its two head lines.
+QStringList FontesDoPDF(const QString &arquivo) {
+    return Executa(QStringLiteral("pdffonts"), {arquivo}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+}
+
+// The order document's PDF is written in the standard faces (nothing embedded), each text where the layout
+// put it: a right-aligned value ends at the right margin, a centred title stands in the middle.
+TEST(Relatorio, PdfInStandardFacesKeepsTheLettersAndThePlaces) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("acentos.pdf"));
+    TRelatorio r = Cupom(1, true);
+    TFonteRelatorio mono = Fonte();
+    mono.Familia = QStringLiteral("DejaVu Sans Mono");
+    TFonteRelatorio italico = Fonte();
+    italico.Italico = true;
+    r.AdicionaBanda(TTipoBanda::Sumario)
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("AÇAÍ NA TIGELA – CAFÉ “ESPECIAL” 250G € (1) \\ ºª"),
+                                       Fonte(), TAlinhamento::Esquerda))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("SÃO JOSÉ"), italico, TAlinhamento::Direita))
+        .Adiciona(TItemRelatorio::Memo(QStringLiteral("SENHA 0042"), mono, TAlinhamento::Centro));
+    const TDocumentoRenderizado doc = r.Prepara();
+    ASSERT_TRUE(PdfDoDocumento(doc).has_value());
+    ExportaPDF(doc, arquivo);
+    EXPECT_EQ(Normaliza(TextoDoPDF(arquivo)),
+              QStringLiteral("DEMONSTRATIVO DE ZELIMO ITEM 1 9,50 TOTAL: R$ 9,50 AÇAÍ NA TIGELA – CAFÉ "
+                             "“ESPECIAL” 250G € (1) \\ ºª SÃO JOSÉ SENHA 0042"));
+    const QStringList fontes = FontesDoPDF(arquivo);
+    ASSERT_FALSE(fontes.isEmpty());
+    for (const QString &f : fontes) {
+        EXPECT_TRUE(f.startsWith(QLatin1String("Helvetica")) || f.startsWith(QLatin1String("Courier")))
+            << f.toStdString();
+        EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral("WinAnsi +no "))))
+            << "not embedded: " << f.toStdString();
+    }
+    const QList<TPalavraPdf> palavras = PalavrasDoPDF(arquivo);
+    const auto palavra = [&palavras](const QString &texto) {
+        for (const TPalavraPdf &p : palavras)
+            if (p.Texto == texto) return p;
+        ADD_FAILURE() << "no word " << texto.toStdString();
+        return TPalavraPdf{};
+    };
+    const double mm = 72 / 25.4;
+    EXPECT_NEAR(palavra(QStringLiteral("9,50")).XMax, 70 * mm, 0.5) << "right margin";
+    EXPECT_NEAR(palavra(QStringLiteral("JOSÉ")).XMax, 70 * mm, 0.5) << "right margin, oblique face";
+    EXPECT_NEAR(palavra(QStringLiteral("ITEM")).XMin, 2 * mm, 0.5) << "left margin";
+    EXPECT_NEAR((palavra(QStringLiteral("DEMONSTRATIVO")).XMin + palavra(QStringLiteral("ZELIMO")).XMax) / 2,
+                36 * mm, 0.5)
+        << "centred, bold face";
+    EXPECT_NEAR((palavra(QStringLiteral("SENHA")).XMin + palavra(QStringLiteral("0042")).XMax) / 2, 36 * mm,
+                0.5)
+        << "centred, fixed-pitch face";
+}
+
+// What the standard faces cannot show is painted through Qt, with the layout's own face embedded.
+TEST(Relatorio, PdfOfWhatTheStandardFacesCannotShowIsPaintedWithTheLayoutsFace) {
+    const struct {
+        const char *texto, *familia;
+    } casos[] = {{"SETA → AQUI", "DejaVu Sans"}, {"TAB\tAQUI", "DejaVu Sans"}, {"SERIFA", "DejaVu Serif"}};
+    for (const auto &c : casos) {
+        TRelatorio r = Cupom(1, true);
+        TFonteRelatorio fonte = Fonte();
+        fonte.Familia = QString::fromUtf8(c.familia);
+        r.AdicionaBanda(TTipoBanda::Sumario)
+            .Adiciona(TItemRelatorio::Memo(QString::fromUtf8(c.texto), fonte));
+        const TDocumentoRenderizado doc = r.Prepara();
+        EXPECT_FALSE(PdfDoDocumento(doc).has_value()) << c.texto;
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("qt.pdf"));
+        ExportaPDF(doc, arquivo);
+        EXPECT_TRUE(Normaliza(TextoDoPDF(arquivo)).endsWith(Normaliza(QString::fromUtf8(c.texto))))
+            << c.texto;
+        EXPECT_TRUE(FontesDoPDF(arquivo).join(QLatin1Char('\n')).contains(QLatin1String("DejaVu")))
+            << c.texto;
+    }
+}
+
+// Pictures keep their pixels (a QR code's modules); transparency lies on white paper.
+TEST(Relatorio, PdfPicturesKeepTheirPixels) {
+    QImage qr(21, 21, QImage::Format_Mono);
+    qr.fill(1);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            if ((x * 7 + y * 3) % 5 < 2) qr.setPixel(x, y, 0);
+    QImage cor(8, 4, QImage::Format_ARGB32);
+    cor.fill(Qt::transparent);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            cor.setPixelColor(x, y, QColor(200, 30, 40));
+    TRelatorio r;
+    r.Pagina.LarguraMm = 72;
+    r.Pagina.Continua = true;
+    r.AdicionaBanda(TTipoBanda::Titulo)
+        .Adiciona(TItemRelatorio::Imagem(qr, 30))
+        .Adiciona(TItemRelatorio::Imagem(cor, 20));
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("figuras.pdf"));
+    const TDocumentoRenderizado doc = r.Prepara();
+    ASSERT_TRUE(PdfDoDocumento(doc).has_value());
+    ExportaPDF(doc, arquivo);
+    Executa(QStringLiteral("pdfimages"),
+            {QStringLiteral("-png"), arquivo, pasta.filePath(QStringLiteral("f"))});
+    const QImage lidoQr(pasta.filePath(QStringLiteral("f-000.png")));
+    const QImage lidoCor(pasta.filePath(QStringLiteral("f-001.png")));
+    ASSERT_EQ(lidoQr.size(), qr.size());
+    ASSERT_EQ(lidoCor.size(), cor.size());
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            ASSERT_EQ(qGray(lidoQr.pixel(x, y)), qr.pixelIndex(x, y) ? 255 : 0) << x << "," << y;
+    EXPECT_EQ(lidoCor.pixelColor(1, 1), QColor(200, 30, 40));
+    EXPECT_EQ(lidoCor.pixelColor(6, 2), QColor(Qt::white)) << "transparent on white";
 }
 
 TEST(Relatorio, UnknownPrinterIsAnErrorTheCallerSees) {

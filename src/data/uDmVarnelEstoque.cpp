@@ -221,13 +221,18 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
         AtualizaEstoque(id, estoque);
     };
 
-    // One run of the walk, in the booking's transaction. The rows it changes are locked first, by key, so
-    // that two tills selling the same products in any order never hold one each and wait on the other;
-    // every new stock is then the locked row's plus the movement, and the product's digest is made from its
+    // One run of the walk, in the booking's transaction. The movement rows, which only add, are written
+    // before any lock; the rows other tills' sales share are then locked, by key, so that two tills selling
+    // the same products in any order never hold one each and wait on the other, and held only for their own
+    // saves. Every new stock is the locked row's plus the movement, and the product's digest is made from its
     // row as read after the lock.
     const auto caminha = [&](int) {
         Dados_MovimentoEst(0);
-        const TReservaIdsMovimento ids(int(passos.size()));
+        {
+            const TReservaIdsMovimento ids(int(passos.size()));
+            for (const TPassoEstoque &p : passos)
+                Grava_TabMovEst(fTipoMov, p.Produto, p.Quantidade);
+        }
         std::map<int, std::optional<double>> estoques;
         for (const TPassoEstoque &p : passos)
             estoques.emplace(p.Produto, std::nullopt);
@@ -240,7 +245,6 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
             const double novo = estoque.value_or(0) + sinal * p.Quantidade;
             gravaProduto(p.Produto, novo);
             if (estoque) estoque = novo;
-            Grava_TabMovEst(fTipoMov, p.Produto, p.Quantidade);
         }
         CarimbaDadosTecnicosEstoque(*this);
     };

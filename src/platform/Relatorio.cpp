@@ -701,10 +701,11 @@ ESemImpressora::ESemImpressora() : Exception(QStringLiteral("Nenhuma impressora 
 void ExportaPDF(const TDocumentoRenderizado &documento, const QString &arquivo, int copias) {
     if (documento.Paginas.isEmpty()) return;
     if (const std::optional<QByteArray> pdf = PdfDoDocumento(documento, copias)) {
-        // Written as the painted road writes it, without forcing it to disk: the file is a copy of a document
-        // the database holds, and a sale does not wait a disk flush for it.
+        // A new file, never forced to disk: it is a copy of a document the database holds, and a file
+        // emptied and written again in place is flushed by the file system when it is closed.
+        QFile::remove(arquivo);
         QFile f(arquivo);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*pdf) != pdf->size()) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(*pdf) != pdf->size()) {
             f.remove();
             throw Exception(QStringLiteral("Falha ao gerar o arquivo ") + arquivo);
         }

@@ -265,12 +265,15 @@ void TFrmFecharCupom::FormShow() {
     C(z, "VALOR_TOTAL")
         ->SetAsCurrency(itens + C(z, "ACRESCIMO")->AsCurrency() - C(z, "DESCONTO")->AsCurrency());
     C(z, "VALOR_TROCO")->SetAsCurrency(Piso0(pago - itens));
-    C(z, "BASE_ICMS")->SetAsFloat(dm.RetornaTotalBaseICMS(id));
-    C(z, "VALOR_ICMS")->SetAsFloat(dm.RetornaTotalValICMS(id));
-    C(z, "BASE_PIS")->SetAsFloat(dm.RetornaTotalBasePIS(id));
-    C(z, "VALOR_PIS")->SetAsFloat(dm.RetornaTotalValPIS(id));
-    C(z, "BASE_COFINS")->SetAsFloat(dm.RetornaTotalBaseCOFINS(id));
-    C(z, "VALOR_COFINS")->SetAsFloat(dm.RetornaTotalValCOFINS(id));
+    // The six tax totals in one read, each rounded as on its own.
+    double baseIcms = 0, valorIcms = 0, basePis = 0, valorPis = 0, baseCofins = 0, valorCofins = 0;
+    dm.RetornaTotaisTribZelimo(baseIcms, valorIcms, basePis, valorPis, baseCofins, valorCofins, id);
+    C(z, "BASE_ICMS")->SetAsFloat(baseIcms);
+    C(z, "VALOR_ICMS")->SetAsFloat(valorIcms);
+    C(z, "BASE_PIS")->SetAsFloat(basePis);
+    C(z, "VALOR_PIS")->SetAsFloat(valorPis);
+    C(z, "BASE_COFINS")->SetAsFloat(baseCofins);
+    C(z, "VALOR_COFINS")->SetAsFloat(valorCofins);
     // Posted, not yet written: the totals go to the database with the zelimo's next save, the payment's
     // (one commit less a sale), or when the screen is left without one (done).
     PostaPendente(z);

@@ -18,9 +18,10 @@ void ImprimeDocumento(const TDocumentoRenderizado &documento, const QString &imp
     if (documento.Paginas.isEmpty()) return;
     if (const std::optional<QByteArray> pdf = PdfDoDocumento(documento, copias)) {
         const TPaginaRenderizada &pagina = documento.Paginas.first();
-        if (!RawPrinter::EnviaPdf(info.printerName(), *pdf, QStringLiteral("Documento"),
-                                  QSizeF(pagina.LarguraMm, pagina.AlturaMm)))
-            throw Exception(falha);
+        const TResultadoImpressao r = RawPrinter::EnviaPdf(
+            info.printerName(), *pdf, QStringLiteral("Documento"), QSizeF(pagina.LarguraMm, pagina.AlturaMm));
+        // Why, for the support technician: a stopped queue would keep the job and print it some other day.
+        if (!r) throw Exception(falha + QStringLiteral(": ") + r.Erro);
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);

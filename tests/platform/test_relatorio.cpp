@@ -506,6 +506,32 @@ TEST(Relatorio, NamedPrinterGetsTheDocumentWithoutDialog) {
     EXPECT_TRUE(fila->NextJob().startsWith("%PDF")) << "the second job, by the name in other case";
 }
 
+// A queue that is stopped or rejects jobs is refused with the server's reason, and nothing waits in it.
+TEST(Relatorio, NamedPrinterThatCannotPrintNowIsRefusedWithTheReason) {
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_NE(cups, nullptr);
+    const struct {
+        const char *fila, *comando, *motivo, *reabre;
+    } casos[] = {{"Parada", "cupsdisable", "Impressora \"Parada\" parada.", "cupsenable"},
+                 {"Recusa", "cupsreject", "Impressora \"Recusa\" não aceita impressões.", "cupsaccept"}};
+    for (const auto &c : casos) {
+        CaptureListener *fila = cups->AddRawQueue(QString::fromUtf8(c.fila));
+        ASSERT_NE(fila, nullptr) << cups->Error().toStdString();
+        ASSERT_TRUE(cups->Admin(QString::fromUtf8(c.comando), {QString::fromUtf8(c.fila)}));
+        try {
+            ImprimeDocumento(Cupom(1, true).Prepara(), QString::fromUtf8(c.fila));
+            ADD_FAILURE() << c.fila << ": no error";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Falha ao imprimir na impressora %1: %2")
+                                       .arg(QString::fromUtf8(c.fila), QString::fromUtf8(c.motivo)));
+        }
+        ASSERT_TRUE(cups->Admin(QString::fromUtf8(c.reabre), {QString::fromUtf8(c.fila)}));
+        EXPECT_EQ(fila->WaitJobCount(1, 2000), 0) << c.fila << ": the refused document never prints";
+        ImprimeDocumento(Cupom(1, true).Prepara(), QString::fromUtf8(c.fila));
+        EXPECT_TRUE(fila->NextJob().startsWith("%PDF")) << c.fila << ": once it runs again";
+    }
+}
+
 class RelatorioJanelas : public ZelimoTest {};
 
 TEST_F(RelatorioJanelas, PreviewWindowShowsEveryPageOfTheDocument) {

@@ -89,11 +89,17 @@ bool TDataSetProvider::Writable(const QString &table, const TField *field) {
     // No names yet, or none read (the connection had lost its server): asked again.
     if (FColumns.value(table).isEmpty()) LoadColumns(table);
     const auto &columns = FColumns[table];
+    const QString name = field->FieldName().toUpper();
     // A field the table does not hold (a joined column) is never written; an unreadable table writes all.
-    if (columns.isEmpty() || columns.contains(field->FieldName().toUpper())) return true;
-    LoadColumns(table); // the schema may have grown since the names were read
-    const auto &again = FColumns[table];
-    return again.contains(field->FieldName().toUpper());
+    if (columns.isEmpty() || columns.contains(name)) return true;
+    // The schema may have grown since the names were read: they are read again, once for each such field
+    // (a joined column of a dataset saved at every sale would otherwise read the catalogue at every save).
+    QSet<QString> &ausentes = FNotInTable[table];
+    if (ausentes.contains(name)) return false;
+    LoadColumns(table);
+    const bool tem = FColumns[table].contains(name);
+    if (!tem) ausentes.insert(name);
+    return tem;
 }
 
 QString TDataSetProvider::ColumnName(const QString &table, const QString &field) {

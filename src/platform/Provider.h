@@ -47,4 +47,5 @@ private:
     bool FixedChar(const QString &table, const TField *field) const;
     QHash<QString, QHash<QString, QString>> FColumns; // table -> upper-case field name -> column name
     QHash<QString, QSet<QString>> FFixedChar;         // table -> its CHAR columns, upper case
+    QHash<QString, QSet<QString>> FNotInTable;        // table -> fields still not in it after a new read
 };

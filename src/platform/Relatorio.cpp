@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -45,8 +46,14 @@ const QImage &DispositivoMedida() {
     return imagem;
 }
 
-QFontMetricsF Metricas(const TFonteRelatorio &fonte) {
-    return QFontMetricsF(fonte.Fonte(), &DispositivoMedida());
+// The metrics of each face and size, made once per thread, rather than the face looked up in the font
+// database again for every text of every document (a deque: the metrics answered stay where they are).
+const QFontMetricsF &Metricas(const TFonteRelatorio &fonte) {
+    thread_local std::deque<std::pair<TFonteRelatorio, QFontMetricsF>> feitas;
+    for (const auto &[f, m] : feitas)
+        if (f == fonte) return m;
+    feitas.emplace_back(fonte, QFontMetricsF(fonte.Fonte(), &DispositivoMedida()));
+    return feitas.back().second;
 }
 
 double AlturaLinhaMm(const TFonteRelatorio &fonte) {

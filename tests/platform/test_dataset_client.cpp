@@ -296,6 +296,43 @@ TEST_F(ClientDataSetTest, ApplyErrorRaisesAndKeepsEveryEntryPending) {
     EXPECT_EQ(Cds().ChangeCount(), 1);
 }
 
+// A joined column is never written, save after save; a column the table gains later is, at its first save.
+TEST_F(ClientDataSetTest, AJoinedFieldIsNeverWrittenAndAColumnTheTableGainsIs) {
+    Exec("CREATE TABLE OBS (ID INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(20))");
+    Exec("INSERT INTO OBS VALUES (1, 'DE OUTRA')");
+    const auto campos = [](bool nova) {
+        TFieldDefs defs = ItemFields();
+        defs.push_back({"EXTRA", ftString, 20});
+        if (nova) defs.push_back({"NOVA", ftInteger});
+        return defs;
+    };
+    Triple junta(&TillConnection, "select i.*, o.texto as EXTRA from itens i left join obs o on o.id = i.id",
+                 campos(false), "ITENS");
+    const auto grava = [&](const char *descricao, std::function<void()> mais = {}) {
+        junta.Cds.Edit();
+        junta.Cds.FieldByName("DESCRICAO")->SetAsString(QString::fromUtf8(descricao));
+        junta.Cds.FieldByName("EXTRA")->SetAsString(QStringLiteral("JUNTADO"));
+        if (mais) mais();
+        junta.Cds.Post();
+        EXPECT_EQ(junta.Cds.ApplyUpdates(0), 0) << descricao;
+    };
+    junta.Cds.Open();
+    ASSERT_TRUE(junta.Cds.Locate("ID", 1));
+    for (const char *d : {"PRIMEIRA", "SEGUNDA", "TERCEIRA"}) {
+        grava(d);
+        EXPECT_EQ(Scalar("SELECT DESCRICAO FROM ITENS WHERE ID = 1").toString(), QString::fromUtf8(d));
+    }
+    EXPECT_EQ(Scalar("SELECT TEXTO FROM OBS WHERE ID = 1").toString(), "DE OUTRA");
+
+    Exec("ALTER TABLE ITENS ADD NOVA INTEGER");
+    junta.Cds.Close();
+    junta.Cds.SetFieldDefs(campos(true));
+    junta.Cds.Open();
+    ASSERT_TRUE(junta.Cds.Locate("ID", 1));
+    grava("QUARTA", [&] { junta.Cds.FieldByName("NOVA")->SetAsInteger(7); });
+    EXPECT_EQ(Scalar("SELECT NOVA FROM ITENS WHERE ID = 1").toInt(), 7);
+}
+
 // The save routine's pattern: an outer save whose after-apply saves another dataset; the inner save fails,
 // rolls back to its savepoint, and the outer one still commits.
 TEST_F(ClientDataSetTest, NestedSaveJoinsUnderASavepoint) {

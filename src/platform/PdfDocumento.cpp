@@ -132,6 +132,19 @@ QByteArray ObjetoImagem(const QImage &figura) {
            " >>\nstream\n" + zlib + "\nendstream";
 }
 
+// A standard face with its widths: readers that draw it with another face still place each letter where
+// this one puts it.
+QByteArray ObjetoFonte(int face) {
+    QByteArray larguras;
+    for (int c = 32; c <= 255; ++c) {
+        const char byte = static_cast<char>(c);
+        larguras +=
+            QByteArray::number(LarguraPt(face, QByteArray(1, byte), 1000)) + (c % 16 == 15 ? '\n' : ' ');
+    }
+    return QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /") + kFaces[std::size_t(face)] +
+           " /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 255 /Widths [" + larguras + "] >>";
+}
+
 class TEscritaPdf {
 public:
     // Adds an object and answers its number; 1 and 2 are the catalog and the page tree, written last.
@@ -236,9 +249,7 @@ std::optional<QByteArray> PdfDoDocumento(const TDocumentoRenderizado &documento,
     QByteArray fontes;
     for (std::size_t f = 0; f < kFaces.size(); ++f)
         fontes += "/F" + QByteArray::number(qulonglong(f)) + ' ' +
-                  QByteArray::number(pdf.Adiciona(QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /") +
-                                                  kFaces[f] + " /Encoding /WinAnsiEncoding >>")) +
-                  " 0 R ";
+                  QByteArray::number(pdf.Adiciona(ObjetoFonte(int(f)))) + " 0 R ";
     std::map<qint64, int> imagens; // picture → its number in the resources
     QByteArray xobjetos;
     for (const TPaginaRenderizada &pagina : documento.Paginas)

@@ -2,6 +2,7 @@
 
 #include "DBClient.h"
 #include "EsperaComando.h"
+#include "Win1252.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -64,24 +65,36 @@ void TDataSetProvider::LoadColumns(const QString &table) {
     for (int i = 0; i < rec.count(); ++i)
         columns.insert(rec.fieldName(i).toUpper(), rec.fieldName(i));
     FColumns.insert(table, columns);
-    QSet<QString> fixed;
+    // Firebird's CHAR columns (field type 14) and its text columns in WIN1252 (character set 53).
+    constexpr int cTipoChar = 14, cConjuntoWin1252 = 53;
+    QSet<QString> fixed, win1252;
     if (conn->IsFirebird() && !columns.isEmpty()) {
         QSqlQuery q(conn->Handle());
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("select trim(r.rdb$field_name) from rdb$relation_fields r "
+        q.prepare(QStringLiteral("select trim(r.rdb$field_name), f.rdb$field_type, f.rdb$character_set_id "
+                                 "from rdb$relation_fields r "
                                  "join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
-                                 "where r.rdb$relation_name = ? and f.rdb$field_type = 14"));
+                                 "where r.rdb$relation_name = ?"));
         q.addBindValue(table.startsWith(QLatin1Char('"')) ? table.mid(1, table.size() - 2) : table);
         if (q.exec())
-            while (q.next())
-                fixed.insert(q.value(0).toString().toUpper());
+            while (q.next()) {
+                const QString nome = q.value(0).toString().toUpper();
+                if (q.value(1).toInt() == cTipoChar) fixed.insert(nome);
+                if (!q.isNull(2) && q.value(2).toInt() == cConjuntoWin1252) win1252.insert(nome);
+            }
     }
     FFixedChar.insert(table, fixed);
+    FWin1252.insert(table, win1252);
 }
 
 bool TDataSetProvider::FixedChar(const QString &table, const TField *field) const {
     const auto it = FFixedChar.constFind(table);
     return it != FFixedChar.constEnd() && it->contains(field->FieldName().toUpper());
+}
+
+bool TDataSetProvider::Win1252(const QString &table, const TField *field) const {
+    const auto it = FWin1252.constFind(table);
+    return it != FWin1252.constEnd() && it->contains(field->FieldName().toUpper());
 }
 
 bool TDataSetProvider::Writable(const QString &table, const TField *field) {
@@ -216,12 +229,25 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
         st.Text += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
     };
     // What each field is to the table, asked once for the whole log.
-    std::vector<bool> writable(static_cast<size_t>(fieldCount)), fixedChar(static_cast<size_t>(fieldCount));
+    std::vector<bool> writable(static_cast<size_t>(fieldCount)), fixedChar(static_cast<size_t>(fieldCount)),
+        win1252(static_cast<size_t>(fieldCount));
     if (!delta.empty())
         for (int i = 0; i < fieldCount; ++i) {
             writable[size_t(i)] = Writable(table, dataSet->Fields(i));
             fixedChar[size_t(i)] = FixedChar(table, dataSet->Fields(i));
+            win1252[size_t(i)] = Win1252(table, dataSet->Fields(i));
         }
+    // A typed text the column's character set cannot hold is told in the terminal's words before anything
+    // is written (the engine's own answer is English and names no field).
+    const auto guarda = [&](int i, const QVariant &valor) {
+        if (!win1252[size_t(i)] || valor.typeId() != QMetaType::QString) return;
+        const QString texto = valor.toString();
+        if (const QString c = PrimeiroForaDoAnsi(texto); !c.isEmpty())
+            throw EDatabaseError(
+                QStringLiteral("Não foi possível gravar \"%1\": o caractere \"%2\" não existe no "
+                               "conjunto de caracteres do banco de dados (WIN1252). Corrija o texto.")
+                    .arg(texto, c));
+    };
     for (const TDataRow *row : delta) {
         Statement st;
         if (row->Status == usInserted) {
@@ -229,6 +255,7 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
             for (int i = 0; i < fieldCount; ++i) {
                 TField *f = dataSet->Fields(i);
                 if (!writable[size_t(i)] || IsNullValue(row->Values[i])) continue; // so defaults apply
+                guarda(i, row->Values[i]);
                 names << ColumnName(table, f->FieldName());
                 marks << QStringLiteral("?");
                 st.Binds << BindValue(f, row->Values[i]);
@@ -244,6 +271,7 @@ void TDataSetProvider::ApplyUpdates(TClientDataSet *dataSet) {
                 if (!writable[size_t(i)] ||
                     SameStored(f, fixedChar[size_t(i)], row->Values[i], row->Original[i]))
                     continue;
+                guarda(i, row->Values[i]);
                 sets << ColumnName(table, f->FieldName()) + QStringLiteral(" = ?");
                 st.Binds << BindValue(f, row->Values[i]);
             }

@@ -45,7 +45,9 @@ private:
     std::vector<bool> KeyFields(TClientDataSet *dataSet, const QString &table);
 
     bool FixedChar(const QString &table, const TField *field) const;
+    bool Win1252(const QString &table, const TField *field) const;
     QHash<QString, QHash<QString, QString>> FColumns; // table -> upper-case field name -> column name
     QHash<QString, QSet<QString>> FFixedChar;         // table -> its CHAR columns, upper case
+    QHash<QString, QSet<QString>> FWin1252;           // table -> its text columns in WIN1252, upper case
     QHash<QString, QSet<QString>> FNotInTable;        // table -> fields still not in it after a new read
 };

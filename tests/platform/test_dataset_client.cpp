@@ -296,6 +296,62 @@ TEST_F(ClientDataSetTest, ApplyErrorRaisesAndKeepsEveryEntryPending) {
     EXPECT_EQ(Cds().ChangeCount(), 1);
 }
 
+// A text a WIN1252 column cannot hold is refused in the terminal's words before anything is written; a
+// column in UTF8 takes it, and every letter of the code page is taken.
+TEST_F(ClientDataSetTest, ATextTheColumnsCharacterSetLacksIsRefusedBeforeAnythingIsWritten) {
+    const QString queijo = QString::fromUtf8("SEM CEBOLA \xF0\x9F\xA7\x80");
+    const struct {
+        const char *campo;
+        QString valor;
+        const char *recusado; // the character told; none: taken
+    } casos[] = {{"DESCRICAO", QString::fromUtf8("\xF0\x9F\xA7\x80"), "\xF0\x9F\xA7\x80"},
+                 {"OBS", queijo, "\xF0\x9F\xA7\x80"},
+                 {"OBS", QString::fromUtf8("SETA \xE2\x86\x92 AQUI"), "\xE2\x86\x92"},
+                 {"DESCRICAO", QString::fromUtf8("PÃO € “X”"), nullptr}};
+    Cds().Open();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.campo);
+        const QString antes =
+            Scalar(QStringLiteral("SELECT %1 FROM ITENS WHERE ID = 2").arg(c.campo)).toString();
+        ASSERT_TRUE(Cds().Locate("ID", 2));
+        Cds().Edit();
+        Cds().FieldByName(c.campo)->SetAsString(c.valor);
+        Cds().Post();
+        Cds().Append();
+        Cds().FieldByName("ID")->SetAsInteger(9);
+        Cds().FieldByName("DESCRICAO")->SetAsString(QStringLiteral("NOVO"));
+        Cds().Post();
+        try {
+            Cds().ApplyUpdates(0);
+            EXPECT_EQ(c.recusado, nullptr) << "taken";
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT %1 FROM ITENS WHERE ID = 2").arg(c.campo)).toString(),
+                      c.valor);
+            Exec("DELETE FROM ITENS WHERE ID = 9");
+        } catch (const EDatabaseError &e) {
+            EXPECT_NE(c.recusado, nullptr) << e.Message().toStdString();
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Não foi possível gravar \"%1\": o caractere \"%2\" não existe no "
+                                     "conjunto de caracteres do banco de dados (WIN1252). Corrija o texto.")
+                          .arg(c.valor, QString::fromUtf8(c.recusado)));
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT %1 FROM ITENS WHERE ID = 2").arg(c.campo)).toString(),
+                      antes);
+            EXPECT_EQ(Ids(), "1,2,3") << "the other row of the save is not written either";
+        }
+        Cds().CancelUpdates();
+    }
+
+    Exec("CREATE TABLE T8 (ID INTEGER NOT NULL PRIMARY KEY, U VARCHAR(20) CHARACTER SET UTF8)");
+    Triple t8(&TillConnection, "select * from t8",
+              {{"ID", ftInteger, 0, fdRequired | fdKey}, {"U", ftString, 20}}, "T8");
+    t8.Cds.Open();
+    t8.Cds.Append();
+    t8.Cds.FieldByName("ID")->SetAsInteger(1);
+    t8.Cds.FieldByName("U")->SetAsString(queijo);
+    t8.Cds.Post();
+    EXPECT_EQ(t8.Cds.ApplyUpdates(0), 0);
+    EXPECT_EQ(Scalar("SELECT U FROM T8 WHERE ID = 1").toString(), queijo);
+}
+
 // A joined column is never written, save after save; a column the table gains later is, at its first save.
 TEST_F(ClientDataSetTest, AJoinedFieldIsNeverWrittenAndAColumnTheTableGainsIs) {
     Exec("CREATE TABLE OBS (ID INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(20))");

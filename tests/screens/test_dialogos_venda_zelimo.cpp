@@ -222,6 +222,24 @@ TEST_F(ZelimoObservacaoTest, OkGravaANotaDoItem) {
     EXPECT_EQ(Gravada(), QStringLiteral("BEM PASSADO"));
 }
 
+// A note typed with a character the till's database cannot hold is told in the terminal's words; the
+// stored note stays, and the typed one stays on the screen for another try.
+TEST_F(ZelimoObservacaoTest, NotaComCaractereQueOBancoNaoGuardaEhRecusadaEmPortugues) {
+    TfrmZelimoObservacao form;
+    Mostra(form);
+    const QString nota = QString::fromUtf8("SEM QUEIJO \xF0\x9F\xA7\x80");
+    form.MmObservacao->setPlainText(nota);
+    Dialogs
+        .ExpectBox(QStringLiteral("o caractere \"%1\" não existe no conjunto de caracteres do banco de "
+                                  "dados (WIN1252). Corrija o texto.")
+                       .arg(QString::fromUtf8("\xF0\x9F\xA7\x80")))
+        .Containing();
+    form.BtnOk->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.MmObservacao->toPlainText(), nota);
+    EXPECT_EQ(Gravada(), QStringLiteral("SEM CEBOLA"));
+}
+
 TEST_F(ZelimoObservacaoTest, SairDesfazANota) {
     TfrmZelimoObservacao form;
     Mostra(form);

@@ -269,7 +269,7 @@ std::optional<QByteArray> PdfDoDocumento(const TDocumentoRenderizado &documento,
             const TPaginaRenderizada &pagina = documento.Paginas[i];
             const QByteArray conteudo = Conteudo(pagina, (*textos)[std::size_t(i)], imagens);
             const int fluxo = pdf.Adiciona("<< /Length " + QByteArray::number(conteudo.size()) +
-                                           " >>\nstream\n" + conteudo + "endstream");
+                                           " >>\nstream\n" + conteudo + "\nendstream");
             paginas << pdf.Adiciona(
                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(PontosInteiros(pagina.LarguraMm)) + ' ' +
                 Num(PontosInteiros(pagina.AlturaMm)) + "] /Resources " + QByteArray::number(recursos) +

@@ -77,8 +77,7 @@ int ContaUm(TSQLQuery &q, const QString &sql, bool &temLinha) {
 
 } // namespace
 
-// ---- [SERVIDOR] forms
-// ---------------------------------------------------------------------------------------
+// ---- [SERVIDOR] forms -------------------------------------------------------------------------------------
 
 bool ServidorEmTextoPuro(const QString &driverGravado) {
     return driverGravado == QLatin1String("PostgreSql");
@@ -125,8 +124,7 @@ void SelaSenhasConfigZel(TIniFile &ini) {
 
 } // namespace
 
-// ---- The module
-// ---------------------------------------------------------------------------------------------
+// ---- The module -------------------------------------------------------------------------------------------
 
 TDmConexao::TDmConexao(TLigacoesConexao ligacoes)
     : ConexaoDBX(std::make_unique<TSQLConnection>()), ConexaoSeq(std::make_unique<TSQLConnection>()),

@@ -143,8 +143,7 @@ std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesRegistros() {
     return kRegistros;
 }
 
-// ---- Fiscal registers
-// -----------------------------------------------------------------------------------------
+// ---- Fiscal registers -------------------------------------------------------------------------------------
 
 void TDmVarnel::Cds60MNewRecord(TDataSet *DataSet) {
     F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("REGISTRO60M")));
@@ -244,8 +243,7 @@ bool TDmVarnel::Dados_DavPrevendaAbertos(int pTipo, TDateTime DataDav) {
     return Carrega(CdsDavPV, sql);
 }
 
-// ---- Fuel station
-// ------------------------------------------------------------------------------------------------
+// ---- Fuel station -----------------------------------------------------------------------------------------
 
 void TDmVarnel::CdsConfigPostoNewRecord(TDataSet *DataSet) {
     F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("CONFIG_POSTO")));

@@ -211,8 +211,7 @@ std::span<const D::TDeclaracao> TDmVarnel::DeclaracoesZelimos() {
     return kZelimos;
 }
 
-// ---- Opening a zelimo
-// ---------------------------------------------------------------------------------------
+// ---- Opening a zelimo -------------------------------------------------------------------------------------
 
 bool TDmVarnel::IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV) {
     FiscalPrinter *ecf = ECF(PAFECF.get());
@@ -429,8 +428,7 @@ void TDmVarnel::PreencheDadosCliente(int pTipo) {
         F(destino, pTipo == 0 ? c.Zelimo : c.OrdemServico)->SetValue(F(CdsContatos, c.Origem)->Value());
 }
 
-// ---- Products and items
-// -------------------------------------------------------------------------------------
+// ---- Products and items -----------------------------------------------------------------------------------
 
 bool TDmVarnel::VerificaDadosProduto() {
     if (!TemRegistro(CdsProdutos)) return true;
@@ -923,8 +921,7 @@ void TDmVarnel::cdsZelimoSenhaNewRecord(TDataSet *DataSet) {
     F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("SENHA")));
 }
 
-// ---- Payments
-// ----------------------------------------------------------------------------------------------
+// ---- Payments ---------------------------------------------------------------------------------------------
 
 void TDmVarnel::CdsZelimoFPNewRecord(TDataSet *DataSet) {
     F(DataSet, "ID")->SetAsInteger(RetornaProximoID(QStringLiteral("ZELIMO_FORMAPAG")));
@@ -1095,8 +1092,7 @@ void TDmVarnel::AjustarMD5Zelimo(int IDZelimo) {
     }
 }
 
-// ---- Operations nothing invokes
-// ----------------------------------------------------------------------------
+// ---- Operations nothing invokes ---------------------------------------------------------------------------
 
 bool TDmVarnel::RegistraItemECF(QString &Mensagem, const QString &sQuant) {
     try {

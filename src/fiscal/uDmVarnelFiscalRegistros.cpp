@@ -70,8 +70,7 @@ TRegistroCarimbado::TRegistroCarimbado(const char *sql, TClientDataSet *modelo, 
     Cds.Open();
 }
 
-// ---- Stored-digest check
-// ----------------------------------------------------------------------------------------
+// ---- Stored-digest check ----------------------------------------------------------------------------------
 
 bool TDmVarnel::VerificaMD5Registro(int pTipo, int pID, int pID1) {
     struct TFonte {
@@ -117,8 +116,7 @@ bool TDmVarnel::VerificaMD5Registro(int pTipo, int pID, int pID1) {
     return Trim(F(&cds, "MD5REGISTRO")->AsString()) == MD5Registro(cds);
 }
 
-// ---- Z-reduction capture
-// -----------------------------------------------------------------------------------------
+// ---- Z-reduction capture ----------------------------------------------------------------------------------
 
 QString TDmVarnel::RetornaCOOInicialRegistro() {
     const QVariant v = Escalar({QStringLiteral("select max(m.coo_final) from registro60m m")}, {});
@@ -311,8 +309,7 @@ bool TDmVarnel::RetornaDadosImpressora(const QString &pCaixa) {
     return true;
 }
 
-// ---- Issued DAVs
-// -------------------------------------------------------------------------------------------------
+// ---- Issued DAVs ------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -436,8 +433,7 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
     arquivo.Conclui();
 }
 
-// ---- Pending pre-sales and fuel deliveries on the fiscal printer
-// -------------------------------------------------
+// ---- Pending pre-sales and fuel deliveries on the fiscal printer ------------------------------------------
 
 namespace {
 
@@ -568,8 +564,7 @@ bool TDmVarnel::LocalizaEmiteAbastecPendente() {
     return false;
 }
 
-// ---- PAF parameters report
-// ---------------------------------------------------------------------------------------
+// ---- PAF parameters report --------------------------------------------------------------------------------
 
 void TDmVarnel::Imprime_ParametrosPAFECF() {
     FiscalPrinter &ecf = ECF(PAFECF.get());

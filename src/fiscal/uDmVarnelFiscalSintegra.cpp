@@ -413,8 +413,7 @@ void TDmVarnel::ProcessaRegistro90() {
     }
 }
 
-// ---- PAF-ECF movement by fiscal printer
-// -------------------------------------------------------------------------
+// ---- PAF-ECF movement by fiscal printer -------------------------------------------------------------------
 
 namespace {
 

@@ -264,8 +264,7 @@ void TDmVarnel::GeraBloco0(const QString &pArquivo, TDateTime pDatai, TDateTime 
     GravaLinhaArquivo(Registro("0990", {QString::number(sLBloco)}));
 }
 
-// ---- Block C: the fiscal printer's Z reductions, their totalisers, receipts and items
-// ----------------------
+// ---- Block C: the fiscal printer's Z reductions, their totalisers, receipts and items ---------------------
 
 void TDmVarnel::GeraBlocoC(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf) {
     Q_UNUSED(pArquivo);

@@ -128,8 +128,7 @@ void Rateia(std::vector<TNFeDet> &det, double valor, double TNFeProd::*campo) {
 
 } // namespace
 
-// ---- Document number of a zelimo
-// -------------------------------------------------------------------------------
+// ---- Document number of a zelimo --------------------------------------------------------------------------
 
 namespace {
 
@@ -161,8 +160,7 @@ int TDmVarnel::TomaNumeroDocPool(int pID) {
         QStringLiteral("Não foi possível reservar um número de documento fiscal. Tente novamente."));
 }
 
-// ---- The builder
-// ---------------------------------------------------------------------------------------------
+// ---- The builder ------------------------------------------------------------------------------------------
 
 namespace {
 

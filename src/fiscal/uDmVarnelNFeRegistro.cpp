@@ -52,8 +52,7 @@ int Executa(TSQLConnection *conexao, const QStringList &sql, const TValores &val
 
 } // namespace
 
-// ---- The till's pool
-// -----------------------------------------------------------------------------------------
+// ---- The till's pool --------------------------------------------------------------------------------------
 
 int TDmVarnel::RetornaNumeroDocRetaguardanovo() {
     return Escalar(gConexaoPrincipal,
@@ -69,8 +68,7 @@ bool TDmVarnel::Grava_Sequencial_Usado(const QString &ID, const QString &NUMERO_
                    {{"pID", StrToInt(ID.trimmed())}, {"pNumero", StrToInt(NUMERO_DOC.trimmed())}}) > 0;
 }
 
-// ---- The two sequence databases
-// --------------------------------------------------------------------------------
+// ---- The two sequence databases ---------------------------------------------------------------------------
 
 namespace {
 
@@ -165,8 +163,7 @@ bool TDmVarnel::VerificaDuplicidadeNFCe(const QString &NumDoc) {
         .isValid();
 }
 
-// ---- Recording, cancelling and releasing
-// ----------------------------------------------------------------------
+// ---- Recording, cancelling and releasing ------------------------------------------------------------------
 
 // VER_APLICACAO holds 15 characters while the authority's application version may have up to 20: the
 // authorisation is recorded all the same, with the version cut to the column.
@@ -238,8 +235,7 @@ bool TDmVarnel::VerificaNFeContingencia() {
         .isValid();
 }
 
-// ---- The XML store
-// ----------------------------------------------------------------------------------------------
+// ---- The XML store ----------------------------------------------------------------------------------------
 
 void TDmVarnel::GravaArquivoXML(const QString &Chave_nfe, const QString &Arquivoxml) {
     Executa(gConexaoPrincipal,
@@ -271,8 +267,7 @@ void TDmVarnel::LoadXML(const QPlainTextEdit &MyMemo, QPlainTextEdit &MyWebBrows
     MyWebBrowser.setPlainText(MyMemo.toPlainText());
 }
 
-// ---- configNFe.ini
-// -----------------------------------------------------------------------------------------------
+// ---- configNFe.ini ----------------------------------------------------------------------------------------
 
 namespace {
 

@@ -11,8 +11,7 @@
 
 class QWidget;
 
-// ---- Windows message-box flags and answers (same values as the Windows API)
-// --------------------------------
+// ---- Windows message-box flags and answers (same values as the Windows API) -------------------------------
 
 enum : int {
     MB_OK = 0x0000,
@@ -40,8 +39,7 @@ enum : int {
 
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
-// ---- The application object
-// --------------------------------------------------------------------------------
+// ---- The application object -------------------------------------------------------------------------------
 
 class TApplication {
 public:
@@ -89,8 +87,7 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// ---- Pauses
-// -------------------------------------------------------------------------------------------------
+// ---- Pauses -----------------------------------------------------------------------------------------------
 
 // Blocks the calling thread for ms milliseconds (no message pumping, as the platform's Sleep).
 void Sleep(unsigned ms);

@@ -161,8 +161,7 @@ void TFrmMovimentoCaixaBase::BtnVisualizarClick() {
     VisualizaDocumento(documento, this);
 }
 
-// ---- "Movimento de caixa"
-// -----------------------------------------------------------------------------------
+// ---- "Movimento de caixa" ---------------------------------------------------------------------------------
 
 TFrmMovimentoCaixa::TFrmMovimentoCaixa(QWidget *parent) : TFrmMovimentoCaixaBase(parent) {
     setObjectName(QStringLiteral("FrmMovimentoCaixa"));
@@ -209,8 +208,7 @@ void TFrmMovimentoCaixa::AtualizaListas() {
     AbreMovimentoCaixa(*qrySangrias, SQLMovimentoSangrias(false), ConexaoTill(), idCaixa);
 }
 
-// ---- "Movto Caixa Periodo"
-// ---------------------------------------------------------------------------------
+// ---- "Movto Caixa Periodo" --------------------------------------------------------------------------------
 
 TFrmMovimentoCxData::TFrmMovimentoCxData(QWidget *parent) : TFrmMovimentoCaixaBase(parent) {
     setObjectName(QStringLiteral("FrmMovimentoCxData"));

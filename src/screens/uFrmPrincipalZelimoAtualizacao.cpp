@@ -135,8 +135,7 @@ void RegistraFalhaAtualizacao(const QString &falha) {
 
 } // namespace
 
-// ---- Rules
-// -------------------------------------------------------------------------------------------------
+// ---- Rules ------------------------------------------------------------------------------------------------
 
 // Versions compare field by field ("1.0.0.10" is below "2.0.0.0"), so an offered version lower than the
 // running one is never taken as newer.
@@ -181,8 +180,7 @@ bool EnderecoServidorValido(const QString &endereco) {
     return true;
 }
 
-// ---- Files
-// -------------------------------------------------------------------------------------------------
+// ---- Files ------------------------------------------------------------------------------------------------
 
 QString TFrmPrincipalZelimo::NomeArquivo(const QString &nomeSistema) {
     for (const TNomeArquivo &n : kNomes)

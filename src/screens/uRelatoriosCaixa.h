@@ -78,8 +78,7 @@ void AbreVendasCli(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, 
 TDocumentoRenderizado RelatorioVendasCli(TSQLQuery &qryClientes, TSQLQuery &qryItens, TDateTime dataIni,
                                          TDateTime dataFim, const QString &valorTotal);
 
-// ---- The session movement reports ("Movimento de caixa", "Movto Caixa Periodo")
-// ----------------------------
+// ---- The session movement reports ("Movimento de caixa", "Movto Caixa Periodo") ---------------------------
 
 // The sessions with their closing: ID, DT_ABERTURA, HR_FECHAMENTO, NOME, FECHADO; with a period, only the
 // sessions closed in it (:pdatai, :pdataf), with IDFUNC.

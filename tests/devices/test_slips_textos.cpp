@@ -132,8 +132,7 @@ TEST(SlipTextos, LongTextsAreKeptWhole) {
     EXPECT_TRUE(Slips::Sangria(0, cAgora, "M", 1, motivo, "J").contains(QByteArray(300, 'x') + "\r\n"));
 }
 
-// ---- Kitchen ticket and order document from datasets
-// -------------------------------------------------------
+// ---- Kitchen ticket and order document from datasets ------------------------------------------------------
 
 class SlipDatasets : public ::testing::Test {
 protected:
@@ -272,8 +271,7 @@ TEST_F(SlipDatasets, OrderDocument) {
     EXPECT_EQ(Slips::GerencialZelimo(Zelimo, Itens, formas, empresa), esperado);
 }
 
-// ---- Cash reports
-// ------------------------------------------------------------------------------------------
+// ---- Cash reports -----------------------------------------------------------------------------------------
 
 TEST(SlipTextos, CashClosingReportSectionsAndEndings) {
     Slips::TDadosFechamento dados;
@@ -319,8 +317,7 @@ TEST(SlipTextos, CashSummaryTotalsCashAndPairsCardPayments) {
     EXPECT_EQ(Slips::ResumoCaixa(1, cAgora, "MARIA", "JOAO", resumo, cartoes), esperado + FimDascomLongo);
 }
 
-// ---- Card receipt
-// ------------------------------------------------------------------------------------------
+// ---- Card receipt -----------------------------------------------------------------------------------------
 
 const QStringList cRespostaCom029 = {"000-000 = CRT",
                                      "028-000 = 3",

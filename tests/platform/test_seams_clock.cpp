@@ -70,8 +70,7 @@ TEST(SeamGuard, SwallowsTheSilentAbort) {
     EXPECT_TRUE(dialogs.Shown().isEmpty());
 }
 
-// ---- The base fixture
-// ---------------------------------------------------------------------------------------
+// ---- The base fixture -------------------------------------------------------------------------------------
 
 class SeamFixture : public ZelimoTest {};
 

@@ -78,8 +78,7 @@ TEST(SeamProgramFolder, EachCaseGetsItsOwnFolder) {
     EXPECT_EQ(qEnvironmentVariable("ZELIMO_HOME"), b.Home());
 }
 
-// ---- HTTP test server
-// ---------------------------------------------------------------------------------------
+// ---- HTTP test server -------------------------------------------------------------------------------------
 
 // The terminal's way of calling a web peer: a synchronous request waiting in a local event loop.
 struct SyncReply {
@@ -219,8 +218,7 @@ TEST(SeamHttpServer, OwnThreadServesClientsThatBlockWithoutAnEventLoop) {
               QByteArray("xyz"));
 }
 
-// ---- PostgreSQL of the case
-// --------------------------------------------------------------------------------
+// ---- PostgreSQL of the case -------------------------------------------------------------------------------
 
 TEST(SeamPgServer, CreatesAFreshDatabaseAndDropsIt) {
     QString name;

@@ -182,8 +182,7 @@ TEST_F(CadastroClienteTest, AdditionalContactsNeedASavedCustomer) {
     Tela->ActContatosADC->trigger();
 }
 
-// ---- The web postal-code search
-// -----------------------------------------------------------------------------
+// ---- The web postal-code search ---------------------------------------------------------------------------
 
 QByteArray RespostaConsultarCEP() {
     const QString xml =

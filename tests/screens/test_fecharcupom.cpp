@@ -377,8 +377,7 @@ TEST_F(FecharCupomTest, OpeningClearsUnconfirmedPaymentsUnlessFromServerDocument
     EXPECT_EQ(Fechamento->DbRecebido->text(), U("45,00"));
 }
 
-// ---- PIX
-// ----------------------------------------------------------------------------------------------------
+// ---- PIX --------------------------------------------------------------------------------------------------
 
 TEST_F(FecharCupomTest, StaticPixChargesOnlyTheNewAmountAndAPaidPixSurvivesClearing) {
     Dm->sChavePix = U("K1");
@@ -520,8 +519,7 @@ TEST(PixPayload, PaintedAndPrintedQrDecodeToThePayloadBytes) {
     EXPECT_EQ(DecodificaQR(pasta.filePath(imagens[0])), esperado);
 }
 
-// ---- Discount and clearing
-// ----------------------------------------------------------------------------------
+// ---- Discount and clearing --------------------------------------------------------------------------------
 
 TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
     Zelimo(10);
@@ -712,8 +710,7 @@ TEST_F(FecharCupomTest, ARefusedPaymentWritesNothingAndTheNextOneWritesAll) {
     EXPECT_EQ(ZelimoGravado("valor_troco"), 10.0);
 }
 
-// ---- On account
-// ---------------------------------------------------------------------------------------------
+// ---- On account -------------------------------------------------------------------------------------------
 
 TEST_F(FecharCupomTest, OnAccountWithinTheServerLimit) {
     PgServer pg;
@@ -811,8 +808,7 @@ TEST_F(FecharCupomTest, ASilentServerAtTheCreditCheckIsGivenUpAndTheSaleGoesOn) 
     EXPECT_EQ(Linhas(), QStringList{U("0:50,00:0,00:N:N")});
 }
 
-// ---- Closing
-// ------------------------------------------------------------------------------------------------
+// ---- Closing ----------------------------------------------------------------------------------------------
 
 TEST_F(FecharCupomTest, AFullyPaidServerDocumentClosesAtOnceAndNeverHangs) {
     Zelimo(10);
@@ -848,8 +844,7 @@ TEST_F(FecharCupomTest, APaymentThatCompletesTheZelimoClosesTheRunningDialog) {
     EXPECT_EQ(Linhas(), QStringList{U("0:50,00:0,00:N:N")});
 }
 
-// ---- Card-machine dialog
-// ------------------------------------------------------------------------------------
+// ---- Card-machine dialog ----------------------------------------------------------------------------------
 
 TEST_F(FecharCupomTest, CardMachineDialogBrandRules) {
     Exec(QStringLiteral("insert into bandeiras_tef (codigo, descricao, debito_credito) values (1, "

@@ -63,8 +63,8 @@ std::optional<int> FaceDa(const TFonteRelatorio &fonte) {
 
 // The text's Windows-1252 bytes; none when a character has no printable byte there.
 std::optional<QByteArray> BytesDoTexto(const QString &texto) {
+    if (!PrimeiroForaDoAnsi(texto).isEmpty()) return std::nullopt;
     QByteArray bytes = ToAnsi(texto);
-    if (FromAnsi(bytes) != texto) return std::nullopt;
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)

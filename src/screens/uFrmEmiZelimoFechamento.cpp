@@ -3,8 +3,8 @@
 // the sale in one till transaction, the slips and the reset for the next zelimo.
 #include "uFrmEmiZelimo.h"
 
-#include "Entrada.h"
 #include "DBClient.h"
+#include "Entrada.h"
 #include "Forms.h"
 #include "ImpressaoDocumento.h"
 #include "Paths.h"
@@ -47,17 +47,21 @@ const QString cRotinaFechamento = QStringLiteral("ActFechamentoNFCeExecute");
 
 enum class TDesfechoBaixa { Gravado, NaoGravado, Desconhecido };
 
-// The zelimo and its items read again after a failed closing, and whether the database holds it booked.
-TDesfechoBaixa ReleZelimo(TDmVarnel &dm, int id) {
+// Whether the zelimo as read holds itself booked.
+bool ZelimoLidoBaixado(TDmVarnel &dm) {
+    return TemRegistro(dm.CdsZelimos) && Campo(dm.CdsZelimos, "CONFIRMADA")->AsString() == QLatin1String("S");
+}
+
+// The zelimo and its items read again after a failed step, and whether the database holds it booked
+// (unknown when it cannot be read).
+TDesfechoBaixa ReleZelimo(TDmVarnel &dm, int id) noexcept {
     try {
         dm.Dados_Zelimo(id, 0);
         dm.Dados_ZelimoItens(id);
-    } catch (const std::exception &) {
+    } catch (...) {
         return TDesfechoBaixa::Desconhecido;
     }
-    return TemRegistro(dm.CdsZelimos) && Campo(dm.CdsZelimos, "CONFIRMADA")->AsString() == QLatin1String("S")
-               ? TDesfechoBaixa::Gravado
-               : TDesfechoBaixa::NaoGravado;
+    return ZelimoLidoBaixado(dm) ? TDesfechoBaixa::Gravado : TDesfechoBaixa::NaoGravado;
 }
 
 // Whether the stored zelimo is booked, its row held for the caller's booking from then on: a closing tried
@@ -539,7 +543,8 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     // database. The stock walk goes last: the rows other tills' sales share are held the shortest time, and
     // the technical-data row it stamps is held only until the commit.
     const auto baixa = [&](int tentativa) {
-        if (tentativa > 1 && !dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
+        if (tentativa > 1 && !dm.Dados_Zelimo(id, 0))
+            throw Exception(QStringLiteral("Zelimo não encontrado"));
         baixado = ZelimoBaixado(id);
         if (baixado) return;
         const bool sessao = dm.Dados_Caixa(DataAtual(), true);
@@ -665,7 +670,7 @@ void TFrmEmiZelimo::ReleZelimoIncerto() {
     dm.Dados_Zelimo(FZelimoIncerto, 0);
     dm.Dados_ZelimoItens(FZelimoIncerto);
     FZelimoIncerto = 0;
-    if (TemRegistro(dm.CdsZelimos) && Campo(dm.CdsZelimos, "CONFIRMADA")->AsString() == QLatin1String("S")) {
+    if (ZelimoLidoBaixado(dm)) {
         MessageDlg(QStringLiteral("O zelimo ") + Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString() +
                        QStringLiteral(" foi gravado."),
                    mtInformation, mbOK);
@@ -677,12 +682,7 @@ void TFrmEmiZelimo::ReleZelimoIncerto() {
 }
 
 void TFrmEmiZelimo::RecarregaZelimo(int idZelimo) noexcept {
-    try {
-        DmVarnel->Dados_Zelimo(idZelimo, 0);
-        DmVarnel->Dados_ZelimoItens(idZelimo);
-    } catch (...) {
-        FZelimoIncerto = idZelimo;
-    }
+    if (ReleZelimo(*DmVarnel, idZelimo) == TDesfechoBaixa::Desconhecido) FZelimoIncerto = idZelimo;
 }
 
 void TFrmEmiZelimo::ReiniciaTela() {

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <utility>
 
 #include <unistd.h>
 
@@ -179,18 +180,22 @@ void ApagaCopia(const QString &copia) {
 // never leaves half a note.
 const QString cSecaoRecarga = QStringLiteral("RECARGA");
 
+// The note's text keys; the value and the payment kind stand beside them.
+constexpr std::pair<const char *, QString TDadosRecarga::*> cTextosRecarga[] = {
+    {"DDD", &TDadosRecarga::DDD},     {"CELULAR", &TDadosRecarga::Celular},
+    {"NSU", &TDadosRecarga::NSU},     {"NOME_REDE", &TDadosRecarga::NomeRede},
+    {"CAIXA", &TDadosRecarga::Caixa},
+};
+
 void AnotaRecarga(const QString &copia, const TDadosRecarga &r) {
     const QString nota = TFuncoesPAF::ArquivoRecargaTEF(copia);
     const QString parcial = ChangeFileExt(copia, QStringLiteral(".rtm"));
     try {
         DeleteFile(parcial);
         TIniFile ini(parcial);
-        ini.WriteString(cSecaoRecarga, QStringLiteral("DDD"), r.DDD);
-        ini.WriteString(cSecaoRecarga, QStringLiteral("CELULAR"), r.Celular);
+        for (const auto &[chave, campo] : cTextosRecarga)
+            ini.WriteString(cSecaoRecarga, QLatin1String(chave), r.*campo);
         ini.WriteFloat(cSecaoRecarga, QStringLiteral("VALOR"), r.Valor);
-        ini.WriteString(cSecaoRecarga, QStringLiteral("NSU"), r.NSU);
-        ini.WriteString(cSecaoRecarga, QStringLiteral("NOME_REDE"), r.NomeRede);
-        ini.WriteString(cSecaoRecarga, QStringLiteral("CAIXA"), r.Caixa);
         ini.WriteInteger(cSecaoRecarga, QStringLiteral("TIPO_DOCUMENTO"), r.TipoDocumento);
         DeleteFile(nota);
         if (!RenameFile(parcial, nota)) throw Exception(QStringLiteral("Não é possível gravar em ") + nota);
@@ -204,12 +209,9 @@ bool LeRecarga(const QString &copia, TDadosRecarga &r) {
     const QString nota = TFuncoesPAF::ArquivoRecargaTEF(copia);
     if (!FileExists(nota)) return false;
     const TIniFile ini(nota);
-    r.DDD = ini.ReadString(cSecaoRecarga, QStringLiteral("DDD"), QString());
-    r.Celular = ini.ReadString(cSecaoRecarga, QStringLiteral("CELULAR"), QString());
+    for (const auto &[chave, campo] : cTextosRecarga)
+        r.*campo = ini.ReadString(cSecaoRecarga, QLatin1String(chave), QString());
     r.Valor = ini.ReadFloat(cSecaoRecarga, QStringLiteral("VALOR"), 0);
-    r.NSU = ini.ReadString(cSecaoRecarga, QStringLiteral("NSU"), QString());
-    r.NomeRede = ini.ReadString(cSecaoRecarga, QStringLiteral("NOME_REDE"), QString());
-    r.Caixa = ini.ReadString(cSecaoRecarga, QStringLiteral("CAIXA"), QString());
     r.TipoDocumento = ini.ReadInteger(cSecaoRecarga, QStringLiteral("TIPO_DOCUMENTO"), 0);
     return true;
 }
@@ -615,8 +617,8 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
             if (outra) break;
         }
         if (!outra) {
-            // Kept once the whole reply is read, and only as an approval: a refusal later in it leaves no slip
-            // to print and no transaction to confirm.
+            // Kept once the whole reply is read, and only as an approval: a refusal later in it leaves no
+            // slip to print and no transaction to confirm.
             if (copia && Aprovado) {
                 const QString arquivo = CopiaRespostaTEF(pControle);
                 GravaBytes(arquivo, bytes);

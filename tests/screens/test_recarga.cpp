@@ -68,6 +68,14 @@ protected:
         gPausaTEF = 0;
         DmVarnelTest::TearDown();
     }
+    // The default printer of the top-up's receipts: a raw queue of the test's CUPS scheduler.
+    static CaptureListener *FilaRecibos(const QString &nome) {
+        CupsServer *cups = CupsServer::Shared();
+        if (!cups) return nullptr;
+        CaptureListener *fila = cups->AddRawQueue(nome, true);
+        if (!fila) ADD_FAILURE() << cups->Error().toStdString();
+        return fila;
+    }
     void Gerenciador(const QByteArray &cenario) {
         Standin = std::make_unique<TefStandin>(Base, cenario);
         Clock.SetRealPauses(true);
@@ -216,13 +224,12 @@ TEST_F(RecargaTest, ARefusedOrUndoneTopUpLeavesNoRecord) {
 // An approved top-up whose reply carries receipt lines: the receipt prints on the default printer, the
 // transaction is confirmed (CNF) and the top-up recorded.
 TEST_F(RecargaTest, AnApprovedTopUpWithAReceiptPrintsItConfirmsAndRecords) {
-    CupsServer *cups = CupsServer::Shared();
-    ASSERT_NE(cups, nullptr);
-    CaptureListener *recibos = cups->AddRawQueue(U("RecargaRecibos"), true);
-    ASSERT_NE(recibos, nullptr) << cups->Error().toStdString();
-    Gerenciador("[CEL]\n> 001-000 = {id}\n> 003-000 = 2000\n> 009-000 = 0\n> 010-000 = VIVO\n"
-                "> 012-000 = 7777\n> 028-000 = 2\n> 029-001 = \"RECARGA VIVO\"\n> 029-002 = \"VALOR R$ 20,00\"\n"
-                "> 030-000 = RECARGA OK\n> 999-999 = 0\n");
+    CaptureListener *recibos = FilaRecibos(U("RecargaRecibos"));
+    ASSERT_NE(recibos, nullptr);
+    Gerenciador(
+        "[CEL]\n> 001-000 = {id}\n> 003-000 = 2000\n> 009-000 = 0\n> 010-000 = VIVO\n"
+        "> 012-000 = 7777\n> 028-000 = 2\n> 029-001 = \"RECARGA VIVO\"\n> 029-002 = \"VALOR R$ 20,00\"\n"
+        "> 030-000 = RECARGA OK\n> 999-999 = 0\n");
     TFrmRecargaPre f;
     f.show();
     Digita(f, "01310100", "11", "987654321", "11", "987654321");
@@ -230,7 +237,8 @@ TEST_F(RecargaTest, AnApprovedTopUpWithAReceiptPrintsItConfirmsAndRecords) {
     f.ActConfirmar->trigger();
     Dialogs.VerifyAllShown();
     const QString recibo = TextoPdf(recibos->NextJob());
-    EXPECT_TRUE(recibo.contains(U("RECARGA VIVO")) && recibo.contains(U("VALOR R$ 20,00"))) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains(U("RECARGA VIVO")) && recibo.contains(U("VALOR R$ 20,00")))
+        << recibo.toStdString();
     ASSERT_TRUE(Standin->EsperaPedidos(4));
     const QStringList cnf = Standin->Pedidos().value(3);
     EXPECT_EQ(cnf.value(0), U("000-000 = CNF"));
@@ -247,10 +255,8 @@ TEST_F(RecargaTest, AnApprovedTopUpWithAReceiptPrintsItConfirmsAndRecords) {
 // that row and before its copy went writes it no second time, and the starts after write nothing more; the
 // closing report counts it.
 TEST_F(RecargaTest, ATopUpConfirmedOnlyAtAStartIsRecordedThenOnce) {
-    CupsServer *cups = CupsServer::Shared();
-    ASSERT_NE(cups, nullptr);
-    CaptureListener *recibos = cups->AddRawQueue(U("RecargaPendente"), true);
-    ASSERT_NE(recibos, nullptr) << cups->Error().toStdString();
+    CaptureListener *recibos = FilaRecibos(U("RecargaPendente"));
+    ASSERT_NE(recibos, nullptr);
     TFuncoesPAF &paf = *Dm->PAFECF;
     paf.gEsperaStatusTEF = 1;
     Gerenciador("[CEL#1]\n" + RespostaComRecibo("7001") + "[CEL#2]\n" + RespostaComRecibo("7002") +
@@ -315,10 +321,8 @@ TEST_F(RecargaTest, ATopUpConfirmedOnlyAtAStartIsRecordedThenOnce) {
 
 // The dial manager undoes at the start a top-up whose confirmation it did not take: no row, no copy left.
 TEST_F(RecargaTest, ATopUpUndoneAtAStartIsNeverRecorded) {
-    CupsServer *cups = CupsServer::Shared();
-    ASSERT_NE(cups, nullptr);
-    CaptureListener *recibos = cups->AddRawQueue(U("RecargaDesfeita"), true);
-    ASSERT_NE(recibos, nullptr) << cups->Error().toStdString();
+    CaptureListener *recibos = FilaRecibos(U("RecargaDesfeita"));
+    ASSERT_NE(recibos, nullptr);
     TFuncoesPAF &paf = *Dm->PAFECF;
     paf.sTipoTef = 0;
     paf.gEsperaStatusTEF = 1;

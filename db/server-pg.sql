@@ -549,6 +549,11 @@ CREATE TABLE dav_fp (
 
 -- Zelimos issued in contingency, copied with their items (the payments go to zelimo_formapag), until the
 -- back office has the invoice authorised; the key is the till's id with the till, sequencial the server's.
+-- An item copy is told apart from another till's by the till number in ecf beside the local id in id, as the
+-- payment copies are; copies written before the items carried it have ecf empty. An existing server takes the
+-- column and key with:
+--   ALTER TABLE zelimo_itens ADD COLUMN IF NOT EXISTS ecf INTEGER;
+--   CREATE UNIQUE INDEX IF NOT EXISTS zelimo_itens_ecf_id ON zelimo_itens (ecf, id);
 CREATE TABLE zelimo (
     sequencial SERIAL PRIMARY KEY,
     id INTEGER NOT NULL,
@@ -642,6 +647,7 @@ CREATE INDEX zelimo_caixa ON zelimo (id, caixa);
 
 CREATE TABLE zelimo_itens (
     id INTEGER NOT NULL,
+    ecf INTEGER,
     idzelimo INTEGER,
     idproduto INTEGER,
     descricao VARCHAR(50),
@@ -692,6 +698,7 @@ CREATE TABLE zelimo_itens (
 );
 CREATE INDEX zelimo_itens_id ON zelimo_itens (id);
 CREATE INDEX zelimo_itens_zelimo ON zelimo_itens (idzelimo);
+CREATE UNIQUE INDEX zelimo_itens_ecf_id ON zelimo_itens (ecf, id);
 
 -- Invoice XML documents of the tills.
 CREATE TABLE nfce_xml (

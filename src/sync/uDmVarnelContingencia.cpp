@@ -277,36 +277,50 @@ void AtualizaCopia(TSQLConnection *s, const TDataSet *z, int sequencial) {
             v);
 }
 
-// Items or payments of the zelimo that the server lacks, tied to its copy. ecf: for payments, this till's
-// number, which their copies carry beside the local id (none for items).
+// This till's copy of an item of a contingency zelimo: found by the till number and the local id, or a copy
+// written before item copies carried their till that is this very row (same id, zelimo, product and digest),
+// which then takes the till's number. True when the server holds it.
+bool ItemNoServidor(TSQLConnection *s, const TDataSet *i, int ecf) {
+    const int id = i->FieldByName(QStringLiteral("ID"))->AsInteger();
+    if (Primeiro(s, QStringLiteral("SELECT ID FROM ZELIMO_ITENS WHERE ID = :ID AND ECF = :ECF"),
+                 {{"ID", id}, {"ECF", ecf}})
+            .isValid())
+        return true;
+    return Executa(s,
+                   QStringLiteral("UPDATE ZELIMO_ITENS SET ECF = :ECF WHERE ECF IS NULL AND ID = :ID AND "
+                                  "IDZELIMO = :IDZELIMO AND IDPRODUTO = :IDPRODUTO AND COALESCE(MD5REGISTRO, "
+                                  "'') = :MD5REGISTRO"),
+                   {{"ECF", ecf},
+                    {"ID", id},
+                    {"IDZELIMO", i->FieldByName(QStringLiteral("IDZELIMO"))->AsInteger()},
+                    {"IDPRODUTO", i->FieldByName(QStringLiteral("IDPRODUTO"))->AsInteger()},
+                    {"MD5REGISTRO", Texto(i->FieldByName(QStringLiteral("MD5REGISTRO"))->AsString())}}) > 0;
+}
+
+// The copies of one table the server lacks (items or payments), tied to the zelimo's copy and to this till,
+// whose number they carry beside the local id. existe: whether the server holds this till's copy of a row.
+struct TTabelaCopia {
+    const char *Tabela;
+    bool (*Existe)(TSQLConnection *, const TDataSet *, int);
+    QString Consulta, Inclusao; // the step's words at the lookup and at the insert
+};
+
 template <std::size_t N>
-void CopiaLinhas(TSQLConnection *s, const char *tabela, const char *const (&colunas)[N], TDataSet *linhas,
-                 int sequencial, QString &passo, const QString &textoConsulta, const QString &textoInclusao,
-                 const int *ecf = nullptr) {
-    const QString t = QLatin1String(tabela);
-    for (TDataSet *l = linhas; !l->Eof(); l->Next()) {
-        const QString id = l->FieldByName(QStringLiteral("ID"))->AsString();
-        passo = textoConsulta + id + QLatin1Char(' ');
-        const bool existe =
-            ecf ? PagamentoNoServidor(s, l, *ecf)
-                : Primeiro(s, QStringLiteral("SELECT ID FROM ") + t + QStringLiteral(" WHERE ID = :ID"),
-                           {{"ID", l->FieldByName(QStringLiteral("ID"))->AsInteger()}})
-                      .isValid();
-        if (existe) continue;
-        passo = textoInclusao + id + QLatin1Char(' ');
-        TValores v = ValoresLinha(l, colunas);
+void CopiaLinhas(TSQLConnection *s, const TTabelaCopia &t, const char *const (&colunas)[N], TDataSet *linhas,
+                 int sequencial, int ecf, QString &passo) {
+    const QString insercao = QStringLiteral("INSERT INTO ") + QLatin1String(t.Tabela) +
+                             QStringLiteral("(  ") + Lista(colunas, QString()) +
+                             QStringLiteral(", SEQUENCIAL, ECF) VALUES (  ") +
+                             Lista(colunas, QStringLiteral(":")) + QStringLiteral(", :SEQUENCIAL, :ECF)");
+    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+        const QString id = linhas->FieldByName(QStringLiteral("ID"))->AsString();
+        passo = t.Consulta + id + QLatin1Char(' ');
+        if (t.Existe(s, linhas, ecf)) continue;
+        passo = t.Inclusao + id + QLatin1Char(' ');
+        TValores v = ValoresLinha(linhas, colunas);
         v.push_back({"SEQUENCIAL", sequencial});
-        QString extras = QStringLiteral(", SEQUENCIAL"), marcas = QStringLiteral(", :SEQUENCIAL");
-        if (ecf) {
-            v.push_back({"ECF", *ecf});
-            extras += QStringLiteral(", ECF");
-            marcas += QStringLiteral(", :ECF");
-        }
-        Executa(s,
-                QStringLiteral("INSERT INTO ") + t + QStringLiteral("(  ") + Lista(colunas, QString()) +
-                    extras + QStringLiteral(") VALUES (  ") + Lista(colunas, QStringLiteral(":")) + marcas +
-                    QLatin1Char(')'),
-                v);
+        v.push_back({"ECF", ecf});
+        Executa(s, insercao, v);
     }
 }
 
@@ -315,152 +329,199 @@ void Falha(const QString &mensagem, const std::exception &e) {
     Registra(QStringLiteral("frmPrincipal"), QStringLiteral("ImportaNFCeXML "), TextoFalha(e));
 }
 
-} // namespace
+// What the server holds of a zelimo's copy after its turn: the copy's own key, the local status the copy
+// earned ("E" sent, "F" authorised, none) and, when authorised, the copy's invoice data.
+struct TCopiaZelimo {
+    int Sequencial = 0;
+    QString Status;
+    bool Completa = true; // false: the authorised copy has no id and the till takes nothing back
+    std::unique_ptr<TSQLQuery> Lida;
+};
 
-void TDmVarnel::ImportaNFCeXML() {
-    TSQLConnection *caixa = gConexaoPrincipal;
-    TSQLConnection *s = gConexaoServidor;
-    if (!s) return;
-    const int ecf = NumeroCaixa(PAFECF ? PAFECF->gCaixa : QString());
-    if (!s->Connected()) ConectaServidor();
+std::unique_ptr<TSQLQuery> LeCopia(TSQLConnection *s, const TDataSet *z) {
+    return Abre(s,
+                QStringLiteral("SELECT ID, CHAVE_NFE, STATUS_NFE, PROTOCOLO_NFE,        RECIBO_NFE, "
+                               "NUMERO_DOC, DIGESTVALUE, VER_APLICACAO,        NOME_ARQXML, CAIXA, "
+                               "SEQUENCIAL  FROM ZELIMO WHERE  ID = :ID AND CAIXA = :CAIXA"),
+                {{"ID", z->FieldByName(QStringLiteral("ID"))->AsInteger()},
+                 {"CAIXA", Texto(z->FieldByName(QStringLiteral("CAIXA"))->AsString())}});
+}
 
-    std::unique_ptr<TSQLQuery> zelimos;
+// The zelimo's copy on the server: written when absent, brought up to the till's row while still offline
+// there (its items and payments of this till go, to be copied again), read for its authorisation otherwise.
+TCopiaZelimo GravaCopia(TSQLConnection *s, const TDataSet *z, int ecf, QString &passo) {
+    passo = QStringLiteral("Houve uma falha ao tentar consultar se a venda já existe no servidor. ");
+    TCopiaZelimo r;
+    r.Lida = LeCopia(s, z);
+    passo = QStringLiteral("Houve uma falha ao tentar gravar vendas em continguência no servidor. ");
+    if (r.Lida->IsEmpty()) {
+        InsereCopia(s, z);
+        r.Sequencial = LeCopia(s, z)->FieldByName(QStringLiteral("SEQUENCIAL"))->AsInteger();
+        r.Status = QStringLiteral("E");
+        return r;
+    }
+    r.Sequencial = r.Lida->FieldByName(QStringLiteral("SEQUENCIAL"))->AsInteger();
+    const QString protocolo = Trim(r.Lida->FieldByName(QStringLiteral("PROTOCOLO_NFE"))->AsString());
+    if (!protocolo.isEmpty() && protocolo != cOffline) {
+        if (r.Lida->FieldByName(QStringLiteral("ID"))->AsInteger() > 0) {
+            r.Status = QStringLiteral("F");
+        } else {
+            ShowMessage(
+                QStringLiteral("Houve uma falha ao tentar atualizar o caixa com protocolo e recibo de "
+                               "NFE o código está vázio. Chave:") +
+                z->FieldByName(QStringLiteral("CHAVE_NFE"))->AsString());
+            r.Completa = false;
+        }
+        return r;
+    }
+    // Rows of another till's copy of the same local id are not this copy's.
+    for (const char *t : {"ZELIMO_FORMAPAG", "ZELIMO_ITENS"})
+        Executa(s,
+                QStringLiteral("DELETE FROM %1 WHERE IDZELIMO = :ID AND SEQUENCIAL IN (:SEQUENCIAL, 0) AND "
+                               "(ECF = :ECF OR ECF IS NULL)")
+                    .arg(QLatin1String(t)),
+                {{"ID", z->FieldByName(QStringLiteral("ID"))->AsInteger()},
+                 {"SEQUENCIAL", r.Sequencial},
+                 {"ECF", ecf}});
+    AtualizaCopia(s, z, r.Sequencial);
+    r.Status = QStringLiteral("E");
+    return r;
+}
+
+// The zelimo's items and payments the server lacks, copied beside its copy.
+void CopiaItensPagamentos(TSQLConnection *caixa, TSQLConnection *s, int id, int sequencial, int ecf,
+                          QString &passo) {
+    const QString idTexto = IntToStr(id) + QLatin1Char(' ');
+    passo = QStringLiteral("Houve uma falha ao tentar no caixa consultar os itens da venda:  ") + idTexto;
+    auto itens = Abre(caixa, QStringLiteral("SELECT * FROM ZELIMO_ITENS  WHERE IDZELIMO = :ID ORDER BY ID"),
+                      {{"ID", id}});
+    CopiaLinhas(s,
+                {"ZELIMO_ITENS", ItemNoServidor,
+                 QStringLiteral("Houve uma falha no servidor ao tentar consultar o item:  "),
+                 QStringLiteral("Houve uma falha no servidor ao tentar incluir o item:  ")},
+                cColunasItem, itens.get(), sequencial, ecf, passo);
+    passo = QStringLiteral("Houve uma falha no caixa ao tentar consultar forma de pagamento do zelimo:  ") +
+            idTexto;
+    auto pagamentos =
+        Abre(caixa, QStringLiteral("SELECT * FROM ZELIMO_FORMAPAG  WHERE IDZELIMO = :ID ORDER BY ID"),
+             {{"ID", id}});
+    CopiaLinhas(s,
+                {"ZELIMO_FORMAPAG", PagamentoNoServidor,
+                 QStringLiteral("Houve uma falha no servidor ao tentar consultar forma de pagamento:  "),
+                 QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  ")},
+                cColunasPagamento, pagamentos.get(), sequencial, ecf, passo);
+}
+
+// The local row takes what the server holds, and leaves the forwarding once all of it went.
+void AtualizaZelimoLocal(TSQLConnection *caixa, int id, const TCopiaZelimo &copia) {
+    TTransacao transacao(caixa);
+    if (copia.Status == QLatin1String("F")) {
+        const auto texto = [&](const char *c) {
+            return Texto(copia.Lida->FieldByName(QLatin1String(c))->AsString());
+        };
+        Executa(caixa,
+                QStringLiteral("UPDATE ZELIMO SET  STATUS_CONTING_SRV = 'F' ,CONFIRMADA = 'S'  ,ENTREGUE = "
+                               "'S'  ,NFE_TIPOEMISS = 1 ,CHAVE_NFE = :CHAVE_NFE ,STATUS_NFE = :STATUS_NFE "
+                               ",PROTOCOLO_NFE = :PROTOCOLO_NFE ,RECIBO_NFE = :RECIBO_NFE ,NUMERO_DOC = "
+                               ":NUMERO_DOC ,DIGESTVALUE = :DIGESTVALUE ,VER_APLICACAO = :VER_APLICACAO "
+                               ",NOME_ARQXML = :NOME_ARQXML WHERE ID = :ID"),
+                {{"CHAVE_NFE", texto("CHAVE_NFE")},
+                 {"STATUS_NFE", texto("STATUS_NFE")},
+                 {"PROTOCOLO_NFE", texto("PROTOCOLO_NFE")},
+                 {"RECIBO_NFE", texto("RECIBO_NFE")},
+                 {"NUMERO_DOC", texto("NUMERO_DOC")},
+                 {"DIGESTVALUE", texto("DIGESTVALUE")},
+                 {"VER_APLICACAO", texto("VER_APLICACAO")},
+                 {"NOME_ARQXML", texto("NOME_ARQXML")},
+                 {"ID", id}});
+    } else if (copia.Status == QLatin1String("E")) {
+        Executa(caixa,
+                QStringLiteral("UPDATE ZELIMO SET STATUS_CONTING_SRV = 'E' WHERE PROTOCOLO_NFE = "
+                               "'CONT.OFFLINE' AND RECIBO_NFE = 'CONT.OFFLINE' AND STATUS_CONTING_SRV <> 'F' "
+                               "AND ID = :ID"),
+                {{"ID", id}});
+    }
+    Executa(caixa, QStringLiteral("UPDATE ZELIMO SET cont_sinc = 'S' WHERE id = :ID"), {{"ID", id}});
+    transacao.Confirma();
+}
+
+// One contingency zelimo's turn: its copy with its items and payments in one server transaction (nothing of
+// it stays on the server when a step fails, and it is forwarded again by the next run), then the local row.
+void EncaminhaZelimo(TSQLConnection *caixa, TSQLConnection *s, const TDataSet *z, int ecf) {
+    const int id = z->FieldByName(QStringLiteral("ID"))->AsInteger();
+    QString passo;
+    TCopiaZelimo copia;
     try {
-        // In id order, each zelimo on its own.
-        zelimos =
-            Abre(caixa,
-                 QStringLiteral("SELECT * FROM ZELIMO WHERE DATA_ZELIMO <= :HOJE AND RECIBO_NFE = "
-                                "'CONT.OFFLINE' AND PROTOCOLO_NFE = 'CONT.OFFLINE' and (CONT_SINC is null or "
-                                "CONT_SINC <> 'S') ORDER BY ID"),
-                 {{"HOJE", DataHora(DataAtual())}});
+        TTransacao transacao(s);
+        copia = GravaCopia(s, z, ecf, passo);
+        CopiaItensPagamentos(caixa, s, id, copia.Sequencial, ecf, passo);
+        transacao.Confirma();
     } catch (const std::exception &e) {
-        Falha(QStringLiteral(
-                  "Houve uma falha ao tentar consultar zelimo no caixa e ou limpar registros da tabela "
-                  "zelimo do servidor.\r\r"),
+        Falha(passo, e);
+        return;
+    }
+    if (!copia.Completa) return;
+    try {
+        AtualizaZelimoLocal(caixa, id, copia);
+    } catch (const std::exception &e) {
+        Registra(QStringLiteral("FrmPricipal"), QStringLiteral("ImportaNFCeXML"),
+                 QStringLiteral("Falha ao tentar atualizar caixa com novo status contingência server. ") +
+                     TextoFalha(e));
+    }
+}
+
+// The till's zelimos issued offline and not yet forwarded, in id order; none when the read fails (told).
+std::unique_ptr<TSQLQuery> ZelimosContingencia(TSQLConnection *caixa) {
+    try {
+        return Abre(
+            caixa,
+            QStringLiteral("SELECT * FROM ZELIMO WHERE DATA_ZELIMO <= :HOJE AND RECIBO_NFE = "
+                           "'CONT.OFFLINE' AND PROTOCOLO_NFE = 'CONT.OFFLINE' and (CONT_SINC is null or "
+                           "CONT_SINC <> 'S') ORDER BY ID"),
+            {{"HOJE", DataHora(DataAtual())}});
+    } catch (const std::exception &e) {
+        Falha(QStringLiteral("Houve uma falha ao tentar consultar zelimo no caixa e ou limpar registros da "
+                             "tabela zelimo do servidor.\r\r"),
               e);
     }
-    MostraAguarde(nullptr, true,
-                  QStringLiteral("Integrando zelimos em contingencia entre o servidor no caixa!"));
-    if (zelimos) zelimos->First();
-    for (; zelimos && !zelimos->Eof(); zelimos->Next()) {
-        const TDataSet *z = zelimos.get();
-        const int id = z->FieldByName(QStringLiteral("ID"))->AsInteger();
-        const QString idTexto = IntToStr(id);
-        QString passo =
-            QStringLiteral("Houve uma falha ao tentar consultar se a venda já existe no servidor. ");
-        QString status; // the local status the copy earned: "E", "F" or none
-        bool completo = true;
-        std::unique_ptr<TSQLQuery> copia;
-        try {
-            TTransacao transacao(s);
-            copia = Abre(s,
-                         QStringLiteral("SELECT ID, CHAVE_NFE, STATUS_NFE, PROTOCOLO_NFE,        RECIBO_NFE, "
-                                        "NUMERO_DOC, DIGESTVALUE, VER_APLICACAO,        NOME_ARQXML, CAIXA, "
-                                        "SEQUENCIAL  FROM ZELIMO WHERE  ID = :ID AND CAIXA = :CAIXA"),
-                         {{"ID", id}, {"CAIXA", Texto(z->FieldByName(QStringLiteral("CAIXA"))->AsString())}});
-            passo = QStringLiteral("Houve uma falha ao tentar gravar vendas em continguência no servidor. ");
-            int sequencial = 0;
-            if (copia->IsEmpty()) {
-                InsereCopia(s, z);
-                copia = Abre(
-                    s, QStringLiteral("SELECT ID, SEQUENCIAL FROM ZELIMO WHERE ID = :ID AND CAIXA = :CAIXA"),
-                    {{"ID", id}, {"CAIXA", Texto(z->FieldByName(QStringLiteral("CAIXA"))->AsString())}});
-                sequencial = copia->FieldByName(QStringLiteral("SEQUENCIAL"))->AsInteger();
-                status = QStringLiteral("E");
-            } else {
-                sequencial = copia->FieldByName(QStringLiteral("SEQUENCIAL"))->AsInteger();
-                const QString protocolo =
-                    Trim(copia->FieldByName(QStringLiteral("PROTOCOLO_NFE"))->AsString());
-                if (!protocolo.isEmpty() && protocolo != cOffline) {
-                    if (copia->FieldByName(QStringLiteral("ID"))->AsInteger() > 0) {
-                        status = QStringLiteral("F");
-                    } else {
-                        ShowMessage(
-                            QStringLiteral("Houve uma falha ao tentar atualizar o caixa com protocolo e "
-                                           "recibo de NFE o código está vázio. Chave:") +
-                            z->FieldByName(QStringLiteral("CHAVE_NFE"))->AsString());
-                        completo = false;
-                    }
-                } else {
-                    // Still offline: the copy's items and payments are replaced by the till's.
-                    for (const char *t : {"ZELIMO_FORMAPAG", "ZELIMO_ITENS"})
-                        Executa(s,
-                                QStringLiteral(
-                                    "DELETE FROM %1 WHERE IDZELIMO = :ID AND SEQUENCIAL IN (:SEQUENCIAL, 0)")
-                                    .arg(QLatin1String(t)),
-                                {{"ID", id}, {"SEQUENCIAL", sequencial}});
-                    AtualizaCopia(s, z, sequencial);
-                    status = QStringLiteral("E");
-                }
-            }
+    return nullptr;
+}
 
-            passo = QStringLiteral("Houve uma falha ao tentar no caixa consultar os itens da venda:  ") +
-                    idTexto + QLatin1Char(' ');
-            auto itens =
-                Abre(caixa, QStringLiteral("SELECT * FROM ZELIMO_ITENS  WHERE IDZELIMO = :ID ORDER BY ID"),
-                     {{"ID", id}});
-            CopiaLinhas(s, "ZELIMO_ITENS", cColunasItem, itens.get(), sequencial, passo,
-                        QStringLiteral("Houve uma falha no servidor ao tentar consultar o item:  "),
-                        QStringLiteral("Houve uma falha no servidor ao tentar incluir o item:  "));
-            passo = QStringLiteral(
-                        "Houve uma falha no caixa ao tentar consultar forma de pagamento do zelimo:  ") +
-                    idTexto + QLatin1Char(' ');
-            auto pagamentos =
-                Abre(caixa, QStringLiteral("SELECT * FROM ZELIMO_FORMAPAG  WHERE IDZELIMO = :ID ORDER BY ID"),
-                     {{"ID", id}});
-            CopiaLinhas(
-                s, "ZELIMO_FORMAPAG", cColunasPagamento, pagamentos.get(), sequencial, passo,
-                QStringLiteral("Houve uma falha no servidor ao tentar consultar forma de pagamento:  "),
-                QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  "), &ecf);
-            transacao.Confirma();
-        } catch (const std::exception &e) {
-            // Nothing of this zelimo stays on the server; it is forwarded again by the next run.
-            Falha(passo, e);
-            continue;
-        }
-        if (!completo) continue;
-
-        // The local row takes what the server holds, and leaves the forwarding once all of it went.
-        try {
-            TTransacao transacao(caixa);
-            if (status == QLatin1String("F")) {
-                const auto texto = [&](const char *c) {
-                    return Texto(copia->FieldByName(QLatin1String(c))->AsString());
-                };
-                Executa(caixa,
-                        QStringLiteral(
-                            "UPDATE ZELIMO SET  STATUS_CONTING_SRV = 'F' ,CONFIRMADA = 'S'  ,ENTREGUE = "
-                            "'S'  ,NFE_TIPOEMISS = 1 ,CHAVE_NFE = :CHAVE_NFE ,STATUS_NFE = :STATUS_NFE "
-                            ",PROTOCOLO_NFE = :PROTOCOLO_NFE ,RECIBO_NFE = :RECIBO_NFE ,NUMERO_DOC = "
-                            ":NUMERO_DOC ,DIGESTVALUE = :DIGESTVALUE ,VER_APLICACAO = :VER_APLICACAO "
-                            ",NOME_ARQXML = :NOME_ARQXML WHERE ID = :ID"),
-                        {{"CHAVE_NFE", texto("CHAVE_NFE")},
-                         {"STATUS_NFE", texto("STATUS_NFE")},
-                         {"PROTOCOLO_NFE", texto("PROTOCOLO_NFE")},
-                         {"RECIBO_NFE", texto("RECIBO_NFE")},
-                         {"NUMERO_DOC", texto("NUMERO_DOC")},
-                         {"DIGESTVALUE", texto("DIGESTVALUE")},
-                         {"VER_APLICACAO", texto("VER_APLICACAO")},
-                         {"NOME_ARQXML", texto("NOME_ARQXML")},
-                         {"ID", id}});
-            } else if (status == QLatin1String("E")) {
-                Executa(caixa,
-                        QStringLiteral(
-                            "UPDATE ZELIMO SET STATUS_CONTING_SRV = 'E' WHERE PROTOCOLO_NFE = "
-                            "'CONT.OFFLINE' AND RECIBO_NFE = 'CONT.OFFLINE' AND STATUS_CONTING_SRV <> 'F' "
-                            "AND ID = :ID"),
-                        {{"ID", id}});
-            }
-            Executa(caixa, QStringLiteral("UPDATE ZELIMO SET cont_sinc = 'S' WHERE id = :ID"), {{"ID", id}});
-            transacao.Confirma();
-        } catch (const std::exception &e) {
-            Registra(QStringLiteral("FrmPricipal"), QStringLiteral("ImportaNFCeXML"),
-                     QStringLiteral("Falha ao tentar atualizar caixa com novo status contingência server. ") +
-                         TextoFalha(e));
-        }
+// One invoice file, unless the server has its key; True when the server holds it.
+bool EnviaArquivoXml(TSQLConnection *s, const TDataSet *arquivo) {
+    const QString chave = arquivo->FieldByName(QStringLiteral("CHAVE_NFE"))->AsString();
+    try {
+        if (Primeiro(s, QStringLiteral("SELECT CHAVE_NFE FROM NFCE_XML  WHERE CHAVE_NFE = :CHAVE_NFE"),
+                     {{"CHAVE_NFE", chave}})
+                .isValid())
+            return true;
+    } catch (const std::exception &e) {
+        Falha(QStringLiteral("Houve uma falha no servidor ao tentar consultar o arquivo xml: ") + chave +
+                  QLatin1Char(' '),
+              e);
+        return false;
     }
+    try {
+        Executa(
+            s,
+            QStringLiteral("INSERT INTO NFCE_XML (  CHAVE_NFE,  DATA_GRAVACAO,  USUARIO,  ARQUIVO_XML)VALUES "
+                           "(  :CHAVE_NFE,  :DATA_GRAVACAO,  :USUARIO,  :ARQUIVO_XML)"),
+            {{"CHAVE_NFE", chave},
+             {"DATA_GRAVACAO", Coluna(arquivo, "DATA_GRAVACAO")},
+             {"USUARIO", Coluna(arquivo, "USUARIO")},
+             {"ARQUIVO_XML", Coluna(arquivo, "ARQUIVO_XML")}});
+    } catch (const std::exception &e) {
+        // Stays unsent for the next run.
+        Falha(QStringLiteral("Houve uma falha no servidor ao tentar gravar o arquivo xml: ") + chave +
+                  QLatin1Char(' '),
+              e);
+        return false;
+    }
+    return true;
+}
 
-    // The month's invoice files not yet on the server.
+// The month's invoice files not yet on the server.
+void EnviaArquivosXml(TSQLConnection *caixa, TSQLConnection *s) {
     MostraAguarde(nullptr, true, QStringLiteral("Integrando arquivos XML entre o servidor no caixa!"));
     std::unique_ptr<TSQLQuery> arquivos;
     try {
@@ -474,38 +535,29 @@ void TDmVarnel::ImportaNFCeXML() {
         Falha(QStringLiteral("Houve uma falha no caixa ao tentar consultar arquivos xml  "), e);
         return;
     }
-    for (arquivos->First(); !arquivos->Eof(); arquivos->Next()) {
-        const QString chave = arquivos->FieldByName(QStringLiteral("CHAVE_NFE"))->AsString();
-        try {
-            if (!Primeiro(s, QStringLiteral("SELECT CHAVE_NFE FROM NFCE_XML  WHERE CHAVE_NFE = :CHAVE_NFE"),
-                          {{"CHAVE_NFE", chave}})
-                     .isValid()) {
-                try {
-                    Executa(s,
-                            QStringLiteral("INSERT INTO NFCE_XML (  CHAVE_NFE,  DATA_GRAVACAO,  USUARIO,  "
-                                           "ARQUIVO_XML)VALUES (  :CHAVE_NFE,  :DATA_GRAVACAO,  :USUARIO,  "
-                                           ":ARQUIVO_XML)"),
-                            {{"CHAVE_NFE", chave},
-                             {"DATA_GRAVACAO", Coluna(arquivos.get(), "DATA_GRAVACAO")},
-                             {"USUARIO", Coluna(arquivos.get(), "USUARIO")},
-                             {"ARQUIVO_XML", Coluna(arquivos.get(), "ARQUIVO_XML")}});
-                } catch (const std::exception &e) {
-                    // Stays unsent for the next run.
-                    Falha(QStringLiteral("Houve uma falha no servidor ao tentar gravar o arquivo xml: ") +
-                              chave + QLatin1Char(' '),
-                          e);
-                    continue;
-                }
-            }
-        } catch (const std::exception &e) {
-            Falha(QStringLiteral("Houve uma falha no servidor ao tentar consultar o arquivo xml: ") + chave +
-                      QLatin1Char(' '),
-                  e);
-            continue;
-        }
-        Executa(caixa, QStringLiteral("UPDATE NFE_XML SET sincronizado = 'S' WHERE CHAVE_NFE = :CHAVE_NFE"),
-                {{"CHAVE_NFE", chave}});
-    }
+    for (arquivos->First(); !arquivos->Eof(); arquivos->Next())
+        if (EnviaArquivoXml(s, arquivos.get()))
+            Executa(caixa,
+                    QStringLiteral("UPDATE NFE_XML SET sincronizado = 'S' WHERE CHAVE_NFE = :CHAVE_NFE"),
+                    {{"CHAVE_NFE", arquivos->FieldByName(QStringLiteral("CHAVE_NFE"))->AsString()}});
+}
+
+} // namespace
+
+void TDmVarnel::ImportaNFCeXML() {
+    TSQLConnection *caixa = gConexaoPrincipal;
+    TSQLConnection *s = gConexaoServidor;
+    if (!s) return;
+    const int ecf = NumeroCaixa(PAFECF ? PAFECF->gCaixa : QString());
+    if (!s->Connected()) ConectaServidor();
+
+    auto zelimos = ZelimosContingencia(caixa);
+    MostraAguarde(nullptr, true,
+                  QStringLiteral("Integrando zelimos em contingencia entre o servidor no caixa!"));
+    if (zelimos)
+        for (zelimos->First(); !zelimos->Eof(); zelimos->Next())
+            EncaminhaZelimo(caixa, s, zelimos.get(), ecf);
+    EnviaArquivosXml(caixa, s);
 }
 
 void TDmVarnel::GravaPDVNaoSincronizado() {

@@ -555,6 +555,65 @@ TEST_P(EnvioGeral, ContingencyZelimosAndInvoiceFilesAreForwardedOnceAndTakeTheAu
     EXPECT_EQ(Conta(QStringLiteral("zelimo")), 1);
 }
 
+// Two tills forward contingency zelimos of the same local ids (zelimo, items, payments): each till's copy holds
+// its own items and payments once, however often either till forwards it again (still offline on the server,
+// or authorised there); an item copy written before the copies carried their till is taken over, not doubled.
+TEST_P(EnvioGeral, TwoTillsForwardContingencyItemsOfTheSameIdsEachOnce) {
+    Contingencia(501);
+    NoSegundoCaixa([&] {
+        Contingencia(501);
+        Item(5012, 501, 502, QStringLiteral("1"), QStringLiteral("3"));
+    });
+    const auto encaminha = [&] {
+        Dm->ImportaNFCeXML();
+        NoSegundoCaixa([&] { Dm->ImportaNFCeXML(); });
+    };
+    const auto deNovo = [&] {
+        Exec(QStringLiteral("update zelimo set cont_sinc = null"));
+        NoSegundoCaixa([&] { Exec(QStringLiteral("update zelimo set cont_sinc = null")); });
+    };
+    const auto confere = [&] {
+        EXPECT_EQ(Conta(QStringLiteral("zelimo")), 2);
+        EXPECT_EQ(Conta(QStringLiteral("zelimo_itens")), 3);
+        EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 2);
+        // Every row tied to its own till's copy.
+        const QString junta = QStringLiteral(" i join zelimo z on z.sequencial = i.sequencial");
+        for (const char *tabela : {"zelimo_itens", "zelimo_formapag"}) {
+            EXPECT_EQ(Conta(QLatin1String(tabela) + junta,
+                            QStringLiteral("z.caixa = '001' and i.ecf = 1 and i.id = 5011")),
+                      1)
+                << tabela;
+            EXPECT_EQ(Conta(QLatin1String(tabela) + junta,
+                            QStringLiteral("z.caixa = '002' and i.ecf = 2 and i.id = 5011")),
+                      1)
+                << tabela;
+        }
+        EXPECT_EQ(Conta(QStringLiteral("zelimo_itens") + junta,
+                        QStringLiteral("z.caixa = '002' and i.ecf = 2 and i.id = 5012")),
+                  1);
+    };
+    encaminha();
+    encaminha();
+    confere();
+    EXPECT_EQ(Local(QStringLiteral("select status_conting_srv || cont_sinc from zelimo where id = 501")), "ES");
+
+    // Forwarded again while still offline on the server: each till replaces its own copy's rows only.
+    deNovo();
+    encaminha();
+    confere();
+
+    // A copy of till 001's item written before the copies carried their till: taken over.
+    ExecServidor(QStringLiteral("update zelimo_itens set ecf = null where ecf = 1"));
+    // Authorised at the back office: nothing is deleted, only what a copy lacks is added.
+    ExecServidor(QStringLiteral("update zelimo set protocolo_nfe = 'P1', recibo_nfe = 'R1', status_nfe = '100'"));
+    deNovo();
+    encaminha();
+    confere();
+    EXPECT_EQ(Local(QStringLiteral("select status_conting_srv from zelimo where id = 501")), "F");
+    NoSegundoCaixa(
+        [&] { EXPECT_EQ(Local(QStringLiteral("select status_conting_srv from zelimo where id = 501")), "F"); });
+}
+
 TEST_P(EnvioGeral, AContingencyZelimoThatFailsMidwayLeavesNothingOnTheServerAndGoesNextTime) {
     Contingencia(601);
     Contingencia(602);

@@ -168,9 +168,9 @@ TEST_P(EnvioGeral, TriggersThatCannotBeSwitchedAreReportedAndTheSaleWaits) {
     TriggersLigados();
 }
 
-// A step of a sale the server refuses is told in that step's own words (a refused update of a closed sale as a
-// warning titled "Atenção"; a refused item also in the support's error log); the sale's server transaction goes
-// back whole and the sale waits for the next push.
+// A step of a sale the server refuses is told in that step's own words (a refused update of a closed sale as
+// a warning titled "Atenção"; a refused item also in the support's error log); the sale's server transaction
+// goes back whole and the sale waits for the next push.
 TEST_P(EnvioGeral, EachRefusedStepOfASaleIsToldInItsOwnWordsAndTheSaleWaits) {
     // The items go with the back office's triggers off: a check refuses them instead of a trigger.
     const QString gatilho = QStringLiteral(
@@ -182,7 +182,7 @@ TEST_P(EnvioGeral, EachRefusedStepOfASaleIsToldInItsOwnWordsAndTheSaleWaits) {
     const QString semVerificacao = QStringLiteral("alter table item_venda drop constraint passo_recusado");
     struct Caso {
         const char *Nome;
-        bool JaEnviada;   // on the server, closed, before the refusal
+        bool JaEnviada; // on the server, closed, before the refusal
         QString Recusa, Libera;
         const char *Texto; // the start of the box
         bool Aviso;        // a warning titled "Atenção"
@@ -193,8 +193,8 @@ TEST_P(EnvioGeral, EachRefusedStepOfASaleIsToldInItsOwnWordsAndTheSaleWaits) {
          semGatilho.arg(QStringLiteral("conta_corrente")), "Exceção 5: ", false, false},
         {"item of a new sale", false, verificacao, semVerificacao, "", false, true},
         {"update of a closed sale", true, gatilho.arg(QStringLiteral("update"), QStringLiteral("venda")),
-         semGatilho.arg(QStringLiteral("venda")), "Houve uma falha ao tentar sincronizar os cupons de venda. Falha: ",
-         true, false},
+         semGatilho.arg(QStringLiteral("venda")),
+         "Houve uma falha ao tentar sincronizar os cupons de venda. Falha: ", true, false},
         {"items of a closed sale", true, verificacao, semVerificacao,
          "Houve uma falha ao tentar incluir Itens da venda. ", false, true},
     };
@@ -226,7 +226,8 @@ TEST_P(EnvioGeral, EachRefusedStepOfASaleIsToldInItsOwnWordsAndTheSaleWaits) {
                         Dialogs.Texts().last().contains(QStringLiteral("recusado")))
                 << Dialogs.Texts().last().toStdString();
         }
-        EXPECT_EQ(LogErroDoDia(QStringLiteral("DataModulo")).contains(QStringLiteral("Exceção 6:  ")), c.LogItens);
+        EXPECT_EQ(LogErroDoDia(QStringLiteral("DataModulo")).contains(QStringLiteral("Exceção 6:  ")),
+                  c.LogItens);
         EXPECT_EQ(Conta(QStringLiteral("venda")), vendas);
         EXPECT_EQ(Conta(QStringLiteral("item_venda")), itens);
         EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = %1").arg(id)), "N");
@@ -555,9 +556,10 @@ TEST_P(EnvioGeral, ContingencyZelimosAndInvoiceFilesAreForwardedOnceAndTakeTheAu
     EXPECT_EQ(Conta(QStringLiteral("zelimo")), 1);
 }
 
-// Two tills forward contingency zelimos of the same local ids (zelimo, items, payments): each till's copy holds
-// its own items and payments once, however often either till forwards it again (still offline on the server,
-// or authorised there); an item copy written before the copies carried their till is taken over, not doubled.
+// Two tills forward contingency zelimos of the same local ids (zelimo, items, payments): each till's copy
+// holds its own items and payments once, however often either till forwards it again (still offline on the
+// server, or authorised there); an item copy written before the copies carried their till is taken over, not
+// doubled.
 TEST_P(EnvioGeral, TwoTillsForwardContingencyItemsOfTheSameIdsEachOnce) {
     Contingencia(501);
     NoSegundoCaixa([&] {
@@ -595,7 +597,8 @@ TEST_P(EnvioGeral, TwoTillsForwardContingencyItemsOfTheSameIdsEachOnce) {
     encaminha();
     encaminha();
     confere();
-    EXPECT_EQ(Local(QStringLiteral("select status_conting_srv || cont_sinc from zelimo where id = 501")), "ES");
+    EXPECT_EQ(Local(QStringLiteral("select status_conting_srv || cont_sinc from zelimo where id = 501")),
+              "ES");
 
     // Forwarded again while still offline on the server: each till replaces its own copy's rows only.
     deNovo();
@@ -605,13 +608,15 @@ TEST_P(EnvioGeral, TwoTillsForwardContingencyItemsOfTheSameIdsEachOnce) {
     // A copy of till 001's item written before the copies carried their till: taken over.
     ExecServidor(QStringLiteral("update zelimo_itens set ecf = null where ecf = 1"));
     // Authorised at the back office: nothing is deleted, only what a copy lacks is added.
-    ExecServidor(QStringLiteral("update zelimo set protocolo_nfe = 'P1', recibo_nfe = 'R1', status_nfe = '100'"));
+    ExecServidor(
+        QStringLiteral("update zelimo set protocolo_nfe = 'P1', recibo_nfe = 'R1', status_nfe = '100'"));
     deNovo();
     encaminha();
     confere();
     EXPECT_EQ(Local(QStringLiteral("select status_conting_srv from zelimo where id = 501")), "F");
-    NoSegundoCaixa(
-        [&] { EXPECT_EQ(Local(QStringLiteral("select status_conting_srv from zelimo where id = 501")), "F"); });
+    NoSegundoCaixa([&] {
+        EXPECT_EQ(Local(QStringLiteral("select status_conting_srv from zelimo where id = 501")), "F");
+    });
 }
 
 TEST_P(EnvioGeral, AContingencyZelimoThatFailsMidwayLeavesNothingOnTheServerAndGoesNextTime) {

@@ -98,6 +98,135 @@ bool TDmVarnel::ExisteItemQtdeMaiorUm(int pIDZelimo) {
     return !q->IsEmpty();
 }
 
+namespace {
+
+// One valid promotion as this zelimo meets it: its kind, its groups (N units each) and what it gives.
+struct TPromocao {
+    int Tipo = 0, N = 0, Grupos = 0, Paga = 0;
+    double Total = 0, Preco = 0, Percentual = 0;
+};
+
+// The zelimo's item lines a promotion of the kind takes part in, and the writing of a line's discount.
+class TLinhasPromocao {
+public:
+    explicit TLinhasPromocao(TClientDataSet *itens) : FItens(itens) {}
+    bool Participa(int tipo) const {
+        return Texto(FItens, "CANCELADO") != QLatin1String("S") &&
+               Texto(FItens, "DESC_PROMO") == QLatin1String("S") &&
+               F(FItens, "TIPO_DESCONTO")->AsInteger() == tipo;
+    }
+    bool Aplicado() const { return Texto(FItens, "DESC_APLICADO") == QLatin1String("S"); }
+    double Quantidade() const { return F(FItens, "QUANTIDADE")->AsFloat(); }
+    double Valor() const { return F(FItens, "VALOR")->AsFloat(); }
+    double Desconto() const { return F(FItens, "DESCONTO")->AsFloat(); }
+    int ID() const { return F(FItens, "ID")->AsInteger(); }
+    void Grava(double desconto) const {
+        FItens->Edit();
+        F(FItens, "DESCONTO")->SetAsFloat(desconto);
+        F(FItens, "DESC_APLICADO")->SetAsString(QStringLiteral("S"));
+        GravaTransacao(FItens);
+    }
+
+private:
+    TClientDataSet *FItens;
+};
+
+// Whether an earlier showing of the closing screen already applied a take-N-pay-M promotion to the zelimo.
+bool LevaPagaJaAplicada(int pIDZelimo) {
+    auto q = Consulta({QStringLiteral("select first 1 x.id from zelimo_itens x"),
+                       QStringLiteral("where x.idzelimo = :pID"), QStringLiteral("and x.desc_promo = 'S'"),
+                       QStringLiteral("and x.tipo_desconto = 0"), QStringLiteral("and x.desc_aplicado = 'S'"),
+                       QStringLiteral("and coalesce(x.cancelado, 'N') <> 'S'")});
+    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    q->Open();
+    return !q->IsEmpty();
+}
+
+// N, the total bought and the groups of one promotion from its condition items; false when N is not known.
+bool GruposPromocao(TDmVarnel &dm, int pIDPromocao, int pLimite, int pIDZelimo, int &pN, double &pTotal,
+                    int &pGrupos) {
+    auto condicoes = Consulta({QStringLiteral("select i.cod_barra,i.quantidade"),
+                               QStringLiteral("from sca_det_cond_itens i"),
+                               QStringLiteral("where i.id_sca_promocoes = :pID")});
+    condicoes->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDPromocao);
+    condicoes->Open();
+    // N: the units of one group, from the condition item bought most (the first of a tie).
+    double maior = 0;
+    pN = 0;
+    pTotal = 0;
+    for (condicoes->First(); !condicoes->Eof(); condicoes->Next()) {
+        const double q = dm.RetornaQtdeCodBarraZelimo(Texto(condicoes.get(), "COD_BARRA"), pIDZelimo);
+        if (q > maior) {
+            maior = q;
+            pN = F(condicoes.get(), "QUANTIDADE")->AsInteger();
+        }
+        pTotal += q;
+    }
+    if (pN <= 0) return false;
+    pGrupos = int(pTotal / pN);
+    if (pLimite > 0 && pGrupos > pLimite) pGrupos = pLimite;
+    return true;
+}
+
+// Take N pay M. The first pass gives a group to the line at which the units bought reach N; the further
+// passes give the groups left to any line of more than two units. When an earlier showing already applied
+// it, the further passes only add to the lines this showing discounted, so the discounts do not grow each
+// time the closing screen shows.
+void AplicaLevaPaga(TDmVarnel &dm, int fIDZelimo, int pN, int pPaga, int pGrupos, bool pReaplicacao) {
+    const bool maisDeUm = dm.ExisteItemQtdeMaiorUm(fIDZelimo);
+    dm.Dados_ZelimoItens(fIDZelimo);
+    TClientDataSet *itens = dm.CdsZelimoItens;
+    const TLinhasPromocao linha(itens);
+    double acumulado = 0;
+    QSet<int> descontados;
+    for (itens->First(); !itens->Eof() && pGrupos > 0; itens->Next()) {
+        if (!linha.Participa(0)) continue;
+        acumulado += linha.Quantidade();
+        if (acumulado < pN) continue;
+        if (maisDeUm && !(linha.Quantidade() > 1 && !linha.Aplicado())) continue;
+        double desconto = (pN - pPaga) * linha.Valor();
+        // A promotion never makes a single unit free.
+        if (!maisDeUm && desconto >= linha.Valor()) desconto = linha.Valor() - 0.01;
+        linha.Grava(desconto);
+        descontados.insert(linha.ID());
+        --pGrupos;
+        acumulado -= pN;
+    }
+    while (pGrupos > 0) {
+        bool aplicou = false;
+        for (itens->First(); !itens->Eof() && pGrupos > 0; itens->Next()) {
+            if (!linha.Participa(0) || !(linha.Quantidade() > 2) || acumulado < pN) continue;
+            if (pReaplicacao && !descontados.contains(linha.ID())) continue;
+            linha.Grava(linha.Desconto() + (pN - pPaga) * linha.Valor());
+            aplicou = true;
+            --pGrupos;
+            acumulado -= pN;
+        }
+        if (!aplicou) break;
+    }
+}
+
+// N units for a price (kind 3) or a percentage off (kind 4), on the units of the groups, once per line.
+void AplicaPrecoPercentual(TDmVarnel &dm, int fIDZelimo, int pTipo, double pUnidades, double pPrecoUnidade,
+                           double pPercentual) {
+    dm.Dados_ZelimoItens(fIDZelimo);
+    TClientDataSet *itens = dm.CdsZelimoItens;
+    const TLinhasPromocao linha(itens);
+    for (itens->First(); !itens->Eof() && pUnidades > 0; itens->Next()) {
+        if (!linha.Participa(pTipo) || linha.Aplicado()) continue;
+        const double valor = linha.Valor();
+        const double q = std::min(linha.Quantidade(), pUnidades);
+        if (pTipo == 3) {
+            if (valor > pPrecoUnidade) linha.Grava((valor - pPrecoUnidade) * q);
+        } else {
+            linha.Grava(ArredondaABNT(2, valor * pPercentual / 100).ToDouble() * q);
+        }
+        pUnidades -= q;
+    }
+}
+
+} // namespace
+
 void TDmVarnel::AplicaDescontoScantech(int fIDZelimo) {
     auto promocoes =
         Consulta({QStringLiteral("select p.id,p.tipo,p.descricao,p.limite_promo,"),
@@ -107,95 +236,22 @@ void TDmVarnel::AplicaDescontoScantech(int fIDZelimo) {
     // The terminal's own date (its clock setting), as for every other date of the sale.
     promocoes->ParamByName(QStringLiteral("pHoje"))->SetAsDate(DataAtual());
     promocoes->Open();
-    TClientDataSet *itens = CdsZelimoItens;
-    const auto participa = [itens](int tipo) {
-        return Texto(itens, "CANCELADO") != QLatin1String("S") &&
-               Texto(itens, "DESC_PROMO") == QLatin1String("S") &&
-               F(itens, "TIPO_DESCONTO")->AsInteger() == tipo;
-    };
-    const auto grava = [itens](double desconto) {
-        itens->Edit();
-        F(itens, "DESCONTO")->SetAsFloat(desconto);
-        F(itens, "DESC_APLICADO")->SetAsString(QStringLiteral("S"));
-        GravaTransacao(itens);
-    };
+    if (promocoes->IsEmpty()) return;
+    // Read before this showing writes any discount.
+    const bool reaplicacao = LevaPagaJaAplicada(fIDZelimo);
     for (promocoes->First(); !promocoes->Eof(); promocoes->Next()) {
-        auto condicoes = Consulta({QStringLiteral("select i.cod_barra,i.quantidade"),
-                                   QStringLiteral("from sca_det_cond_itens i"),
-                                   QStringLiteral("where i.id_sca_promocoes = :pID")});
-        condicoes->ParamByName(QStringLiteral("pID"))->SetAsInteger(F(promocoes.get(), "ID")->AsInteger());
-        condicoes->Open();
-        // N: the units of one group, from the condition item bought most (the first of a tie).
-        double maior = 0, total = 0;
-        int n = 0;
-        for (condicoes->First(); !condicoes->Eof(); condicoes->Next()) {
-            const double q = RetornaQtdeCodBarraZelimo(Texto(condicoes.get(), "COD_BARRA"), fIDZelimo);
-            if (q > maior) {
-                maior = q;
-                n = F(condicoes.get(), "QUANTIDADE")->AsInteger();
-            }
-            total += q;
-        }
-        if (n <= 0) continue;
-        int grupos = int(total / n);
-        const int limite = F(promocoes.get(), "LIMITE_PROMO")->AsInteger();
-        if (limite > 0 && grupos > limite) grupos = limite;
-        const int tipo = F(promocoes.get(), "TIPO")->AsInteger();
-
+        TDataSet *p = promocoes.get();
+        int n = 0, grupos = 0;
+        double total = 0;
+        if (!GruposPromocao(*this, F(p, "ID")->AsInteger(), F(p, "LIMITE_PROMO")->AsInteger(), fIDZelimo, n,
+                            total, grupos))
+            continue;
+        const int tipo = F(p, "TIPO")->AsInteger();
         if (tipo == 0) {
-            const int paga = F(promocoes.get(), "PAGA")->AsInteger();
-            const bool maisDeUm = ExisteItemQtdeMaiorUm(fIDZelimo);
-            Dados_ZelimoItens(fIDZelimo);
-            double acumulado = 0;
-            // Lines discounted by this application: only they take further groups, so showing the closing
-            // screen again leaves the discounts as they are.
-            QSet<int> descontados;
-            for (itens->First(); !itens->Eof() && grupos > 0; itens->Next()) {
-                if (!participa(0)) continue;
-                const double quantidade = F(itens, "QUANTIDADE")->AsFloat();
-                acumulado += quantidade;
-                if (acumulado < n) continue;
-                if (maisDeUm && !(quantidade > 1 && Texto(itens, "DESC_APLICADO") != QLatin1String("S")))
-                    continue;
-                const double valor = F(itens, "VALOR")->AsFloat();
-                double desconto = (n - paga) * valor;
-                // A promotion never makes a single unit free.
-                if (!maisDeUm && desconto >= valor) desconto = valor - 0.01;
-                grava(desconto);
-                descontados.insert(F(itens, "ID")->AsInteger());
-                --grupos;
-                acumulado -= n;
-            }
-            while (grupos > 0) {
-                bool aplicou = false;
-                for (itens->First(); !itens->Eof() && grupos > 0; itens->Next()) {
-                    if (!participa(0) || !(F(itens, "QUANTIDADE")->AsFloat() > 2) || acumulado < n ||
-                        !descontados.contains(F(itens, "ID")->AsInteger()))
-                        continue;
-                    grava(F(itens, "DESCONTO")->AsFloat() + (n - paga) * F(itens, "VALOR")->AsFloat());
-                    aplicou = true;
-                    --grupos;
-                    acumulado -= n;
-                }
-                if (!aplicou) break;
-            }
-        } else if (tipo == 3 || tipo == 4) {
-            if (!(total >= n && total > 0)) continue;
-            double unidades = double(grupos) * n;
-            const double precoUnidade = F(promocoes.get(), "PRECO")->AsFloat() / n;
-            const double percentual = F(promocoes.get(), "DESCONTO")->AsFloat();
-            Dados_ZelimoItens(fIDZelimo);
-            for (itens->First(); !itens->Eof() && unidades > 0; itens->Next()) {
-                if (!participa(tipo) || Texto(itens, "DESC_APLICADO") == QLatin1String("S")) continue;
-                const double valor = F(itens, "VALOR")->AsFloat();
-                const double q = std::min(F(itens, "QUANTIDADE")->AsFloat(), unidades);
-                if (tipo == 3) {
-                    if (valor > precoUnidade) grava((valor - precoUnidade) * q);
-                } else {
-                    grava(ArredondaABNT(2, valor * percentual / 100).ToDouble() * q);
-                }
-                unidades -= q;
-            }
+            AplicaLevaPaga(*this, fIDZelimo, n, F(p, "PAGA")->AsInteger(), grupos, reaplicacao);
+        } else if ((tipo == 3 || tipo == 4) && total >= n && total > 0) {
+            AplicaPrecoPercentual(*this, fIDZelimo, tipo, double(grupos) * n, F(p, "PRECO")->AsFloat() / n,
+                                  F(p, "DESCONTO")->AsFloat());
         }
     }
 }

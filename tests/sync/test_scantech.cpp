@@ -120,6 +120,30 @@ TEST_F(Scantech, PromotionsBecomeItemDiscountsOnceHoweverOftenTheClosingScreenSh
          },
          {{1, 0}, {2, 4.99}},
          5},
+        // The further passes give the group left to any line of more than two units, not only to the line
+        // the first pass discounted.
+        {"take 5 pay 4 on 3 units first and 8 units after",
+         [](Scantech &t) {
+             t.Produto(2, B);
+             t.Promocao(1, 0, 0, 0, 0, 4);
+             t.Condicao(1, 1, A, 5);
+             t.Condicao(2, 1, B, 5);
+             t.Item(1, 1, A, 3, 10);
+             t.Item(2, 2, B, 8, 2);
+         },
+         {{1, 10}, {2, 2}},
+         20},
+        {"take 2 pay 1: a single unit takes no further group",
+         [](Scantech &t) {
+             t.Produto(2, B);
+             t.Promocao(1, 0, 0, 0, 0, 1);
+             t.Condicao(1, 1, A, 2);
+             t.Condicao(2, 1, B, 2);
+             t.Item(1, 1, A, 1, 5);
+             t.Item(2, 2, B, 5, 1);
+         },
+         {{1, 0}, {2, 3}},
+         5},
         {"limit of one group",
          [](Scantech &t) {
              t.Promocao(1, 0, 1, 0, 0, 2);

@@ -7,6 +7,7 @@
 #include "FiscalPrinter.h"
 #include "SqlExpr.h"
 #include "uDmVarnel.h"
+#include "uDmVarnelFiscalConsulta.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -32,16 +33,21 @@ void Consulta(TSQLQuery &q, const QStringList &sql) {
         q.SQL().Add(l);
 }
 
-// N(n): digits only, zero-padded on the left; X(n): text padded with blanks on the right (a longer text
-// whole).
+// N(n): digits only, zero-padded on the left; X(n): text padded with blanks on the right; each cut to its
+// width, so that every line of a file has the layout's width.
 QString N(const QString &texto, int n) {
-    return StrZero(SomenteNumeros(texto), n);
+    return CampoDigitos(texto, n);
 }
 QString N3(double valor, int n) { // three decimals, written without the separator
-    return N(FormatFloat(QStringLiteral("0.000"), valor), n);
+    return CampoNumero(valor, n, "0.000");
 }
 QString X(const QString &texto, int n) {
-    return CompletaEspacos(texto, 1, n);
+    return CampoTexto(texto, n);
+}
+// A number kept as a text field: its last characters when longer (a zelimo number of ten digits in a field
+// of six keeps its six last).
+QString XNumero(const QString &texto, int n) {
+    return X(Trim(texto).right(n), n);
 }
 QString Data8(TDateTime d) {
     return FormatDateTime(QStringLiteral("yyyymmdd"), d);
@@ -301,8 +307,8 @@ bool TDmVarnel::Encerrantes(TDateTime pDatai, TDateTime pDataf, const QString &p
                           N3(F(&q, "EF")->AsFloat(), 15) + X(StatusAbastecimento(status), 10) +
                           X(F(&q, "NUMSERIEECF")->AsString(), 10) +
                           Data8(F(&q, "DATA_ENTREGA")->AsDateTime()) +
-                          Hora6(F(&q, "HORA_ENTREGA")->AsDateTime()) + X(F(&q, "COO")->AsString(), 6) +
-                          X(status == 3 ? F(&q, "ZELIMO_NUM")->AsString() : QStringLiteral("0"), 6) +
+                          Hora6(F(&q, "HORA_ENTREGA")->AsDateTime()) + XNumero(F(&q, "COO")->AsString(), 6) +
+                          XNumero(status == 3 ? F(&q, "ZELIMO_NUM")->AsString() : QStringLiteral("0"), 6) +
                           N3(F(&q, "QUANTIDADE")->AsFloat(), 10));
             ++linhas;
         }

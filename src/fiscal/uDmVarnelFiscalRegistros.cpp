@@ -313,12 +313,12 @@ bool TDmVarnel::RetornaDadosImpressora(const QString &pCaixa) {
 
 namespace {
 
-// A number of the DAV file: formatted, reduced to its digits, zero-padded on the left.
+// The fields of the DAV file, each at its width.
 QString Numero(double valor, int tamanho, const char *formato = "0.00") {
-    return StrZero(SomenteNumeros(FormatFloat(QLatin1String(formato), valor)), tamanho);
+    return CampoNumero(valor, tamanho, formato);
 }
 QString Texto(const QString &texto, int tamanho) {
-    return CompletaEspacos(texto, 1, tamanho);
+    return CampoTexto(texto, tamanho);
 }
 QString AAAAMMDD(TDateTime d) {
     return FormatDateTime(QStringLiteral("yyyymmdd"), d);
@@ -368,17 +368,18 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
         return;
     }
 
-    const QString cnpj = StrZero(F(pDataEmpresa, "CNPJ_CPF")->AsString(), 14);
-    const QString ie = Texto(F(pDataEmpresa, "INSCRICAO_RG")->AsString(), 14);
+    const QString cnpj = CampoDigitos(F(pDataEmpresa, "CNPJ_CPF")->AsString(), 14);
+    const QString ie = CampoInscricao(F(pDataEmpresa, "INSCRICAO_RG")->AsString(), 14);
     TArquivoTexto arquivo(pNomeArquivo);
-    arquivo.Linha(QStringLiteral("D1") + cnpj + ie + Texto(F(pDataEmpresa, "INSC_MUNIC")->AsString(), 14) +
+    arquivo.Linha(QStringLiteral("D1") + cnpj + ie +
+                  CampoInscricao(F(pDataEmpresa, "INSC_MUNIC")->AsString(), 14) +
                   Texto(F(pDataEmpresa, "RAZAO_SOCIAL")->AsString(), 50));
     for (const TDav &d : davs) {
         const QString modelo = VerificaMD5Registro(0, d.ID, 0) ? PAFECF->pModeloECF : QStringLiteral("?");
         arquivo.Linha(QStringLiteral("D2") + cnpj + Texto(PAFECF->gSerial, 20) + QLatin1Char('0') +
                       Texto(PAFECF->pTipoECF, 7) + Texto(PAFECF->pMarcaECF, 20) + Texto(modelo, 20) +
-                      StrZero(QString::number(d.COO), 6) + StrZero(d.Numero, 13) + AAAAMMDD(d.Data) +
-                      Texto(QStringLiteral("ZELIMO"), 30) + Numero(d.Total, 8) +
+                      CampoDigitos(QString::number(d.COO), 6) + CampoDigitos(d.Numero, 13) +
+                      AAAAMMDD(d.Data) + Texto(QStringLiteral("ZELIMO"), 30) + Numero(d.Total, 8) +
                       StrZero(QStringLiteral("0"), 6));
     }
     int itens = 0;
@@ -416,20 +417,20 @@ void TDmVarnel::DavEmitidos(const QString &pNomeArquivo, TDateTime pDatai, TDate
                         StrZero(QString::number(++tributados), 2) + QLatin1Char('T') + Numero(aliquota, 4);
                 }
             }
-            arquivo.Linha(QStringLiteral("D3") + StrZero(d.Numero, 13) + AAAAMMDD(d.Data) +
-                          StrZero(F(CdsZelimoItens, "NUM_ITEM")->AsString(), 3) +
+            arquivo.Linha(QStringLiteral("D3") + CampoDigitos(d.Numero, 13) + AAAAMMDD(d.Data) +
+                          CampoDigitos(F(CdsZelimoItens, "NUM_ITEM")->AsString(), 3) +
                           Texto(StrZero(QString::number(idProduto), 6), 14) + Texto(descricao, 100) +
                           Numero(F(CdsZelimoItens, "QUANTIDADE")->AsFloat(), 7, "0.000") + Texto(unidade, 3) +
                           Numero(F(CdsZelimoItens, "VALOR")->AsFloat(), 8) +
                           Numero(F(CdsZelimoItens, "DESCONTO")->AsFloat(), 8) +
                           Numero(F(CdsZelimoItens, "ACRESCIMO")->AsFloat(), 8) +
-                          Numero(F(CdsZelimoItens, "VALOR_TOTAL")->AsFloat(), 8) + codigo +
-                          F(CdsZelimoItens, "CANCELADO")->AsString());
+                          Numero(F(CdsZelimoItens, "VALOR_TOTAL")->AsFloat(), 8) + Texto(codigo, 7) +
+                          Texto(F(CdsZelimoItens, "CANCELADO")->AsString(), 1));
             ++itens;
         }
     }
-    arquivo.Linha(QStringLiteral("D9") + cnpj + ie + StrZero(QString::number(davs.size()), 6) +
-                  StrZero(QString::number(itens), 6));
+    arquivo.Linha(QStringLiteral("D9") + cnpj + ie + CampoDigitos(QString::number(davs.size()), 6) +
+                  CampoDigitos(QString::number(itens), 6));
     arquivo.Conclui();
 }
 

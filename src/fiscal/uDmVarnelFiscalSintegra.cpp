@@ -20,27 +20,21 @@ TField *F(TDataSet *ds, const char *nome) {
     return ds->FieldByName(QLatin1String(nome));
 }
 
-// Every field keeps its width: a text is cut and blank-padded on the right, a number is its digits alone,
-// zero-padded on the left and, when longer, its last digits (a counter wraps as the printer's does).
 QString Dig(const QString &texto, int tamanho) {
-    return StrZero(SomenteNumeros(texto), tamanho).right(tamanho);
+    return CampoDigitos(texto, tamanho);
 }
 // A number: formatted, reduced to its digits (the sign goes too).
 QString Num(double valor, int tamanho) {
-    return Dig(FormatFloat(QStringLiteral("0.00"), valor), tamanho);
+    return CampoNumero(valor, tamanho);
 }
 QString Qtd(double valor, int tamanho) {
-    return Dig(FormatFloat(QStringLiteral("0.000"), valor), tamanho);
+    return CampoNumero(valor, tamanho, "0.000");
 }
 QString Txt(const QString &texto, int tamanho) {
-    return CompletaEspacos(TextoDeCampo(texto).left(tamanho), 1, tamanho);
+    return CampoTexto(texto, tamanho);
 }
-// The state registration without its dots, dashes and slashes ("ISENTO" stays).
 QString IE(const QString &texto, int tamanho) {
-    QString limpo;
-    for (const QChar ch : texto)
-        if (ch.isLetterOrNumber()) limpo += ch;
-    return Txt(limpo, tamanho);
+    return CampoInscricao(texto, tamanho);
 }
 QString Data8(TDateTime d) {
     return FormatDateTime(QStringLiteral("yyyymmdd"), d);
@@ -49,10 +43,10 @@ QString Cont(int valor, int tamanho) {
     return Dig(QString::number(valor), tamanho);
 }
 
-// The tax code of an item of registers 60D, 60I and 60R.
+// The tax code of an item of registers 60D, 60I and 60R; a product without a classification or of a kind
+// the layout has no code for leaves the field blank, at its width.
 QString CodigoTributacao(const QVariant &tipo, double aliquota) {
-    if (tipo.isNull()) return {};
-    switch (tipo.toInt()) {
+    switch (tipo.isNull() ? -1 : tipo.toInt()) {
     case 0:
         return Txt(QStringLiteral("I"), 4);
     case 1:
@@ -63,7 +57,7 @@ QString CodigoTributacao(const QVariant &tipo, double aliquota) {
     case 4:
         return Num(aliquota, 4);
     }
-    return {};
+    return Txt(QString(), 4);
 }
 
 // Whether an item of this kind carries its own ICMS at its rate; the others (exempt, substitution, not taxed)
@@ -96,6 +90,14 @@ struct TResumo60R {
     double Quantidade = 0, Valor = 0, Base = 0;
 };
 
+// The register counts of register 90, emptied for a new file.
+void EsvaziaContagem(TClientDataSet *registros) {
+    if (registros->Active())
+        registros->EmptyDataSet();
+    else
+        registros->CreateDataSet();
+}
+
 } // namespace
 
 TArquivoTexto &TDmVarnel::ArquivoAberto() {
@@ -119,6 +121,9 @@ void TDmVarnel::SomaTotalRegistro(const QString &pRegistro, int pTotal) {
 
 void TDmVarnel::ProcessaRegistro10(TDateTime pDatai, TDateTime pdataf, const QString &pEstrutura,
                                    const QString &pNatureza, const QString &pFinalidade) {
+    // Register 10 begins a file: its counts start afresh, whatever an earlier file of this run left.
+    EsvaziaContagem(CdsRegistros);
+    sTotalReg = 0;
     TClientDataSet *e = CdsEmpresa;
     ArquivoAberto().Linha(QStringLiteral("10") + Dig(F(e, "CNPJ_CPF")->AsString(), 14) +
                           IE(F(e, "INSCRICAO_RG")->AsString(), 14) +
@@ -306,12 +311,12 @@ void TDmVarnel::ProcessaRegistro61(TDateTime pDatai, TDateTime pdataf) {
         case 3:
             valores = Num(total, 13) + Num(0, 13) + Num(0, 12) + Num(total, 13) + Num(0, 13);
             break;
-        case 1:
-            valores = Num(total, 13) + Num(0, 13) + Num(0, 12) + Num(0, 13) + Num(total, 13);
-            break;
         case 2:
         case 4:
             valores = Num(total, 13) + Num(total, 13) + Num(aliq * total / 100, 12) + Num(0, 13) + Num(0, 13);
+            break;
+        default: // substitution, and a kind the layout has no column for: the others column
+            valores = Num(total, 13) + Num(0, 13) + Num(0, 12) + Num(0, 13) + Num(total, 13);
             break;
         }
         const TDateTime dia = F(&q, "DIA")->AsDateTime();
@@ -352,7 +357,8 @@ void TDmVarnel::ProcessaRegistro61r(TDateTime pDatai, TDateTime pdataf) {
 }
 
 void TDmVarnel::ProcessaRegistro70() {
-    // No register 70 data: nothing is written (a placeholder line would break the fixed-width file).
+    // The till keeps no register 70 data (transport services): its place in the file holds this line.
+    ArquivoAberto().Linha(QStringLiteral("Registro 70"));
 }
 
 void TDmVarnel::ProcessaRegistro75(TDateTime pDatai, TDateTime pdataf) {
@@ -411,16 +417,23 @@ void TDmVarnel::ProcessaRegistro90() {
         ArquivoAberto().Linha(linha + QString::number(n));
         ++sTotalReg;
     }
+    // Register 90 ends the file: the next file counts its own registers.
+    EsvaziaContagem(CdsRegistros);
 }
 
 // ---- PAF-ECF movement by fiscal printer -------------------------------------------------------------------
 
 namespace {
 
+// The additional-memory letter of the printer's data, one character (a blank until that data is read).
+QString LetraMF(const TFuncoesPAF &paf) {
+    return Txt(paf.pLetraMFAds, 1);
+}
+
 // The head shared by R02 to R07: serial, additional-memory letter, model (or "?" when the row's digest
 // fails) and the user number.
 QString CabecaR(const char *registro, const TFuncoesPAF &paf, bool confere) {
-    return QLatin1String(registro) + Txt(paf.gSerial, 20) + paf.pLetraMFAds +
+    return QLatin1String(registro) + Txt(paf.gSerial, 20) + LetraMF(paf) +
            Txt(confere ? paf.pModeloECF : QStringLiteral("?"), 20) + QStringLiteral("01");
 }
 
@@ -432,7 +445,7 @@ QString TotalizadorR03(const QString &aliquota, int i) {
     if (a == QLatin1String("DESC")) return QStringLiteral("DT     ");
     if (a == QLatin1String("ACRE")) return QStringLiteral("AT     ");
     if (a == QLatin1String("CANC")) return QStringLiteral("Can-T  ");
-    return Cont(i, 2) + QLatin1Char('T') + StrZero(Trim(aliquota), 4);
+    return Txt(Cont(i, 2) + QLatin1Char('T') + StrZero(Trim(aliquota), 4), 7);
 }
 
 } // namespace
@@ -470,15 +483,15 @@ void TDmVarnel::CriaRegistroR01(TDateTime pDatai, TDateTime pDataf, const QStrin
     const bool confere = VerificaMD5Registro(4, 0, 0);
     TClientDataSet *t = CdsDadosTecnicos;
     ArquivoAberto().Linha(
-        QStringLiteral("R01") + Txt(p.gSerial, 20) + p.pLetraMFAds + Txt(p.pTipoECF, 7) +
-        Txt(p.pMarcaECF, 20) + Txt(confere ? p.pModeloECF : QStringLiteral("?"), 20) + Txt(pVersao, 10) +
+        QStringLiteral("R01") + Txt(p.gSerial, 20) + LetraMF(p) + Txt(p.pTipoECF, 7) + Txt(p.pMarcaECF, 20) +
+        Txt(confere ? p.pModeloECF : QStringLiteral("?"), 20) + Txt(pVersao, 10) +
         QString(8, QLatin1Char(' ')) + QString(6, QLatin1Char(' ')) + Txt(p.gCaixa, 3) +
-        StrZero(F(CdsEmpresa, "CNPJ_CPF")->AsString(), 14) +
-        Txt(F(CdsEmpresa, "INSCRICAO_RG")->AsString(), 14) + StrZero(F(t, "CNPJ")->AsString(), 14) +
-        StrZero(F(t, "INSCEST")->AsString(), 14) + StrZero(F(t, "INSCMUN")->AsString(), 14) +
-        Txt(F(t, "EMPRESA")->AsString().left(40), 40) + Txt(F(t, "PAFECF")->AsString(), 40) +
-        Txt(F(t, "VERSAO")->AsString(), 10) + Txt(F(t, "MD5")->AsString(), 32) + Data8(pDatai) +
-        Data8(pDataf) + Txt(F(t, "VERSAO_ERPAFECF")->AsString(), 4));
+        Dig(F(CdsEmpresa, "CNPJ_CPF")->AsString(), 14) + IE(F(CdsEmpresa, "INSCRICAO_RG")->AsString(), 14) +
+        Dig(F(t, "CNPJ")->AsString(), 14) + Dig(F(t, "INSCEST")->AsString(), 14) +
+        Dig(F(t, "INSCMUN")->AsString(), 14) + Txt(F(t, "EMPRESA")->AsString().left(40), 40) +
+        Txt(F(t, "PAFECF")->AsString(), 40) + Txt(F(t, "VERSAO")->AsString(), 10) +
+        Txt(F(t, "MD5")->AsString(), 32) + Data8(pDatai) + Data8(pDataf) +
+        Txt(F(t, "VERSAO_ERPAFECF")->AsString(), 4));
 }
 
 void TDmVarnel::CriaRegistroR02R03(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa) {
@@ -540,8 +553,8 @@ void TDmVarnel::CriaRegistroR04R05(TDateTime pDatai, TDateTime pDataf, const QSt
             Data8(F(z, "DATA_ZELIMO")->AsDateTime()) + Num(F(z, "VALOR")->AsFloat(), 14) +
             Num(F(z, "DESCONTO")->AsFloat(), 13) + QLatin1Char('V') + Num(F(z, "ACRESCIMO")->AsFloat(), 13) +
             QLatin1Char('V') + Num(F(z, "VALOR_TOTAL")->AsFloat(), 14) +
-            F(z, "CANCELADO")->AsString().left(1) + QString(13, QLatin1Char('0')) + QLatin1Char('D') +
-            Txt(F(z, "CLIENTE")->AsString(), 40) + Txt(F(z, "CNPJCPF")->AsString(), 14));
+            Txt(F(z, "CANCELADO")->AsString(), 1) + QString(13, QLatin1Char('0')) + QLatin1Char('D') +
+            Txt(F(z, "CLIENTE")->AsString(), 40) + Txt(SomenteNumeros(F(z, "CNPJCPF")->AsString()), 14));
         Dados_ZelimoItens(id);
         int p = 0;
         for (CdsZelimoItens->First(); !CdsZelimoItens->Eof(); CdsZelimoItens->Next()) {
@@ -583,7 +596,8 @@ void TDmVarnel::CriaRegistroR04R05(TDateTime pDatai, TDateTime pDataf, const QSt
                        Cont(F(i, "NUM_ITEM")->AsInteger(), 3) + Txt(F(i, "EAN13")->AsString(), 14) +
                        Txt(F(i, "DESCRICAO")->AsString(), 100) + Qtd(quant, 7) + Txt(unidade, 3) +
                        Num(valor, 8) + Num(desconto, 8) + QString(8, QLatin1Char('0')) +
-                       Num(quant * valor - desconto, 14) + codigo + F(i, "CANCELADO")->AsString().left(1) +
+                       Num(quant * valor - desconto, 14) + Txt(codigo, 7) +
+                       Txt(F(i, "CANCELADO")->AsString(), 1) +
                        (cancelado ? Qtd(quant, 7) + Num(valor, 13) : QString(20, QLatin1Char('0'))) +
                        QString(13, QLatin1Char('0')) + QStringLiteral("TT32");
         }
@@ -599,7 +613,7 @@ void TDmVarnel::CriaRegistroR06(TDateTime pDatai, TDateTime pDataf, const QStrin
         ArquivoAberto().Linha(CabecaR("R06", *PAFECF, VerificaMD5Registro(7, F(d, "ID")->AsInteger(), 0)) +
                               Cont(F(d, "COO")->AsInteger(), 6) + Cont(F(d, "GNF")->AsInteger(), 6) +
                               Cont(F(d, "GRG")->AsInteger(), 6) + Cont(F(d, "CDC")->AsInteger(), 4) +
-                              F(d, "SIGLA")->AsString() + Data8(F(d, "DATA")->AsDateTime()) +
+                              Txt(F(d, "SIGLA")->AsString(), 2) + Data8(F(d, "DATA")->AsDateTime()) +
                               FormatDateTime(QStringLiteral("hhnnss"), F(d, "HORA")->AsDateTime()));
     }
 }

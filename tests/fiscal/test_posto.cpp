@@ -145,8 +145,8 @@ TEST_F(Posto, TotaliserAndInterventionFiles) {
     const QString esperado =
         S("C1") + cnpj + ie + B(14) + S("POSTO ZELIMO LTDA") + B(33) + S("\r\n") + S("C2") + cnpj + S("20") + B(13) +
         S("2  1  03 PRODUTO 20") + B(10) + S("20250114081500") + S("000000001234500") + S("000000001255000") +
-        S("EMITIDO NF") + S("BE01") + B(6) + S("20250114082001") + S("0") + B(5) + numero.left(6) +
-        B(6 - qMin(6, int(numero.size()))) + numero.mid(6) + S("0000020500") + S("\r\n") + S("C9") + cnpj + ie +
+        S("EMITIDO NF") + S("BE01") + B(6) + S("20250114082001") + S("0") + B(5) + numero.right(6) +
+        B(6 - qMin(6, int(numero.size()))) + S("0000020500") + S("\r\n") + S("C9") + cnpj + ie +
         S("000001") + S("\r\n");
     EXPECT_EQ(QString::fromLatin1(LeArquivo(arquivo)), esperado);
     // An item altered behind the data module's back shows "?" as its description.

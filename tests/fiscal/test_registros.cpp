@@ -311,7 +311,8 @@ TEST_F(Registros, IssuedDavFile) {
         return S("D3") + S("000") + num(id) + S("20250115") + QLatin1String(item) + S("0000") +
                QString::number(produto) + B(8) + descricao + B(100 - descricao.size()) + QLatin1String(quant) +
                QLatin1String(unidade) + B(3 - int(strlen(unidade))) + QLatin1String(unitario) + S("00000000") +
-               S("00000000") + QLatin1String(total) + QLatin1String(codigo) + S("N");
+               S("00000000") + QLatin1String(total) + QLatin1String(codigo) + B(7 - int(strlen(codigo))) +
+               S("N");
     };
     const QStringList linhas = {
         S("D1") + cnpj + ie + S("555") + B(11) + S("MERCADO ZELIMO LTDA") + B(31),

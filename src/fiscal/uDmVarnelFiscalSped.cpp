@@ -219,8 +219,8 @@ void TDmVarnel::GeraBloco0(const QString &pArquivo, TDateTime pDatai, TDateTime 
                  Data(pDataf), T(e, "RAZAO_SOCIAL"), cnpj ? StrZero(documento, 14) : QString(),
                  cnpj ? QString() : StrZero(documento, 11), T(e, "UF"),
                  SomenteNumeros(F(e, "INSCRICAO_RG")->AsString()), Dig(F(e, "COD_MUNICIPIO")->AsString(), 7),
-                 T(e, "INSC_MUNIC"), Dig(F(cfg, "COD_SUFRAMA")->AsString(), 9), T(cfg, "PERFIL_APRESENTA"),
-                 F(cfg, "INDICADOR_ATV")->AsString()}));
+                 SomenteNumeros(F(e, "INSC_MUNIC")->AsString()), Dig(F(cfg, "COD_SUFRAMA")->AsString(), 9),
+                 T(cfg, "PERFIL_APRESENTA"), F(cfg, "INDICADOR_ATV")->AsString()}));
     GravaLinhaArquivo(Registro("0001", {QStringLiteral("0")}));
     GravaLinhaArquivo(
         Registro("0005", {T(e, "RAZAO_SOCIAL"), Dig(F(e, "CEP")->AsString(), 8), T(e, "ENDERECO"),
@@ -266,130 +266,148 @@ void TDmVarnel::GeraBloco0(const QString &pArquivo, TDateTime pDatai, TDateTime 
 
 // ---- Block C: the fiscal printer's Z reductions, their totalisers, receipts and items ---------------------
 
+namespace {
+
+// A Z reduction of the period as block C lists it.
+struct TReducao {
+    int ID;
+    QString Serie, Caixa;
+};
+
+std::vector<TReducao> ReducoesDoPeriodo(TDateTime pDatai, TDateTime pDataf) {
+    TConsultaFiscal c({QStringLiteral("select r.id, r.seriaecf, r.caixa from registro60m r"),
+                       QStringLiteral("where r.idempresa = :pIDEmpresa"),
+                       QStringLiteral("and cast(r.data_movimento as date) between :pDatai and :pDataf"),
+                       QStringLiteral("order by r.data_movimento, r.contador_reducao, r.id")});
+    TSQLQuery &q = c.Inteiro("pIDEmpresa", gIDEmpresa).Data("pDatai", pDatai).Data("pDataf", pDataf).Abre();
+    std::vector<TReducao> reducoes;
+    for (q.First(); !q.Eof(); q.Next())
+        reducoes.push_back(
+            {F(&q, "ID")->AsInteger(), F(&q, "SERIAECF")->AsString(), F(&q, "CAIXA")->AsString()});
+    return reducoes;
+}
+
+// The C405 of the loaded reduction: its day, counters and totals.
+void GravaC405(TDmVarnel &dm, TClientDataSet *z) {
+    dm.GravaLinhaArquivo(Registro(
+        "C405", {Data(F(z, "DATA_MOVIMENTO")->AsDateTime()), Cont(F(z, "CONTADOR_REINICIO")->AsInteger(), 3),
+                 Cont(F(z, "CONTADOR_REDUCAO")->AsInteger(), 6), Cont(F(z, "COO_FINAL")->AsInteger(), 6),
+                 Valor(F(z, "GRANDE_TOTAL")->AsFloat()), Valor(F(z, "VENDA_BRUTA")->AsFloat())}));
+}
+
+// The partial totaliser of a reduction's code (C420) and the summary row it sets, if any. Taxed totalisers
+// are numbered 01, 02 …; substitution, exempt and not taxed share one running number.
+struct TTotalizadorC420 {
+    QString Parcial, Numero;
+    TResumoC490 *Linha = nullptr;
+};
+TTotalizadorC420 TotalizadorC420(const QString &codigo, TResumo &resumo, int &tributados, int &outros) {
+    struct TOutro {
+        const char *Codigo, *Duplo, *Letra, *CST, *CFOP;
+    };
+    static constexpr TOutro cOutros[] = {
+        {"F", "FF", "F", "060", "5403"}, {"I", "II", "I", "040", "5102"}, {"N", "NN", "N", "041", "5102"}};
+    for (const TOutro &o : cOutros)
+        if (codigo == QLatin1String(o.Codigo) || codigo == QLatin1String(o.Duplo))
+            return {QLatin1String(o.Letra) + QString::number(++outros), QString(),
+                    &resumo.Linha(QLatin1String(o.CST), QLatin1String(o.CFOP), 0)};
+    if (codigo == QLatin1String("CANC")) return {QStringLiteral("Can-T"), QString()};
+    if (codigo == QLatin1String("DESC")) return {QStringLiteral("DT"), QString()};
+    const QString numero = Cont(++tributados, 2);
+    return {numero + QLatin1Char('T') + codigo, numero,
+            &resumo.Linha(QStringLiteral("000"), QStringLiteral("5102"), StrToFloat(codigo) / 100)};
+}
+
+// The C420 lines of a reduction: each totaliser with a code and a value; a summary row takes its value.
+void GravaC420(TDmVarnel &dm, int pIDReducao, TResumo &resumo) {
+    TConsultaFiscal c({QStringLiteral("select a.aliquota_trib, a.totalizador from registro60a a"),
+                       QStringLiteral("where a.id_reg60m = :pID"), QStringLiteral("order by a.id")});
+    TSQLQuery &q = c.Inteiro("pID", pIDReducao).Abre();
+    int tributados = 0, outros = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString codigo = T(&q, "ALIQUOTA_TRIB");
+        const double total = F(&q, "TOTALIZADOR")->AsFloat();
+        if (codigo.isEmpty() || total <= 0) continue;
+        const TTotalizadorC420 t = TotalizadorC420(codigo, resumo, tributados, outros);
+        dm.GravaLinhaArquivo(Registro("C420", {t.Parcial, Valor(total), t.Numero, QString()}));
+        if (t.Linha) t.Linha->Oper = total;
+    }
+}
+
+// The C470 lines of a receipt: its items not cancelled, each added to the summary row of its situation.
+void GravaC470(TDmVarnel &dm, int pIDZelimo, TResumo &resumo) {
+    TConsultaFiscal i(
+        {QStringLiteral("select i.idproduto, i.quantidade, i.valor_total, p.unidade, p.aliquota_icms,"),
+         QStringLiteral("c.tipo_tributacao from zelimo_itens i"),
+         QStringLiteral("left outer join produtos p on p.id = i.idproduto"),
+         QStringLiteral("left outer join produtos_classificacao c on c.id = p.clasificacao_fiscal"),
+         QStringLiteral("where i.idzelimo = :pID"), QStringLiteral("and i.cancelado = 'N'"),
+         QStringLiteral("and i.idproduto > 0"), QStringLiteral("order by i.num_item, i.id")});
+    TSQLQuery &q = i.Inteiro("pID", pIDZelimo).Abre();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const auto [cst, cfop] = SituacaoItem(F(&q, "TIPO_TRIBUTACAO")->Value());
+        const double aliq = F(&q, "ALIQUOTA_ICMS")->AsFloat();
+        const double valor = F(&q, "VALOR_TOTAL")->AsFloat();
+        dm.GravaLinhaArquivo(
+            Registro("C470", {F(&q, "IDPRODUTO")->AsString(), Qtd(F(&q, "QUANTIDADE")->AsFloat()), QString(),
+                              F(&q, "UNIDADE")->AsString(), Valor(valor), cst, cfop, Valor(aliq), QString(),
+                              QString()}));
+        TResumoC490 &linha = resumo.Linha(cst, cfop, aliq);
+        linha.Base += valor;
+        linha.ICMS += valor * aliq / 100;
+    }
+}
+
+// The C460 lines of the receipts of the reduction's till inside its receipt range, each with its items.
+void GravaC460(TDmVarnel &dm, TClientDataSet *z, TResumo &resumo) {
+    TConsultaFiscal c(
+        {QStringLiteral("select z.id, z.coo, z.data_zelimo, z.valor_total, z.cnpjcpf, z.cliente"),
+         QStringLiteral("from zelimo z"), QStringLiteral("where z.idempresa = :pIDEmpresa"),
+         QStringLiteral("and z.caixa = :pCaixa"), QStringLiteral("and z.coo between :pCOOi and :pCOOf"),
+         QStringLiteral("and z.coo > 0"), QStringLiteral("and z.confirmada = 'S'"),
+         QStringLiteral("and z.cancelado = 'N'"), QStringLiteral("order by z.coo, z.id")});
+    TSQLQuery &q = c.Inteiro("pIDEmpresa", gIDEmpresa)
+                       .Texto("pCaixa", F(z, "CAIXA")->AsString())
+                       .Inteiro("pCOOi", F(z, "COO_INICIAL")->AsInteger())
+                       .Inteiro("pCOOf", F(z, "COO_FINAL")->AsInteger())
+                       .Abre();
+    for (q.First(); !q.Eof(); q.Next()) {
+        dm.GravaLinhaArquivo(
+            Registro("C460", {QStringLiteral("2D"), QStringLiteral("00"), F(&q, "COO")->AsString(),
+                              Data(F(&q, "DATA_ZELIMO")->AsDateTime()),
+                              Valor(F(&q, "VALOR_TOTAL")->AsFloat()), QString(), QString(),
+                              SomenteNumeros(F(&q, "CNPJCPF")->AsString()), F(&q, "CLIENTE")->AsString()}));
+        GravaC470(dm, F(&q, "ID")->AsInteger(), resumo);
+    }
+}
+
+// The C490 lines of a reduction's summary, the output ICMS of the taxed rows added to the period's.
+void GravaC490(TDmVarnel &dm, const TResumo &resumo) {
+    for (const TResumoC490 &l : resumo.Linhas()) {
+        if (l.Oper <= 0) continue;
+        const bool tributado = l.Aliq > 0;
+        if (tributado) dm.sTotalICMSSaida += l.ICMS;
+        dm.GravaLinhaArquivo(
+            Registro("C490", {l.CST, l.CFOP, Valor(l.Aliq), Valor(l.Oper), Valor(tributado ? l.Base : 0),
+                              Valor(tributado ? l.ICMS : 0), QString()}));
+    }
+}
+
+} // namespace
+
 void TDmVarnel::GeraBlocoC(const QString &pArquivo, TDateTime pDatai, TDateTime pDataf) {
     Q_UNUSED(pArquivo);
     sLBloco = 1;
     GravaLinhaArquivo(Registro("C001", {QStringLiteral("0")}));
-    struct TReducao {
-        int ID;
-        QString Serie, Caixa;
-    };
-    std::vector<TReducao> reducoes;
-    {
-        TConsultaFiscal c({QStringLiteral("select r.id, r.seriaecf, r.caixa from registro60m r"),
-                           QStringLiteral("where r.idempresa = :pIDEmpresa"),
-                           QStringLiteral("and cast(r.data_movimento as date) between :pDatai and :pDataf"),
-                           QStringLiteral("order by r.data_movimento, r.contador_reducao, r.id")});
-        TSQLQuery &q =
-            c.Inteiro("pIDEmpresa", gIDEmpresa).Data("pDatai", pDatai).Data("pDataf", pDataf).Abre();
-        for (q.First(); !q.Eof(); q.Next())
-            reducoes.push_back(
-                {F(&q, "ID")->AsInteger(), F(&q, "SERIAECF")->AsString(), F(&q, "CAIXA")->AsString()});
-    }
     const QString marca = MarcaECF(PAFECF->gModeloECF);
-    for (const TReducao &r : reducoes) {
+    for (const TReducao &r : ReducoesDoPeriodo(pDatai, pDataf)) {
         GravaLinhaArquivo(Registro("C400", {QStringLiteral("2D"), marca, r.Serie, StrZero(r.Caixa, 3)}));
         if (!Dados_60M(r.ID)) continue;
-        TClientDataSet *z = Cds60M;
-        const int cooInicial = F(z, "COO_INICIAL")->AsInteger(), cooFinal = F(z, "COO_FINAL")->AsInteger();
-        GravaLinhaArquivo(Registro("C405", {Data(F(z, "DATA_MOVIMENTO")->AsDateTime()),
-                                            Cont(F(z, "CONTADOR_REINICIO")->AsInteger(), 3),
-                                            Cont(F(z, "CONTADOR_REDUCAO")->AsInteger(), 6), Cont(cooFinal, 6),
-                                            Valor(F(z, "GRANDE_TOTAL")->AsFloat()),
-                                            Valor(F(z, "VENDA_BRUTA")->AsFloat())}));
-
-        // Totalisers: taxed ones numbered 01, 02 …; substitution, exempt and not taxed share one running
-        // number.
-        TResumo resumo;
-        int tributados = 0, outros = 0;
-        {
-            TConsultaFiscal c({QStringLiteral("select a.aliquota_trib, a.totalizador from registro60a a"),
-                               QStringLiteral("where a.id_reg60m = :pID"), QStringLiteral("order by a.id")});
-            TSQLQuery &q = c.Inteiro("pID", r.ID).Abre();
-            for (q.First(); !q.Eof(); q.Next()) {
-                const QString codigo = T(&q, "ALIQUOTA_TRIB");
-                const double total = F(&q, "TOTALIZADOR")->AsFloat();
-                if (codigo.isEmpty() || total <= 0) continue;
-                QString parcial, numero;
-                TResumoC490 *linha = nullptr;
-                if (codigo == QLatin1String("F") || codigo == QLatin1String("FF")) {
-                    parcial = QStringLiteral("F") + QString::number(++outros);
-                    linha = &resumo.Linha(QStringLiteral("060"), QStringLiteral("5403"), 0);
-                } else if (codigo == QLatin1String("I") || codigo == QLatin1String("II")) {
-                    parcial = QStringLiteral("I") + QString::number(++outros);
-                    linha = &resumo.Linha(QStringLiteral("040"), QStringLiteral("5102"), 0);
-                } else if (codigo == QLatin1String("N") || codigo == QLatin1String("NN")) {
-                    parcial = QStringLiteral("N") + QString::number(++outros);
-                    linha = &resumo.Linha(QStringLiteral("041"), QStringLiteral("5102"), 0);
-                } else if (codigo == QLatin1String("CANC")) {
-                    parcial = QStringLiteral("Can-T");
-                } else if (codigo == QLatin1String("DESC")) {
-                    parcial = QStringLiteral("DT");
-                } else {
-                    numero = Cont(++tributados, 2);
-                    parcial = numero + QLatin1Char('T') + codigo;
-                    linha = &resumo.Linha(QStringLiteral("000"), QStringLiteral("5102"),
-                                          StrToFloat(codigo) / 100);
-                }
-                GravaLinhaArquivo(Registro("C420", {parcial, Valor(total), numero, QString()}));
-                if (linha) linha->Oper = total;
-            }
-        }
-
-        // The receipts of this till inside the reduction's receipt range, and their items.
-        std::vector<int> cupons;
-        {
-            TConsultaFiscal c(
-                {QStringLiteral("select z.id, z.coo, z.data_zelimo, z.valor_total, z.cnpjcpf, z.cliente"),
-                 QStringLiteral("from zelimo z"), QStringLiteral("where z.idempresa = :pIDEmpresa"),
-                 QStringLiteral("and z.caixa = :pCaixa"),
-                 QStringLiteral("and z.coo between :pCOOi and :pCOOf"), QStringLiteral("and z.coo > 0"),
-                 QStringLiteral("and z.confirmada = 'S'"), QStringLiteral("and z.cancelado = 'N'"),
-                 QStringLiteral("order by z.coo, z.id")});
-            TSQLQuery &q = c.Inteiro("pIDEmpresa", gIDEmpresa)
-                               .Texto("pCaixa", F(z, "CAIXA")->AsString())
-                               .Inteiro("pCOOi", cooInicial)
-                               .Inteiro("pCOOf", cooFinal)
-                               .Abre();
-            for (q.First(); !q.Eof(); q.Next()) {
-                GravaLinhaArquivo(Registro(
-                    "C460", {QStringLiteral("2D"), QStringLiteral("00"), F(&q, "COO")->AsString(),
-                             Data(F(&q, "DATA_ZELIMO")->AsDateTime()), Valor(F(&q, "VALOR_TOTAL")->AsFloat()),
-                             QString(), QString(), SomenteNumeros(F(&q, "CNPJCPF")->AsString()),
-                             F(&q, "CLIENTE")->AsString()}));
-                TConsultaFiscal i(
-                    {QStringLiteral(
-                         "select i.idproduto, i.quantidade, i.valor_total, p.unidade, p.aliquota_icms,"),
-                     QStringLiteral("c.tipo_tributacao from zelimo_itens i"),
-                     QStringLiteral("left outer join produtos p on p.id = i.idproduto"),
-                     QStringLiteral(
-                         "left outer join produtos_classificacao c on c.id = p.clasificacao_fiscal"),
-                     QStringLiteral("where i.idzelimo = :pID"), QStringLiteral("and i.cancelado = 'N'"),
-                     QStringLiteral("and i.idproduto > 0"), QStringLiteral("order by i.num_item, i.id")});
-                TSQLQuery &qi = i.Inteiro("pID", F(&q, "ID")->AsInteger()).Abre();
-                for (qi.First(); !qi.Eof(); qi.Next()) {
-                    const auto [cst, cfop] = SituacaoItem(F(&qi, "TIPO_TRIBUTACAO")->Value());
-                    const double aliq = F(&qi, "ALIQUOTA_ICMS")->AsFloat();
-                    const double valor = F(&qi, "VALOR_TOTAL")->AsFloat();
-                    GravaLinhaArquivo(Registro("C470", {F(&qi, "IDPRODUTO")->AsString(),
-                                                        Qtd(F(&qi, "QUANTIDADE")->AsFloat()), QString(),
-                                                        F(&qi, "UNIDADE")->AsString(), Valor(valor), cst,
-                                                        cfop, Valor(aliq), QString(), QString()}));
-                    TResumoC490 &linha = resumo.Linha(cst, cfop, aliq);
-                    linha.Base += valor;
-                    linha.ICMS += valor * aliq / 100;
-                }
-            }
-        }
-
-        for (const TResumoC490 &l : resumo.Linhas()) {
-            if (l.Oper <= 0) continue;
-            const bool tributado = l.Aliq > 0;
-            if (tributado) sTotalICMSSaida += l.ICMS;
-            GravaLinhaArquivo(
-                Registro("C490", {l.CST, l.CFOP, Valor(l.Aliq), Valor(l.Oper), Valor(tributado ? l.Base : 0),
-                                  Valor(tributado ? l.ICMS : 0), QString()}));
-        }
+        TResumo resumo; // the reduction's own summary
+        GravaC405(*this, Cds60M);
+        GravaC420(*this, r.ID, resumo);
+        GravaC460(*this, Cds60M, resumo);
+        GravaC490(*this, resumo);
     }
     GravaLinhaArquivo(Registro("C990", {QString::number(sLBloco)}));
 }

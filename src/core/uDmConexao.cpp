@@ -3,8 +3,8 @@
 #include "uDmConexao.h"
 
 #include "Dialogs.h"
-#include "Forms.h"
 #include "EsperaComando.h"
+#include "Forms.h"
 #include "IniFiles.h"
 #include "Instalacao.h"
 #include "Paths.h"
@@ -393,7 +393,15 @@ void TDmConexao::FDConexaoServerBeforeConnect() {
 void TDmConexao::ConectaServidor() {
     FDConexaoServer->Close();
     FDConexaoServerBeforeConnect();
-    FDConexaoServer->Open();
+    try {
+        FDConexaoServer->Open();
+    } catch (const EServidorInacessivel &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (!ServidorInacessivel(e)) throw;
+        throw EServidorInacessivel::De(e, EnderecoServidor(*FDConexaoServer));
+    }
+    MarcaServidorInacessivelAvisado(false);
 }
 
 void ReconectaServidor() {
@@ -403,7 +411,126 @@ void ReconectaServidor() {
     }
     if (!gConexaoServidor) throw Exception(cServidorNaoConfigurado);
     gConexaoServidor->Close();
-    gConexaoServidor->Open();
+    try {
+        gConexaoServidor->Open();
+    } catch (const std::exception &e) {
+        if (!ServidorInacessivel(e)) throw;
+        throw EServidorInacessivel::De(e, EnderecoServidor(*gConexaoServidor));
+    }
+    MarcaServidorInacessivelAvisado(false);
+}
+
+// ---- The integration server out of reach ------------------------------------------------------------------
+
+namespace {
+
+// What the PostgreSQL and Firebird clients say of a server they could not reach or lost on the way (a
+// server that answers and refuses a login or a database is not among them).
+constexpr const char *cFalhasDeRede[] = {
+    "Connection refused",
+    "could not connect to server",
+    "could not translate host name",
+    "Name or service not known",
+    "Temporary failure in name resolution",
+    "No route to host",
+    "Network is unreachable",
+    "Connection timed out",
+    "timeout expired",
+    "server closed the connection unexpectedly",
+    "no connection to the server",
+    "could not send data to server",
+    "could not receive data from server",
+    "SSL SYSCALL error",
+    "terminating connection due to administrator command",
+    "the database system is shutting down",
+    "the database system is starting up",
+    "Connection reset by peer",
+    "Unable to complete network request",
+    "Error writing data to the connection",
+    "Error reading data from the connection",
+};
+
+bool gServidorInacessivelAvisado = false;
+
+// How the message of a connect given up at its bound begins.
+constexpr char cEsperaEsgotada[] = "Não foi possível falar com o servidor de banco de dados";
+
+// The client's own text, for support: in the error log, never in a box. A log that cannot be written is no
+// reason to lose the message.
+void RegistraFalhaDeRede(const QString &detalhe) {
+    if (detalhe.trimmed().isEmpty()) return;
+    try {
+        GravaLogErro(QStringLiteral("ServidorIntegracao"), QStringLiteral("Conexão"), detalhe);
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+QString EnderecoServidor(const TSQLConnection &conexao) {
+    if (conexao.IsFirebird()) return conexao.Database.section(QLatin1Char(':'), 0, 0);
+    if (conexao.HostName.isEmpty()) return QString();
+    return conexao.HostName +
+           (conexao.Port > 0 ? QLatin1Char(':') + QString::number(conexao.Port) : QString());
+}
+
+EServidorInacessivel::EServidorInacessivel(const QString &servidor, QString detalhe)
+    : EDatabaseError(MensagemServidorInacessivel(servidor)), Detalhe(std::move(detalhe)) {}
+
+EServidorInacessivel::EServidorInacessivel(QString mensagem, QString detalhe, bool)
+    : EDatabaseError(std::move(mensagem)), Detalhe(std::move(detalhe)) {}
+
+EServidorInacessivel EServidorInacessivel::De(const std::exception &e, const QString &servidor) {
+    const QString texto = TextoErro(e);
+    if (texto.startsWith(QString::fromUtf8(cEsperaEsgotada)))
+        return EServidorInacessivel(texto.section(QLatin1Char('\n'), 0, 0), texto, true);
+    return EServidorInacessivel(servidor, texto);
+}
+
+QString MensagemServidorInacessivel(const QString &servidor) {
+    const QString nome =
+        servidor.trimmed().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(servidor.trimmed());
+    return QStringLiteral("Não foi possível conectar ao servidor de integração%1. Verifique se o computador "
+                          "está ligado na rede corretamente e se o servidor de retaguarda está ligado.")
+        .arg(nome);
+}
+
+bool ServidorInacessivel(const std::exception &e) {
+    if (dynamic_cast<const EServidorInacessivel *>(&e) || dynamic_cast<const EConexaoPerdida *>(&e))
+        return true;
+    const QString texto = TextoErro(e);
+    // A connect given up at its bound says so in our words, with the client's text after them.
+    if (texto.startsWith(QString::fromUtf8(cEsperaEsgotada))) return true;
+    return std::any_of(std::begin(cFalhasDeRede), std::end(cFalhasDeRede), [&texto](const char *falha) {
+        return texto.contains(QLatin1String(falha), Qt::CaseInsensitive);
+    });
+}
+
+QString TextoFalhaServidor(const std::exception &e) {
+    if (!ServidorInacessivel(e) || dynamic_cast<const EConexaoPerdida *>(&e)) return TextoErro(e);
+    if (const auto *inacessivel = dynamic_cast<const EServidorInacessivel *>(&e)) {
+        RegistraFalhaDeRede(inacessivel->Detalhe);
+        return inacessivel->Message();
+    }
+    const EServidorInacessivel inacessivel =
+        EServidorInacessivel::De(e, gConexaoServidor ? EnderecoServidor(*gConexaoServidor) : QString());
+    RegistraFalhaDeRede(inacessivel.Detalhe);
+    return inacessivel.Message();
+}
+
+void RelancaFalhaServidor(const std::exception &e) {
+    if (!ServidorInacessivel(e) || dynamic_cast<const EServidorInacessivel *>(&e) ||
+        dynamic_cast<const EConexaoPerdida *>(&e))
+        throw;
+    throw EServidorInacessivel::De(e, gConexaoServidor ? EnderecoServidor(*gConexaoServidor) : QString());
+}
+
+bool ServidorInacessivelAvisado() {
+    return gServidorInacessivelAvisado;
+}
+
+void MarcaServidorInacessivelAvisado(bool avisado) {
+    gServidorInacessivelAvisado = avisado;
 }
 
 void TDmConexao::ConectaRetaguarda() {
@@ -414,7 +541,7 @@ void TDmConexao::ConectaRetaguarda() {
         cursor.Normal();
         ShowMessage(QStringLiteral("Erro ao conectar servidor para integração. Entre em contato com o supoer "
                                    "tecnico:\n") +
-                    TextoErro(e));
+                    TextoFalhaServidor(e));
     }
 }
 
@@ -528,7 +655,9 @@ void TDmConexao::Sequencializa() {
         cursor.Normal();
         ShowMessage(
             QStringLiteral("Houve uma falha ao tentar conectar a base de dados. Favor informar a suporte: ") +
-            TextoErro(e));
+            TextoFalhaServidor(e));
+        // The start's later steps that need the server do not tell it again.
+        if (ServidorInacessivel(e)) MarcaServidorInacessivelAvisado();
         return;
     }
     cursor.Normal();

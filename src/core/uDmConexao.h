@@ -3,6 +3,9 @@
 // when that fails, connects the integration server and tops up the invoice-number pool.
 #pragma once
 
+#include "DB.h"
+
+#include <exception>
 #include <functional>
 #include <memory>
 #include <QString>
@@ -114,3 +117,43 @@ QString LeValorServidor(const QString &gravado, bool textoPuro);
 QString GravaValorServidor(const QString &valor, bool textoPuro);
 // The binding of a sealed password of ConfigZel.ini: it opens only under its own section and key.
 QString VinculoConfigZel(const QString &secao, const QString &chave);
+
+// ---- The integration server out of reach ------------------------------------------------------------------
+
+// A connect to the integration server refused or unanswered, its host unknown, the network down, or the
+// connection lost on the way. The operator reads the terminal's words; the client library's own text is kept
+// in Detalhe for the error log.
+class EServidorInacessivel : public EDatabaseError {
+public:
+    explicit EServidorInacessivel(const QString &servidor, QString detalhe = {});
+    QString Detalhe;
+    // The failure e met reaching `servidor`: a connect given up at its bound keeps the bound's words (without
+    // the client's text after them), any other says the server could not be reached.
+    static EServidorInacessivel De(const std::exception &e, const QString &servidor);
+
+private:
+    EServidorInacessivel(QString mensagem, QString detalhe, bool);
+};
+
+// The server a connection reaches, as the operator knows it: "host:port", or a Firebird server's host part.
+QString EnderecoServidor(const TSQLConnection &conexao);
+
+// The operator's words for the integration server out of reach, naming it ("host:port") when known.
+QString MensagemServidorInacessivel(const QString &servidor = {});
+
+// Whether a failure met on the integration server means it could not be reached: EServidorInacessivel, a
+// lost connection, or a client's text of a refused, unanswered or broken connection.
+bool ServidorInacessivel(const std::exception &e);
+
+// The text a failure met on the integration server shows the operator: the words above when the server
+// could not be reached (the client's text goes to the error log), the failure's own text otherwise.
+QString TextoFalhaServidor(const std::exception &e);
+
+// Inside the catch block of a step on the integration server: raises the failure again, as
+// EServidorInacessivel when it means the server could not be reached.
+[[noreturn]] void RelancaFalhaServidor(const std::exception &e);
+
+// Start-up tells an unreachable server once: the steps after the first that told it keep quiet. Set by
+// whoever told it, cleared by the next connect to the server that succeeds.
+bool ServidorInacessivelAvisado();
+void MarcaServidorInacessivelAvisado(bool avisado = true);

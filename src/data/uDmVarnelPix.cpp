@@ -30,9 +30,9 @@ void TDmVarnel::CapturaChavePix() {
     // failed (the closing screen's PIX says the key is not configured when it is used).
     if (!ServidorIntegracaoConfigurado()) return;
     try {
-        if (gConexaoServidor) gConexaoServidor->Close();
+        ReconectaServidor();
         const auto q = ConsultaServidor(QStringLiteral("configuracao"));
-        q->Open(); // connects again
+        q->Open();
         if (!q->IsEmpty()) {
             const QString chave = q->FieldByName(QStringLiteral("pix_chave"))->AsString();
             const QString estabelecimento = q->FieldByName(QStringLiteral("pix_estabece"))->AsString();
@@ -41,11 +41,16 @@ void TDmVarnel::CapturaChavePix() {
             sEstabelecePix = estabelecimento;
             sCidadePix = cidade;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         sChavePix.clear();
         sEstabelecePix.clear();
         sCidadePix.clear();
+        // A server out of reach is told once in a start: when the connection step already said so, the
+        // missing key is no news.
+        const bool inacessivel = ServidorInacessivel(e);
+        if (inacessivel && ServidorInacessivelAvisado()) return;
         ShowMessage(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
+        if (inacessivel) MarcaServidorInacessivelAvisado();
     }
 }
 

@@ -114,7 +114,7 @@ bool TFrmCupomDAVSRV::Conecta() {
         return true;
     } catch (const std::exception &e) {
         ShowMessage(QStringLiteral("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ") +
-                    TextoErro(e));
+                    TextoFalhaServidor(e));
         return false;
     }
 }

@@ -629,8 +629,11 @@ void TFrmEmiZelimo::FormShow() {
     FMostrado = true;
     TDmVarnel *dm = DmVarnel;
     TFuncoesPAF *paf = dm->PAFECF.get();
-    // A till without an integration server has nothing to try.
-    if (ServidorIntegracaoConfigurado() && !(gConexaoServidor && gConexaoServidor->Connected()) &&
+    // A till without an integration server has nothing to try; one the start has just told out of reach is
+    // not asked again on the way to its first sale (the next opening asks).
+    const bool avisado = ServidorInacessivelAvisado();
+    MarcaServidorInacessivelAvisado(false);
+    if (ServidorIntegracaoConfigurado() && !(gConexaoServidor && gConexaoServidor->Connected()) && !avisado &&
         Confirma(QStringLiteral("Deseja tentar conectar ao banco de dados do servidor?"), true) && DmConexao)
         DmConexao->ConectaRetaguarda();
 

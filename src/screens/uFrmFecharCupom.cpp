@@ -394,7 +394,10 @@ void TFrmFecharCupom::ActOutrosExecute() {
     Currency naConta = CdsTotalPago.RECEBIDO;
     if (dm.CdsZelimoFP->Locate(QStringLiteral("TIPO_DOCUMENTO"), int(tdOutros)))
         naConta += C(dm.CdsZelimoFP, "VALOR")->AsCurrency();
-    if (naConta > Moeda(RetornaLimiteCredito(idCliente))) {
+    // A credit the server could not give was told why; it is no reason to say the limit is exceeded.
+    const std::optional<double> limite = RetornaLimiteCredito(idCliente);
+    if (!limite) return;
+    if (naConta > Moeda(*limite)) {
         MessageDlg(QStringLiteral("O limite de credito do cliente esta sendo excedido."), mtWarning, mbOK);
         return;
     }
@@ -637,16 +640,17 @@ void TFrmFecharCupom::LimpaFormasPag(bool apaga) {
 
 // ---- Credit on the server ---------------------------------------------------------------------------------
 
-double TFrmFecharCupom::RetornaLimiteCredito(int idCliente) {
+std::optional<double> TFrmFecharCupom::RetornaLimiteCredito(int idCliente) {
+    // A server that cannot be connected is told once: the query would only fail again on it.
     try {
         ReconectaServidor();
     } catch (const std::exception &e) {
         ShowMessage(QStringLiteral("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ") +
-                    TextoErro(e));
+                    TextoFalhaServidor(e));
+        return std::nullopt;
     }
     try {
         if (!gConexaoServidor) throw Exception(cServidorNaoConfigurado);
-        if (!gConexaoServidor->Connected()) gConexaoServidor->Open();
         TSQLQuery qrySaldo;
         qrySaldo.SQLConnection = gConexaoServidor;
         for (const char *linha :
@@ -665,8 +669,8 @@ double TFrmFecharCupom::RetornaLimiteCredito(int idCliente) {
                   "Houve uma falha ao tentar conectar ao servidor, favor verificar \n\rse o computador "
                   "esta ligado na rede corretamente e se esta feita a \n\rconfiguração com o servidor "
                   "de retaguarda. Falha: ") +
-                  TextoErro(e));
-        return 0;
+                  TextoFalhaServidor(e));
+        return std::nullopt;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "SysUtils.h"
 #include "uFrmPadrao.h"
 
+#include <optional>
 #include <QString>
 
 class QAction;
@@ -92,7 +93,8 @@ public:
     // in memory are then the table's).
     void AtualizaTotaisFormas(bool recarrega = true);
     // Credit left to the customer on the integration server; 0 when unreachable.
-    double RetornaLimiteCredito(int idCliente);
+    // The customer's credit on the server; none when it could not be read (the operator was told why).
+    std::optional<double> RetornaLimiteCredito(int idCliente);
     // Reads RECEBIDO from its edit (the money parser; a non-number raises the conversion error).
     void PostaRecebido();
     // F7 is offered only while the zelimo has no payment rows.

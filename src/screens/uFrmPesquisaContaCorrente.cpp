@@ -151,12 +151,13 @@ void TfrmPesquisaContaCorrente::FormShow() {
 }
 
 void TfrmPesquisaContaCorrente::BtnPesquisarClick() {
-    // A fresh connection for each search; a failure is told and the search still runs (and tells its own).
+    // A fresh connection for each search; a failure is told once: the search would only fail again on it.
     try {
         ReconectaServidor();
     } catch (const std::exception &e) {
         ShowMessage(QStringLiteral("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ") +
-                    TextoErro(e));
+                    TextoFalhaServidor(e));
+        return;
     }
     const QString dado = EdtDado->text();
     try {
@@ -193,7 +194,7 @@ void TfrmPesquisaContaCorrente::BtnPesquisarClick() {
                   "Houve uma falha ao tentar conectar ao servidor, favor verificar \n\rse o computador "
                   "esta ligado na rede corretamente e se esta feita a \n\rconfiguração com o servidor "
                   "de retaguarda. Falha: ") +
-                  TextoErro(e));
+                  TextoFalhaServidor(e));
         return;
     }
     if (FModelo->rowCount() > 0) {
@@ -223,7 +224,12 @@ void TfrmPesquisaContaCorrente::BtnIncluirClick() {
     }
     cdsContaCorrente->SetRecNo(atual.row() + 1);
     const int codigo = cdsContaCorrente->FieldByName(QStringLiteral("codigo"))->AsInteger();
-    if (!GravaCredito(codigo, valor->AsFloat())) return;
+    // A server lost since the search is told in the terminal's words; nothing is booked.
+    try {
+        if (!GravaCredito(codigo, valor->AsFloat())) return;
+    } catch (const std::exception &e) {
+        RelancaFalhaServidor(e);
+    }
     ImprimeRecibo(mov->FieldByName(QStringLiteral("ID"))->AsInteger());
     SetModalResult(*this, mrOk);
 }

@@ -5,6 +5,7 @@
 
 #include "DBClient.h"
 #include "ProtectedStorage.h"
+#include "uDmConexao.h"
 #include "uLibrary.h"
 #include "uSincServidor.h"
 
@@ -27,33 +28,44 @@ void TDmVarnel::SincronizaDadosCaixa(bool Clientes, bool Produtos) {
     if (CdsZelimos && CdsZelimos->IsEditing()) return;
     TSincronizacao s;
     TReusoComandos reuso;
-    // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded waits.
-    s.Servidor = ConectaServidor();
-    s.Caixa = gConexaoPrincipal;
-    TFimSincronizacao fim;
-    MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
-    SincronizaClientes(s, Clientes);
-    SincronizaFuncionarios(s);
-    SincronizaBandeiras(s);
-    SincronizaProdutos(s, Produtos);
-    SincronizaPromocoes(s);
-    SincronizaProdutosPromocao(s);
-    SincronizaPromocoesScantech(s);
+    // A server lost on the way is told as one out of reach, in the terminal's words.
+    try {
+        // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded
+        // waits.
+        s.Servidor = ConectaServidor();
+        s.Caixa = gConexaoPrincipal;
+        TFimSincronizacao fim;
+        MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
+        SincronizaClientes(s, Clientes);
+        SincronizaFuncionarios(s);
+        SincronizaBandeiras(s);
+        SincronizaProdutos(s, Produtos);
+        SincronizaPromocoes(s);
+        SincronizaProdutosPromocao(s);
+        SincronizaPromocoesScantech(s);
+    } catch (const std::exception &e) {
+        RelancaFalhaServidor(e);
+    }
 }
 
 void TDmVarnel::SincronizaTabelaPreco() {
     if (CdsZelimos && CdsZelimos->IsEditing()) return;
     TSincronizacao s;
     TReusoComandos reuso;
-    // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded waits.
-    s.Servidor = ConectaServidor();
-    s.Caixa = gConexaoPrincipal;
-    TFimSincronizacao fim;
-    MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
-    SincronizaClientes(s, false);
-    SincronizaProdutos(s, false);
-    SincronizaPromocoes(s);
-    SincronizaProdutosPromocao(s);
+    try {
+        // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded
+        // waits.
+        s.Servidor = ConectaServidor();
+        s.Caixa = gConexaoPrincipal;
+        TFimSincronizacao fim;
+        MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
+        SincronizaClientes(s, false);
+        SincronizaProdutos(s, false);
+        SincronizaPromocoes(s);
+        SincronizaProdutosPromocao(s);
+    } catch (const std::exception &e) {
+        RelancaFalhaServidor(e);
+    }
 }
 
 // ---- Customers -----------------------------------------------------------------------------------------

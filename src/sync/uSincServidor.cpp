@@ -438,10 +438,16 @@ TSQLConnection *ConectaServidor() {
         if (!servidor->ConnectOptions.isEmpty()) servidor->ConnectOptions += QLatin1Char(';');
         servidor->ConnectOptions += QStringLiteral("connect_timeout=%1").arg(cEsperaConexao);
     }
-    if (DmConexao && DmConexao->FDConexaoServer.get() == servidor)
+    if (DmConexao && DmConexao->FDConexaoServer.get() == servidor) {
         DmConexao->ConectaServidor();
-    else
-        servidor->Open();
+    } else {
+        try {
+            servidor->Open();
+        } catch (const std::exception &e) {
+            if (!ServidorInacessivel(e)) throw;
+            throw EServidorInacessivel(EnderecoServidor(*servidor), TextoErro(e));
+        }
+    }
     if (servidor->IsPostgres())
         servidor->ExecuteDirect(QStringLiteral("SET statement_timeout = %1; SET lock_timeout = %2")
                                     .arg(cEsperaComando)
@@ -450,7 +456,7 @@ TSQLConnection *ConectaServidor() {
 }
 
 QString TextoFalha(const std::exception &e) {
-    return TextoErro(e);
+    return TextoFalhaServidor(e);
 }
 
 } // namespace Sincroniza

@@ -1,10 +1,10 @@
 // The connection data module's start-up roads against real files, a real till database and the test
 // PostgreSQL: the settings file, the question and the settings form, the tables database, the integration
 // server and the invoice-number pool.
+#include "EsperaComando.h"
 #include "IniFiles.h"
 #include "Paths.h"
 #include "PgServer.h"
-#include "EsperaComando.h"
 #include "PortaMuda.h"
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
@@ -358,6 +358,64 @@ TEST_F(StartupConexao, UnreachableServerLeavesThePoolAndStartUpGoesOn) {
     EXPECT_TRUE(Conexao->ConexaoRet->Connected());
     EXPECT_EQ(gConexaoPrincipal, Conexao->ConexaoDBX.get());
     EXPECT_FALSE(Application->Terminated());
+}
+
+// The server nobody listens for: told once at start in the terminal's words (never the client's English
+// text), flagged as told for the start's later steps; a connect on demand raises the same words, and one that
+// succeeds lowers the flag.
+TEST_F(StartupConexao, UnreachableServerIsToldInTheTerminalsWords) {
+    ConfigComServidor(QStringLiteral("PostgreSql"), QStringLiteral("127.0.0.1:1"), QStringLiteral("nada"),
+                      true);
+    Dialogs.ExpectBox(cFalhaServidor + MensagemServidorInacessivel(QStringLiteral("127.0.0.1:1")));
+    Cria();
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(ServidorInacessivelAvisado());
+    try {
+        Conexao->ConectaServidor();
+        ADD_FAILURE() << "connected to a closed port";
+    } catch (const EServidorInacessivel &e) {
+        EXPECT_EQ(e.Message(), MensagemServidorInacessivel(QStringLiteral("127.0.0.1:1")));
+        EXPECT_TRUE(e.Detalhe.contains(QStringLiteral("refused"), Qt::CaseInsensitive))
+            << e.Detalhe.toStdString();
+    }
+    ASSERT_TRUE(Pg.Create());
+    ConfigComServidor(QStringLiteral("PostgreSql"), Pg.Address(), Pg.DatabaseName(), true);
+    Conexao->ConectaServidor();
+    EXPECT_FALSE(ServidorInacessivelAvisado());
+}
+
+// What the clients say of a server out of reach, and of one that answered and refused.
+TEST(StartupConexaoTexto, FailuresThatMeanTheServerCouldNotBeReached) {
+    const std::pair<const char *, bool> casos[] = {
+        {"connection to server at \"127.0.0.1\", port 1 failed: Connection refused\n\tIs the server running "
+         "on that host and accepting TCP/IP connections?",
+         true},
+        {"could not translate host name \"servidor\" to address: Name or service not known", true},
+        {"server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally",
+         true},
+        {"no connection to the server", true},
+        {"connection to server at \"10.0.0.9\", port 5432 failed: No route to host", true},
+        {"Unable to complete network request to host \"srv\".", true},
+        {"Não foi possível falar com o servidor de banco de dados srv:5432 (espera de até 5 segundos). "
+         "Verifique a rede e se o servidor está ligado.\ntimeout expired",
+         true},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication failed "
+         "for user \"zelimo\"",
+         false},
+        {"ERROR:  relation \"cliente\" does not exist", false},
+    };
+    for (const auto &[texto, inacessivel] : casos) {
+        const EDatabaseError e(QString::fromUtf8(texto));
+        EXPECT_EQ(ServidorInacessivel(e), inacessivel) << texto;
+        const QString mostrado = TextoFalhaServidor(e);
+        if (inacessivel)
+            EXPECT_TRUE(mostrado.startsWith(QStringLiteral("Não foi possível"))) << mostrado.toStdString();
+        else
+            EXPECT_EQ(mostrado, QString::fromUtf8(texto));
+        EXPECT_FALSE(inacessivel && mostrado.contains(QStringLiteral("expired"))) << mostrado.toStdString();
+    }
+    EXPECT_TRUE(ServidorInacessivel(EConexaoPerdida()));
+    EXPECT_TRUE(ServidorInacessivel(EServidorInacessivel(QStringLiteral("srv"))));
 }
 
 // A server that takes the connection and never answers: start-up gives it up after [DADOS] ESPERA_CONEXAO

@@ -6,6 +6,7 @@
 #include "PgServer.h"
 #include "PonteMuda.h"
 #include "ProtectedStorage.h"
+#include "uDmConexao.h"
 #include "uLibrary.h"
 #include "uPixConfiguracao.h"
 
@@ -65,11 +66,31 @@ TEST_F(PixConfigTest, StaticKeyFromTheFirstRowOfConfiguracao) {
     EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
 }
 
+// The start told the server out of reach (the connection step): the key's read on it keeps quiet; told by
+// nobody yet, the key's read tells it, and the start's later steps keep quiet.
+TEST_F(PixConfigTest, AServerOutOfReachIsToldOnceInAStart) {
+    Servidor.Close();
+    Servidor.Port = 1;
+    MarcaServidorInacessivelAvisado();
+    Dm->CapturaChavePix();
+    EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    MarcaServidorInacessivelAvisado(false);
+    Dialogs.ExpectBox(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
+    Dm->CapturaChavePix();
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(ServidorInacessivelAvisado());
+    // Once it answers again, the flag is down.
+    Servidor.Port = Pg.Port();
+    Dm->CapturaChavePix();
+    EXPECT_FALSE(ServidorInacessivelAvisado());
+    EXPECT_EQ(Dialogs.Shown().size(), 1);
+}
+
 // A server that answers the connection and then never the key's read: the read gives up at the connection's
 // bound with the key's message, and the values are empty.
 TEST_F(PixConfigTest, ASilentServerAtTheKeyReadIsGivenUp) {
-    ASSERT_TRUE(Pg.Exec(QStringLiteral(
-        "INSERT INTO configuracao (id, pix_chave, pix_estabece, pix_cidade) VALUES (1, 'chave', 'LOJA', 'RIO')")));
+    ASSERT_TRUE(Pg.Exec(QStringLiteral("INSERT INTO configuracao (id, pix_chave, pix_estabece, pix_cidade) "
+                                       "VALUES (1, 'chave', 'LOJA', 'RIO')")));
     PonteMuda ponte(Pg.Port());
     ASSERT_TRUE(ponte.Escutando());
     ponte.SilenciaAo("configuracao");
@@ -97,7 +118,8 @@ TEST_F(PixConfigTest, DynamicSettingsFromTheFirstRowOfConfigPix) {
     QSqlDatabase db = Pg.Open(QStringLiteral("pix"));
     QSqlQuery q(db);
     ASSERT_TRUE(q.prepare(QStringLiteral(
-        "INSERT INTO config_pix (id, recebedornome, recebedorcidade, autmanual, pixpsp, pixambiente, pixtimeout, "
+        "INSERT INTO config_pix (id, recebedornome, recebedorcidade, autmanual, pixpsp, pixambiente, "
+        "pixtimeout, "
         "cobexpiracao, proxyhost, proxypass, bancobrasilversaoapi, bancobrasiltpcert, itauclientsecret, "
         "materamediatorfee) VALUES (3, 'LOJA', 'SAO PAULO', true, 2, 1, 15000, 600, 'proxy.local', ?, "
         "' apiVersao2 ', 1, 'segredo', 0.25)")));

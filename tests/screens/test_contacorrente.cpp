@@ -4,11 +4,12 @@
 // receipt goes to a raw queue of the test CUPS scheduler and is read back from its PDF.
 #include "CupsServer.h"
 #include "DialogosTest.h"
-#include "Instalacao.h"
 #include "EsperaComando.h"
+#include "Instalacao.h"
 #include "PgServer.h"
 #include "PonteMuda.h"
 #include "Relatorio.h"
+#include "uDmConexao.h"
 #include "uFrmPesquisaContaCorrente.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -219,19 +220,13 @@ TEST_F(ContaCorrenteTest, AMovementTheTillCannotSaveTakesTheServerEntryBack) {
     EXPECT_FALSE(ValorMovimento().isValid());
 }
 
-TEST_F(ContaCorrenteTest, ServerOutOfReachIsToldAndNothingIsBooked) {
+// One box, in the terminal's words: the search does not run again on a server it could not connect.
+TEST_F(ContaCorrenteTest, ServerOutOfReachIsToldOnceAndNothingIsBooked) {
     Servidor.Port = 1;
     Dialogs.ExpectForm<TfrmPesquisaContaCorrente>([this](TfrmPesquisaContaCorrente &tela) {
-        Dialogs
-            .ExpectBox(QStringLiteral("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: "))
-            .Containing();
-        Dialogs
-            .ExpectBox(
-                QStringLiteral("Houve uma falha ao tentar conectar ao servidor, favor verificar \n\rse o "
-                               "computador esta ligado na rede corretamente e se esta feita a "
-                               "\n\rconfiguração com o servidor de retaguarda. Falha: "))
-            .Containing()
-            .WithCaption(QStringLiteral("Atenção"));
+        Dialogs.ExpectBox(
+            QStringLiteral("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ") +
+            MensagemServidorInacessivel(QStringLiteral("127.0.0.1:1")));
         Pesquisa(tela, TfrmPesquisaContaCorrente::opNome, QStringLiteral("MARIA"));
         Dm->CdsCaixaMov->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(50);
         Dialogs.ExpectBox(QStringLiteral("É necessário selecionar o cliente do crédito!"));

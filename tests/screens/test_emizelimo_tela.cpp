@@ -1,6 +1,7 @@
 // The sales screen as it shows: labels and status panels, pictures, the touch panel, the item list of F6
 // and the tax burden of a removed item.
 #include "test_emizelimo.h"
+#include "uDmConexao.h"
 
 #include "DBGrids.h"
 #include "SqlExpr.h"
@@ -157,8 +158,21 @@ TEST_F(EmiZelimoTest, ServerQuestionOnlyWhereThereIsAServer) {
         tela.FormShow();
         tela.TimerItens->stop();
     }
-    gConexaoServidor = nullptr;
     EXPECT_EQ(Dialogs.Shown().size(), 1);
+    // The start has just told the server out of reach: the first opening does not ask again, the next one
+    // does.
+    MarcaServidorInacessivelAvisado();
+    for (int abertura = 0; abertura < 2; ++abertura) {
+        TFrmEmiZelimo tela;
+        tela.TimerItens->stop();
+        if (abertura == 1)
+            Dialogs.ExpectBox(U("Deseja tentar conectar ao banco de dados do servidor?"), mrNo);
+        tela.FormShow();
+        tela.TimerItens->stop();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Dialogs.Shown().size(), abertura == 0 ? 1 : 2);
+    }
+    gConexaoServidor = nullptr;
 }
 
 TEST_F(EmiZelimoTest, RemovingAnItemLowersOnlyTheTotalTaxBurden) {

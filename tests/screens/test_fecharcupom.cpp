@@ -2,9 +2,10 @@
 // through the screen's actions, the rows, change and messages read back; the static PIX payload and its QR
 // code; the discount; the on-account limit on the integration server; the card-machine dialog.
 #include "test_emizelimo.h"
+#include "uDmConexao.h"
 
-#include "EventGuard.h"
 #include "EsperaComando.h"
+#include "EventGuard.h"
 #include "PgServer.h"
 #include "PonteMuda.h"
 #include "uFrmDadosPOS.h"
@@ -728,9 +729,9 @@ TEST_F(FecharCupomTest, OnAccountWithinTheServerLimit) {
 
     PoeCliente(2);
     // Limit 100 - 30 + 10 = 80.
-    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(2), 80.0);
-    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(3), -450.0);
-    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(77), 0.0);
+    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(2).value_or(-1), 80.0);
+    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(3).value_or(-1), -450.0);
+    EXPECT_DOUBLE_EQ(Fechamento->RetornaLimiteCredito(77).value_or(-1), 0.0);
     Dialogs.ExpectBox(U("O limite de credito do cliente esta sendo excedido."));
     Paga(Fechamento->ActOutros, U("80,01"));
     Dialogs.ExpectBox(U("Deseja emitir documento vinculado para o documento?"), mrNo);
@@ -750,7 +751,10 @@ TEST_F(FecharCupomTest, OnAccountWithinTheServerLimit) {
     EXPECT_EQ(Linhas(), QStringList{U("6:80,00:0,00:S:N")});
 }
 
-TEST_F(FecharCupomTest, ServerOutOfReachGivesBothMessagesAndRefuses) {
+// A server nobody listens for at the credit check: one box that says so in the terminal's words (never the
+// client's English text, never the credit limit, which was not read), nothing on account, and the sale goes
+// on in cash.
+TEST_F(FecharCupomTest, ServerOutOfReachAtTheCreditCheckIsToldOnceAndTheSaleGoesOnInCash) {
     TSQLConnection servidor;
     servidor.DriverName = QStringLiteral("PostgreSql");
     servidor.HostName = QStringLiteral("127.0.0.1");
@@ -761,18 +765,14 @@ TEST_F(FecharCupomTest, ServerOutOfReachGivesBothMessagesAndRefuses) {
     Zelimo(10);
     ClienteDoZelimo(2);
     Abre();
-    Dialogs.ExpectBox(U("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ")).Containing();
-    Dialogs
-        .ExpectBox(
-            U("Houve uma falha ao tentar conectar ao servidor, favor verificar \n\rse o computador esta "
-              "ligado na rede corretamente e se esta feita a \n\rconfiguração com o servidor de "
-              "retaguarda. Falha: "))
-        .Containing()
-        .WithCaption(U("Atenção"));
-    Dialogs.ExpectBox(U("O limite de credito do cliente esta sendo excedido."));
+    Dialogs.ExpectBox(U("Falha ao tentar conectar com banco de dados do \"SERVIDOR\". Falha: ") +
+                      MensagemServidorInacessivel(QStringLiteral("127.0.0.1:1")));
     Paga(Fechamento->ActOutros, U("10,00"));
     Dialogs.VerifyAllShown();
     EXPECT_TRUE(Linhas().isEmpty());
+    Paga(Fechamento->ActDinheiro, U("50,00"));
+    EXPECT_TRUE(Fechamento->sOK);
+    EXPECT_EQ(Linhas(), QStringList{U("0:50,00:0,00:N:N")});
 }
 
 // A server that took the connection and then never answers the credit check: the check gives up at the
@@ -795,7 +795,6 @@ TEST_F(FecharCupomTest, ASilentServerAtTheCreditCheckIsGivenUpAndTheSaleGoesOn) 
                      "retaguarda. Falha: ") +
                    MensagemComandoSemResposta(QStringLiteral("127.0.0.1:%1").arg(ponte.Porta()), 2000))
         .WithCaption(U("Atenção"));
-    Dialogs.ExpectBox(U("O limite de credito do cliente esta sendo excedido."));
     QElapsedTimer relogio;
     relogio.start();
     Paga(Fechamento->ActOutros, U("10,00"));

@@ -1,5 +1,7 @@
 #include "ZelimoTest.h"
 
+#include "uDmConexao.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -7,6 +9,8 @@
 
 ZelimoTest::ZelimoTest() {
     Application->Reset();
+    // Each case starts as a start does: nobody told of a server out of reach yet.
+    MarcaServidorInacessivelAvisado(false);
 }
 
 ZelimoTest::~ZelimoTest() {

@@ -181,7 +181,8 @@ TRelatorio ModeloDocumentoZelimo(TDataSet *zelimo, TDataSet *itens, TDataSet *pa
     TBandaRelatorio &totais = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Totais"));
     totais.Adiciona(TItemRelatorio::Regua())
         .Adiciona(Esquerda(QStringLiteral("Totais zelimo:"), 7, true))
-        .Adiciona(TItemRelatorio::Linha({Titulo(17, QString()), Titulo(17, Moeda(Soma(itens, "VALOR"))),
+        // No sum under UNIT.: unit prices of different items add up to nothing the customer paid.
+        .Adiciona(TItemRelatorio::Linha({Titulo(17, QString()), Titulo(17, QString()),
                                          Titulo(17, Moeda(t.Desconto)), Titulo(0, Moeda(t.Total))},
                                         Fonte(7, true)))
         .Adiciona(Esquerda(QStringLiteral("FORMA DE PAGAMENTO"), 8, true));

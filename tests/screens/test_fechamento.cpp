@@ -176,7 +176,7 @@ TEST_F(FechamentoTest, ACashSaleEndToEnd) {
     for (const char *t :
          {"DOCUMENTO AUXILIAR DE VENDA", "NAO E DOCUMENTO FISCAL - NAO E VALIDO COMO",
           "POR FAVOR RETIRE A NOTA FISCAL NO BALCÃO", "EMITENTE: LOJA TESTE", "CNPJ EMITENTE: 11222333000181",
-          "PRODUTO 1", "Totais zelimo: 5,00 0,00 50,00", "FORMA DE PAGAMENTO", "Dinheiro 100,00",
+          "PRODUTO 1", "Totais zelimo: 0,00 50,00", "FORMA DE PAGAMENTO", "Dinheiro 100,00",
           "VALOR TROCO 50,00", "E VEDADA A AUTENTICACAO DESTE DOCUMENTO"})
         EXPECT_TRUE(doc.contains(U(t))) << t << "\n" << doc.toStdString();
     // Reset for the next zelimo; the change stays shown.
@@ -611,7 +611,8 @@ TEST_F(FechamentoTest, TheDocumentTotalsAreWhatWasCharged) {
         const char *total;
         const char *semDesconto;
     } layouts[] = {
-        {0, "Totais zelimo: 5,00 2,39 47,61", "Totais zelimo: 5,00 0,00 50,00"},
+        // No sum of unit prices under UNIT.
+        {0, "Totais zelimo: 2,39 47,61", "Totais zelimo: 0,00 50,00"},
         {1, "TOTAL: 47,61", "TOTAL: 50,00"},
         {2, "Total: 47,61", "Total: 50,00"},
     };

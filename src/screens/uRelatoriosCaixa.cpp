@@ -6,6 +6,10 @@
 #include "uLibrary.h"
 #include "uRelFechamentoCaixa.h"
 
+#include <algorithm>
+#include <iterator>
+#include <QHash>
+
 const char *const cSemMovimento = "Não existe movimento para emissão.";
 
 TSQLConnection &ConexaoRelatorio(TSQLConnection *propria) {
@@ -68,16 +72,41 @@ const TRamoVendas kRamosCartao[] = {
     {"VALOR_CHEQUE", QStringLiteral("fp.TIPO_DOCUMENTO = 1")},
     {"VALOR_TICKET", QStringLiteral("fp.TIPO_DOCUMENTO in (3, 4, 5)")},
     {"VALOR_OUTROS", QStringLiteral("fp.TIPO_DOCUMENTO = 6")},
+    {"VALOR_PIX", QStringLiteral("fp.TIPO_DOCUMENTO = 8")},
 };
-constexpr const char *kColunasValor[] = {"VALOR_DINHEIRO", "VALOR_DEBITO", "VALOR_CREDITO",
-                                         "VALOR_CHEQUE",   "VALOR_TICKET", "VALOR_OUTROS"};
+constexpr const char *kColunasValor[] = {"VALOR_DINHEIRO", "VALOR_DEBITO", "VALOR_CREDITO", "VALOR_CHEQUE",
+                                         "VALOR_TICKET",   "VALOR_OUTROS", "VALOR_PIX"};
 
-// The value columns of a branch: its own amount, 0 in the others.
+// The totals of the sales list, each the sum of its value column, in the report's order; the kinds the
+// three first columns do not show go to the line's "Outras".
+struct TTotalVendas {
+    const char *Rotulo;
+    const char *Variavel;
+    const char *Coluna;
+    bool Outras;
+};
+constexpr TTotalVendas kTotaisVendas[] = {
+    {"Total Dinheiro", "TotalDinheiro", "VALOR_DINHEIRO", false},
+    {"Total Débito", "TotalDebito", "VALOR_DEBITO", false},
+    {"Total Crédito", "TotalCredito", "VALOR_CREDITO", false},
+    {"Total Pix", "TotalPix", "VALOR_PIX", true},
+    {"Total Ticket", "TotalTicket", "VALOR_TICKET", true},
+    {"Total PicPay", "TotalPicPay", "VALOR_CHEQUE", true},
+    {"Total Outros", "TotalOutros", "VALOR_OUTROS", true},
+};
+
+// The value columns of a branch: its own amount, 0 in the others; VALOR_OUTRAS repeats it for the kinds the
+// printed line shows under "Outras" (PIX, ticket, PicPay, others).
 QString ColunasValor(const char *coluna, const QString &valor) {
     QStringList s;
     for (const char *c : kColunasValor)
         s << QStringLiteral("cast(%1 as double precision) as %2")
                  .arg(qstrcmp(c, coluna) == 0 ? valor : QStringLiteral("0"), QLatin1String(c));
+    const bool outras =
+        std::any_of(std::begin(kTotaisVendas), std::end(kTotaisVendas),
+                    [coluna](const TTotalVendas &t) { return t.Outras && qstrcmp(t.Coluna, coluna) == 0; });
+    s << QStringLiteral("cast(%1 as double precision) as VALOR_OUTRAS")
+             .arg(outras ? valor : QStringLiteral("0"));
     return s.join(QStringLiteral(", "));
 }
 
@@ -223,13 +252,15 @@ TDocumentoRenderizado RelatorioResumoCaixaResumido(TSQLConnection &conexao, int 
 }
 
 QString SQLVendasCaixa() {
-    // Cash: the movements of the session whose zelimo is active and has a cash payment; the line carries the
-    // movement's value.
+    // Cash: the movements of the session whose zelimo is active and has a cash payment; the line carries what
+    // was paid in cash, the change handed back taken off (the zelimo's other payments have lines of their
+    // own).
     QStringList s{
         QStringLiteral("select c.DATA_ABERTURA as DATA_ABERTURA, c.IDFUNC, u.NOME, c.CAIXA,"),
         QStringLiteral(
             "  z.ZELIMO_NUM as NUMERO_DOC, %1, cast(coalesce(fp.TROCO, 0) as double precision) as TROCO")
-            .arg(ColunasValor("VALOR_DINHEIRO", QStringLiteral("coalesce(m.VALOR, 0)"))),
+            .arg(ColunasValor("VALOR_DINHEIRO",
+                              QStringLiteral("coalesce(fp.VALOR, 0) - coalesce(fp.TROCO, 0)"))),
         QStringLiteral("from CAIXA c"),
         QStringLiteral("join CAIXA_MOV m on m.ID_CAIXA = c.ID"),
         QStringLiteral("join ZELIMO z on z.ID = m.IDZELIMO"),
@@ -264,54 +295,56 @@ void AbreVendasCaixa(TSQLQuery &qryVendas, TSQLConnection &conexao, int idCaixa)
 
 TRelatorio ModeloResumoCaixaDetalhado(TSQLQuery &qryVendas) {
     // The sums, walked once before the layout; the list stays on its first row for the head.
-    double dinheiro = 0, debito = 0, credito = 0;
-    for (qryVendas.First(); !qryVendas.Eof(); qryVendas.Next()) {
-        dinheiro += qryVendas.FieldByName(QStringLiteral("VALOR_DINHEIRO"))->AsFloat();
-        debito += qryVendas.FieldByName(QStringLiteral("VALOR_DEBITO"))->AsFloat();
-        credito += qryVendas.FieldByName(QStringLiteral("VALOR_CREDITO"))->AsFloat();
-    }
+    QHash<QString, double> totais;
+    double geral = 0;
+    for (qryVendas.First(); !qryVendas.Eof(); qryVendas.Next())
+        for (const TTotalVendas &t : kTotaisVendas) {
+            const double valor = qryVendas.FieldByName(QLatin1String(t.Coluna))->AsFloat();
+            totais[QLatin1String(t.Variavel)] += valor;
+            geral += valor;
+        }
     qryVendas.First();
 
     TRelatorio r;
     r.Pagina = PaginaRolo();
     r.RegistraDataSet(kVendas, &qryVendas);
-    r.OnGetValue = [dinheiro, debito, credito](const QString &nome) -> QVariant {
-        if (nome == QLatin1String("TotalDinheiro")) return dinheiro;
-        if (nome == QLatin1String("TotalDebito")) return debito;
-        if (nome == QLatin1String("TotalCredito")) return credito;
-        if (nome == QLatin1String("TotalGeral")) return dinheiro + debito + credito;
+    r.OnGetValue = [totais, geral](const QString &nome) -> QVariant {
+        if (nome == QLatin1String("TotalGeral")) return geral;
+        if (const auto it = totais.constFind(nome); it != totais.constEnd()) return *it;
+        for (const TTotalVendas &t : kTotaisVendas)
+            if (nome == QLatin1String(t.Variavel)) return 0.0;
         return TelefoneSuporte(nome);
     };
     AdicionaCabecalhoSessao(r, QStringLiteral("Relatório Resumo Caixa Detalhado"), kVendas, "DATA_ABERTURA");
 
     const auto linha = [](const QString &venda, const QString &a, const QString &b, const QString &c,
-                          const TFormato &formato) {
+                          const QString &d, const TFormato &formato) {
         return TItemRelatorio::Linha(
             {
                 {16, venda, TAlinhamento::Esquerda, {}},
-                {18, a, TAlinhamento::Direita, formato},
-                {17, b, TAlinhamento::Direita, formato},
-                {0, c, TAlinhamento::Direita, formato},
+                {13, a, TAlinhamento::Direita, formato},
+                {12, b, TAlinhamento::Direita, formato},
+                {12, c, TAlinhamento::Direita, formato},
+                {0, d, TAlinhamento::Direita, formato},
             },
             Fonte(7));
     };
     r.AdicionaBanda(TTipoBanda::Titulo, QStringLiteral("Colunas"))
         .Adiciona(linha(QStringLiteral("Venda"), QStringLiteral("Dinheiro"), QStringLiteral("Débito:"),
-                        QStringLiteral("Crédito:"), {}));
+                        QStringLiteral("Crédito:"), QStringLiteral("Outras"), {}));
     TBandaRelatorio &detalhe = r.AdicionaBanda(TTipoBanda::Detalhe, QStringLiteral("Vendas"));
     detalhe.Fonte.DataSet = &qryVendas;
     detalhe.Adiciona(linha(QStringLiteral("[NUMERO_DOC]"), QStringLiteral("[VALOR_DINHEIRO]"),
-                           QStringLiteral("[VALOR_DEBITO]"), QStringLiteral("[VALOR_CREDITO]"), kValor));
+                           QStringLiteral("[VALOR_DEBITO]"), QStringLiteral("[VALOR_CREDITO]"),
+                           QStringLiteral("[VALOR_OUTRAS]"), kValor));
 
-    r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Totais"))
-        .Adiciona(TItemRelatorio::Regua())
-        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Dinheiro"),
-                                              QStringLiteral("[TotalDinheiro]"), Fonte(), kMoeda))
-        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Débito"), QStringLiteral("[TotalDebito]"),
-                                              Fonte(), kMoeda))
-        .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Crédito"),
-                                              QStringLiteral("[TotalCredito]"), Fonte(), kMoeda))
-        .Adiciona(TItemRelatorio::Regua())
+    TBandaRelatorio &soma = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Totais"));
+    soma.Adiciona(TItemRelatorio::Regua());
+    for (const TTotalVendas &t : kTotaisVendas)
+        soma.Adiciona(TItemRelatorio::RotuloValor(
+            QString::fromUtf8(t.Rotulo), QLatin1Char('[') + QLatin1String(t.Variavel) + QLatin1Char(']'),
+            Fonte(), kMoeda));
+    soma.Adiciona(TItemRelatorio::Regua())
         .Adiciona(TItemRelatorio::RotuloValor(QStringLiteral("Total Geral"), QStringLiteral("[TotalGeral]"),
                                               Fonte(9, true), kMoeda));
     AdicionaRodape(r, true);
@@ -515,7 +548,8 @@ QString SQLMovimentoCartoes(bool periodo) {
 }
 
 QString SQLMovimentoClientes(bool periodo) {
-    return QStringLiteral("select '1' as indice, p.cliente, sum(f.valor) as valor\n") +
+    // What each customer paid: the change handed back is no payment.
+    return QStringLiteral("select '1' as indice, p.cliente, sum(f.valor - coalesce(f.troco, 0)) as valor\n") +
            PagamentosMovimento(periodo) +
            QStringLiteral("and p.cliente is not null\ngroup by 1, 2\norder by 2");
 }

@@ -17,6 +17,8 @@
 #include "uFrmQrCode.h"
 #include "uFrmSupSangria.h"
 #include "uFrmValorFormaPag.h"
+#include "uRelatoriosCaixa.h"
+#include "uRelFechamentoCaixa.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -436,4 +438,133 @@ TEST_F(DiaVendasTest, ADayOfSalesStoresWhatItAlwaysStored) {
                               .arg(k + 1)
                               .arg(obtido.value(k), esperado.value(k));
     EXPECT_TRUE(diferencas.isEmpty()) << diferencas.join(QLatin1Char('\n')).toStdString();
+}
+
+// The first day as a shop meets it, sale by sale through the screens (cash with change, cash and card in one
+// zelimo, PIX, on account, a sale cancelled), then every cash report of the session: each one's total is what
+// was sold, and the detailed list gives each line what was paid in that kind.
+TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
+    const QString ean1 = U("7896054409988"), ean2 = U("0000000000077"), ean3 = U("0789605440998");
+    Clock.Set(TestClock::At(2025, 1, 15, 8, 0, 0));
+    AbreSessao();
+    AbreTela();
+    const auto cartao = [this] {
+        Dialogs.ExpectForm<TFrmDadosPOS>([](TFrmDadosPOS &pos) {
+            pos.ActCreditoExecute();
+            pos.EdtNSU->setText(U("445566"));
+            pos.BtnOKClick();
+            return int(mrNone);
+        });
+    };
+    const auto pix = [this] {
+        Dialogs.ExpectForm<TFrmQrCode>([](TFrmQrCode &qr) {
+            qr.BtnConfirmarClick();
+            return int(mrNone);
+        });
+    };
+    struct TVenda {
+        const char *Nome;
+        QStringList Itens;
+        QList<TPagamento> Pagamentos;
+        std::function<void()> Depois;
+        bool Conta;     // on account of customer 2
+        bool Cancelada; // cancelled as the last zelimo
+    };
+    const TVenda vendas[] = {
+        {"cash with change", {U("3x") + ean1}, {{&TFrmFecharCupom::ActDinheiro, "20,00"}}, {}, false, false},
+        {"cash and card",
+         {U("2x") + ean1, U("1,2x") + ean2},
+         {{&TFrmFecharCupom::ActDinheiro, "5,00"}, {&TFrmFecharCupom::ActCredito, "8,00"}},
+         cartao,
+         false,
+         false},
+        {"PIX", {ean3}, {{&TFrmFecharCupom::ActPix, "19,90"}}, pix, false, false},
+        {"on account",
+         {U("2x") + ean1},
+         {{&TFrmFecharCupom::ActOutros, "10,00"}},
+         [this] { Dialogs.ExpectBox(U("Deseja emitir documento vinculado para o documento?"), mrNo); },
+         true,
+         false},
+        {"cancelled", {U("5x") + ean1}, {{&TFrmFecharCupom::ActDinheiro, "25,00"}}, {}, false, true},
+    };
+    for (const TVenda &v : vendas) {
+        SCOPED_TRACE(v.Nome);
+        for (const QString &item : v.Itens)
+            Item(item);
+        const int id = IDZelimo();
+        if (v.Conta) {
+            Exec(QStringLiteral("update zelimo set idcliente = 2, cliente = 'JOAO' where id = %1").arg(id));
+            Dm->Dados_Zelimo(id, 0);
+        }
+        Fecha(v.Pagamentos, nullptr, v.Depois);
+        if (v.Cancelada) {
+            // The last zelimo is cancelled when the fiscal printer numbered it.
+            Exec(QStringLiteral("update zelimo set coo = 1 where id = %1").arg(id));
+            Clock.Advance(60 * 1000);
+            Tela->CancelaUltimoZelimo(true, IDAdmin);
+            Dialogs.VerifyAllShown();
+        }
+    }
+    Tela.reset();
+    // 15,00 + 13,00 + 19,90 + 10,00; the cancelled 25,00 is no sale.
+    const int caixa = Scalar(U("select max(id) from caixa")).toInt();
+    ASSERT_EQ(
+        Scalar(QStringLiteral("select sum(valor_total) from zelimo where id_caixa = %1 and cancelado = 'N'")
+                   .arg(caixa))
+            .toDouble(),
+        57.9);
+
+    const QStringList resumido = RelatorioResumoCaixaResumido(Conexao, caixa).Linhas();
+    const QStringList detalhado = RelatorioResumoCaixaDetalhado(Conexao, caixa).Linhas();
+    const QStringList fechamento = RelatorioFechamentoCaixa(Conexao, caixa).Linhas();
+    TSQLQuery resumo, cartoes, clientes, sangrias;
+    AbreResumoCaixa(resumo, Conexao, caixa);
+    AbreMovimentoCaixa(cartoes, SQLMovimentoCartoes(false), Conexao, caixa);
+    AbreMovimentoCaixa(clientes, SQLMovimentoClientes(false), Conexao, caixa);
+    AbreMovimentoCaixa(sangrias, SQLMovimentoSangrias(false), Conexao, caixa);
+    const QStringList movimento = RelatorioMovimentoCaixa(resumo, cartoes, clientes, sangrias).Linhas();
+    const struct {
+        const char *Relatorio;
+        const QStringList &Linhas;
+        const char *Total;
+    } totais[] = {
+        {"Resumido", resumido, "Total Venda: R$ 57,90"},
+        {"Detalhado", detalhado, "Total Geral R$ 57,90"},
+        {"Detalhado", detalhado, "Total Dinheiro R$ 20,00"},
+        {"Detalhado", detalhado, "Total Crédito R$ 8,00"},
+        {"Detalhado", detalhado, "Total Pix R$ 19,90"},
+        {"Detalhado", detalhado, "Total Outros R$ 10,00"},
+        {"Movimento de caixa", movimento, "Total Venda: R$ 57,90"},
+        {"Fechamento", fechamento, "Total Venda"},
+    };
+    for (const auto &t : totais) {
+        SCOPED_TRACE(t.Relatorio);
+        const bool achou = std::any_of(t.Linhas.cbegin(), t.Linhas.cend(), [&t](const QString &l) {
+            return l.simplified().startsWith(U(t.Total));
+        });
+        EXPECT_TRUE(achou) << t.Total << "\n" << t.Linhas.join(QLatin1Char('\n')).toStdString();
+    }
+    // The closing report's sales are the day's too.
+    for (const QString &l : fechamento) {
+        if (l.simplified().startsWith(U("Total Venda"))) {
+            EXPECT_TRUE(l.contains(U("57,90"))) << l.toStdString();
+        }
+    }
+    // The cash and card zelimo: its cash line is the 5,00 paid in cash, its card line the 8,00.
+    const QString numero =
+        Scalar(QStringLiteral("select zelimo_num from zelimo where id_caixa = %1 and valor_total = 13")
+                   .arg(caixa))
+            .toString();
+    EXPECT_TRUE(detalhado.contains(numero + U(" 5,00 0,00 0,00 0,00"))) << detalhado.join('\n').toStdString();
+    EXPECT_TRUE(detalhado.contains(numero + U(" 0,00 0,00 8,00 0,00"))) << detalhado.join('\n').toStdString();
+    // The customers paid what they bought, the change handed back taken off.
+    double pagos = 0;
+    for (clientes.First(); !clientes.Eof(); clientes.Next())
+        pagos += clientes.FieldByName(U("VALOR"))->AsFloat();
+    EXPECT_NEAR(pagos,
+                Scalar(QStringLiteral("select sum(valor_total) from zelimo where id_caixa = %1 and "
+                                      "cancelado = 'N' and cliente is not null")
+                           .arg(caixa))
+                    .toDouble(),
+                0.001);
 }

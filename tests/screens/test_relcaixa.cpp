@@ -7,12 +7,12 @@
 
 #include "Instalacao.h"
 #include "Relatorio.h"
+#include "TextoPdf.h"
 #include "uFrmMovimentoCaixa.h"
 #include "uFrmRelSangria.h"
 #include "uFrmResumoCaixa.h"
 #include "uFrmVendasCli.h"
 #include "uRelatoriosCaixa.h"
-#include "TextoPdf.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -123,23 +123,28 @@ const QStringList kResumido501 = {
     "Software Orvalis - (11) 4000-1234",
 };
 
-// The cash lines carry the movement (the zelimo's whole total), so the half-cash sale 000003 counts its
-// card part twice in "Total Geral"; the PIX payment (kind 6) shows in none of the printed columns.
+// Each line carries what was paid in its kind: the cash lines what was paid in cash less the change (the
+// half-cash sale 000003 its 30,00, its card part on a line of its own), the kind-6 payment under "Outras";
+// "Total Geral" is the summary's "Total Venda".
 const QStringList kDetalhado501 = {
     "Relatório Resumo Caixa Detalhado",
     "Data: 07/03/2026",
     "Operador: ANA LIMA",
     "Caixa: 001",
-    "Venda Dinheiro Débito: Crédito:",
-    "000001 55,00 0,00 0,00",
-    "000003 50,00 0,00 0,00",
-    "000003 0,00 0,00 20,00",
-    "000004 0,00 15,00 0,00",
-    "000005 0,00 0,00 0,00",
-    "Total Dinheiro R$ 105,00",
+    "Venda Dinheiro Débito: Crédito: Outras",
+    "000001 55,00 0,00 0,00 0,00",
+    "000003 30,00 0,00 0,00 0,00",
+    "000003 0,00 0,00 20,00 0,00",
+    "000004 0,00 15,00 0,00 0,00",
+    "000005 0,00 0,00 0,00 12,00",
+    "Total Dinheiro R$ 85,00",
     "Total Débito R$ 15,00",
     "Total Crédito R$ 20,00",
-    "Total Geral R$ 140,00",
+    "Total Pix R$ 0,00",
+    "Total Ticket R$ 0,00",
+    "Total PicPay R$ 0,00",
+    "Total Outros R$ 12,00",
+    "Total Geral R$ 132,00",
     "Software Orvalis - (11) 4000-1234",
     "Página 1",
 };
@@ -445,8 +450,8 @@ const QStringList kMovimento501 = {
     "Total 20,00",
     "Clientes",
     "ANA 50,00",
-    "JOAO 60,00",
-    "Total 110,00",
+    "JOAO 55,00",
+    "Total 105,00",
     "Sangrias",
     "DEPOSITO NO BANCO 15,00",
     "PAGAMENTO DE FRETE 10,00",
@@ -463,7 +468,8 @@ TEST_F(MovimentoCaixaTest, SessionMovementListsAndReportFromTheRibbon) {
         EXPECT_EQ(Linhas(tela.GrdResumo),
                   QStringList{"20,00|15,00|85,00|0,00|0,00|0,00|25,00|75,00|25,00|132,00"});
         EXPECT_EQ(Linhas(tela.GrdCartoes), (QStringList{"DEBITO|222|15", "credito|111|20"}));
-        EXPECT_EQ(Linhas(tela.GrdClientes), (QStringList{"ANA|50", "JOAO|60"}));
+        // What each paid: JOAO's 60,00 in cash less the 5,00 change.
+        EXPECT_EQ(Linhas(tela.GrdClientes), (QStringList{"ANA|50", "JOAO|55"}));
         EXPECT_EQ(Linhas(tela.GrdSangrias), (QStringList{"DEPOSITO NO BANCO|15", "PAGAMENTO DE FRETE|10"}));
         // The date and the operator change nothing but rerun the summary.
         tela.CbxOperador->setCurrentIndex(tela.CbxOperador->findText(QStringLiteral("BETO SOUZA")));

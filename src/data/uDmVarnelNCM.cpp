@@ -2,15 +2,16 @@
 // NCM, PRODUTO_ALIQUOTA and the code tables, and the recalculation of a zelimo's taxes by delivery state.
 #include "DBClient.h"
 #include "DialogosComuns.h"
+#include "Dialogs.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
 #include "Win1252.h"
-#include <cmath>
 
 #include <cmath>
 #include <memory>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -86,7 +87,9 @@ bool TDmVarnel::LeTabelaIBPT(const QString &arquivo, QList<TRegistroIBPT> &regis
     };
     if (arquivo.trimmed().isEmpty()) return recusa(QStringLiteral("Nenhum arquivo informado."));
     QFile file(arquivo);
-    if (!file.open(QIODevice::ReadOnly)) return recusa(file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        return recusa(
+            QStringLiteral("não foi possível abrir o arquivo %1.").arg(QDir::toNativeSeparators(arquivo)));
     const QString texto = DecodificaArquivo(file.readAll());
     const QStringList linhas = texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     // Layout: codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;...
@@ -102,6 +105,9 @@ bool TDmVarnel::LeTabelaIBPT(const QString &arquivo, QList<TRegistroIBPT> &regis
         r.Codigo = campos.at(0).trimmed();
         r.Excecao = campos.at(1).trimmed();
         bool ok = false;
+        // The exception is a number ("01"), or none.
+        if (!r.Excecao.isEmpty() && (r.Excecao.toUInt(&ok), !ok))
+            return recusa(onde + QStringLiteral("exceção \"%1\" inválida.").arg(r.Excecao));
         const QString tipo = campos.at(2).trimmed();
         r.Tabela = tipo.isEmpty() ? 0 : tipo.toInt(&ok);
         if (!tipo.isEmpty() && !ok) return recusa(onde + QStringLiteral("tipo inválido."));
@@ -112,6 +118,7 @@ bool TDmVarnel::LeTabelaIBPT(const QString &arquivo, QList<TRegistroIBPT> &regis
             return recusa(onde + QStringLiteral("alíquota inválida."));
         registros << r;
     }
+    if (registros.isEmpty()) return recusa(QStringLiteral("o arquivo não traz nenhuma classificação."));
     if (falha) falha->clear();
     return true;
 }
@@ -181,17 +188,29 @@ bool TabelaNCMVazia() {
 }
 
 QString EscolheArquivoIBPT() {
-    return EscolheArquivo(nullptr, QString(), QString(),
-                          QStringLiteral("Tabela IBPT (*.csv);;Todos os arquivos (*)"));
+    return EscolheArquivo(
+        nullptr,
+        QStringLiteral("Tabela do IBPT: selecione o arquivo .csv publicado pelo IBPT (Cancelar "
+                       "deixa a importação para o próximo acesso)"),
+        QString(), QStringLiteral("Tabela IBPT (*.csv);;Todos os arquivos (*)"));
 }
+
+const QString cFalhaImportacaoNCM = QStringLiteral("A tabela do IBPT não foi importada: ");
 
 } // namespace
 
 void TDmVarnel::ImportaDadosTabelaNCM() {
     if (!TabelaNCMVazia()) return;
     const QString arquivo = OpenDialog1 ? OpenDialog1() : EscolheArquivoIBPT();
+    // No file chosen: the import waits for the next login, and nothing failed.
+    if (arquivo.trimmed().isEmpty()) return;
     QList<TRegistroIBPT> registros;
-    if (!LeTabelaIBPT(arquivo, registros)) return;
+    QString falha;
+    if (!LeTabelaIBPT(arquivo, registros, &falha)) {
+        MessageDlg(cFalhaImportacaoNCM + falha + QStringLiteral(" Nenhuma classificação foi importada."),
+                   mtWarning, mbOK);
+        return;
+    }
     // The table is saved whole or not at all: a partial table would never be imported again, and the
     // missing codes would silently give a tax burden of 0.
     Dados_NCM(QString(), -1);
@@ -218,8 +237,12 @@ void TDmVarnel::ImportaDadosTabelaNCM() {
         CdsNCM->Close();
         throw;
     }
-    GravaTransacao(CdsNCM);
+    const bool gravou = GravaTransacao(CdsNCM); // a failed save tells why itself, and keeps nothing
     CdsNCM->Close();
+    if (gravou)
+        MessageDlg(
+            QStringLiteral("Tabela do IBPT importada: %1 classificações fiscais (NCM).").arg(chaves.size()),
+            mtInformation, mbOK);
 }
 
 // ---- Taxes of a zelimo by its delivery state -------------------------------------------------------------

@@ -35,7 +35,11 @@ TEST_F(ImportaNCMTest, AnEmptyTableIsFilledFromTheChosenFile) {
                                   "22030000;01;0;Repetida;1;1;1;1;;;;;\r\n"
                                   "0107;;2;%1;12.5;0;0;2.5;;;;;\r\n")
                        .arg(longa)));
+    // The operator is told how many classifications came in (the repeated one is not among them).
+    Dialogs.ExpectBox(QStringLiteral("Tabela do IBPT importada: 3 classificações fiscais (NCM)."))
+        .WithIcon(mtInformation);
     Dm->ImportaDadosTabelaNCM();
+    Dialogs.VerifyAllShown();
     EXPECT_EQ(Escolhas, 1);
     EXPECT_EQ(Linhas(), 3);
     ASSERT_TRUE(Dm->Dados_NCM(QStringLiteral("01012100"), 0));
@@ -54,27 +58,51 @@ TEST_F(ImportaNCMTest, AnEmptyTableIsFilledFromTheChosenFile) {
     // The next start finds the table filled and shows no dialog.
     Dm->ImportaDadosTabelaNCM();
     EXPECT_EQ(Escolhas, 1);
-    EXPECT_EQ(Dialogs.Shown().size(), 0);
+    EXPECT_EQ(Dialogs.Shown().size(), 1);
 }
 
-TEST_F(ImportaNCMTest, AFileWithABadExceptionLeavesTheTableEmptyAndIsOfferedAgain) {
-    Arquivo(cCabecalho + "01012100;;0;Reprodutores;4.20;6.30;18.00;0.00\r\n"
-                         "01012900;1A;0;Outros;4.20;6.30;18.00;0.00\r\n");
-    EXPECT_THROW(Dm->ImportaDadosTabelaNCM(), EConvertError);
-    EXPECT_EQ(Linhas(), 0);
-    EXPECT_FALSE(Dm->CdsNCM->Active());
-    EXPECT_THROW(Dm->ImportaDadosTabelaNCM(), EConvertError);
-    EXPECT_EQ(Escolhas, 2);
-}
-
-TEST_F(ImportaNCMTest, AnUnreadableFileOrNoChoiceImportsNothing) {
-    Arquivo(cCabecalho + "01012100;;0;Reprodutores;4,2x;6.30;18.00;0.00\r\n");
+// A file the import cannot read is refused whole, with the line and the reason; nothing is imported, and the
+// next login offers the import again. No file chosen says nothing.
+TEST_F(ImportaNCMTest, AFileItCannotReadIsRefusedWithTheLineAndTheReason) {
+    const struct {
+        const char *Nome;
+        QByteArray Conteudo;
+        const char *Motivo;
+    } casos[] = {
+        {"exception",
+         cCabecalho + "01012100;;0;Reprodutores;4.20;6.30;18.00;0.00\r\n"
+                      "01012900;1A;0;Outros;4.20;6.30;18.00;0.00\r\n",
+         "Linha 3 do arquivo: exceção \"1A\" inválida."},
+        {"rate", cCabecalho + "01012100;;0;Reprodutores;4,2x;6.30;18.00;0.00\r\n",
+         "Linha 2 do arquivo: alíquota inválida."},
+        {"columns", cCabecalho + "01012100;;0;Reprodutores;4.20\r\n", "Linha 2 do arquivo: faltam colunas."},
+        {"not a table", QByteArray("%PDF-1.4 binary\r\n"), "Linha 1 do arquivo: faltam colunas."},
+        {"header only", cCabecalho, "o arquivo não traz nenhuma classificação."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        Arquivo(c.Conteudo);
+        Dialogs
+            .ExpectBox(QStringLiteral("A tabela do IBPT não foi importada: ") + QString::fromUtf8(c.Motivo) +
+                       QStringLiteral(" Nenhuma classificação foi importada."))
+            .WithIcon(mtWarning);
+        Dm->ImportaDadosTabelaNCM();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Linhas(), 0);
+        EXPECT_FALSE(Dm->CdsNCM->Active());
+    }
+    EXPECT_EQ(Escolhas, int(std::size(casos)));
+    // A file that went away between the choice and the reading.
+    Dm->OpenDialog1 = [this] { return Folder.Path(QStringLiteral("sumiu.csv")); };
+    Dialogs.ExpectBox(QStringLiteral("A tabela do IBPT não foi importada: não foi possível abrir o arquivo "))
+        .Containing();
     Dm->ImportaDadosTabelaNCM();
-    EXPECT_EQ(Linhas(), 0);
+    Dialogs.VerifyAllShown();
     Dm->OpenDialog1 = [] { return QString(); };
+    const auto vistos = Dialogs.Shown().size();
     Dm->ImportaDadosTabelaNCM();
     EXPECT_EQ(Linhas(), 0);
-    EXPECT_EQ(Dialogs.Shown().size(), 0);
+    EXPECT_EQ(Dialogs.Shown().size(), vistos);
 }
 
 // ---- Taxes by delivery state -----------------------------------------------------------------------------

@@ -4,10 +4,13 @@
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QWidget>
 
@@ -92,4 +95,43 @@ int TLayoutFluxo::Arruma(const QRect &area, bool posiciona) const {
         alturaLinha = std::max(alturaLinha, tamanho.height());
     }
     return y + alturaLinha - area.y() + contentsMargins().bottom();
+}
+
+// ---- QR code picture --------------------------------------------------------------------------------------
+
+TQuadroQRCode::TQuadroQRCode(QWidget *pai) : QLabel(pai) {
+    setAlignment(Qt::AlignCenter);
+    setMinimumSize(240, 240);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setStyleSheet(QStringLiteral("background: white;"));
+}
+
+QSize TQuadroQRCode::sizeHint() const {
+    const QScreen *tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int altura = tela ? tela->availableGeometry().height() : 768;
+    const int lado = std::clamp(altura / 2, minimumWidth(), 560);
+    return {lado, lado};
+}
+
+void TQuadroQRCode::DefineCodigo(const QImage &umPixelPorModulo) {
+    FCodigo = umPixelPorModulo;
+    Pinta();
+}
+
+void TQuadroQRCode::resizeEvent(QResizeEvent *evento) {
+    QLabel::resizeEvent(evento);
+    Pinta();
+}
+
+void TQuadroQRCode::Pinta() {
+    if (FCodigo.isNull() || FCodigo.width() <= 0) {
+        FPixels = 0;
+        clear();
+        return;
+    }
+    const QRect area = contentsRect();
+    FPixels = std::max(1, std::min(area.width(), area.height()) / FCodigo.width());
+    const QImage imagem =
+        FCodigo.scaled(FCodigo.size() * FPixels, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    setPixmap(QPixmap::fromImage(imagem));
 }

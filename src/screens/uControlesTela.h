@@ -3,6 +3,8 @@
 // wrap to the width they are given.
 #pragma once
 
+#include <QImage>
+#include <QLabel>
 #include <QLayout>
 #include <QList>
 #include <QString>
@@ -50,4 +52,26 @@ private:
     int Arruma(const QRect &area, bool posiciona) const;
     QList<QLayoutItem *> FItens;
     int FEspaco;
+};
+
+// The picture of a QR code on screen, for a phone to read: the whole code, quiet zone included, at the most
+// whole pixels per module that fit the picture (a module of a fraction of a pixel blurs into its neighbours),
+// painted again whenever the picture changes size. Its natural size is half the screen's height.
+class TQuadroQRCode : public QLabel {
+public:
+    explicit TQuadroQRCode(QWidget *pai = nullptr);
+
+    // The code as its painter gives it at one pixel per module (the quiet zone in it); a null one clears.
+    void DefineCodigo(const QImage &umPixelPorModulo);
+    int PixelsPorModulo() const { return FPixels; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return minimumSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent *evento) override;
+
+private:
+    void Pinta();
+    QImage FCodigo;
+    int FPixels = 0;
 };

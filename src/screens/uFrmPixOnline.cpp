@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "ImpressaoDocumento.h"
 #include "SqlExpr.h"
+#include "uControlesTela.h"
 #include "uDmAcBr.h"
 #include "uDmVarnel.h"
 #include "uFrmQrCode.h"
@@ -75,10 +76,8 @@ TFrmPixOnline::TFrmPixOnline(QWidget *parent) : TFrmPadrao(parent) {
 
     pnFluxoQRCode = new QWidget(this);
     pnFluxoQRCode->setObjectName(QStringLiteral("pnFluxoQRCode"));
-    imFluxoQRCode = new QLabel(pnFluxoQRCode);
+    imFluxoQRCode = new TQuadroQRCode(pnFluxoQRCode);
     imFluxoQRCode->setObjectName(QStringLiteral("imFluxoQRCode"));
-    imFluxoQRCode->setAlignment(Qt::AlignCenter);
-    imFluxoQRCode->setMinimumSize(280, 280);
     (new QVBoxLayout(pnFluxoQRCode))->addWidget(imFluxoQRCode);
 
     pnFluxoCopiaECola = new QWidget(this);
@@ -95,6 +94,11 @@ TFrmPixOnline::TFrmPixOnline(QWidget *parent) : TFrmPadrao(parent) {
     linhaCopia->addWidget(edFluxoCopiaECola, 1);
     linhaCopia->addWidget(btFluxoCopiaECola);
     copia->addLayout(linhaCopia);
+    // The window takes its size when it shows, before the charge exists: the panel's room is kept, so the QR
+    // code keeps its size when the panel comes.
+    QSizePolicy reserva = pnFluxoCopiaECola->sizePolicy();
+    reserva.setRetainSizeWhenHidden(true);
+    pnFluxoCopiaECola->setSizePolicy(reserva);
     pnFluxoCopiaECola->hide();
 
     auto *layout = new QVBoxLayout(this);
@@ -104,7 +108,6 @@ TFrmPixOnline::TFrmPixOnline(QWidget *parent) : TFrmPadrao(parent) {
     layout->addWidget(pnFluxoQRCode, 1);
     layout->addWidget(pnFluxoCopiaECola);
     MostraStatus(QStringLiteral("Pagamento com PIX"), QStringLiteral("#151B54"));
-    resize(420, 600);
 
     TimerGerar = Temporizador("TimerGerar", 500, this);
     TimerVerificar = Temporizador("TimerVerificar", 5000, this);
@@ -176,7 +179,7 @@ void TFrmPixOnline::CriaCobranca() {
             AtualizaStatus(pix.CobGerada.Status == stcNENHUM ? int(stcATIVA) : int(pix.CobGerada.Status));
             edFluxoCopiaECola->setText(fFluxoDados.QRCode);
             FImagem = TFrmQrCode::ImagemQRCode(fFluxoDados.QRCode);
-            imFluxoQRCode->setPixmap(QPixmap::fromImage(FImagem));
+            imFluxoQRCode->DefineCodigo(TFrmQrCode::ImagemQRCode(fFluxoDados.QRCode, 1));
             Timer->start();
             TimerVerificar->start();
             FOcupado = false;

@@ -17,6 +17,7 @@
 
 class QGroupBox;
 class QLabel;
+class TQuadroQRCode;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -55,7 +56,7 @@ public:
     QLabel *Label_Time = nullptr;
     QPushButton *SpbImprimir = nullptr;
     QWidget *pnFluxoQRCode = nullptr;
-    QLabel *imFluxoQRCode = nullptr;
+    TQuadroQRCode *imFluxoQRCode = nullptr;
     QWidget *pnFluxoCopiaECola = nullptr;
     QLineEdit *edFluxoCopiaECola = nullptr;
     QPushButton *btFluxoCopiaECola = nullptr;

@@ -9,6 +9,8 @@
 #include "uDmVarnel.h"
 
 #include <memory>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -27,10 +29,8 @@ TFrmQrCode::TFrmQrCode(QWidget *parent) : TFrmPadrao(parent) {
     f.setPointSize(14);
     f.setBold(true);
     cabecalho->setFont(f);
-    imFluxoQRCode = new QLabel(this);
+    imFluxoQRCode = new TQuadroQRCode(this);
     imFluxoQRCode->setObjectName(QStringLiteral("imFluxoQRCode"));
-    imFluxoQRCode->setMinimumSize(280, 280);
-    imFluxoQRCode->setAlignment(Qt::AlignCenter);
     MemoDados = new QPlainTextEdit(this);
     MemoDados->setObjectName(QStringLiteral("MemoDados"));
     MemoDados->setReadOnly(true);
@@ -40,7 +40,7 @@ TFrmQrCode::TFrmQrCode(QWidget *parent) : TFrmPadrao(parent) {
 
     auto *corpo = new QHBoxLayout;
     corpo->addWidget(imFluxoQRCode);
-    corpo->addWidget(MemoDados, 1);
+    corpo->addWidget(MemoDados);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(BtnImprimir);
     botoes->addStretch();
@@ -50,7 +50,9 @@ TFrmQrCode::TFrmQrCode(QWidget *parent) : TFrmPadrao(parent) {
     layout->addWidget(cabecalho);
     layout->addLayout(corpo);
     layout->addLayout(botoes);
-    resize(640, 360);
+    MemoDados->setMinimumWidth(260);
+    // Enter confirms, as in the other dialogs: the customer has paid.
+    KeyPreview = true;
 
     GuardedConnect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
     GuardedConnect(BtnConfirmar, &QPushButton::clicked, this, [this] { BtnConfirmarClick(); });
@@ -70,15 +72,27 @@ void TFrmQrCode::showEvent(QShowEvent *event) {
 
 void TFrmQrCode::FormShow() {
     sOk = false;
-    imFluxoQRCode->clear();
+    imFluxoQRCode->DefineCodigo(QImage());
     FImagem = QImage();
     try {
         FImagem = ImagemQRCode(xChavePix);
-        imFluxoQRCode->setPixmap(QPixmap::fromImage(FImagem));
+        imFluxoQRCode->DefineCodigo(ImagemQRCode(xChavePix, 1));
     } catch (const Exception &e) {
         // The dialog stays: the operator may cancel and take the payment another way.
         ShowMessage(e.Message());
     }
+    BtnConfirmar->setFocus();
+}
+
+void TFrmQrCode::FormKeyDown(int &key, Qt::KeyboardModifiers shift) {
+    // A focused button takes its own Enter; anywhere else Enter is "Confirmar".
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (shift & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        !qobject_cast<QAbstractButton *>(QApplication::focusWidget())) {
+        key = 0;
+        BtnConfirmarClick();
+        return;
+    }
+    TFrmPadrao::FormKeyDown(key, shift);
 }
 
 QImage TFrmQrCode::ImagemQRCode(const QString &texto, int pixelsPorModulo) {

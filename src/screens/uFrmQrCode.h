@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QStringList>
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class TQuadroQRCode;
 
 class TFrmQrCode : public TFrmPadrao {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     QString xChavePix; // in: the payload
     bool sOk = false;  // out: the operator confirmed the payment
 
-    QLabel *imFluxoQRCode = nullptr;
+    TQuadroQRCode *imFluxoQRCode = nullptr;
     QPlainTextEdit *MemoDados = nullptr;
     QPushButton *BtnImprimir = nullptr, *BtnConfirmar = nullptr, *BtnCancelar = nullptr;
 
@@ -42,6 +42,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
 private:
     QImage FImagem;

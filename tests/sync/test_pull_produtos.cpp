@@ -251,7 +251,7 @@ TEST_F(PullProdutos, APullThatStopsWithTheNextReadPieceOnItsWayLeavesEveryProduc
 }
 
 // The server's connection lost while it works out a piece of the read (its product table stands behind a view
-// whose 3,500th row ends the connection): the pull ends with the connection's words, the till keeps the
+// whose 3,500th row ends the connection): the pull ends telling the server was lost, the till keeps the
 // batch committed before (every product wholly old or wholly new), and exactly that batch is marked on the
 // server, through the connection made again after the lost one took the read's marks with it.
 TEST_F(PullProdutos, AServerLostDuringTheReadLeavesTheTillWholeAndItsCommittedProductsMarked) {
@@ -271,7 +271,9 @@ TEST_F(PullProdutos, AServerLostDuringTheReadLeavesTheTillWholeAndItsCommittedPr
         Dm->SincronizaDadosCaixa(true, true);
         ADD_FAILURE() << "the lost connection went unnoticed";
     } catch (const std::exception &e) {
-        EXPECT_TRUE(TextoErro(e).endsWith(QStringLiteral("(57P01)"))) << TextoErro(e).toStdString();
+        // The operator reads the terminal's words for a server lost on the way, never the server's English.
+        EXPECT_TRUE(TextoErro(e).startsWith(QStringLiteral("Não foi possível conectar ao servidor de integração")))
+            << TextoErro(e).toStdString();
     }
     const auto [novos, antigos] = NovosEAntigos();
     EXPECT_EQ(novos + antigos, cProdutos) << "no product is half replaced";

@@ -100,12 +100,6 @@ bool TDmVarnel::ExisteItemQtdeMaiorUm(int pIDZelimo) {
 
 namespace {
 
-// One valid promotion as this zelimo meets it: its kind, its groups (N units each) and what it gives.
-struct TPromocao {
-    int Tipo = 0, N = 0, Grupos = 0, Paga = 0;
-    double Total = 0, Preco = 0, Percentual = 0;
-};
-
 // The zelimo's item lines a promotion of the kind takes part in, and the writing of a line's discount.
 class TLinhasPromocao {
 public:

@@ -366,6 +366,9 @@ public:
     // transaction (the caller's when one is open). False on the limits, on a refused save and on any error;
     // then nothing of the entry is stored.
     bool InsereItemCupom(double pQuant, double pAcres, double pDesc, double pPreco);
+    // sNumItem set to the highest NUM_ITEM of the loaded items (0 with none), so the next line of the zelimo
+    // never repeats a number whatever road put the lines there.
+    void ContinuaNumeroItem();
     double RetornaQtdeProdCupom(int IDZelimo, int IDProduto);
     void AtualizaPrecoItem(int IDZelimo, int IDProduto, double Preco);
     // Re-posts every line of the zelimo and writes the lines whose values changed, in one transaction (the

@@ -258,6 +258,8 @@ int TDmVarnel::CopiaMesa(int pIDMesa, bool pNovoZelimo) {
             throw Exception(QStringLiteral("Erro ao gravar o zelimo da mesa!"));
         const int idZelimo = F(CdsZelimos, "ID")->AsInteger();
         Dados_ZelimoItens(idZelimo);
+        // A tab added to the open zelimo numbers on from its lines, whatever road brought them.
+        ContinuaNumeroItem();
         CopiaItensMesa(pIDMesa);
         transacao.Confirma();
         AnotaMesaReservada(pIDMesa, false);

@@ -232,15 +232,22 @@ bool TDmVarnel::Dados_DavPrevendaAbertos(int pTipo, TDateTime DataDav) {
                     QStringLiteral("where p.abastecimento = 'N'"),
                     QStringLiteral("and p.confirmada = 'S'"),
                     QStringLiteral("and p.cancelado = 'N'"),
-                    QStringLiteral("and (p.numero_doc is null or p.numero_doc = '')")};
-    if (DataDav > 0)
-        sql << QStringLiteral("and p.data_zelimo = '") +
-                   FormatDateTime(QStringLiteral("dd.mm.yyyy"), DataDav) + QLatin1Char('\'');
+                    QStringLiteral("and (p.numero_doc is null or p.numero_doc = '')"),
+                    // A document the closing booked is no longer pending.
+                    QStringLiteral("and p.id_caixa is null"),
+                    QStringLiteral("and not exists (select 1 from caixa_mov m where m.idzelimo = p.id)")};
+    TParametros parametros;
+    if (DataDav > 0) {
+        // By the day, whatever time of day the zelimo was stamped with (a copied server document has one).
+        sql << QStringLiteral("and p.data_zelimo >= :pDia and p.data_zelimo < :pDiaSeguinte");
+        parametros = {{"pDia", DateTimeToQDateTime(DateOf(DataDav))},
+                      {"pDiaSeguinte", DateTimeToQDateTime(DateOf(DataDav) + 1)}};
+    }
     if (pTipo == 1)
         sql << QStringLiteral("and p.numpv = ''");
     else if (pTipo == 2)
         sql << QStringLiteral("and p.numpv <> ''");
-    return Carrega(CdsDavPV, sql);
+    return Carrega(CdsDavPV, sql, parametros);
 }
 
 // ---- Fuel station -----------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "uLibraryLancamento.h"
 #include "uMirrors.h"
 
+#include <algorithm>
 #include <memory>
 #include <QHash>
 #include <string_view>
@@ -833,6 +834,17 @@ void TDmVarnel::RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNova
         itens->SetRecNo(l + 1);
         RepostaLinha(itens);
     }
+}
+
+void TDmVarnel::ContinuaNumeroItem() {
+    TClientDataSet *itens = CdsZelimoItens;
+    int maior = 0;
+    if (itens->Active()) {
+        for (itens->First(); !itens->Eof(); itens->Next())
+            maior = std::max(maior, F(itens, "NUM_ITEM")->AsInteger());
+        itens->First();
+    }
+    sNumItem = maior;
 }
 
 void TDmVarnel::CdsZelimoItensNewRecord(TDataSet *DataSet) {

@@ -207,8 +207,117 @@ void TFrmCupomDAVSRV::FormKeyDown(int &key, Qt::KeyboardModifiers) {
     }
 }
 
-int TFrmCupomDAVSRV::CopiaDAVServidor(int pNumDAV) {
+namespace {
+
+// The document's header as a new zelimo, saved in the copy's transaction: its id.
+int CopiaCabecalhoDAV(TDataSet &dav, int pNumDAV) {
     TDmVarnel &dm = *DmVarnel;
+    TClientDataSet *z = dm.CdsZelimos;
+    dm.Dados_Zelimo(0, 0);
+    z->Append();
+    F(z, "IDCLIENTE")->SetAsInteger(F(&dav, "cod_cliente")->AsInteger());
+    if (dm.Dados_Contato(F(&dav, "cod_cliente")->AsInteger())) dm.PreencheDadosCliente(0);
+    const std::pair<const char *, const char *> entrega[] = {
+        {"END_ENTREGA", "endereco"},      {"NUM_END_ENTREGA", "numero"}, {"COMPL_END_ENTREGA", "complemento"},
+        {"BAIRRO_END_ENTREGA", "bairro"}, {"CID_END_ENTREGA", "cidade"}, {"UF_END_ENTREGA", "uf"},
+        {"CEP_END_ENTREGA", "cep"}};
+    for (const auto &[local, servidor] : entrega)
+        F(z, local)->SetAsString(F(&dav, servidor)->AsString());
+    const TDateTime agora = Now();
+    for (const char *campo : {"DATA_ZELIMO", "HORA_ZELIMO", "DATA_ENTREGA", "HORA_ENTREGA"})
+        F(z, campo)->SetAsDateTime(agora);
+    F(z, "VALOR")->SetAsFloat(F(&dav, "valor")->AsFloat());
+    F(z, "DESCONTO_PROD")->SetAsFloat(F(&dav, "desconto")->AsFloat());
+    F(z, "VALOR_TOTAL")->SetAsFloat(F(&dav, "valor_total")->AsFloat());
+    // The document's number in its own column: ID_MESA marks a restaurant table, whose cancel would reopen a
+    // table of that id.
+    F(z, "NUMDAV")->SetAsString(QString::number(pNumDAV));
+    F(z, "ID_VENDEDOR")->SetAsInteger(F(&dav, "cod_funcionario")->AsInteger());
+    F(z, "CONFIRMADA")->SetAsString(QStringLiteral("S"));
+    if (!GravaNaTransacao(z)) throw Exception(QStringLiteral("Erro ao gravar o zelimo do DAV!"));
+    const int id = F(z, "ID")->AsInteger();
+    dm.Dados_ZelimoItens(id);
+    return id;
+}
+
+// One document line as an item at the document's values, and the zelimo's tax burden grown by it.
+void CopiaItemDAV(TDataSet &item) {
+    TDmVarnel &dm = *DmVarnel;
+    TClientDataSet *z = dm.CdsZelimos;
+    const int idProduto = F(&item, "contador")->AsInteger();
+    // A line that cannot become an item stops the copy.
+    if (!dm.Dados_Produto(idProduto))
+        throw Exception(QStringLiteral("Produto %1 do DAV não encontrado no cadastro!").arg(idProduto));
+    dm.Dados_NCM(F(dm.CdsProdutos, "CODIGO_NCM")->AsString(), F(dm.CdsProdutos, "EXCECAO_NCM")->AsInteger());
+    const double aliquota = TemRegistro(dm.CdsNCM) ? F(dm.CdsNCM, "ALIQ_NACIONAL")->AsFloat() : 0.0;
+    if (!dm.InsereItemCupom(F(&item, "quantidade")->AsFloat(), 0, 0, 0))
+        throw Exception(
+            QStringLiteral("O produto %1 do DAV não pôde ser incluído no zelimo!").arg(idProduto));
+    TClientDataSet *linhas = dm.CdsZelimoItens;
+    if (!linhas->Locate(QStringLiteral("NUM_ITEM"), dm.sNumItem)) linhas->Last();
+    linhas->Edit();
+    F(linhas, "VALOR")->SetAsFloat(F(&item, "valor")->AsFloat());
+    F(linhas, "DESCONTO")->SetAsFloat(F(&item, "desconto")->AsFloat());
+    F(linhas, "VALOR_TOTAL")->SetAsFloat(F(&item, "valor_total")->AsFloat());
+    F(linhas, "SINCRONIZADO")->SetAsString(QStringLiteral("S"));
+    if (!GravaNaTransacao(linhas)) throw Exception(QStringLiteral("Erro ao gravar o item do DAV!"));
+    const double total = ArredondaABNT(
+        dm.PAFECF->gDecimais, F(linhas, "VALOR")->AsFloat() * F(linhas, "QUANTIDADE")->AsFloat() -
+                                  F(linhas, "DESCONTO")->AsFloat() + F(linhas, "ACRESCIMO")->AsFloat());
+    z->Edit();
+    TField *carga = F(z, "VALOR_CARGA_TRIB");
+    carga->SetAsFloat(carga->AsFloat() + aliquota * total / 100);
+    if (!GravaNaTransacao(z)) throw Exception(QStringLiteral("Erro ao gravar o zelimo do DAV!"));
+}
+
+// One document payment as a payment of the new zelimo, not yet confirmed; a card one goes to the manager.
+void CopiaPagamentoDAV(TDataSet &pagamento) {
+    TClientDataSet *fp = DmVarnel->CdsZelimoFP;
+    fp->Append();
+    const int tipo = F(&pagamento, "tipo_documento")->AsInteger();
+    F(fp, "VALOR")->SetAsFloat(F(&pagamento, "valor")->AsFloat());
+    F(fp, "TROCO")->SetAsFloat(F(&pagamento, "troco")->AsFloat());
+    F(fp, "TIPO_DOCUMENTO")->SetAsInteger(tipo);
+    F(fp, "DESCRICAO")->SetAsString(F(&pagamento, "descricao")->AsString());
+    F(fp, "CONFIRMADO")->SetAsString(QStringLiteral("N"));
+    F(fp, "DESCONTO")->SetAsFloat(0);
+    for (const char *campo : {"COO", "CCF", "GNF"})
+        F(fp, campo)->SetAsInteger(0);
+    F(fp, "NUMSERIEECF")->SetAsString(QString());
+    F(fp, "VINCULAR")->SetAsString(tipo == 2 ? QStringLiteral("S") : QStringLiteral("N"));
+    if (!GravaNaTransacao(fp)) throw Exception(QStringLiteral("Erro ao gravar o pagamento do DAV!"));
+}
+
+// Each row of a statement on the document, in the server's order, through one step of the copy.
+void CopiaLinhasDAV(const QString &sql, int pNumDAV, void (*copia)(TDataSet &)) {
+    TSQLQuery linhas;
+    Prepara(linhas, sql, pNumDAV);
+    linhas.Open();
+    for (; !linhas.Eof(); linhas.Next())
+        copia(linhas);
+}
+
+// A copy that failed leaves nothing in memory, and the document unprinted for the till that took it.
+void DesfazCopiaDAV(int pNumDAV, int numItemAnterior) noexcept {
+    TDmVarnel &dm = *DmVarnel;
+    for (TClientDataSet *cds : {dm.CdsZelimos, dm.CdsZelimoItens, dm.CdsZelimoFP})
+        if (cds->IsEditing()) cds->Cancel();
+    dm.sNumItem = numItemAnterior;
+    try {
+        dm.Dados_Zelimo(0, 0);
+        dm.Dados_ZelimoItens(0);
+        dm.Dados_ZelimoFP(0);
+        TSQLQuery solta;
+        Prepara(solta, QStringLiteral("update dav set impresso = false where cod_dav = :pDAV"), pNumDAV);
+        solta.ExecSQL();
+    } catch (...) {
+        // The failure of the copy is the one the caller sees.
+    }
+}
+
+} // namespace
+
+int TFrmCupomDAVSRV::CopiaDAVServidor(int pNumDAV) {
     TSQLQuery dav;
     Prepara(dav, QStringLiteral("select * from dav where cod_dav = :pDAV"), pNumDAV);
     dav.Open();
@@ -222,112 +331,20 @@ int TFrmCupomDAVSRV::CopiaDAVServidor(int pNumDAV) {
     if (marca.ExecSQL() != 1)
         throw Exception(QStringLiteral("Este DAV já foi impresso por outro caixa. Verifique!"));
 
-    TClientDataSet *z = dm.CdsZelimos;
-    const int numItemAnterior = dm.sNumItem;
+    const int numItemAnterior = DmVarnel->sNumItem;
     try {
+        // The zelimo, its lines and its payments commit together or not at all.
         TTransacao transacao;
-        dm.Dados_Zelimo(0, 0);
-        z->Append();
-        F(z, "IDCLIENTE")->SetAsInteger(F(&dav, "cod_cliente")->AsInteger());
-        if (dm.Dados_Contato(F(&dav, "cod_cliente")->AsInteger())) dm.PreencheDadosCliente(0);
-        const std::pair<const char *, const char *> entrega[] = {{"END_ENTREGA", "endereco"},
-                                                                 {"NUM_END_ENTREGA", "numero"},
-                                                                 {"COMPL_END_ENTREGA", "complemento"},
-                                                                 {"BAIRRO_END_ENTREGA", "bairro"},
-                                                                 {"CID_END_ENTREGA", "cidade"},
-                                                                 {"UF_END_ENTREGA", "uf"},
-                                                                 {"CEP_END_ENTREGA", "cep"}};
-        for (const auto &[local, servidor] : entrega)
-            F(z, local)->SetAsString(F(&dav, servidor)->AsString());
-        const TDateTime agora = Now();
-        F(z, "DATA_ZELIMO")->SetAsDateTime(agora);
-        F(z, "HORA_ZELIMO")->SetAsDateTime(agora);
-        F(z, "DATA_ENTREGA")->SetAsDateTime(agora);
-        F(z, "HORA_ENTREGA")->SetAsDateTime(agora);
-        F(z, "VALOR")->SetAsFloat(F(&dav, "valor")->AsFloat());
-        F(z, "DESCONTO_PROD")->SetAsFloat(F(&dav, "desconto")->AsFloat());
-        F(z, "VALOR_TOTAL")->SetAsFloat(F(&dav, "valor_total")->AsFloat());
-        // The document's number in its own column: ID_MESA marks a restaurant table, whose cancel would
-        // reopen a table of that id.
-        F(z, "NUMDAV")->SetAsString(QString::number(pNumDAV));
-        F(z, "ID_VENDEDOR")->SetAsInteger(F(&dav, "cod_funcionario")->AsInteger());
-        F(z, "CONFIRMADA")->SetAsString(QStringLiteral("S"));
-        if (!GravaNaTransacao(z)) throw Exception(QStringLiteral("Erro ao gravar o zelimo do DAV!"));
-        const int id = F(z, "ID")->AsInteger();
-        dm.Dados_ZelimoItens(id);
-
-        TSQLQuery itens;
-        Prepara(itens, QStringLiteral("select * from dav_item where cod_dav = :pDAV order by cod_dav_item"),
-                pNumDAV);
-        itens.Open();
-        for (; !itens.Eof(); itens.Next()) {
-            const int idProduto = F(&itens, "contador")->AsInteger();
-            // A line that cannot become an item stops the copy.
-            if (!dm.Dados_Produto(idProduto))
-                throw Exception(
-                    QStringLiteral("Produto %1 do DAV não encontrado no cadastro!").arg(idProduto));
-            dm.Dados_NCM(F(dm.CdsProdutos, "CODIGO_NCM")->AsString(),
-                         F(dm.CdsProdutos, "EXCECAO_NCM")->AsInteger());
-            const double aliquota = TemRegistro(dm.CdsNCM) ? F(dm.CdsNCM, "ALIQ_NACIONAL")->AsFloat() : 0.0;
-            if (!dm.InsereItemCupom(F(&itens, "quantidade")->AsFloat(), 0, 0, 0))
-                throw Exception(
-                    QStringLiteral("O produto %1 do DAV não pôde ser incluído no zelimo!").arg(idProduto));
-            TClientDataSet *linhas = dm.CdsZelimoItens;
-            if (!linhas->Locate(QStringLiteral("NUM_ITEM"), dm.sNumItem)) linhas->Last();
-            linhas->Edit();
-            F(linhas, "VALOR")->SetAsFloat(F(&itens, "valor")->AsFloat());
-            F(linhas, "DESCONTO")->SetAsFloat(F(&itens, "desconto")->AsFloat());
-            F(linhas, "VALOR_TOTAL")->SetAsFloat(F(&itens, "valor_total")->AsFloat());
-            F(linhas, "SINCRONIZADO")->SetAsString(QStringLiteral("S"));
-            if (!GravaNaTransacao(linhas)) throw Exception(QStringLiteral("Erro ao gravar o item do DAV!"));
-            const double total =
-                ArredondaABNT(dm.PAFECF->gDecimais,
-                              F(linhas, "VALOR")->AsFloat() * F(linhas, "QUANTIDADE")->AsFloat() -
-                                  F(linhas, "DESCONTO")->AsFloat() + F(linhas, "ACRESCIMO")->AsFloat());
-            z->Edit();
-            TField *carga = F(z, "VALOR_CARGA_TRIB");
-            carga->SetAsFloat(carga->AsFloat() + aliquota * total / 100);
-            if (!GravaNaTransacao(z)) throw Exception(QStringLiteral("Erro ao gravar o zelimo do DAV!"));
-        }
-
-        dm.Dados_ZelimoFP(0);
-        TSQLQuery pagamentos;
-        Prepara(pagamentos, QStringLiteral("select * from dav_fp where cod_dav = :pDAV order by cod_dav_fp"),
-                pNumDAV);
-        pagamentos.Open();
-        TClientDataSet *fp = dm.CdsZelimoFP;
-        for (; !pagamentos.Eof(); pagamentos.Next()) {
-            fp->Append();
-            const int tipo = F(&pagamentos, "tipo_documento")->AsInteger();
-            F(fp, "VALOR")->SetAsFloat(F(&pagamentos, "valor")->AsFloat());
-            F(fp, "TROCO")->SetAsFloat(F(&pagamentos, "troco")->AsFloat());
-            F(fp, "TIPO_DOCUMENTO")->SetAsInteger(tipo);
-            F(fp, "DESCRICAO")->SetAsString(F(&pagamentos, "descricao")->AsString());
-            F(fp, "CONFIRMADO")->SetAsString(QStringLiteral("N"));
-            F(fp, "DESCONTO")->SetAsFloat(0);
-            for (const char *campo : {"COO", "CCF", "GNF"})
-                F(fp, campo)->SetAsInteger(0);
-            F(fp, "NUMSERIEECF")->SetAsString(QString());
-            F(fp, "VINCULAR")->SetAsString(tipo == 2 ? QStringLiteral("S") : QStringLiteral("N"));
-            if (!GravaNaTransacao(fp)) throw Exception(QStringLiteral("Erro ao gravar o pagamento do DAV!"));
-        }
+        const int id = CopiaCabecalhoDAV(dav, pNumDAV);
+        CopiaLinhasDAV(QStringLiteral("select * from dav_item where cod_dav = :pDAV order by cod_dav_item"),
+                       pNumDAV, CopiaItemDAV);
+        DmVarnel->Dados_ZelimoFP(0);
+        CopiaLinhasDAV(QStringLiteral("select * from dav_fp where cod_dav = :pDAV order by cod_dav_fp"),
+                       pNumDAV, CopiaPagamentoDAV);
         transacao.Confirma();
         return id;
     } catch (...) {
-        if (z->IsEditing()) z->Cancel();
-        for (TClientDataSet *cds : {dm.CdsZelimoItens, dm.CdsZelimoFP})
-            if (cds->IsEditing()) cds->Cancel();
-        dm.sNumItem = numItemAnterior;
-        try {
-            dm.Dados_Zelimo(0, 0);
-            dm.Dados_ZelimoItens(0);
-            dm.Dados_ZelimoFP(0);
-            TSQLQuery solta;
-            Prepara(solta, QStringLiteral("update dav set impresso = false where cod_dav = :pDAV"), pNumDAV);
-            solta.ExecSQL();
-        } catch (...) {
-            // The failure of the copy is the one the caller sees.
-        }
+        DesfazCopiaDAV(pNumDAV, numItemAnterior);
         throw;
     }
 }

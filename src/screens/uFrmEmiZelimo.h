@@ -150,6 +150,9 @@ public:
     // with the reason when anything fails (then nothing of it is kept). A zelimo the database holds booked
     // already is not booked again: then nothing is done, CdsZelimos is read again and the answer is false.
     static bool BaixaVenda(TDmVarnel &dm);
+    // Whether the stored zelimo is booked, by what only the booking writes (never by CONFIRMADA, which the
+    // pre-sale documents carry before their closing); Trava: its row held for the caller's transaction.
+    static bool ZelimoBaixado(int IDZelimo, bool Trava = false);
     // The order document of the configured layout for the current zelimo (layout 1 draws its pickup number).
     // Raises when the printer is missing.
     void ImprimeDocumentoZelimo(bool reimpressao);
@@ -218,13 +221,29 @@ private:
     bool Liberacao();
     int EscolheItemZelimo(int idZelimo);
     void EditaObservacaoItem();
-    // The items of the loaded zelimo shown one by one (products by EAN13 or by id); numeraItens: the running
-    // item number follows them.
-    void ReproduzItens(bool porEAN13, bool numeraItens);
+    // The steps of an item entry: the zelimo opened when none is (True when this entry opened it; aborts when
+    // it cannot be); the code read into a quantity and a price (False with the refusal in Mensagem;
+    // aguardaPeso: the scale gave no weight, nothing to add); the line and the zelimo's tax burden saved
+    // together (False when either was refused).
+    bool AbreZelimoEntrada();
+    bool PreparaItemFila(const QString &codigo, double &quant, double &preco, bool &aguardaPeso,
+                         QString &Mensagem);
+    bool GravaItemFila(double quant, double preco);
+    // The items of the loaded zelimo shown one by one (products by EAN13 or by id); the running item number
+    // goes on from the highest of them.
+    void ReproduzItens(bool porEAN13);
     // A pre-sale document loaded when it may still be taken (confirmed, not cancelled, not printed).
     void CarregaPreVenda(int id);
 
-    // The closing road's steps.
+    // The closing road's steps: the zelimo that may be closed (aborts otherwise); the closing screen (False
+    // when it was left unpaid); the cards, the document, the receipts and the booking (False when an earlier
+    // closing had booked it); a failure told and read again (True when the zelimo turns out booked); the
+    // booked sale's confirmations, report, slips and reset.
+    int ZelimoParaFechar();
+    bool PagamentosFechamento(double &troco);
+    bool ExecutaFechamento(int id, double troco);
+    bool FechamentoFalho(int id, const QString &falha);
+    void ConcluiFechamento(int id, bool baixadaAgora);
     void CartoesFechamento(int idZelimo);
     void ComprovantesTEF(int idZelimo);
     void DesfazPendentesTEF(int idZelimo, int aPartirDe);

@@ -147,9 +147,10 @@ void TFrmEmiZelimo::CancelaUltimoZelimo(bool SemConfirmar, int IDUsuario) {
     const int mesa = Campo(z, "ID_MESA")->AsInteger();
     try {
         // The canceller, the stock given back and the cancel mark in one transaction: a stop or a failure
-        // at any step leaves the zelimo as it was, its stock not returned.
+        // at any step leaves the zelimo as it was, its stock not returned. Only a booked sale took its stock
+        // out: a pre-sale document is confirmed long before it is closed.
         TTransacao transacao;
-        if (Campo(z, "CONFIRMADA")->AsString() == QLatin1String("S")) {
+        if (ZelimoBaixado(id, true) && Campo(z, "CANCELADO")->AsString() != QLatin1String("S")) {
             dm.Dados_ZelimoItens(id);
             if (!dm.Movimenta_Estoque(1, dm.CdsZelimoItens))
                 throw Exception(QStringLiteral("Estoque não devolvido"));

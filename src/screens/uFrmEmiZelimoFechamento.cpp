@@ -47,52 +47,49 @@ const QString cRotinaFechamento = QStringLiteral("ActFechamentoNFCeExecute");
 
 enum class TDesfechoBaixa { Gravado, NaoGravado, Desconhecido };
 
-// Whether the zelimo as read holds itself booked.
-bool ZelimoLidoBaixado(TDmVarnel &dm) {
-    return TemRegistro(dm.CdsZelimos) && Campo(dm.CdsZelimos, "CONFIRMADA")->AsString() == QLatin1String("S");
-}
-
 // The zelimo and its items read again after a failed step, and whether the database holds it booked
 // (unknown when it cannot be read).
 TDesfechoBaixa ReleZelimo(TDmVarnel &dm, int id) noexcept {
+    bool baixado = false;
     try {
         dm.Dados_Zelimo(id, 0);
         dm.Dados_ZelimoItens(id);
+        baixado = TFrmEmiZelimo::ZelimoBaixado(id);
     } catch (...) {
         return TDesfechoBaixa::Desconhecido;
     }
-    return ZelimoLidoBaixado(dm) ? TDesfechoBaixa::Gravado : TDesfechoBaixa::NaoGravado;
+    return baixado ? TDesfechoBaixa::Gravado : TDesfechoBaixa::NaoGravado;
 }
 
-// Whether the stored zelimo is booked, its row held for the caller's booking from then on: a closing tried
-// again after a booking whose commit went through unanswered finds it so.
-bool ZelimoBaixado(int id) {
+// A first value of a statement on the zelimo id, or none.
+bool Le(const QString &sql, int id, bool &nulo) {
     TSQLQuery q;
     q.SQLConnection = gConexaoPrincipal;
-    q.SQL().Add(QStringLiteral("select z.CONFIRMADA from ZELIMO z where z.ID = :pID with lock"));
+    q.SQL().Add(sql);
     q.ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
     q.Open();
-    return !q.IsEmpty() && q.Fields(0)->AsString() == QLatin1String("S");
+    if (q.IsEmpty()) return false;
+    nulo = q.Fields(0)->IsNull();
+    return true;
 }
 
 } // namespace
 
+bool TFrmEmiZelimo::ZelimoBaixado(int IDZelimo, bool Trava) {
+    // Only the booking writes the zelimo's session (ID_CAIXA) and the session's sale movement of it. The
+    // stored CONFIRMADA tells nothing: the pre-sale documents carry it before they are closed.
+    bool nulo = true;
+    const QString sessao = QStringLiteral("select z.ID_CAIXA from ZELIMO z where z.ID = :pID") +
+                           (Trava ? QStringLiteral(" with lock") : QString());
+    if (!Le(sessao, IDZelimo, nulo)) return false;
+    if (!nulo) return true;
+    return Le(QStringLiteral("select first 1 m.ID from CAIXA_MOV m where m.IDZELIMO = :pID"), IDZelimo, nulo);
+}
+
 // ---- The road ---------------------------------------------------------------------------------------------
 
 void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
-    TDmVarnel &dm = *DmVarnel;
-    TFuncoesPAF &paf = *dm.PAFECF;
-    ReleZelimoIncerto();
-    if (!TemRegistro(dm.CdsZelimos)) {
-        MostraMensagemProd(QStringLiteral("Não há um zelimo em andamento para fechamento!"));
-        FocaCodigo();
-        Abort();
-    }
-    const int id = IDZelimoAtual();
-    if (!(TotalZelimo(id) > 0)) {
-        MostraMensagemProd(QStringLiteral("Não há itens incluídos no zelimoS!"));
-        Abort();
-    }
+    const int id = ZelimoParaFechar();
     EdtProduto->setReadOnly(true);
     const auto restaura = qScopeGuard([this] {
         EdtProduto->setReadOnly(false);
@@ -102,9 +99,39 @@ void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
         MostraMensagemProd(QStringLiteral("Aguarde a impressão de todos os itens!"));
         Abort();
     }
-
-    bool pago = false;
     double troco = 0;
+    if (!PagamentosFechamento(troco)) return;
+
+    FAprovadasTEF.clear();
+    bool baixadaAgora = true;
+    try {
+        baixadaAgora = ExecutaFechamento(id, troco);
+    } catch (const EAbort &) {
+        DesfazPendentesTEF(id, 0);
+        throw;
+    } catch (const std::exception &e) {
+        if (!FechamentoFalho(id, TextoErro(e))) return;
+    }
+    ConcluiFechamento(id, baixadaAgora);
+}
+
+int TFrmEmiZelimo::ZelimoParaFechar() {
+    ReleZelimoIncerto();
+    if (!TemRegistro(DmVarnel->CdsZelimos)) {
+        MostraMensagemProd(QStringLiteral("Não há um zelimo em andamento para fechamento!"));
+        FocaCodigo();
+        Abort();
+    }
+    const int id = IDZelimoAtual();
+    if (!(TotalZelimo(id) > 0)) {
+        MostraMensagemProd(QStringLiteral("Não há itens incluídos no zelimoS!"));
+        Abort();
+    }
+    return id;
+}
+
+bool TFrmEmiZelimo::PagamentosFechamento(double &troco) {
+    bool pago = false;
     {
         TFrmFecharCupom fechamento(this);
         fechamento.xDAVSRV = sDAVSRV;
@@ -113,90 +140,91 @@ void TFrmEmiZelimo::ActFechamentoNFCeExecute() {
         troco = fechamento.sTroco;
     }
     FocaCodigo();
-    if (!pago) return;
+    return pago;
+}
 
-    FAprovadasTEF.clear();
-    bool baixadaAgora = true;
-    try {
-        if (troco > 0) {
-            LbTroco->setText(FormatFloat(QStringLiteral("0.00"), troco));
-            LbTroco->repaint();
-        }
-        HabilitaAcoes(false);
-        dm.Dados_ZelimoFP(id);
-        // Receivables in zero instalments cannot be booked: refused before any card is charged.
-        dm.Dados_FormaPagto();
-        if (dm.CdsFormaPag->Locate(QStringLiteral("ID"), Campo(dm.CdsZelimos, "ID_FORMAPAG")->AsInteger()) &&
-            Campo(dm.CdsFormaPag, "GERAR_CONTA")->AsString() == QLatin1String("S") &&
-            Campo(dm.CdsFormaPag, "QUANT_PAGTOS")->AsInteger() <= 0) {
-            MessageDlg(
-                QStringLiteral("A forma de pagamento do zelimo não tem parcelas definidas. Verifique o "
-                               "cadastro da forma de pagamento!"),
-                mtWarning, mbOK);
-            Abort();
-        }
-        CartoesFechamento(id);
+bool TFrmEmiZelimo::ExecutaFechamento(int id, double troco) {
+    TDmVarnel &dm = *DmVarnel;
+    TFuncoesPAF &paf = *dm.PAFECF;
+    if (troco > 0) {
+        LbTroco->setText(FormatFloat(QStringLiteral("0.00"), troco));
+        LbTroco->repaint();
+    }
+    HabilitaAcoes(false);
+    dm.Dados_ZelimoFP(id);
+    // Receivables in zero instalments cannot be booked: refused before any card is charged.
+    dm.Dados_FormaPagto();
+    if (dm.CdsFormaPag->Locate(QStringLiteral("ID"), Campo(dm.CdsZelimos, "ID_FORMAPAG")->AsInteger()) &&
+        Campo(dm.CdsFormaPag, "GERAR_CONTA")->AsString() == QLatin1String("S") &&
+        Campo(dm.CdsFormaPag, "QUANT_PAGTOS")->AsInteger() <= 0) {
+        MessageDlg(QStringLiteral("A forma de pagamento do zelimo não tem parcelas definidas. Verifique o "
+                                  "cadastro da forma de pagamento!"),
+                   mtWarning, mbOK);
+        Abort();
+    }
+    CartoesFechamento(id);
 
-        // Print decision and the order document; a document that cannot print does not stop the sale.
-        if (paf.gImprimirNFCe || Confirma(QStringLiteral("Deseja imprimir a Danfe desta NFCe?"), false)) {
-            paf.ExibeMensagem(0, QStringLiteral("Imprimindo relatório de zelimo. Aguarde..."));
-            try {
-                ImprimeDocumentoZelimo(false);
-            } catch (const ESemImpressora &) {
-                paf.AvisaSemImpressora();
-            } catch (const Exception &e) {
-                MessageDlg(QStringLiteral("O documento do zelimo não foi impresso: ") + e.Message() +
-                               QStringLiteral("\nA venda será gravada; utilize a reimpressão (F10)."),
-                           mtWarning, mbOK);
-            }
-        } else {
-            paf.ExibeMensagem(0, QStringLiteral("Processando aguarde. Aguarde..."));
-        }
-
-        // The receipts print before the sale is booked: a receipt that fails undoes its transaction and the
-        // ones after it, and the zelimo stays open for another payment. The transactions are confirmed only
-        // once the booking committed, so a stop before that leaves them pending for the recovery at start,
-        // which undoes them (the zelimo is not confirmed), and a stop after it leaves them to be confirmed
-        // there with their booked zelimo: never a charged card on a zelimo that was not booked.
-        if (!FAprovadasTEF.empty()) ComprovantesTEF(id);
-
-        baixadaAgora = BaixaVenda(dm);
-    } catch (const EAbort &) {
-        DesfazPendentesTEF(id, 0);
-        throw;
-    } catch (const std::exception &e) {
-        const QString falha = TextoErro(e);
+    // Print decision and the order document; a document that cannot print does not stop the sale.
+    if (paf.gImprimirNFCe || Confirma(QStringLiteral("Deseja imprimir a Danfe desta NFCe?"), false)) {
+        paf.ExibeMensagem(0, QStringLiteral("Imprimindo relatório de zelimo. Aguarde..."));
         try {
-            GravaLogErro(QStringLiteral("Fechamento"), cRotinaFechamento, falha);
-        } catch (const std::exception &) {
-            // The operator is told below; a log that cannot be written must not hide the failure.
+            ImprimeDocumentoZelimo(false);
+        } catch (const ESemImpressora &) {
+            paf.AvisaSemImpressora();
+        } catch (const Exception &e) {
+            MessageDlg(QStringLiteral("O documento do zelimo não foi impresso: ") + e.Message() +
+                           QStringLiteral("\nA venda será gravada; utilize a reimpressão (F10)."),
+                       mtWarning, mbOK);
         }
-        // The zelimo as the database holds it tells what happened: a commit whose answer the lost server
-        // never gave may have booked it, and while it cannot be read nobody knows. Its cards stay pending
-        // then, for the recovery to settle by what the zelimo turns out to be.
-        const TDesfechoBaixa desfecho = ReleZelimo(dm, id);
-        if (desfecho == TDesfechoBaixa::Desconhecido) {
-            FZelimoIncerto = id;
-            MessageDlg(
-                QStringLiteral("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: ") +
-                    falha,
-                mtError, mbOK);
-            return;
-        }
-        if (desfecho == TDesfechoBaixa::NaoGravado) {
-            DesfazPendentesTEF(id, 0);
-            MessageDlg(QStringLiteral("Falha ao fechar o zelimo. Nada foi gravado: ") + falha, mtError, mbOK);
-            return;
-        }
+    } else {
+        paf.ExibeMensagem(0, QStringLiteral("Processando aguarde. Aguarde..."));
     }
 
+    // The receipts print before the sale is booked: a receipt that fails undoes its transaction and the
+    // ones after it, and the zelimo stays open for another payment. The transactions are confirmed only
+    // once the booking committed, so a stop before that leaves them pending for the recovery at start,
+    // which undoes them (the zelimo is not booked), and a stop after it leaves them to be confirmed there
+    // with their booked zelimo: never a charged card on a zelimo that was not booked.
+    if (!FAprovadasTEF.empty()) ComprovantesTEF(id);
+
+    return BaixaVenda(dm);
+}
+
+bool TFrmEmiZelimo::FechamentoFalho(int id, const QString &falha) {
+    try {
+        GravaLogErro(QStringLiteral("Fechamento"), cRotinaFechamento, falha);
+    } catch (const std::exception &) {
+        // The operator is told below; a log that cannot be written must not hide the failure.
+    }
+    // The zelimo as the database holds it tells what happened: a commit whose answer the lost server never
+    // gave may have booked it, and while it cannot be read nobody knows. Its cards stay pending then, for
+    // the recovery to settle by what the zelimo turns out to be.
+    switch (ReleZelimo(*DmVarnel, id)) {
+    case TDesfechoBaixa::Desconhecido:
+        FZelimoIncerto = id;
+        MessageDlg(
+            QStringLiteral("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: ") +
+                falha,
+            mtError, mbOK);
+        return false;
+    case TDesfechoBaixa::NaoGravado:
+        DesfazPendentesTEF(id, 0);
+        MessageDlg(QStringLiteral("Falha ao fechar o zelimo. Nada foi gravado: ") + falha, mtError, mbOK);
+        return false;
+    case TDesfechoBaixa::Gravado:
+        break;
+    }
+    return true;
+}
+
+void TFrmEmiZelimo::ConcluiFechamento(int id, bool baixadaAgora) {
     // The sale is booked (by this closing, or by an earlier one whose answer was lost: then it is logged
     // once).
     ConfirmaAprovadasTEF();
     if (baixadaAgora)
         RegistraLogOperacao(id, QStringLiteral("Fechado o registro numero: ") +
-                                    Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString());
-    paf.AbreGavetaDinheiro();
+                                    Campo(DmVarnel->CdsZelimos, "ZELIMO_NUM")->AsString());
+    DmVarnel->PAFECF->AbreGavetaDinheiro();
     ReportaVenda(id);
     SlipsFechamento();
     ReiniciaTela();
@@ -545,11 +573,13 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     const auto baixa = [&](int tentativa) {
         if (tentativa > 1 && !dm.Dados_Zelimo(id, 0))
             throw Exception(QStringLiteral("Zelimo não encontrado"));
-        baixado = ZelimoBaixado(id);
+        baixado = ZelimoBaixado(id, true);
         if (baixado) return;
         const bool sessao = dm.Dados_Caixa(DataAtual(), true);
         if (!z->IsEditing()) z->Edit();
-        if (sessao) Campo(z, "ID_CAIXA")->SetAsInteger(Campo(dm.CdsCaixa, "ID")->AsInteger());
+        // The session is the booking's own mark, so a booking is told by it: 0 when no session of today is
+        // open.
+        Campo(z, "ID_CAIXA")->SetAsInteger(sessao ? Campo(dm.CdsCaixa, "ID")->AsInteger() : 0);
         Campo(z, "CONFIRMADA")->SetAsString(QStringLiteral("S"));
         GravaNoLancamento(z);
 
@@ -669,8 +699,9 @@ void TFrmEmiZelimo::ReleZelimoIncerto() {
     TDmVarnel &dm = *DmVarnel;
     dm.Dados_Zelimo(FZelimoIncerto, 0);
     dm.Dados_ZelimoItens(FZelimoIncerto);
+    const bool baixado = ZelimoBaixado(FZelimoIncerto);
     FZelimoIncerto = 0;
-    if (ZelimoLidoBaixado(dm)) {
+    if (baixado) {
         MessageDlg(QStringLiteral("O zelimo ") + Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString() +
                        QStringLiteral(" foi gravado."),
                    mtInformation, mbOK);

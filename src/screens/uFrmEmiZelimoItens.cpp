@@ -87,33 +87,15 @@ void TFrmEmiZelimo::TimerItensTimer() {
 
 bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
     TDmVarnel *dm = DmVarnel;
-    TFuncoesPAF *paf = dm->PAFECF.get();
     const QString codigo = FFila.empty() ? QString() : FFila.front();
-
     if (codigo.isEmpty()) {
         Mensagem = QStringLiteral("É necessário informar o código do produto!!!");
         FocaCodigo();
         Abort();
     }
 
-    if (dm->CdsZelimos->IsEditing()) GravaTransacao(dm->CdsZelimos);
-    bool abertoAgora = false;
-    if (!TemRegistro(dm->CdsZelimos)) {
-        // Another command at work, or the opening refused (it said why): the queued codes go, so the
-        // refusal shows once.
-        if (!ActIncluirNFCe->isEnabled()) {
-            EsvaziaFila();
-            Abort();
-        }
-        ActIncluirNFCeExecute();
-        if (!TemRegistro(dm->CdsZelimos)) {
-            EsvaziaFila();
-            Abort();
-        }
-        abertoAgora = true;
-    }
     // A zelimo this entry opened goes again when its first item is refused: no empty zelimo stays open.
-    const int idAberto = abertoAgora ? Campo(dm->CdsZelimos, "ID")->AsInteger() : 0;
+    const int idAberto = AbreZelimoEntrada() ? Campo(dm->CdsZelimos, "ID")->AsInteger() : 0;
     bool incluido = false;
     const auto descarta = qScopeGuard([&] {
         if (incluido || idAberto <= 0) return;
@@ -128,100 +110,20 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
             // The zelimo stays open; the next item goes on it.
         }
     });
-
-    auto falha = [&](const QString &texto) {
-        Mensagem = texto;
-        FocaCodigo();
-        return false;
-    };
-
     try {
-        // A weight read before the code is taken by this entry, whatever becomes of it.
-        const double peso = pPesoBalanca;
-        if (peso > 0) {
-            Panels[2]->clear();
-            pPesoBalanca = 0;
+        double quant = 0, preco = 0;
+        bool aguardaPeso = false;
+        if (!PreparaItemFila(codigo, quant, preco, aguardaPeso, Mensagem)) {
+            FocaCodigo();
+            return false;
         }
-        const TEntradaItem entrada = LeEntradaItem(codigo, peso, {paf->gNumDigito, paf->gDigito});
-        if (!entrada.Falha.isEmpty()) return falha(entrada.Falha);
-        QString quantidade = entrada.Quantidade;
-        const QString &codProduto = entrada.Codigo;
-
-        if (!dm->Dados_Produto(codProduto)) return falha(QStringLiteral("Produto não cadastrado!"));
-        TClientDataSet *produto = dm->CdsProdutos;
-
-        if (Campo(produto, "LE_BALANCA")->AsString() == QLatin1String("S") &&
-            quantidade == QLatin1String("1") && ActLePesoBalanca->isEnabled()) {
-            ActLePesoBalancaExecute();
-            // No weight: the scale command said why; no item.
-            if (!(pPesoBalanca > 0)) return incluido = true; // the zelimo waits for the weight
-            const double pesado = pPesoBalanca;
-            Panels[2]->clear();
-            pPesoBalanca = 0;
-            if (!QuantidadeValida(pesado)) return falha(MsgQuantidadeInvalida());
-            quantidade = TextoQuantidade(pesado);
+        // No weight: the scale command said why; the zelimo waits for the weight.
+        if (aguardaPeso) return incluido = true;
+        if (!GravaItemFila(quant, preco)) {
+            Mensagem = QStringLiteral("Erro ao incluir item no banco de dados. Verifique!");
+            FocaCodigo();
+            return false;
         }
-
-        MostraImagemProduto(codProduto);
-
-        const double precoVenda = Campo(produto, "PRECO_VENDA")->AsFloat();
-        if (entrada.Embutido) {
-            QString recusa;
-            if (!QuantidadeEmbutida(entrada, precoVenda, quantidade, recusa)) return falha(recusa);
-        }
-
-        if (!dm->VerificaDadosProduto())
-            return falha(
-                QStringLiteral("Produto não pode ser vendido. Verifique as informações cadastrais!"));
-
-        double preco = precoVenda > 0 ? precoVenda : PedePrecoProduto();
-        if (!(preco > 0)) return falha(QStringLiteral("Produto sem preço de venda. Verifique!!!"));
-
-        const double quant = StrToFloat(quantidade);
-        if (quant != std::trunc(quant) && Campo(produto, "FRACIONADO")->AsString() == QLatin1String("N"))
-            return falha(QStringLiteral("Este produto não pode ser vendido com quantidade fracionada!"));
-
-        if (xAtivaDesconto) RegistraDescAcres(quant);
-
-        dm->Dados_NCM(Campo(produto, "CODIGO_NCM")->AsString(), Campo(produto, "EXCECAO_NCM")->AsInteger());
-        // The item and the zelimo's tax burden commit together.
-        IniciaTransacao();
-        bool confirmada = false;
-        const int idZelimo = Campo(dm->CdsZelimos, "ID")->AsInteger();
-        const int numItem = dm->sNumItem;
-        const auto desfaz = qScopeGuard([&] {
-            if (confirmada) return;
-            // The line is undone with the transaction: its number is free again.
-            dm->sNumItem = numItem;
-            try {
-                gConexaoPrincipal->Rollback(gTransacaoDBX);
-            } catch (...) {
-            }
-            RecarregaZelimo(idZelimo);
-        });
-        if (!dm->InsereItemCupom(quant, xValAcres, xValDesc, preco)) {
-            xValDesc = 0;
-            xValAcres = 0;
-            xAtivaDesconto = false;
-            return falha(QStringLiteral("Erro ao incluir item no banco de dados. Verifique!"));
-        }
-
-        {
-            HabilitaAcoes(false);
-            const auto habilita = qScopeGuard([this] { HabilitaAcoes(true); });
-            TClientDataSet *itens = dm->CdsZelimoItens;
-            if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm->sNumItem)) itens->Last();
-            if (!dm->SomaCargaTributariaItem())
-                return falha(QStringLiteral("Erro ao incluir item no banco de dados. Verifique!"));
-            gConexaoPrincipal->Commit(gTransacaoDBX);
-            confirmada = true;
-            PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
-            AtualizaTotais();
-        }
-
-        xValDesc = 0;
-        xValAcres = 0;
-        xAtivaDesconto = false;
         HabilitaAcoes(true);
         if (gFormAguarde) MostraAguarde(this, false, QString());
         FocaCodigo();
@@ -231,6 +133,125 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         if (Mensagem.isEmpty()) Mensagem = cErroGenerico;
         return false;
     }
+}
+
+bool TFrmEmiZelimo::AbreZelimoEntrada() {
+    TDmVarnel *dm = DmVarnel;
+    if (dm->CdsZelimos->IsEditing()) GravaTransacao(dm->CdsZelimos);
+    if (TemRegistro(dm->CdsZelimos)) return false;
+    // Another command at work, or the opening refused (it said why): the queued codes go, so the refusal
+    // shows once.
+    if (!ActIncluirNFCe->isEnabled()) {
+        EsvaziaFila();
+        Abort();
+    }
+    ActIncluirNFCeExecute();
+    if (!TemRegistro(dm->CdsZelimos)) {
+        EsvaziaFila();
+        Abort();
+    }
+    return true;
+}
+
+bool TFrmEmiZelimo::PreparaItemFila(const QString &codigo, double &quant, double &preco, bool &aguardaPeso,
+                                    QString &Mensagem) {
+    TDmVarnel *dm = DmVarnel;
+    TFuncoesPAF *paf = dm->PAFECF.get();
+    const auto falha = [&Mensagem](const QString &texto) {
+        Mensagem = texto;
+        return false;
+    };
+    // A weight read before the code is taken by this entry, whatever becomes of it.
+    const double peso = pPesoBalanca;
+    if (peso > 0) {
+        Panels[2]->clear();
+        pPesoBalanca = 0;
+    }
+    const TEntradaItem entrada = LeEntradaItem(codigo, peso, {paf->gNumDigito, paf->gDigito});
+    if (!entrada.Falha.isEmpty()) return falha(entrada.Falha);
+    QString quantidade = entrada.Quantidade;
+    const QString &codProduto = entrada.Codigo;
+
+    if (!dm->Dados_Produto(codProduto)) return falha(QStringLiteral("Produto não cadastrado!"));
+    TClientDataSet *produto = dm->CdsProdutos;
+
+    if (Campo(produto, "LE_BALANCA")->AsString() == QLatin1String("S") && quantidade == QLatin1String("1") &&
+        ActLePesoBalanca->isEnabled()) {
+        ActLePesoBalancaExecute();
+        if (!(pPesoBalanca > 0)) {
+            aguardaPeso = true;
+            return true;
+        }
+        const double pesado = pPesoBalanca;
+        Panels[2]->clear();
+        pPesoBalanca = 0;
+        if (!QuantidadeValida(pesado)) return falha(MsgQuantidadeInvalida());
+        quantidade = TextoQuantidade(pesado);
+    }
+
+    MostraImagemProduto(codProduto);
+
+    const double precoVenda = Campo(produto, "PRECO_VENDA")->AsFloat();
+    if (entrada.Embutido) {
+        QString recusa;
+        if (!QuantidadeEmbutida(entrada, precoVenda, quantidade, recusa)) return falha(recusa);
+    }
+
+    if (!dm->VerificaDadosProduto())
+        return falha(QStringLiteral("Produto não pode ser vendido. Verifique as informações cadastrais!"));
+
+    preco = precoVenda > 0 ? precoVenda : PedePrecoProduto();
+    if (!(preco > 0)) return falha(QStringLiteral("Produto sem preço de venda. Verifique!!!"));
+
+    quant = StrToFloat(quantidade);
+    if (quant != std::trunc(quant) && Campo(produto, "FRACIONADO")->AsString() == QLatin1String("N"))
+        return falha(QStringLiteral("Este produto não pode ser vendido com quantidade fracionada!"));
+
+    if (xAtivaDesconto) RegistraDescAcres(quant);
+    return true;
+}
+
+bool TFrmEmiZelimo::GravaItemFila(double quant, double preco) {
+    TDmVarnel *dm = DmVarnel;
+    TClientDataSet *produto = dm->CdsProdutos;
+    dm->Dados_NCM(Campo(produto, "CODIGO_NCM")->AsString(), Campo(produto, "EXCECAO_NCM")->AsInteger());
+    // The item and the zelimo's tax burden commit together.
+    IniciaTransacao();
+    bool confirmada = false;
+    const int idZelimo = Campo(dm->CdsZelimos, "ID")->AsInteger();
+    const int numItem = dm->sNumItem;
+    const auto desfaz = qScopeGuard([&] {
+        if (confirmada) return;
+        // The line is undone with the transaction: its number is free again.
+        dm->sNumItem = numItem;
+        try {
+            gConexaoPrincipal->Rollback(gTransacaoDBX);
+        } catch (...) {
+        }
+        RecarregaZelimo(idZelimo);
+    });
+    // The discount or surcharge armed for this item is spent by it, or by its refusal.
+    const auto gasta = [this] {
+        xValDesc = 0;
+        xValAcres = 0;
+        xAtivaDesconto = false;
+    };
+    if (!dm->InsereItemCupom(quant, xValAcres, xValDesc, preco)) {
+        gasta();
+        return false;
+    }
+
+    HabilitaAcoes(false);
+    const auto habilita = qScopeGuard([this] { HabilitaAcoes(true); });
+    TClientDataSet *itens = dm->CdsZelimoItens;
+    if (!itens->Locate(QStringLiteral("NUM_ITEM"), dm->sNumItem)) itens->Last();
+    if (!dm->SomaCargaTributariaItem()) return false;
+    gConexaoPrincipal->Commit(gTransacaoDBX);
+    confirmada = true;
+    PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
+    AtualizaTotais();
+    gasta();
+    return true;
 }
 
 // ---- Labels -----------------------------------------------------------------------------------------------

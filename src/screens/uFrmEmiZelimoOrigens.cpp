@@ -24,7 +24,6 @@
 #include "uLibrary.h"
 #include "Win1252.h"
 
-#include <algorithm>
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
@@ -40,17 +39,17 @@ const QString cNaoImprime = QStringLiteral("Este zelimo não pode ser impresso!!
 
 // ---- Replay -----------------------------------------------------------------------------------------------
 
-void TFrmEmiZelimo::ReproduzItens(bool porEAN13, bool numeraItens) {
+void TFrmEmiZelimo::ReproduzItens(bool porEAN13) {
     TDmVarnel &dm = *DmVarnel;
     TClientDataSet *itens = dm.CdsZelimoItens;
-    // The lines come in their numbers' order: the last one's number is the running one (none: 0).
-    if (numeraItens) dm.sNumItem = 0;
+    // Whatever road put the lines there, the next entry numbers on from them, so F6 finds one line by its
+    // number.
+    dm.ContinuaNumeroItem();
     for (itens->First(); !itens->Eof(); itens->Next()) {
         if (porEAN13)
             dm.Dados_Produto(Campo(itens, "EAN13")->AsString());
         else
             dm.Dados_Produto(Campo(itens, "IDPRODUTO")->AsInteger());
-        if (numeraItens) dm.sNumItem = std::max(dm.sNumItem, Campo(itens, "NUM_ITEM")->AsInteger());
         PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
         AtualizaTotais();
         // A cancelled line would be cancelled on a fiscal printer; without one there is nothing to do.
@@ -126,15 +125,16 @@ void TFrmEmiZelimo::CarregaZelimoMesa(int ID) {
         EsvaziaZelimo();
         Abort();
     }
-    ReproduzItens(false, false);
+    ReproduzItens(false);
     dm.AlteraStatusMesa(Campo(dm.CdsZelimos, "ID_MESA")->AsInteger(), 3);
     FocaCodigo();
 }
 
 // ---- Pre-sale documents and fuel deliveries ---------------------------------------------------------------
 
-// A pre-sale document (local or from the server) is taken only while it is confirmed, not cancelled and
-// not yet printed; otherwise the screen is emptied and the command ends.
+// A pre-sale document (local or from the server) is taken only while it is confirmed, not cancelled, not
+// yet printed and not yet booked (a closed one would be paid twice); otherwise the screen is emptied and the
+// command ends.
 void TFrmEmiZelimo::CarregaPreVenda(int id) {
     TDmVarnel &dm = *DmVarnel;
     TClientDataSet *z = dm.CdsZelimos;
@@ -142,7 +142,7 @@ void TFrmEmiZelimo::CarregaPreVenda(int id) {
     dm.Dados_ZelimoItens(id);
     if (!existe || Campo(z, "COO")->AsInteger() != 0 ||
         Campo(z, "CONFIRMADA")->AsString() != QLatin1String("S") ||
-        Campo(z, "CANCELADO")->AsString() != QLatin1String("N")) {
+        Campo(z, "CANCELADO")->AsString() != QLatin1String("N") || ZelimoBaixado(id)) {
         MessageDlg(cNaoImprime, mtWarning, mbOK);
         EsvaziaZelimo();
         sDAV = false;
@@ -165,7 +165,7 @@ void TFrmEmiZelimo::FecharzelimoDAV1Click() {
     }
     if (id <= 0) return;
     CarregaPreVenda(id);
-    ReproduzItens(true, false);
+    ReproduzItens(true);
     if (!cancelado) return;
     TClientDataSet *z = dm.CdsZelimos;
     // A cancelled pre-sale is paid in cash and cancelled at once (the fiscal printer's closing steps do
@@ -192,7 +192,7 @@ void TFrmEmiZelimo::ImprimirDAVServidor1Click() {
     if (id <= 0) return;
     CarregaPreVenda(id);
     sDAVSRV = true;
-    ReproduzItens(true, false);
+    ReproduzItens(true);
 }
 
 void TFrmEmiZelimo::ActAbastecimentoExecute() {
@@ -206,12 +206,14 @@ void TFrmEmiZelimo::ActAbastecimentoExecute() {
     }
     if (id <= 0 || !dm.Dados_Zelimo(id, 0)) return;
     dm.Dados_ZelimoItens(id);
-    if (Campo(dm.CdsZelimos, "COO")->AsInteger() != 0) {
+    // A delivery already sold stays among the pending ones (nothing changes its status): it is not sold
+    // twice.
+    if (Campo(dm.CdsZelimos, "COO")->AsInteger() != 0 || ZelimoBaixado(id)) {
         MessageDlg(cNaoImprime, mtWarning, mbOK);
         EsvaziaZelimo();
         Abort();
     }
-    ReproduzItens(false, false);
+    ReproduzItens(false);
 }
 
 // ---- Item values and the reload of a zelimo ---------------------------------------------------------------
@@ -233,7 +235,7 @@ void TFrmEmiZelimo::CarregaZelimo(int ID) {
     if (!dm.Dados_Zelimo(ID, 0)) return;
     dm.Dados_ZelimoItens(ID);
     dm.Dados_Contato(Campo(dm.CdsZelimos, "IDCLIENTE")->AsInteger());
-    ReproduzItens(true, true);
+    ReproduzItens(true);
     FocaCodigo();
 }
 

@@ -756,11 +756,11 @@ TEST_F(FechamentoTest, CancelLastZelimo) {
     Guard([this] { Tela->CancelaUltimoZelimo(true, 0); });
     EXPECT_EQ(Conta(U("zelimo"), U("cancelado = 'S'")), 0);
 
-    // The zelimo on the screen, confirmed: stock back, cancelled.
+    // The zelimo on the screen, booked (confirmed into the session): stock back, cancelled.
     const double estoque = Estoque();
     Zelimo(4);
     const int id = IDZelimo();
-    Exec(QStringLiteral("update zelimo set confirmada = 'S' where id = %1").arg(id));
+    Exec(QStringLiteral("update zelimo set confirmada = 'S', id_caixa = 7 where id = %1").arg(id));
     Dm->Dados_Zelimo(id, 0);
     Dialogs.ExpectBox(U("Confirma o Cancelamento do Cupom Fiscal?"), mrYes);
     Tela->CancelaUltimoZelimo(false, 3);
@@ -776,7 +776,7 @@ TEST_F(FechamentoTest, ALastZelimoCancelThatFailsLeavesTheStockAsItWas) {
     const double estoque = Estoque();
     Zelimo(4);
     const int id = IDZelimo();
-    Exec(QStringLiteral("update zelimo set confirmada = 'S' where id = %1").arg(id));
+    Exec(QStringLiteral("update zelimo set confirmada = 'S', id_caixa = 7 where id = %1").arg(id));
     Dm->Dados_Zelimo(id, 0);
     const int movimentos = Conta(U("movimento_est"), U("1 = 1"));
     Exec(U("create exception e_teste 'cancelamento recusado'"));
@@ -867,8 +867,8 @@ TEST_F(FechamentoServidorTest, AnUnknownClosingIsReadAgainOnceTheServerIsBackAnd
 
 TEST_F(FechamentoServidorTest, AZelimoTheLostCommitBookedIsToldBookedAndTheScreenGoesOn) {
     const int id = Interrompido();
-    // As when the commit went through and only its answer was lost.
-    Exec(QStringLiteral("update zelimo set confirmada = 'S' where id = %1").arg(id));
+    // As when the commit went through and only its answer was lost: the zelimo in its session.
+    Exec(QStringLiteral("update zelimo set confirmada = 'S', id_caixa = 7 where id = %1").arg(id));
     const QString numero = Valor(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString();
     Dialogs.ExpectBox(QStringLiteral("O zelimo %1 foi gravado.").arg(numero));
     Zelimo(2);

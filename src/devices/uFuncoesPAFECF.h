@@ -214,6 +214,16 @@ public:
     // the copy of a transaction number, its zelimo and top-up sidecars and the receipt work file.
     QString PastaCopiasTEF() const;
     QString CopiaRespostaTEF(int pControle) const;
+    // A copy left pending (its confirmation or undo not acknowledged) moves, with its sidecars, to a name
+    // of its own ("INTPOSP" + time + pControle + ".001") that no later transaction's clean-up touches; the
+    // next start settles it. Answers where the copy is.
+    QString CopiaSeguraTEF(int pControle) const;
+    QString GuardaPendenteTEF(const QString &copia, int pControle);
+    // The clean-up of the copy of pControle: deleted with its sidecars, or kept aside while pending.
+    void LimpaCopiaTEF(int pControle);
+    // Saves an approved reply as the copy of pControle: its zelimo sidecar and, for a top-up, its row's
+    // note first.
+    void SalvaCopiaTEF(int pControle, const QByteArray &bytes);
     static QString ArquivoZelimoTEF(const QString &copia);
     static QString ArquivoRecargaTEF(const QString &copia);
     QString ArquivoImprimeTEF() const;
@@ -221,6 +231,8 @@ public:
     static QString NomeGerenciadorTEF(const QString &nomeSistema);
 
     QString sErroTEF;        // why the last exchange step failed (empty when it did not)
+    bool xRecargaTEF = false; // a top-up is in progress: its copy is saved with its row's note ...
+    QString sRecargaDDDTEF, sRecargaCelularTEF; // ... of this area code and phone
     int gIDZelimoTEF = 0;    // the zelimo the next sale's approved copy belongs to (0: none)
     int gTempoImpressora = 30;    // [GERAL] TEMPO_IMPRESSORA: seconds a printing road waits on a printer
     int gEsperaStatusTEF = 10;    // [TEF] ESPERA_STATUS: seconds for an acknowledgement after CNF/NCN

@@ -40,6 +40,8 @@ const QString cGerenciadorDesativado =
 const QString cSolicitacaoPendente = QStringLiteral(
     "O gerenciador padrão não retirou a solicitação anterior. Verifique se o gerenciador está ativo!");
 const QString cFalhaGravacao = QStringLiteral("Falha ao gravar a solicitação para o gerenciador padrão: ");
+const QString cSemGerenciador =
+    QStringLiteral("Erro ao ativar gerenciador padrão automativamente. Proceda a ativação manual!!!");
 const QString cSemResposta =
     QStringLiteral("O gerenciador padrão não respondeu no tempo esperado. Transação não efetuada!");
 const QString cSemConfirmacao = QStringLiteral(
@@ -170,10 +172,71 @@ int ZelimoDaCopia(const QString &copia) {
     return ok ? id : -1;
 }
 
+// The sidecars of a saved copy: its zelimo, its top-up's row, the decision sent for it (CNF or NCN and the
+// request's identification, noted before the request is written) and the mark that the manager acknowledged
+// that decision (written before the acknowledgement goes). A stop anywhere leaves the next start knowing
+// what was decided and whether the manager has it, so no transaction is settled twice.
+const char *const cLados[] = {".zel", ".rec", ".dec", ".fim"};
+
+QString Lado(const QString &copia, const char *ext) {
+    return ChangeFileExt(copia, QLatin1String(ext));
+}
+
+QString ArquivoDecisao(const QString &copia) {
+    return Lado(copia, ".dec");
+}
+
+QString ArquivoLiquidada(const QString &copia) {
+    return Lado(copia, ".fim");
+}
+
+// The copy goes first: a sidecar left alone is harmless, a copy without its sidecars is not.
 void ApagaCopia(const QString &copia) {
     DeleteFile(copia);
-    DeleteFile(TFuncoesPAF::ArquivoZelimoTEF(copia));
-    DeleteFile(TFuncoesPAF::ArquivoRecargaTEF(copia));
+    for (const char *ext : cLados)
+        DeleteFile(Lado(copia, ext));
+}
+
+// A copy kept under a safe name ("INTPOSP" + time + number): no later transaction's clean-up touches it.
+bool EhCopiaSegura(const QString &copia) {
+    return ExtractFileName(copia).startsWith(QLatin1String("INTPOSP"), Qt::CaseInsensitive);
+}
+
+// The copy's sidecars are written under the new name before the copy moves and removed from the old one
+// after, so at every moment the copy has its own.
+void MoveCopia(const QString &de, const QString &para) {
+    for (const char *ext : cLados)
+        if (FileExists(Lado(de, ext))) GravaBytes(Lado(para, ext), LeBytes(Lado(de, ext)));
+    if (!RenameFile(de, para)) return;
+    for (const char *ext : cLados)
+        DeleteFile(Lado(de, ext));
+}
+
+// The identification (001-000) and the NSU (012-000) of an exchange file: what tells one transaction.
+QString ChaveTransacao(const QByteArray &bytes) {
+    QString id, nsu;
+    for (const TLinhaTEF &l : LeLinhas(bytes)) {
+        if (l.Codigo == 1) id = l.Valor;
+        if (l.Codigo == 12) nsu = l.Valor;
+    }
+    return id + QLatin1Char('|') + nsu;
+}
+
+// The decision noted beside a copy: its kind ("CNF" or "NCN") and its request's identification.
+struct TDecisao {
+    QString Tipo, Id;
+};
+
+TDecisao LeDecisao(const QString &nota) {
+    const QList<QByteArray> linhas = LeBytes(nota).split('\n');
+    return {QString::fromLatin1(linhas.value(0)).trimmed(), QString::fromLatin1(linhas.value(1)).trimmed()};
+}
+
+// The value of one field of an exchange file; empty when it has none.
+QString CampoDe(const QByteArray &bytes, int codigo) {
+    for (const TLinhaTEF &l : LeLinhas(bytes))
+        if (l.Codigo == codigo) return l.Valor;
+    return QString();
 }
 
 // The top-up's row noted beside its copy, written whole under another name and then renamed, so a stop
@@ -348,16 +411,56 @@ bool EnviaSolicitacao(TFuncoesPAF &paf, const QStringList &linhas) {
     return true;
 }
 
-// Waits for the acknowledgement of a CNF or NCN and deletes it; false at the bound.
-bool EsperaConfirmacaoSTS(TFuncoesPAF &paf) {
+// Whether an acknowledgement or a request is the one of the request identified by id (a manager that does
+// not repeat the identification is taken at its word).
+bool DoPedido(const QByteArray &bytes, const QString &tipo, const QString &id) {
+    const QString seuTipo = CampoDe(bytes, 0).toUpper(), seu = CampoDe(bytes, 1);
+    return (seuTipo.isEmpty() || tipo.isEmpty() || seuTipo == tipo) && (seu.isEmpty() || seu == id);
+}
+
+// Takes back a request of ours the manager has not taken: nobody waits for its answer any more.
+bool RetiraPedido(TFuncoesPAF &paf, const QString &id) {
+    const QString req = paf.gPathReqTEF + QStringLiteral("IntPos.001");
+    return FileExists(req) && DoPedido(LeBytes(req), QString(), id) && DeleteFile(req);
+}
+
+// Waits for the acknowledgement of the decision noted beside copia; once it is there the copy is marked
+// settled, and only then the acknowledgement goes. At the bound the request, when still untaken, is taken
+// back, so the manager never takes a decision the till counts as not sent.
+bool EsperaConfirmacaoSTS(TFuncoesPAF &paf, const QString &copia, const QString &tipo, const QString &id) {
     const QString sts = paf.gPathRespTEF + QStringLiteral("INTPOS.STS");
-    if (!EsperaArquivo(sts, qint64(qMax(paf.gEsperaStatusTEF, 0)) * 1000)) {
-        paf.sErroTEF = cSemConfirmacao;
-        RegistraTEF(QStringLiteral("EsperaConfirmacaoSTS"), paf.sErroTEF);
+    const qint64 limite = qint64(qMax(paf.gEsperaStatusTEF, 0)) * 1000;
+    for (qint64 esperado = 0;; esperado += cPasso) {
+        if (FileExists(sts)) {
+            if (DoPedido(LeBytes(sts), tipo, id)) {
+                DeleteFile(ArquivoLiquidada(copia));
+                RenameFile(ArquivoDecisao(copia), ArquivoLiquidada(copia));
+                DeleteFile(sts);
+                return true;
+            }
+            DeleteFile(sts); // the acknowledgement of another request
+        }
+        if (esperado >= limite) break;
+        Sleep(cPasso);
+    }
+    RetiraPedido(paf, id);
+    paf.sErroTEF = cSemConfirmacao;
+    RegistraTEF(QStringLiteral("EsperaConfirmacaoSTS"), paf.sErroTEF);
+    return false;
+}
+
+// Sends the decision (CNF or NCN) on a saved copy and waits for the manager to acknowledge it. The decision
+// is noted beside the copy before its request is written.
+bool EnviaDecisao(TFuncoesPAF &paf, const QString &copia, const QString &tipo, const QStringList &linhas) {
+    const QString id = linhas.value(1).mid(10);
+    DeleteFile(ArquivoLiquidada(copia));
+    if (!GravaBytes(ArquivoDecisao(copia),
+                    (tipo + QStringLiteral("\r\n") + id + QStringLiteral("\r\n")).toLatin1())) {
+        paf.sErroTEF = cFalhaGravacao + NativePath(ArquivoDecisao(copia));
+        RegistraTEF(QStringLiteral("EnviaDecisao"), paf.sErroTEF);
         return false;
     }
-    DeleteFile(sts);
-    return true;
+    return EnviaSolicitacao(paf, linhas) && EsperaConfirmacaoSTS(paf, copia, tipo, id);
 }
 
 // Confirmation step 4: the manager must be active before the CNF or NCN goes.
@@ -478,8 +581,141 @@ bool TFuncoesPAF::CancelarTransacaoTEF() {
 
 // ---- The reply ------------------------------------------------------------------------------------------
 
+namespace {
+
+// What the reading of one reply found besides the reply fields.
+struct TLeitura {
+    bool &Aprovado;
+    QString &Mensagem;
+    bool Outra = false; // the reply of another transaction
+    bool Copia = false; // it carries receipt lines: kept for the slip and the recovery
+};
+
+// One line of the reply into the reply fields (step 3 of the reading).
+void LeCampoResposta(TFuncoesPAF &paf, const TLinhaTEF &l, TLeitura &r) {
+    const bool aprovado = r.Aprovado;
+    const bool dedicado = paf.sTipoTef == 1;
+    switch (l.Codigo) {
+    case 0:
+        paf.gOperacao = l.Valor;
+        break;
+    case 1:
+        r.Outra = l.Valor != paf.gIdentifica;
+        break;
+    case 3:
+        if (dedicado && l.Sub == QLatin1String("000")) paf.gVrOriginalTEF = ValorTEF(l.Valor);
+        break;
+    case 9:
+        if (l.Valor != QLatin1String("0")) r.Aprovado = false;
+        break;
+    case 10:
+        if (aprovado && l.Sub == QLatin1String("000")) paf.gNomeRede = l.Valor;
+        if (aprovado && l.Sub == QLatin1String("004")) paf.gBinCartao = l.Valor;
+        break;
+    case 11:
+        if (aprovado) paf.gCodTrans = l.Valor;
+        break;
+    case 12:
+        if (aprovado) paf.gNSU = l.Valor;
+        break;
+    case 22:
+        if (aprovado) paf.gData = l.Valor;
+        break;
+    case 23:
+        if (aprovado) paf.gHora = l.Valor;
+        break;
+    case 25:
+        if (aprovado) paf.gTransacao = l.Valor;
+        break;
+    case 27:
+        if (aprovado) paf.gFinalizacao = l.Valor;
+        break;
+    case 28: {
+        paf.gQuantLinhas = 0;
+        const int quant = Trim(l.Valor).toInt();
+        if (quant > 0 && aprovado) {
+            paf.gQuantLinhas = quant;
+            paf.gImprimeCampo29 = true;
+            r.Copia = true;
+        }
+        if (l.Sub == QLatin1String("001")) paf.gLinhaCorte = Trim(l.Valor).toInt();
+        break;
+    }
+    case 30:
+        r.Mensagem = l.Valor;
+        break;
+    case 200:
+        if (dedicado && l.Sub == QLatin1String("000")) paf.gVrSaqueTEF = ValorTEF(l.Valor);
+        break;
+    case 210:
+        if (dedicado && l.Sub == QLatin1String("081"))
+            paf.gVrDescontoTEF = paf.gVrOriginalTEF - ValorTEF(l.Valor);
+        break;
+    case 707:
+    case 708:
+    case 709:
+        if (paf.sTipoTef == 0 && CentavosTEF(l.Valor) > 0) {
+            double &campo = l.Codigo == 707   ? paf.gVrOriginalTEF
+                            : l.Codigo == 708 ? paf.gVrSaqueTEF
+                                              : paf.gVrDescontoTEF;
+            campo = CentavosTEF(l.Valor) / 100;
+        }
+        break;
+    case 710:
+    case 712:
+    case 714:
+        if (aprovado && Trim(l.Valor).toInt() >= 1) paf.gImprimeCampo29 = false;
+        break;
+    default:
+        break;
+    }
+}
+
+// Waits for the reply within what is left of the bound, and for it to be complete (its 999 line, or a size
+// that no longer changes). False when the bound is reached first.
+bool EsperaResposta(const QString &resposta, qint64 limite, qint64 &esperado, QByteArray &bytes) {
+    while (!FileExists(resposta)) {
+        if (esperado >= limite) return false;
+        Sleep(cPasso);
+        esperado += cPasso;
+    }
+    Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
+    bytes = LeBytes(resposta);
+    for (int parado = 0; !TemFim(LeLinhas(bytes)) && parado < cEsperaCompleta && esperado < limite;) {
+        Sleep(cPasso);
+        esperado += cPasso;
+        const QByteArray novo = LeBytes(resposta);
+        parado = novo.size() == bytes.size() ? parado + 1 : 0;
+        bytes = novo;
+    }
+    return true;
+}
+
+// The manager said nothing in time: the request, when still untaken, is taken back, and the cashier is told.
+void SemResposta(TFuncoesPAF &paf, bool &Aprovado, QString &Mensagem) {
+    RetiraPedido(paf, paf.gIdentifica);
+    Aprovado = false;
+    Mensagem = paf.sErroTEF = cSemResposta;
+    RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"), Mensagem);
+}
+
+} // namespace
+
+void TFuncoesPAF::SalvaCopiaTEF(int pControle, const QByteArray &bytes) {
+    // Its sidecars first (a stale one of an older copy goes), so the copy never stands without them.
+    const QString copia = GuardaPendenteTEF(CopiaRespostaTEF(pControle), pControle);
+    ApagaCopia(copia);
+    GravaBytes(ArquivoZelimoTEF(copia), QByteArray::number(gIDZelimoTEF) + "\r\n");
+    if (xRecargaTEF) AnotaRecarga(copia, DadosRecarga(sRecargaDDDTEF, sRecargaCelularTEF));
+    GravaBytes(copia, bytes);
+}
+
 bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int pControle) {
+    // 1. The fields of the last reply are cleared; its receipt lines too (a reply without field 028 has
+    // none, whatever the reply before it had).
     gVrOriginalTEF = gVrSaqueTEF = gVrDescontoTEF = 0;
+    gQuantLinhas = 0;
+    gImprimeCampo29 = false;
     gCodTrans.clear();
     gBinCartao.clear();
     gNomeRede.clear();
@@ -490,141 +726,38 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
         Mensagem = sErroTEF;
         return false;
     }
-    const QString sts = gPathRespTEF + QStringLiteral("INTPOS.STS");
+    // 2. The acknowledgement; a late one is not a refusal: the same seven seconds as the activity check.
     const QString resposta = gPathRespTEF + QStringLiteral("INTPOS.001");
-    // A late acknowledgement is not a refusal: the same seven seconds as the activity check.
-    if (!EsperaArquivo(sts, qint64(cTentativasSTS) * cIntervaloSTS)) return false;
-
-    // One bound for the whole wait, replies of other transactions and unfinished ones included.
+    if (!EsperaArquivo(gPathRespTEF + QStringLiteral("INTPOS.STS"), qint64(cTentativasSTS) * cIntervaloSTS)) {
+        SemResposta(*this, Aprovado, Mensagem);
+        return false;
+    }
+    // 3. The reply, read line by line; one bound for the whole wait, other transactions' replies included.
     const qint64 limite = qint64(qMax(gEsperaRespostaTEF, 0)) * 1000;
     qint64 esperado = 0;
-    const auto chegou = [&] {
-        for (;;) {
-            if (FileExists(resposta)) return true;
-            if (esperado >= limite) return false;
-            Sleep(cPasso);
-            esperado += cPasso;
-        }
-    };
     for (;;) {
-        if (!chegou()) {
-            Aprovado = false;
-            Mensagem = cSemResposta;
-            RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"), Mensagem);
+        QByteArray bytes;
+        if (!EsperaResposta(resposta, limite, esperado, bytes)) {
+            SemResposta(*this, Aprovado, Mensagem);
             return false;
         }
-        Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
-        // A reply is complete with its 999 line; one still being written is read again until it is, or until
-        // its size stops changing.
-        QByteArray bytes = LeBytes(resposta);
-        QList<TLinhaTEF> linhas = LeLinhas(bytes);
-        for (int parado = 0; !TemFim(linhas) && parado < cEsperaCompleta && esperado < limite;) {
-            Sleep(cPasso);
-            esperado += cPasso;
-            const QByteArray novo = LeBytes(resposta);
-            parado = novo.size() == bytes.size() ? parado + 1 : 0;
-            bytes = novo;
-            linhas = LeLinhas(bytes);
-        }
-
         Aprovado = true;
-        bool outra = false;
-        bool copia = false; // the reply is kept for the slip and the recovery
-
-        for (const TLinhaTEF &l : linhas) {
+        TLeitura leitura{Aprovado, Mensagem};
+        for (const TLinhaTEF &l : LeLinhas(bytes)) {
             if (l.Codigo < 0) {
                 RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"),
                             QStringLiteral("Linha ignorada na resposta do gerenciador: ") + l.Texto);
                 continue;
             }
-            switch (l.Codigo) {
-            case 0:
-                gOperacao = l.Valor;
-                break;
-            case 1:
-                outra = l.Valor != gIdentifica;
-                break;
-            case 3:
-                if (sTipoTef == 1 && l.Sub == QLatin1String("000")) gVrOriginalTEF = ValorTEF(l.Valor);
-                break;
-            case 9:
-                if (l.Valor != QLatin1String("0")) Aprovado = false;
-                break;
-            case 10:
-                if (Aprovado && l.Sub == QLatin1String("000")) gNomeRede = l.Valor;
-                if (Aprovado && l.Sub == QLatin1String("004")) gBinCartao = l.Valor;
-                break;
-            case 11:
-                if (Aprovado) gCodTrans = l.Valor;
-                break;
-            case 12:
-                if (Aprovado) gNSU = l.Valor;
-                break;
-            case 22:
-                if (Aprovado) gData = l.Valor;
-                break;
-            case 23:
-                if (Aprovado) gHora = l.Valor;
-                break;
-            case 25:
-                if (Aprovado) gTransacao = l.Valor;
-                break;
-            case 27:
-                if (Aprovado) gFinalizacao = l.Valor;
-                break;
-            case 28: {
-                gQuantLinhas = 0;
-                const int quant = Trim(l.Valor).toInt();
-                if (quant > 0 && Aprovado) {
-                    gQuantLinhas = quant;
-                    gImprimeCampo29 = true;
-                    copia = true;
-                }
-                if (l.Sub == QLatin1String("001")) gLinhaCorte = Trim(l.Valor).toInt();
-                break;
-            }
-            case 30:
-                Mensagem = l.Valor;
-                break;
-            case 200:
-                if (sTipoTef == 1 && l.Sub == QLatin1String("000")) gVrSaqueTEF = ValorTEF(l.Valor);
-                break;
-            case 210:
-                if (sTipoTef == 1 && l.Sub == QLatin1String("081"))
-                    gVrDescontoTEF = gVrOriginalTEF - ValorTEF(l.Valor);
-                break;
-            case 707:
-            case 708:
-            case 709:
-                if (sTipoTef == 0) {
-                    const double v = CentavosTEF(l.Valor);
-                    if (v > 0) {
-                        double &campo = l.Codigo == 707   ? gVrOriginalTEF
-                                        : l.Codigo == 708 ? gVrSaqueTEF
-                                                          : gVrDescontoTEF;
-                        campo = v / 100;
-                    }
-                }
-                break;
-            case 710:
-            case 712:
-            case 714:
-                if (Aprovado && Trim(l.Valor).toInt() >= 1) gImprimeCampo29 = false;
-                break;
-            default:
-                break;
-            }
-            if (outra) break;
+            LeCampoResposta(*this, l, leitura);
+            if (leitura.Outra) break;
         }
-        if (!outra) {
-            // Kept once the whole reply is read, and only as an approval: a refusal later in it leaves no
-            // slip to print and no transaction to confirm.
-            if (copia && Aprovado) {
-                const QString arquivo = CopiaRespostaTEF(pControle);
-                GravaBytes(arquivo, bytes);
-                GravaBytes(ArquivoZelimoTEF(arquivo), QByteArray::number(gIDZelimoTEF) + "\r\n");
-                DeleteFile(ArquivoRecargaTEF(arquivo));
-            } else if (copia) {
+        if (!leitura.Outra) {
+            // 4. Kept once the whole reply is read, and only as an approval: a refusal later in it leaves no
+            // slip to print and no transaction to confirm. The reply itself stays until the next clean-up.
+            if (leitura.Copia && Aprovado) {
+                SalvaCopiaTEF(pControle, bytes);
+            } else if (leitura.Copia) {
                 gQuantLinhas = 0;
                 gImprimeCampo29 = false;
             }
@@ -637,6 +770,27 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
 }
 
 // ---- Confirmation and undo ------------------------------------------------------------------------------
+
+QString TFuncoesPAF::CopiaSeguraTEF(int pControle) const {
+    // A name of its own: the time of day, then later seconds when the name is taken.
+    for (int s = 0;; ++s) {
+        const QString nome =
+            PastaCopiasTEF() + QStringLiteral("INTPOSP%1%2.001")
+                                   .arg(FormatDateTime(QStringLiteral("yymmddhhnnss"), Now() + s / 86400.0))
+                                   .arg(pControle);
+        bool livre = !FileExists(nome);
+        for (const char *ext : cLados)
+            livre = livre && !FileExists(Lado(nome, ext));
+        if (livre) return nome;
+    }
+}
+
+QString TFuncoesPAF::GuardaPendenteTEF(const QString &copia, int pControle) {
+    if (!FileExists(copia) || EhCopiaSegura(copia)) return copia;
+    const QString pendente = CopiaSeguraTEF(pControle);
+    MoveCopia(copia, pendente);
+    return FileExists(pendente) ? pendente : copia;
+}
 
 bool TFuncoesPAF::ConfirmaTransacao(int pControle, const QString &pArquivo) {
     ExibeMensagem(0, QStringLiteral("Confirma a Transação"));
@@ -653,68 +807,17 @@ bool TFuncoesPAF::ConfirmaTransacao(int pControle, const QString &pArquivo) {
     linhas << fim;
     AtivaGerenciador(*this);
     if (gNSU.isEmpty()) return true;
-    if (!EnviaSolicitacao(*this, linhas) || !EsperaConfirmacaoSTS(*this)) {
-        // The numbered copy is cleaned up with its transaction number (the next sale reuses it): it is kept
-        // under a name of its own, which the recovery at the next start settles like any other copy.
-        if (pArquivo.isEmpty()) {
-            const QString pendente =
-                PastaCopiasTEF() + QStringLiteral("INTPOSP%1%2.001")
-                                       .arg(FormatDateTime(QStringLiteral("yymmddhhnnss"), Now()))
-                                       .arg(pControle);
-            RenameFile(ArquivoZelimoTEF(copia), ArquivoZelimoTEF(pendente));
-            RenameFile(ArquivoRecargaTEF(copia), ArquivoRecargaTEF(pendente));
-            RenameFile(copia, pendente);
-        }
-        MessageDlg(sErroTEF, mtWarning, mbOK);
-        return false;
-    }
-    return true;
+    if (EnviaDecisao(*this, copia, QStringLiteral("CNF"), linhas)) return true;
+    // Kept, with its decision, under a name no later transaction cleans up: the next start settles it.
+    GuardaPendenteTEF(copia, pControle);
+    MessageDlg(sErroTEF, mtWarning, mbOK);
+    return false;
 }
 
 namespace {
 
-// The undo of NaoConfirmaTransacao; limpa: clean the exchange files and every copy afterwards (the
-// recovery cleans once, after each pending copy was settled). found tells whether the copy existed.
-bool DesfazTransacao(TFuncoesPAF &paf, int pControle, const QString &pArquivo, bool pExibeMensagemTef,
-                     bool limpa) {
-    paf.ExibeMensagem(0, QStringLiteral("Não confirma a transação"));
-    const QString copia = pArquivo.isEmpty() ? paf.CopiaRespostaTEF(pControle) : pArquivo;
-    const bool existe = FileExists(copia);
-    if (existe) {
-        QStringList linhas = {L("000-000", QStringLiteral("NCN")), L("001-000", Identificacao())};
-        QString fim = L("999-999", QStringLiteral("0"));
-        for (const TLinhaTEF &l : LeLinhas(LeBytes(copia))) {
-            switch (l.Codigo) {
-            case 0:
-                paf.gTransacao = l.Valor;
-                break;
-            case 3:
-                paf.gValor = l.Valor;
-                break;
-            case 10:
-                // Every 010 line goes along; the network is 010-000 (010-004 is the card's BIN).
-                linhas << l.Texto;
-                if (l.Sub == QLatin1String("000")) paf.gNomeRede = l.Valor;
-                break;
-            case 12:
-                linhas << l.Texto;
-                paf.gNSU = l.Valor;
-                break;
-            case 27:
-                linhas << l.Texto;
-                break;
-            case 999:
-                fim = l.Texto;
-                break;
-            default:
-                break;
-            }
-        }
-        linhas << fim;
-        AtivaGerenciador(paf);
-        if (!EnviaSolicitacao(paf, linhas) || !EsperaConfirmacaoSTS(paf))
-            MessageDlg(paf.sErroTEF, mtWarning, mbOK);
-    }
+// The outcome of an undone transaction as the cashier is told it, once the manager took the undo.
+void AvisaDesfeita(TFuncoesPAF &paf, bool pExibeMensagemTef) {
     if (!Trim(paf.gValor).isEmpty() && !paf.gValor.contains(QLatin1Char(',')))
         paf.gValor = FormatFloat(QStringLiteral("0.00"), CentavosTEF(paf.gValor) / 100);
     if (paf.sTipoTef == 0) {
@@ -726,6 +829,64 @@ bool DesfazTransacao(TFuncoesPAF &paf, int pControle, const QString &pArquivo, b
     } else if (pExibeMensagemTef) {
         MessageDlg(QStringLiteral("Transação nao efetuada. Favor reter o cupom!!!"), mtWarning, mbOK);
     }
+}
+
+// The NCN built from a copy, with the reply fields it sets.
+QStringList PedidoNCN(TFuncoesPAF &paf, const QString &copia) {
+    QStringList linhas = {L("000-000", QStringLiteral("NCN")), L("001-000", Identificacao())};
+    QString fim = L("999-999", QStringLiteral("0"));
+    for (const TLinhaTEF &l : LeLinhas(LeBytes(copia))) {
+        switch (l.Codigo) {
+        case 0:
+            paf.gTransacao = l.Valor;
+            break;
+        case 3:
+            paf.gValor = l.Valor;
+            break;
+        case 10:
+            // Every 010 line goes along; the network is 010-000 (010-004 is the card's BIN).
+            linhas << l.Texto;
+            if (l.Sub == QLatin1String("000")) paf.gNomeRede = l.Valor;
+            break;
+        case 12:
+            linhas << l.Texto;
+            paf.gNSU = l.Valor;
+            break;
+        case 27:
+            linhas << l.Texto;
+            break;
+        case 999:
+            fim = l.Texto;
+            break;
+        default:
+            break;
+        }
+    }
+    linhas << fim;
+    return linhas;
+}
+
+// The undo of NaoConfirmaTransacao; limpa: clean the exchange files and every copy afterwards (the
+// recovery cleans once, after each pending copy was settled). found tells whether the copy existed. An undo
+// the manager does not take keeps its copy, with its decision, for the next start, which tells the outcome
+// then: the cashier is told it once.
+bool DesfazTransacao(TFuncoesPAF &paf, int pControle, const QString &pArquivo, bool pExibeMensagemTef,
+                     bool limpa, bool *pLevada = nullptr) {
+    paf.ExibeMensagem(0, QStringLiteral("Não confirma a transação"));
+    const QString copia = pArquivo.isEmpty() ? paf.CopiaRespostaTEF(pControle) : pArquivo;
+    const bool existe = FileExists(copia);
+    bool levada = true;
+    if (existe) {
+        const QStringList linhas = PedidoNCN(paf, copia);
+        AtivaGerenciador(paf);
+        levada = EnviaDecisao(paf, copia, QStringLiteral("NCN"), linhas);
+        if (!levada) {
+            paf.GuardaPendenteTEF(copia, pControle);
+            MessageDlg(paf.sErroTEF, mtWarning, mbOK);
+        }
+    }
+    if (levada) AvisaDesfeita(paf, pExibeMensagemTef);
+    if (pLevada) *pLevada = levada;
     paf.gNSU.clear();
     if (limpa) {
         paf.ApagaArquivosTEF(pControle);
@@ -753,12 +914,21 @@ void TFuncoesPAF::ApagaArquivosTEF(int pControle) {
         DeleteFile(gPathReqTEF + QStringLiteral("INTPOS.001"));
     }
     DeleteFile(ArquivoImprimeTEF());
-    ApagaCopia(CopiaRespostaTEF(pControle));
+    LimpaCopiaTEF(pControle);
 }
 
 void TFuncoesPAF::ApagaArquivosTemporariosTEF() {
     for (int i = 1; i <= gCartoes; ++i)
-        ApagaCopia(CopiaRespostaTEF(i));
+        LimpaCopiaTEF(i);
+}
+
+void TFuncoesPAF::LimpaCopiaTEF(int pControle) {
+    // A copy whose decision the manager has not acknowledged is still pending: it is kept aside, never lost.
+    const QString copia = CopiaRespostaTEF(pControle);
+    if (FileExists(copia) && FileExists(ArquivoDecisao(copia)) && !FileExists(ArquivoLiquidada(copia)))
+        GuardaPendenteTEF(copia, pControle);
+    else
+        ApagaCopia(copia);
 }
 
 bool TFuncoesPAF::AbreGerenciadorPadrao() {
@@ -832,90 +1002,191 @@ void TFuncoesPAF::VerificaPermissaoPastasTEF() {
                         pastas.join(QStringLiteral(", ")));
 }
 
-void TFuncoesPAF::VerificaResolvePendenciaTEF() {
-    gBandeira = 0;
-    CarregarDadosPathTEF();
-    const QString resposta = gPathRespTEF + QStringLiteral("INTPOS.001");
-    const QString pasta = PastaCopiasTEF();
-    const QString temp = ArqTemp.isEmpty() ? pasta + QStringLiteral("INTPOS.001") : NativePath(ArqTemp);
-    if (FileExists(resposta) && !FileExists(temp)) {
-        const QByteArray bytes = LeBytes(resposta);
-        GravaBytes(temp, bytes);
-        // The kept reply belongs to the zelimo of the saved copy it repeats, when there is one.
-        const QStringList copias = QDir(pasta).entryList({QStringLiteral("*.001")}, QDir::Files, QDir::Name);
-        for (const QString &nome : copias) {
-            const QString copia = pasta + nome;
-            if (nome.compare(ExtractFileName(temp), Qt::CaseInsensitive) != 0 && LeBytes(copia) == bytes &&
-                FileExists(ArquivoZelimoTEF(copia))) {
-                GravaBytes(ArquivoZelimoTEF(temp), LeBytes(ArquivoZelimoTEF(copia)));
-                break;
-            }
-        }
-    }
+namespace {
 
+// What the exchange folders held when the recovery began: the acknowledgements the manager left ("CNF|id")
+// and the requests it had not taken, taken back now (nobody waits for their answers any more).
+struct TEstadoPastas {
+    QStringList Confirmados, Retirados;
+};
+
+TEstadoPastas LePastas(TFuncoesPAF &paf) {
+    TEstadoPastas e;
+    const auto chave = [](const QByteArray &bytes) {
+        return CampoDe(bytes, 0).toUpper() + QLatin1Char('|') + CampoDe(bytes, 1);
+    };
+    for (int kind = 0; kind <= 2; ++kind) {
+        paf.gBandeira = kind;
+        paf.CarregarDadosPathTEF();
+        const QString sts = paf.gPathRespTEF + QStringLiteral("INTPOS.STS");
+        if (FileExists(sts)) e.Confirmados << chave(LeBytes(sts));
+        const QString req = paf.gPathReqTEF + QStringLiteral("IntPos.001");
+        const QByteArray pedido = LeBytes(req);
+        if (FileExists(req) && DeleteFile(req)) e.Retirados << chave(pedido);
+        DeleteFile(paf.gPathReqTEF + QStringLiteral("IntPos.tmp"));
+    }
+    paf.gBandeira = 0;
+    paf.CarregarDadosPathTEF();
+    return e;
+}
+
+QStringList ListaCopias(const QString &pasta) {
     QDir dir(pasta);
     dir.setNameFilters({QStringLiteral("*.001")});
     dir.setFilter(QDir::Files);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    const QStringList arquivos = dir.entryList();
+    QStringList arquivos;
+    for (const QString &nome : dir.entryList())
+        arquivos << pasta + nome;
+    return arquivos;
+}
 
-    bool achou = true;    // no file at all counts as found
-    bool mantida = false; // a confirmation the manager did not take: its copy stays for the next start
-    QString nsus;
-    QList<std::pair<int, QString>> desfeitos; // zelimo and NSU of each undone transaction
-    for (const QString &nome : arquivos) {
-        const QString arquivo = pasta + nome;
-        gBandeira = RetornaNumeroBandeiraTEF(arquivo);
-        CarregarDadosPathTEF();
-        // The transaction follows its zelimo: confirmed with it, undone when the zelimo was not confirmed
-        // (the closing confirms its transactions only once the sale is booked). With the first kind of
-        // manager every other copy is undone; with the others a copy of no zelimo (administrative function,
-        // top-up) is confirmed and a copy whose zelimo cannot be told is undone, so nothing unbooked is
-        // charged.
-        const int zelimo = ZelimoDaCopia(arquivo);
-        bool confirma = false;
-        if (sTipoTef == 0)
-            confirma = zelimo > 0 && ConfirmacaoZelimo(zelimo) == QLatin1String("S");
-        else
-            confirma = zelimo == 0 || (zelimo > 0 && ConfirmacaoZelimo(zelimo) != QLatin1String("N"));
-        if (confirma) {
-            achou = ConfirmaTransacao(1, arquivo);
-            if (achou && !gNSU.isEmpty()) nsus += gNSU + QStringLiteral(",");
-            // A top-up is recorded once the manager took its confirmation; kept for the next start when the
-            // manager did not take it or its row could not be written.
-            if ((!achou && FileExists(arquivo)) || (achou && !GravaRecargaDaCopia(*this, arquivo))) {
-                mantida = true;
-                Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
-                continue;
-            }
-        } else {
-            QString nsu;
-            for (const TLinhaTEF &l : LeLinhas(LeBytes(arquivo)))
-                if (l.Codigo == 12) nsu = l.Valor;
-            achou = DesfazTransacao(*this, 1, arquivo, sTipoTef == 0, false);
-            desfeitos.append({qMax(zelimo, 0), nsu});
+// Step 2: a reply left in the reply folder is kept beside the program, unless a saved copy already holds its
+// transaction (it is then settled once, with that copy).
+void GuardaRespostaPendente(TFuncoesPAF &paf, const QString &temp) {
+    const QString resposta = paf.gPathRespTEF + QStringLiteral("INTPOS.001");
+    if (!FileExists(resposta)) return;
+    const QByteArray bytes = LeBytes(resposta);
+    const QString chave = ChaveTransacao(bytes);
+    for (const QString &copia : ListaCopias(paf.PastaCopiasTEF()))
+        if (ChaveTransacao(LeBytes(copia)) == chave) return;
+    GravaBytes(FileExists(temp) ? paf.CopiaSeguraTEF(0) : temp, bytes);
+}
+
+// How much a copy knows of its transaction: the mark of its acknowledged decision, its decision, its zelimo,
+// its top-up.
+int Conhece(const QString &copia) {
+    constexpr std::pair<const char *, int> cPesos[] = {{".fim", 8}, {".dec", 4}, {".zel", 2}, {".rec", 1}};
+    int peso = 0;
+    for (const auto &[ext, p] : cPesos)
+        if (FileExists(Lado(copia, ext))) peso += p;
+    return peso;
+}
+
+// Step 3's files, one per transaction (by identification and NSU): of two copies of one transaction (the
+// numbered copy and its kept reply, a copy and its safe copy) the one that knows more stays, with what the
+// other knew besides. Sidecars without their copy go.
+QStringList CopiasPendentes(TFuncoesPAF &paf) {
+    QStringList copias;
+    QHash<QString, qsizetype> porChave;
+    for (const QString &arquivo : ListaCopias(paf.PastaCopiasTEF())) {
+        const QString chave = ChaveTransacao(LeBytes(arquivo));
+        const qsizetype i = porChave.value(chave, -1);
+        if (chave.startsWith(QLatin1Char('|')) || i < 0) {
+            porChave.insert(chave, copias.size());
+            copias << arquivo;
+            continue;
         }
-        Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
-        if (achou) ApagaCopia(arquivo);
+        const bool fica = Conhece(arquivo) > Conhece(copias[i]);
+        const QString mantida = fica ? arquivo : copias[i], outra = fica ? copias[i] : arquivo;
+        for (const char *ext : cLados)
+            if (!FileExists(Lado(mantida, ext)) && FileExists(Lado(outra, ext)))
+                GravaBytes(Lado(mantida, ext), LeBytes(Lado(outra, ext)));
+        ApagaCopia(outra);
+        copias[i] = mantida;
     }
-    if (!achou && !mantida) return;
-    if (!mantida) {
-        ApagaArquivosTEF(1);
-        ApagaArquivosTemporariosTEF();
+    QDir dir(paf.PastaCopiasTEF());
+    for (const char *ext : cLados)
+        for (const QString &nome :
+             dir.entryList({QStringLiteral("INTPOS*") + QLatin1String(ext)}, QDir::Files))
+            if (!FileExists(dir.filePath(ChangeFileExt(nome, QStringLiteral(".001")))))
+                DeleteFile(dir.filePath(nome));
+    return copias;
+}
+
+// What the recovery did, for the payments it undoes and the cashier's messages.
+struct TRecuperacao {
+    QString NSUs;
+    QList<std::pair<int, QString>> Desfeitos; // zelimo and NSU of each undone transaction
+    bool Avisa = false;                       // an undo to tell (the dedicated manager's warning)
+};
+
+// Whether the copy is to be confirmed: as the manager already has it decided; else an undo once decided
+// stands; else by its zelimo: confirmed with it, undone when the zelimo was not confirmed (the closing
+// confirms its transactions only once the sale is booked). With the first kind of manager every other copy is
+// undone; with the others a copy of no zelimo (administrative function, top-up) is confirmed and a copy whose
+// zelimo cannot be told is undone, so nothing unbooked is charged.
+bool ConfirmaCopia(const TFuncoesPAF &paf, const TDecisao &d, bool levada, int zelimo) {
+    if (levada) return d.Tipo == QLatin1String("CNF");
+    if (d.Tipo == QLatin1String("NCN")) return false;
+    if (paf.sTipoTef == 0) return zelimo > 0 && ConfirmacaoZelimo(zelimo) == QLatin1String("S");
+    return zelimo == 0 || (zelimo > 0 && ConfirmacaoZelimo(zelimo) != QLatin1String("N"));
+}
+
+// Whether the manager already has the copy's decision: acknowledged before the stop, in the folders at
+// start, or within the status bound now (a request it took just before the stop). A request taken back at
+// start was never delivered.
+bool DecisaoLevada(TFuncoesPAF &paf, const QString &arquivo, const TDecisao &d, const TEstadoPastas &pastas) {
+    if (FileExists(ArquivoLiquidada(arquivo))) return true;
+    if (d.Tipo.isEmpty()) return false;
+    const QString chave = d.Tipo + QLatin1Char('|') + d.Id;
+    if (pastas.Retirados.contains(chave)) return false;
+    if (pastas.Confirmados.contains(chave) || pastas.Confirmados.contains(d.Tipo + QLatin1Char('|'))) {
+        RenameFile(ArquivoDecisao(arquivo), ArquivoLiquidada(arquivo));
+        return true;
     }
+    return EsperaConfirmacaoSTS(paf, arquivo, d.Tipo, d.Id);
+}
+
+// Step 3 for one copy: settled once, by its decision or its zelimo; kept aside for the next start when the
+// manager does not take it or its top-up's row cannot be written.
+void LiquidaCopia(TFuncoesPAF &paf, const QString &arquivo, const TEstadoPastas &pastas, TRecuperacao &r) {
+    paf.gBandeira = paf.RetornaNumeroBandeiraTEF(arquivo);
+    paf.CarregarDadosPathTEF();
+    const int zelimo = ZelimoDaCopia(arquivo);
+    const QString nsu = CampoDe(LeBytes(arquivo), 12);
+    const TDecisao d = LeDecisao(FileExists(ArquivoLiquidada(arquivo)) ? ArquivoLiquidada(arquivo)
+                                                                       : ArquivoDecisao(arquivo));
+    // A decision the manager has was told to the cashier then: what is left is done without a word.
+    const bool levada = DecisaoLevada(paf, arquivo, d, pastas);
+    const bool confirma = ConfirmaCopia(paf, d, levada, zelimo);
+    if (confirma) {
+        if (!levada) {
+            if (!paf.ConfirmaTransacao(1, arquivo)) return; // kept aside by the confirmation
+            if (!paf.gNSU.isEmpty()) r.NSUs += paf.gNSU + QStringLiteral(",");
+        }
+        // A top-up is recorded once the manager took its confirmation.
+        if (!GravaRecargaDaCopia(paf, arquivo)) {
+            paf.GuardaPendenteTEF(arquivo, 1);
+            return;
+        }
+    } else {
+        bool desfeita = true;
+        if (!levada) DesfazTransacao(paf, 1, arquivo, paf.sTipoTef == 0, false, &desfeita);
+        if (!desfeita) return; // kept aside by the undo
+        r.Desfeitos.append({qMax(zelimo, 0), nsu});
+        r.Avisa = r.Avisa || !levada;
+    }
+    Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
+    ApagaCopia(arquivo);
+}
+
+} // namespace
+
+void TFuncoesPAF::VerificaResolvePendenciaTEF() {
+    const TEstadoPastas pastas = LePastas(*this);
+    const QString temp =
+        ArqTemp.isEmpty() ? PastaCopiasTEF() + QStringLiteral("INTPOS.001") : NativePath(ArqTemp);
+    GuardaRespostaPendente(*this, temp);
+    TRecuperacao r;
+    for (const QString &arquivo : CopiasPendentes(*this))
+        LiquidaCopia(*this, arquivo, pastas, r);
+    // Whatever is still pending stands under a safe name: the clean-up touches none of it.
+    ApagaArquivosTEF(1);
+    ApagaArquivosTemporariosTEF();
     // A card undone on a zelimo still open is no longer paid, with either kind of manager: the next closing
     // charges it again.
-    for (const auto &[zelimo, nsu] : desfeitos)
+    for (const auto &[zelimo, nsu] : r.Desfeitos)
         if (zelimo > 0 && ConfirmacaoZelimo(zelimo) == QLatin1String("N"))
             ApagaPagamentosDesfeitos(zelimo, nsu);
 
     if (sTipoTef != 1) return;
-    if (!desfeitos.isEmpty())
+    if (r.Avisa)
         MessageDlg(QStringLiteral("Transação nao efetuada. Favor reter o cupom!!!"), mtWarning, mbOK);
-    if (!nsus.isEmpty()) {
-        nsus.chop(1);
+    if (!r.NSUs.isEmpty()) {
+        r.NSUs.chop(1);
         MessageDlg(QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): ") +
-                       nsus + QStringLiteral("\r\nPara Rede Cielo utilizar últimos 6 digitos"),
+                       r.NSUs + QStringLiteral("\r\nPara Rede Cielo utilizar últimos 6 digitos"),
                    mtWarning, mbOK);
     }
 }
@@ -924,20 +1195,32 @@ void TFuncoesPAF::VerificaResolvePendenciaTEF() {
 
 namespace {
 
+// The manager must answer before a transaction is asked of it: started when it does not, and when it
+// cannot be started the cashier is told so, as on the sale road. False: nothing is asked.
+bool GerenciadorAtivo(TFuncoesPAF &paf) {
+    if (paf.VerificaGerenciadorPadrao()) return true;
+    paf.RestauraAplicativo();
+    MessageDlg(cGerenciadorDesativado, mtInformation, mbOK);
+    if (paf.AbreGerenciadorPadrao()) return true;
+    MessageDlg(cSemGerenciador, mtInformation, mbOK);
+    return false;
+}
+
+// A message of the manager or of the exchange, shown only when there is one.
+void MostraMensagem(const QString &mensagem) {
+    if (!Trim(mensagem).isEmpty()) ShowMessage(mensagem);
+}
+
 // The conversation of transaction 1 the screens run for the administrative function and a top-up: the
 // request, the reply, then the receipt and its confirmation. With the dial manager the input is blocked from
 // the approval on and released before every question and before the confirmation.
 bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
-                       const std::function<void()> &aprovada, const std::function<void()> &anota = nullptr) {
+                       const std::function<void()> &aprovada) {
     const auto libera = qScopeGuard([] { BlockInput(false); });
     paf.ApagaArquivosTEF(1);
     paf.gBandeira = 0;
     paf.CarregarDadosPathTEF();
-    if (!paf.VerificaGerenciadorPadrao()) {
-        paf.RestauraAplicativo();
-        MessageDlg(cGerenciadorDesativado, mtInformation, mbOK);
-        paf.AbreGerenciadorPadrao();
-    }
+    if (!GerenciadorAtivo(paf)) return false;
     pedido();
     bool aprovado = false;
     QString mensagem;
@@ -946,16 +1229,18 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
     if (!aprovado) {
         paf.ApagaArquivosTEF(1);
         paf.RestauraAplicativo();
-        ShowMessage(mensagem);
+        MostraMensagem(mensagem.isEmpty() ? paf.sErroTEF : mensagem);
         return false;
     }
+    // A reply without receipt lines is kept as the copy too: a confirmation the manager does not take then
+    // leaves it for the next start, as the message says.
+    if (paf.gQuantLinhas < 1) paf.SalvaCopiaTEF(1, LeBytes(paf.gPathRespTEF + QStringLiteral("INTPOS.001")));
     // A top-up is recorded only once the manager took its confirmation: an undone one never counts. Its row
     // is noted beside the copy until then, for the recovery at start when the manager does not take it now.
-    if (anota) anota();
-    const auto confirma = [&](const QString &arquivo) {
-        if (!paf.ConfirmaTransacao(1, arquivo) || !aprovada) return;
+    const auto confirma = [&] {
+        if (!paf.ConfirmaTransacao(1) || !aprovada) return;
         aprovada();
-        if (arquivo.isEmpty()) DeleteFile(TFuncoesPAF::ArquivoRecargaTEF(paf.CopiaRespostaTEF(1)));
+        DeleteFile(TFuncoesPAF::ArquivoRecargaTEF(paf.CopiaRespostaTEF(1)));
     };
     const bool discado = paf.sTipoTef == 0;
     const auto bloqueia = [discado](bool b) {
@@ -964,11 +1249,9 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
     bloqueia(true);
     if (paf.gQuantLinhas < 1) {
         bloqueia(false);
-        // A reply without receipt lines leaves no saved copy: the reply itself, still in place, is confirmed.
-        const QString copia = paf.CopiaRespostaTEF(1);
-        confirma(FileExists(copia) ? copia : paf.gPathRespTEF + QStringLiteral("INTPOS.001"));
+        confirma();
         paf.ApagaArquivosTEF(1);
-        ShowMessage(mensagem);
+        MostraMensagem(mensagem);
         return true;
     }
     paf.ExibeMensagem(2, mensagem);
@@ -976,7 +1259,7 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
     for (;;) {
         if (paf.ImprimeTransacaoTEFNFCe(1, vias, 1, QStringLiteral("0"), QStringLiteral("0"), 0)) {
             bloqueia(false);
-            confirma(QString());
+            confirma();
             break;
         }
         bloqueia(false);
@@ -987,7 +1270,7 @@ bool TransacaoUnicaTEF(TFuncoesPAF &paf, const std::function<bool()> &pedido,
         if (discado) {
             paf.NaoConfirmaTransacao(1, QString(), true);
         } else {
-            confirma(QString());
+            confirma();
             MessageDlg(QStringLiteral("Transação TEF confirmada. Favor reimprimir a ultima transação!"),
                        mtInformation, mbOK);
         }
@@ -1007,12 +1290,12 @@ bool TFuncoesPAF::ExecutaTEFAdministrativo() {
 
 bool TFuncoesPAF::ExecutaRecargaTEF(const QString &pDDD, const QString &pNumTel, const QString &pCEP,
                                     const std::function<void()> &GravaRecarga) {
+    xRecargaTEF = true;
+    sRecargaDDDTEF = pDDD;
+    sRecargaCelularTEF = pNumTel;
+    const auto fim = qScopeGuard([this] { xRecargaTEF = false; });
     return TransacaoUnicaTEF(
-        *this, [&] { return FuncaoVendaRecarga(pDDD, pNumTel, pCEP); }, GravaRecarga,
-        [&] {
-            const QString copia = CopiaRespostaTEF(1);
-            if (FileExists(copia)) AnotaRecarga(copia, DadosRecarga(pDDD, pNumTel));
-        });
+        *this, [&] { return FuncaoVendaRecarga(pDDD, pNumTel, pCEP); }, GravaRecarga);
 }
 
 TDadosRecarga TFuncoesPAF::DadosRecarga(const QString &pDDD, const QString &pCelular) const {

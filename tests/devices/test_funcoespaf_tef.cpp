@@ -359,7 +359,8 @@ TEST_F(FuncoesPAFTEF, WaitsAreBounded) {
     EXPECT_TRUE(mensagem.contains(QStringLiteral("não respondeu")));
     EXPECT_EQ(Clock.SleptMs() - inicio, 30000);
 
-    // No acknowledgement within seven seconds: nothing is read, the caller's value stays.
+    // No acknowledgement within seven seconds: nothing is read, the request the manager never took is taken
+    // back, and the operator is told why (never an empty box).
     QFile::remove(Resp(QStringLiteral("INTPOS.STS")));
     QFile::remove(Req(QStringLiteral("IntPos.001")));
     ASSERT_TRUE(PAF.FuncaoVendaTEF(2));
@@ -369,7 +370,9 @@ TEST_F(FuncoesPAFTEF, WaitsAreBounded) {
     mensagem.clear();
     PAF.AnalizaArquivoRetorno(aprovado, mensagem, 1);
     EXPECT_FALSE(aprovado);
-    EXPECT_TRUE(mensagem.isEmpty());
+    EXPECT_EQ(mensagem, QStringLiteral("O gerenciador padrão não respondeu no tempo esperado. Transação não "
+                                       "efetuada!"));
+    EXPECT_FALSE(Existe(Req(QStringLiteral("IntPos.001"))));
 
     // The status wait after a confirmation is bounded too; the copy stays for the recovery.
     QFile::remove(Req(QStringLiteral("IntPos.001")));
@@ -378,11 +381,12 @@ TEST_F(FuncoesPAFTEF, WaitsAreBounded) {
     Dialogs.ExpectAnyBox(); // ... and did not acknowledge the CNF
     Folder.Write(QStringLiteral("INTPOS1.zel"), "9\r\n");
     EXPECT_FALSE(PAF.ConfirmaTransacao(1));
-    // Kept under a name the clean-up of transaction 1 leaves alone, with its zelimo.
+    // Kept under a name the clean-up of transaction 1 leaves alone, with its zelimo and the decision sent.
     PAF.ApagaArquivosTEF(1);
     const QStringList guardadas = QDir(Folder.Home()).entryList({QStringLiteral("INTPOSP*")}, QDir::Files);
-    ASSERT_EQ(guardadas.size(), 2) << guardadas.join(' ').toStdString();
+    ASSERT_EQ(guardadas.size(), 3) << guardadas.join(' ').toStdString();
     EXPECT_EQ(Folder.Read(guardadas.filter(QStringLiteral(".zel")).value(0)), QByteArray("9\r\n"));
+    EXPECT_TRUE(Folder.Read(guardadas.filter(QStringLiteral(".dec")).value(0)).startsWith("CNF\r\n"));
 }
 
 // A reply read whole: one that approves and asks for a slip, then refuses (its fields out of the usual order),

@@ -7,8 +7,10 @@
 #include "uLibrary.h"
 #include "ZelimoTest.h"
 
+#include <functional>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include "TefStandin.h"
 
@@ -64,19 +66,33 @@ protected:
     }
     // A saved copy of an approved reply, with its sidecar when zelimo is not negative.
     void Copia(int n, const char *nsu, int zelimo) {
-        Folder.Write(QStringLiteral("INTPOS%1.001").arg(n),
-                     QByteArray("000-000 = CRT\r\n001-000 = 101010\r\n002-000 = 000000\r\n003-000 = 1000\r\n"
-                                "009-000 = 0\r\n010-000 = CIELO\r\n012-000 = ") +
-                         nsu + "\r\n027-000 = F\r\n028-000 = 1\r\n029-001 = \"X\"\r\n999-999 = 0\r\n");
+        Copia(QStringLiteral("INTPOS%1.001").arg(n), nsu, zelimo);
+    }
+    void Copia(const QString &nome, const char *nsu, int zelimo) {
+        Folder.Write(nome, Resposta(nsu));
         if (zelimo >= 0)
-            Folder.Write(QStringLiteral("INTPOS%1.zel").arg(n), QByteArray::number(zelimo) + "\r\n");
+            Folder.Write(ChangeFileExt(nome, QStringLiteral(".zel")), QByteArray::number(zelimo) + "\r\n");
+    }
+    static QByteArray Resposta(const char *nsu) {
+        return QByteArray("000-000 = CRT\r\n001-000 = 101010\r\n002-000 = 000000\r\n003-000 = 1000\r\n"
+                          "009-000 = 0\r\n010-000 = CIELO\r\n012-000 = ") +
+               nsu + "\r\n027-000 = F\r\n028-000 = 1\r\n029-001 = \"X\"\r\n999-999 = 0\r\n";
+    }
+    void Grava(const QString &arquivo, const QByteArray &bytes) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    // The copies and their notes left beside the program.
+    QStringList Restos() const {
+        return QDir(Folder.Home()).entryList({QStringLiteral("INTPOS*")}, QDir::Files);
     }
     // The CNF and NCN the manager received, as "CNF 111".
     QStringList Decisoes() const {
         QStringList d;
         for (const QStringList &p : Standin->Pedidos()) {
             const QString tipo = p.value(0).mid(10);
-            if (tipo == QLatin1String("ATV")) continue;
+            if (tipo != QLatin1String("CNF") && tipo != QLatin1String("NCN")) continue;
             QString nsu;
             for (const QString &l : p)
                 if (l.startsWith(QLatin1String("012-000"))) nsu = l.mid(10);
@@ -126,7 +142,7 @@ TEST_F(PendenciaTEF, EachCopyFollowsItsZelimo) {
 
 TEST_F(PendenciaTEF, KeptReplyAndDialManager) {
     // The dial manager undoes the pending transactions of zelimos not booked. A reply left in the reply
-    // folder is kept beside the program first and settled with the copies.
+    // folder that a saved copy already holds is settled with that copy, once.
     PAF.sTipoTef = 0;
     Zelimo(10, "N");
     Copia(1, "111", 10);
@@ -137,10 +153,10 @@ TEST_F(PendenciaTEF, KeptReplyAndDialManager) {
     Standin = std::make_unique<TefStandin>(Base, "");
     Clock.SetRealPauses(true);
     Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação")).Containing();
-    Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação")).Containing();
     PAF.VerificaResolvePendenciaTEF();
-    ASSERT_TRUE(Standin->EsperaPedidos(4));
-    EXPECT_EQ(Decisoes(), QStringList({"NCN 111", "NCN 111"}));
+    ASSERT_TRUE(Standin->EsperaPedidos(2));
+    // The reply repeats the copy: one transaction, undone once.
+    EXPECT_EQ(Decisoes(), QStringList({"NCN 111"}));
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS.001")));
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS1.001")));
     EXPECT_FALSE(resposta.exists());
@@ -180,6 +196,240 @@ TEST_F(PendenciaTEF, NothingPendingStillCleansTheExchangeFolders) {
     PAF.VerificaResolvePendenciaTEF();
     EXPECT_FALSE(QFile::exists(Base + QStringLiteral("Resp/INTPOS.STS")));
     EXPECT_FALSE(QFile::exists(Base + QStringLiteral("Req/IntPos.001")));
+}
+
+// A copy the start could not settle (its confirmation not taken) is kept under a safe name: the card sale,
+// the administrative function and the top-up after it, each on transaction 1, leave it alone, and the next
+// start with the manager answering confirms it once.
+TEST_F(PendenciaTEF, AKeptCopyOutlivesTheNextTransactionsAndIsSettledOnceAtTheNextStart) {
+    PAF.sTipoTef = 1;
+    PAF.gEsperaStatusTEF = 1;
+    Zelimo(10, "S");
+    Zelimo(11, "N");
+    Pagamento(1, 10, "S", "S", "111");
+    Copia(1, "111", 10);
+    // The first confirmation is left untaken past the bound (the till takes it back); every other goes.
+    Standin = std::make_unique<TefStandin>(
+        Base, "[CNF#1]\ntoma=2500\n"
+              "[CRT]\n> 001-000 = {id}\n> 009-000 = 0\n> 010-000 = CIELO\n> 012-000 = 222\n> 028-000 = 1\n"
+              "> 029-001 = \"X\"\n> 999-999 = 0\n"
+              "[ADM]\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 333\n> 030-000 = ADM OK\n> 999-999 = 0\n"
+              "[CEL]\n> 001-000 = {id}\n> 003-000 = 1500\n> 009-000 = 0\n> 010-000 = VIVO\n"
+              "> 012-000 = 444\n> 030-000 = RECARGA OK\n> 999-999 = 0\n");
+    Clock.SetRealPauses(true);
+    int gravadas = 0, recuperadas = 0;
+    PAF.GravaRecargaConfirmada = [&](const TDadosRecarga &) { return ++recuperadas > 0; };
+
+    Dialogs
+        .ExpectBox(QStringLiteral("O gerenciador padrão não confirmou o recebimento da solicitação. A "
+                                  "transação será resolvida na próxima inicialização do sistema."))
+        .WithIcon(mtWarning);
+    PAF.VerificaResolvePendenciaTEF();
+    Dialogs.VerifyAllShown();
+    const QStringList guardada = Restos();
+    ASSERT_EQ(guardada.size(), 3) << guardada.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(guardada.first().startsWith(QLatin1String("INTPOSP")));
+
+    // The card sale of zelimo 11, booked, then confirmed.
+    PAF.ApagaArquivosTEF(1);
+    PAF.gBandeira = 0;
+    PAF.CarregarDadosPathTEF();
+    ASSERT_TRUE(PAF.VerificaGerenciadorPadrao());
+    PAF.gIDZelimoTEF = 11;
+    PAF.gValor = QStringLiteral("1000");
+    ASSERT_TRUE(PAF.FuncaoVendaTEF(2));
+    bool aprovado = false;
+    QString mensagem;
+    PAF.AnalizaArquivoRetorno(aprovado, mensagem, 1);
+    ASSERT_TRUE(aprovado);
+    Exec(QStringLiteral("update zelimo set confirmada = 'S' where id = 11"));
+    EXPECT_TRUE(PAF.ConfirmaTransacao(1));
+    PAF.ApagaArquivosTEF(1);
+    // The administrative function and a top-up, as Alt+G and Alt+R run them.
+    Dialogs.ExpectBox(QStringLiteral("ADM OK"));
+    EXPECT_TRUE(PAF.ExecutaTEFAdministrativo());
+    Dialogs.ExpectBox(QStringLiteral("RECARGA OK"));
+    EXPECT_TRUE(PAF.ExecutaRecargaTEF(QStringLiteral("11"), QStringLiteral("987654321"),
+                                      QStringLiteral("01310100"), [&] { ++gravadas; }));
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Restos(), guardada);
+
+    Dialogs.ExpectBox(
+        QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): 111\r\n"
+                       "Para Rede Cielo utilizar últimos 6 digitos"));
+    PAF.VerificaResolvePendenciaTEF();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Decisoes(), QStringList({"CNF 222", "CNF 333", "CNF 444", "CNF 111"}));
+    EXPECT_TRUE(Restos().isEmpty()) << Restos().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(gravadas, 1);
+    EXPECT_EQ(recuperadas, 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 10")), 1);
+}
+
+// Whatever files a stop left of one transaction, the start settles it once: one CNF or one NCN, and its
+// outcome told once.
+TEST_F(PendenciaTEF, EachTransactionIsSettledOnceWhateverTheStopLeft) {
+    const QString segura = QStringLiteral("INTPOSP2612170900001.001");
+    const QByteArray cnf = "CNF\r\n090000\r\n";
+    const QString sts = Base + QStringLiteral("Resp/INTPOS.STS");
+    const QString req = Base + QStringLiteral("Req/IntPos.001");
+    const QString cancelada = QStringLiteral("Cancelada a Transação");
+    const QString efetuada =
+        QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): "
+                       "111\r\nPara Rede Cielo utilizar últimos 6 digitos");
+    const struct {
+        const char *Caso;
+        int TipoTef;
+        const char *Confirmada; // zelimo 10
+        std::function<void()> Deixa;
+        QStringList Decisoes;
+        QString Aviso; // empty: no box
+        int Recargas;
+        QByteArray Gerenciador = {};
+    } casos[] = {
+        {"the reply still in the reply folder and its numbered copy",
+         0,
+         "N",
+         [&] {
+             Copia(1, "111", 10);
+             Grava(Base + QStringLiteral("Resp/INTPOS.001"), Resposta("111"));
+         },
+         {"NCN 111"},
+         cancelada,
+         0},
+        {"a numbered copy and its safe copy",
+         1,
+         "S",
+         [&] {
+             Copia(1, "111", 10);
+             Copia(segura, "111", 10);
+         },
+         {"CNF 111"},
+         efetuada,
+         0},
+        {"a confirmation the manager had not taken yet",
+         1,
+         "S",
+         [&] {
+             Copia(segura, "111", 10);
+             Folder.Write(ChangeFileExt(segura, QStringLiteral(".dec")), cnf);
+             Grava(req, "000-000 = CNF\r\n001-000 = 090000\r\n012-000 = 111\r\n999-999 = 0\r\n");
+         },
+         {"CNF 111"},
+         efetuada,
+         0},
+        {"a confirmation taken and acknowledged, the acknowledgement not yet seen",
+         1,
+         "S",
+         [&] {
+             Copia(segura, "111", 10);
+             Folder.Write(ChangeFileExt(segura, QStringLiteral(".dec")), cnf);
+             Grava(sts, "000-000 = CNF\r\n001-000 = 090000\r\n");
+         },
+         {},
+         QString(),
+         0},
+        {"a top-up's confirmation acknowledged, its row not yet written",
+         1,
+         "S",
+         [&] {
+             Copia(segura, "111", 0);
+             Folder.Write(ChangeFileExt(segura, QStringLiteral(".fim")), cnf);
+             Folder.Write(ChangeFileExt(segura, QStringLiteral(".rec")),
+                          "[RECARGA]\r\nDDD=11\r\nCELULAR=987654321\r\nNSU=111\r\nVALOR=15\r\n");
+         },
+         {},
+         QString(),
+         1},
+        {"an undo of a booked sale's card the manager did not take then",
+         0,
+         "S",
+         [&] {
+             Copia(segura, "111", 10);
+             Folder.Write(ChangeFileExt(segura, QStringLiteral(".dec")), "NCN\r\n090000\r\n");
+         },
+         {"NCN 111"},
+         cancelada,
+         0},
+    };
+    PAF.gEsperaStatusTEF = 1;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Caso);
+        PAF.sTipoTef = c.TipoTef;
+        Zelimo(10, c.Confirmada);
+        c.Deixa();
+        Standin = std::make_unique<TefStandin>(Base, c.Gerenciador);
+        Clock.SetRealPauses(true);
+        int recargas = 0;
+        PAF.GravaRecargaConfirmada = [&](const TDadosRecarga &r) {
+            EXPECT_EQ(r.NSU, QStringLiteral("111"));
+            return ++recargas > 0;
+        };
+        if (!c.Aviso.isEmpty()) Dialogs.ExpectBox(c.Aviso).Containing();
+        PAF.VerificaResolvePendenciaTEF();
+        Dialogs.VerifyAllShown();
+        if (!c.Gerenciador.isEmpty()) QThread::msleep(1600); // what the manager would still take
+        EXPECT_EQ(Decisoes(), c.Decisoes);
+        EXPECT_EQ(recargas, c.Recargas);
+        EXPECT_TRUE(Restos().isEmpty()) << Restos().join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(QFile::exists(req));
+        Standin.reset();
+        Exec(QStringLiteral("delete from zelimo where id = 10"));
+    }
+}
+
+// A top-up or an administrative function is never left with an empty box: a manager that cannot be started
+// and one that never acknowledges are told in the system's words, and a confirmation the manager does not
+// take keeps the transaction for the next start, which then settles it, as the message says.
+TEST_F(PendenciaTEF, TheAdministrativeFunctionAndTopUpTellTheCashierWhatTheManagerDid) {
+    PAF.sTipoTef = 1;
+    const auto recarga = [&] {
+        return PAF.ExecutaRecargaTEF(QStringLiteral("11"), QStringLiteral("987654321"),
+                                     QStringLiteral("01310100"), [] {});
+    };
+    const std::pair<const char *, std::function<bool()>> estradas[] = {
+        {"administrative function", [&] { return PAF.ExecutaTEFAdministrativo(); }},
+        {"top-up", recarga},
+    };
+    for (const auto &[estrada, executa] : estradas) {
+        SCOPED_TRACE(estrada);
+        // No manager answers and its program is not there.
+        Dialogs.ExpectBox(QStringLiteral("Gerenciador padrão desativado e será ativado automaticamente!"));
+        Dialogs.ExpectBox(QStringLiteral(
+            "Erro ao ativar gerenciador padrão automativamente. Proceda a ativação manual!!!"));
+        EXPECT_FALSE(executa());
+        Dialogs.VerifyAllShown();
+        EXPECT_TRUE(QDir(Base + QStringLiteral("Req")).entryList(QDir::Files).isEmpty());
+    }
+    // A manager that takes the request and never acknowledges it.
+    Standin = std::make_unique<TefStandin>(Base, "[ADM]\nsts=-1\n[CEL]\nsts=-1\n");
+    Clock.SetRealPauses(true);
+    for (const auto &[estrada, executa] : estradas) {
+        SCOPED_TRACE(estrada);
+        Dialogs.ExpectBox(
+            QStringLiteral("O gerenciador padrão não respondeu no tempo esperado. Transação não efetuada!"));
+        EXPECT_FALSE(executa());
+        Dialogs.VerifyAllShown();
+    }
+    Standin.reset();
+    EXPECT_TRUE(Restos().isEmpty());
+
+    // Approved without receipt lines, the confirmation not taken: kept, and settled at the next start.
+    PAF.gEsperaStatusTEF = 1;
+    Standin = std::make_unique<TefStandin>(
+        Base, "[CNF#1]\ntoma=2500\n[ADM]\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 333\n"
+              "> 030-000 = ADM OK\n> 999-999 = 0\n");
+    Dialogs.ExpectBox(QStringLiteral("O gerenciador padrão não confirmou o recebimento da solicitação. A "
+                                     "transação será resolvida na próxima inicialização do sistema."));
+    Dialogs.ExpectBox(QStringLiteral("ADM OK"));
+    EXPECT_TRUE(PAF.ExecutaTEFAdministrativo());
+    Dialogs.VerifyAllShown();
+    ASSERT_FALSE(Restos().isEmpty());
+    Dialogs.ExpectBox(QStringLiteral("NSU(s): 333")).Containing();
+    PAF.VerificaResolvePendenciaTEF();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Decisoes(), QStringList({"CNF 333"}));
+    EXPECT_TRUE(Restos().isEmpty());
 }
 
 } // namespace

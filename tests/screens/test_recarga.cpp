@@ -274,42 +274,51 @@ TEST_F(RecargaTest, ATopUpConfirmedOnlyAtAStartIsRecordedThenOnce) {
     RecargaSemConfirmacao(f, recibos);
     EXPECT_EQ(Recargas(), 1);
     const QMap<QString, QByteArray> pendentes = Pendentes();
-    ASSERT_EQ(pendentes.size(), 3) << pendentes.keys().join(U(" ")).toStdString();
+    ASSERT_EQ(pendentes.size(), 4) << pendentes.keys().join(U(" ")).toStdString();
+    const auto nomes = [&](const char *decisao) {
+        QStringList n = pendentes.keys();
+        n.replaceInStrings(U(".dec"), QLatin1String(decisao));
+        n.sort();
+        return n;
+    };
 
+    // The confirmation sent again, and again not taken: kept as it was.
     Dialogs.ExpectBox(U(cSemConfirmacao)).WithIcon(mtWarning);
     paf.VerificaResolvePendenciaTEF();
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Recargas(), 1);
-    EXPECT_EQ(Pendentes(), pendentes);
+    EXPECT_EQ(Pendentes().keys(), nomes(".dec"));
 
-    const auto confirmada = [&] {
-        Dialogs.ExpectBox(U("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): 7002\r\n"
-                            "Para Rede Cielo utilizar últimos 6 digitos"));
-        paf.VerificaResolvePendenciaTEF();
-        Dialogs.VerifyAllShown();
-    };
-    // Taken, but its row cannot be written: kept for the next start.
+    // Taken, but its row cannot be written: kept for the next start, marked as taken.
     const auto gravaModulo = paf.GravaRecargaConfirmada;
     paf.GravaRecargaConfirmada = [](const TDadosRecarga &) { return false; };
-    confirmada();
+    Dialogs.ExpectBox(U("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): 7002\r\n"
+                        "Para Rede Cielo utilizar últimos 6 digitos"));
+    paf.VerificaResolvePendenciaTEF();
+    Dialogs.VerifyAllShown();
     paf.GravaRecargaConfirmada = gravaModulo;
     EXPECT_EQ(Recargas(), 1);
-    EXPECT_EQ(Pendentes(), pendentes);
+    EXPECT_EQ(Pendentes().keys(), nomes(".fim"));
 
-    const auto inicio = [&] {
-        confirmada();
+    // The next start records it, sending nothing more; the row is the one a top-up confirmed at once gets.
+    const auto gravada = [&] {
         EXPECT_EQ(Recargas(), 2);
         EXPECT_EQ(Linha("7002"), QString(normal).replace(U("7001"), U("7002")));
         EXPECT_TRUE(Pendentes().isEmpty());
     };
-    inicio();
+    paf.VerificaResolvePendenciaTEF();
+    gravada();
+    // A stop after the confirmation was sent and before it was seen taken (the copy as it was then): the
+    // confirmation is sent again, the row written no second time.
     for (auto it = pendentes.begin(); it != pendentes.end(); ++it)
         ASSERT_TRUE(Folder.Write(it.key(), it.value()));
-    inicio();
+    Dialogs.ExpectBox(U("NSU(s): 7002")).Containing();
+    paf.VerificaResolvePendenciaTEF();
+    Dialogs.VerifyAllShown();
+    gravada();
     paf.VerificaResolvePendenciaTEF();
     EXPECT_EQ(Recargas(), 2);
-    EXPECT_EQ(Decisoes(),
-              QStringList({"CNF 7001", "CNF 7002", "CNF 7002", "CNF 7002", "CNF 7002", "CNF 7002"}));
+    EXPECT_EQ(Decisoes(), QStringList({"CNF 7001", "CNF 7002", "CNF 7002", "CNF 7002", "CNF 7002"}));
 
     const Slips::TDadosFechamento dados = Slips::LeDadosFechamento(Conexao, 0, U("001"), Date());
     ASSERT_EQ(dados.Recargas.size(), 1);
@@ -330,7 +339,7 @@ TEST_F(RecargaTest, ATopUpUndoneAtAStartIsNeverRecorded) {
     TFrmRecargaPre f;
     f.show();
     RecargaSemConfirmacao(f, recibos);
-    ASSERT_EQ(Pendentes().size(), 3);
+    ASSERT_EQ(Pendentes().size(), 4);
     Dialogs.ExpectBox(U("Cancelada a Transação")).Containing();
     paf.VerificaResolvePendenciaTEF();
     Dialogs.VerifyAllShown();

@@ -10,13 +10,17 @@
 //
 // Scenario: sections name the request they answer, "[CRT#2]" the second CRT, "[CRT]" any CRT; without a
 // section a request gets its status file at once and no reply. Keys of a section:
-//   sts=ms             pause before the status file; -1 writes none
+//   toma=ms            the request is left in the folder that long before it is taken (a terminal may take
+//                      it back meanwhile: it is then never answered)
+//   sts=ms             pause before the status file (which repeats the request's 000-000 and 001-000); -1
+//                      writes none
 //   sts_nome=name      status file name (INTPOS.STS)
 //   resposta=ms        pause after the status file before the reply
 //   resposta_nome=name reply file name (INTPOS.001)
 //   partes=n           the reply written into its final name in n pieces, pausa_partes ms apart (else it is
 //                      written as a temporary file and renamed)
 //   outra_antes=1      first a reply of another transaction, then this one once the terminal deleted it
+//   (a request that is taken back before it is taken still counts for the numbering)
 //   > line             a reply line; {id} is the request's 001-000, {cupom} 002-000, {valor} 003-000
 #include <QCoreApplication>
 #include <QDir>
@@ -107,27 +111,45 @@ public:
                 QThread::msleep(20);
                 continue;
             }
-            QFile f(req);
-            if (!f.open(QIODevice::ReadOnly)) continue;
-            const QByteArray bytes = f.readAll();
-            f.close();
-            QFile::remove(req);
+            // The section of the request is chosen when it is first seen: "[CNF#2]" is the second CNF
+            // that appeared, taken or not.
+            const QString tipo = Tipo(Le(req));
+            const TSecao secao =
+                FSecoes.value(QStringLiteral("%1#%2").arg(tipo).arg(++FContagem[tipo]), FSecoes.value(tipo));
+            // A manager that takes its time: the request stays in the folder that long first.
+            const int toma = secao.Chaves.value(QStringLiteral("toma"), QStringLiteral("0")).toInt();
+            if (toma > 0) QThread::msleep(static_cast<unsigned long>(toma));
+            // Taken by moving it away, so a terminal that takes its request back first wins, and the
+            // request is then never answered.
+            const QString tomado = FBase + QStringLiteral("/tomado.tmp");
+            QFile::remove(tomado);
+            if (!QFile::rename(req, tomado)) continue;
+            const QByteArray bytes = Le(tomado);
+            QFile::remove(tomado);
             Registra(FLog, QFileInfo(req).fileName(), bytes);
-            Responde(bytes);
+            Responde(bytes, secao);
         }
         return 0;
     }
 
 private:
-    void Responde(const QByteArray &bytes) {
+    static QByteArray Le(const QString &arquivo) {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return f.readAll();
+    }
+    static QList<QByteArray> Linhas(const QByteArray &bytes) {
         QList<QByteArray> linhas;
         for (QByteArray l : bytes.split('\n')) {
             if (l.endsWith('\r')) l.chop(1);
             if (!l.isEmpty()) linhas << l;
         }
-        const QString tipo = Campo(linhas, "000-000").toUpper();
-        const int n = ++FContagem[tipo];
-        const TSecao secao = FSecoes.value(QStringLiteral("%1#%2").arg(tipo).arg(n), FSecoes.value(tipo));
+        return linhas;
+    }
+    static QString Tipo(const QByteArray &bytes) { return Campo(Linhas(bytes), "000-000").toUpper(); }
+    void Responde(const QByteArray &bytes, const TSecao &secao) {
+        const QList<QByteArray> linhas = Linhas(bytes);
+        const QString tipo = Tipo(bytes);
         const auto chave = [&](const char *nome, const char *padrao) {
             return secao.Chaves.value(QString::fromLatin1(nome), QString::fromLatin1(padrao));
         };
@@ -135,7 +157,8 @@ private:
         if (sts < 0) return;
         QThread::msleep(static_cast<unsigned long>(sts));
         Grava(FResp + QLatin1Char('/') + chave("sts_nome", "INTPOS.STS"),
-              "000-000 = " + tipo.toLatin1() + "\r\n");
+              "000-000 = " + tipo.toLatin1() + "\r\n001-000 = " + Campo(linhas, "001-000").toLatin1() +
+                  "\r\n");
         if (secao.Linhas.isEmpty()) return;
         QThread::msleep(static_cast<unsigned long>(chave("resposta", "0").toInt()));
 

@@ -91,6 +91,17 @@ void KillTest::CorreInteiro(int prazoMs) {
                                    << filho.readAllStandardError().toStdString();
 }
 
+void KillTest::UsaModelo() {
+    FModelo = TillDatabasePath();
+    Solta();
+}
+
+QString KillTest::CopiaModelo() {
+    const QString banco = FPasta.filePath(QStringLiteral("morte%1.fdb").arg(FMortes++));
+    if (!QFile::copy(FModelo, banco)) ADD_FAILURE() << "cannot copy the model to " << banco.toStdString();
+    return banco;
+}
+
 void KillTest::Mata(int mortes, const std::function<void(const QString &banco)> &confere,
                     const std::function<void()> &antes) {
     for (int k = 0; k < mortes; ++k) {

@@ -38,6 +38,12 @@ protected:
     void MataAte(int mortes, const std::function<void(const QString &banco)> &confere,
                  const std::function<bool()> &bastou, double escala, const std::function<void()> &antes = {});
 
+    // The case's database, as prepared, becomes the model of the children (the case lets it go), without a
+    // timing run: for kills aimed by what the child's road shows rather than by its time.
+    void UsaModelo();
+    // A fresh copy of the model for one child.
+    QString CopiaModelo();
+
     // In the child: the database file the parent hands it.
     static QString BancoDoFilho();
     // In the child: lets go of the case's own database and opens the data module on the parent's file, as

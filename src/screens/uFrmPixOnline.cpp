@@ -6,6 +6,7 @@
 #include "ImpressaoDocumento.h"
 #include "SqlExpr.h"
 #include "uControlesTela.h"
+#include "uDmConexao.h"
 #include "uDmAcBr.h"
 #include "uDmVarnel.h"
 #include "uFrmQrCode.h"
@@ -136,7 +137,18 @@ void TFrmPixOnline::FormShow() {
 
 void TFrmPixOnline::TimerGerarTimer() {
     TimerGerar->stop();
-    if (!DmVarnel->LerConfiguracaoPIX()) {
+    // The provider's settings live on the integration server: out of reach, no charge can be made, and the
+    // operator is told so once; the sale goes on another way.
+    bool configurado = false;
+    try {
+        configurado = DmVarnel->LerConfiguracaoPIX();
+    } catch (const std::exception &e) {
+        ShowMessage(TextoFalhaServidor(e));
+        sConfirmado = false;
+        close();
+        return;
+    }
+    if (!configurado) {
         ShowMessage(QStringLiteral("Não foi localiozado configuração para o PIX online"));
         sConfirmado = false;
         close();

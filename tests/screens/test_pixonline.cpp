@@ -6,6 +6,7 @@
 #include "PgServer.h"
 #include "PixStandIn.h"
 #include "uDmAcBr.h"
+#include "uDmConexao.h"
 #include "uFrmPixOnline.h"
 #include "uLibrary.h"
 #include "uPixConfiguracao.h"
@@ -103,6 +104,19 @@ TEST_F(PixOnlineTest, WithoutProviderSettingsItClosesUnconfirmed) {
     ASSERT_TRUE(Fechou());
     EXPECT_FALSE(Tela->sConfirmado);
     EXPECT_TRUE(Linhas().isEmpty());
+    EXPECT_EQ(Psp->TokenRequests, 0);
+}
+
+// The integration server out of reach: its words once, the screen closed unconfirmed, nothing at the
+// provider.
+TEST_F(PixOnlineTest, WithTheServerOutOfReachItSaysSoOnceAndClosesUnconfirmed) {
+    Servidor.Close();
+    Servidor.Port = 1; // nothing listens there
+    Dialogs.ExpectBox(MensagemServidorInacessivel(QStringLiteral("127.0.0.1:1")));
+    Abre();
+    ASSERT_TRUE(Fechou());
+    EXPECT_FALSE(Tela->sConfirmado);
+    EXPECT_EQ(Dialogs.Shown().size(), 1);
     EXPECT_EQ(Psp->TokenRequests, 0);
 }
 

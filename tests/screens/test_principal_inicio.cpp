@@ -4,6 +4,7 @@
 
 #include "Paths.h"
 #include "uAguarde.h"
+#include "uDmConexao.h"
 #include "uFrmAbreCaixa.h"
 
 #include <QComboBox>
@@ -245,6 +246,44 @@ TEST_F(PrincipalInicioTest, SessionReconciliation) {
                          "and valor = 10"))
                   .toInt(),
               2);
+}
+
+// The integration server out of reach at start: the connection step told it (or, when it came up only after,
+// the PIX key's read tells it), and the start goes on to the sales screen without another box.
+TEST_F(PrincipalInicioTest, AServerOutOfReachIsToldOnceOnTheWayToTheFirstSale) {
+    TSQLConnection servidor;
+    servidor.DriverName = QStringLiteral("PostgreSql");
+    servidor.HostName = QStringLiteral("127.0.0.1");
+    servidor.Port = 1; // nothing listens there
+    servidor.Database = QStringLiteral("zelimo");
+    gConexaoServidor = &servidor;
+    CriaEmpresa();
+    Dm->Adciona_UsuarioPadrao();
+    for (const bool conexaoAvisou : {true, false}) {
+        SCOPED_TRACE(conexaoAvisou);
+        Exec(QStringLiteral("update caixa set caixa = 'ZZZ'"));
+        Application->Reset();
+        AbreSessao(QStringLiteral("ADMIN"), QStringLiteral("2025-01-15"));
+        MarcaServidorInacessivelAvisado(conexaoAvisou);
+        // The boxes shown (the forms are the road's own).
+        const auto caixas = [this] {
+            QStringList textos = Dialogs.Texts();
+            textos.removeIf([](const QString &t) { return t.startsWith(QStringLiteral("TFrm")); });
+            return textos.size();
+        };
+        const auto antes = caixas();
+        Login(true);
+        if (!conexaoAvisou)
+            Dialogs.ExpectBox(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
+        Vendas();
+        Janela->Timer1Timer();
+        Dialogs.VerifyAllShown();
+        // Not even the sales screen's offer to connect again; its next opening offers it.
+        EXPECT_EQ(caixas() - antes, conexaoAvisou ? 0 : 1)
+            << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(ServidorInacessivelAvisado());
+    }
+    gConexaoServidor = nullptr;
 }
 
 TEST_F(PrincipalInicioTest, UpdateTillDataPullsWithTheOperatorsAnswers) {

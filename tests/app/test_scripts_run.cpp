@@ -40,8 +40,8 @@ TRodada Roda(const QString &script, const QStringList &argumentos, const QTempor
     const QString registro = pasta.filePath(QStringLiteral("cmake.txt"));
     QFile::remove(registro);
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("PATH"),
-                    pasta.filePath(QStringLiteral("bin")) + QLatin1Char(':') + ambiente.value(QStringLiteral("PATH")));
+    ambiente.insert(QStringLiteral("PATH"), pasta.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
+                                                ambiente.value(QStringLiteral("PATH")));
     ambiente.insert(QStringLiteral("ZELIMO_CMAKE_REGISTRO"), registro);
     ambiente.insert(QStringLiteral("ZELIMO_BUILD"), pasta.filePath(QStringLiteral("build")));
     ambiente.insert(QStringLiteral("ZELIMO_HOME"), pasta.filePath(QStringLiteral("casa")));

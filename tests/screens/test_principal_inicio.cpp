@@ -274,7 +274,8 @@ TEST_F(PrincipalInicioTest, AServerOutOfReachIsToldOnceOnTheWayToTheFirstSale) {
         const auto antes = caixas();
         Login(true);
         if (!conexaoAvisou)
-            Dialogs.ExpectBox(QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
+            Dialogs.ExpectBox(
+                QStringLiteral("Erro ao capturar a chave PIX. Falha na conexão com o servidor!"));
         Vendas();
         Janela->Timer1Timer();
         Dialogs.VerifyAllShown();

@@ -272,7 +272,8 @@ TEST_F(PullProdutos, AServerLostDuringTheReadLeavesTheTillWholeAndItsCommittedPr
         ADD_FAILURE() << "the lost connection went unnoticed";
     } catch (const std::exception &e) {
         // The operator reads the terminal's words for a server lost on the way, never the server's English.
-        EXPECT_TRUE(TextoErro(e).startsWith(QStringLiteral("Não foi possível conectar ao servidor de integração")))
+        EXPECT_TRUE(
+            TextoErro(e).startsWith(QStringLiteral("Não foi possível conectar ao servidor de integração")))
             << TextoErro(e).toStdString();
     }
     const auto [novos, antigos] = NovosEAntigos();

@@ -188,11 +188,8 @@ bool TabelaNCMVazia() {
 }
 
 QString EscolheArquivoIBPT() {
-    return EscolheArquivo(
-        nullptr,
-        QStringLiteral("Tabela do IBPT: selecione o arquivo .csv publicado pelo IBPT (Cancelar "
-                       "deixa a importação para o próximo acesso)"),
-        QString(), QStringLiteral("Tabela IBPT (*.csv);;Todos os arquivos (*)"));
+    return EscolheArquivo(nullptr, QStringLiteral("Tabela do IBPT (arquivo .csv)"), QString(),
+                          QStringLiteral("Tabela IBPT (*.csv);;Todos os arquivos (*)"));
 }
 
 const QString cFalhaImportacaoNCM = QStringLiteral("A tabela do IBPT não foi importada: ");

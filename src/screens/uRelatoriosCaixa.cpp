@@ -269,12 +269,13 @@ QString SQLVendasCaixa() {
         QStringLiteral("where c.ID = :id and ") + kZelimoAtivo,
     };
     // The other kinds: the payments of the session's active zelimos (the zelimos its movements book), with
-    // the zelimo's date, seller and till.
+    // the zelimo's date, seller and till; a ticket's change handed back is taken off as the cash's is.
     for (const TRamoVendas &ramo : kRamosCartao) {
         s << QStringLiteral("union all")
           << QStringLiteral("select z.DATA_ZELIMO, z.ID_VENDEDOR, v.NOME, z.CAIXA,")
           << QStringLiteral("  z.ZELIMO_NUM, %1, cast(0 as double precision)")
-                 .arg(ColunasValor(ramo.Coluna, QStringLiteral("coalesce(fp.VALOR, 0)")))
+                 .arg(ColunasValor(ramo.Coluna,
+                                   QStringLiteral("coalesce(fp.VALOR, 0) - coalesce(fp.TROCO, 0)")))
           << QStringLiteral("from ZELIMO z")
           << QStringLiteral("join ZELIMO_FORMAPAG fp on fp.IDZELIMO = z.ID")
           << QStringLiteral("left join FUNCIONARIO v on v.ID = z.ID_VENDEDOR")

@@ -106,7 +106,7 @@ estrada='^(Controle Comercial de Zelimos|Emissor de zelimos|UF|Cadastro de Empre
 titulo_aguarde="Emissor de Zelimo"
 # A window of the road that is not one of the program's boxes, with the key that answers it: the tax-table
 # file the first login asks for (a new shop has none yet).
-declare -A janelas_respostas=([Abrir]=Escape)
+declare -A janelas_respostas=(["Tabela do IBPT (arquivo .csv)"]=Escape)
 
 # Every window of the road lies on the 1024 x 768 screen; the least size given is checked too.
 declare -A conferidas=()

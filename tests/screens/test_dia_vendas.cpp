@@ -441,7 +441,7 @@ TEST_F(DiaVendasTest, ADayOfSalesStoresWhatItAlwaysStored) {
 }
 
 // The first day as a shop meets it, sale by sale through the screens (cash with change, cash and card in one
-// zelimo, PIX, on account, a sale cancelled), then every cash report of the session: each one's total is what
+// zelimo, PIX, ticket with change, on account, a sale cancelled), then every cash report of the session: each one's total is what
 // was sold, and the detailed list gives each line what was paid in that kind.
 TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
     const QString ean1 = U("7896054409988"), ean2 = U("0000000000077"), ean3 = U("0789605440998");
@@ -479,6 +479,7 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
          false,
          false},
         {"PIX", {ean3}, {{&TFrmFecharCupom::ActPix, "19,90"}}, pix, false, false},
+        {"ticket with change", {U("3x") + ean1}, {{&TFrmFecharCupom::ActTichet, "20,00"}}, {}, false, false},
         {"on account",
          {U("2x") + ean1},
          {{&TFrmFecharCupom::ActOutros, "10,00"}},
@@ -506,13 +507,13 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
         }
     }
     Tela.reset();
-    // 15,00 + 13,00 + 19,90 + 10,00; the cancelled 25,00 is no sale.
+    // 15,00 + 13,00 + 19,90 + 15,00 + 10,00; the cancelled 25,00 is no sale.
     const int caixa = Scalar(U("select max(id) from caixa")).toInt();
-    ASSERT_EQ(
+    ASSERT_NEAR(
         Scalar(QStringLiteral("select sum(valor_total) from zelimo where id_caixa = %1 and cancelado = 'N'")
                    .arg(caixa))
             .toDouble(),
-        57.9);
+        72.9, 0.001);
 
     const QStringList resumido = RelatorioResumoCaixaResumido(Conexao, caixa).Linhas();
     const QStringList detalhado = RelatorioResumoCaixaDetalhado(Conexao, caixa).Linhas();
@@ -528,13 +529,14 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
         const QStringList &Linhas;
         const char *Total;
     } totais[] = {
-        {"Resumido", resumido, "Total Venda: R$ 57,90"},
-        {"Detalhado", detalhado, "Total Geral R$ 57,90"},
+        {"Resumido", resumido, "Total Venda: R$ 72,90"},
+        {"Detalhado", detalhado, "Total Geral R$ 72,90"},
         {"Detalhado", detalhado, "Total Dinheiro R$ 20,00"},
         {"Detalhado", detalhado, "Total Crédito R$ 8,00"},
         {"Detalhado", detalhado, "Total Pix R$ 19,90"},
+        {"Detalhado", detalhado, "Total Ticket R$ 15,00"},
         {"Detalhado", detalhado, "Total Outros R$ 10,00"},
-        {"Movimento de caixa", movimento, "Total Venda: R$ 57,90"},
+        {"Movimento de caixa", movimento, "Total Venda: R$ 72,90"},
         {"Fechamento", fechamento, "Total Venda"},
     };
     for (const auto &t : totais) {
@@ -547,7 +549,7 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
     // The closing report's sales are the day's too.
     for (const QString &l : fechamento) {
         if (l.simplified().startsWith(U("Total Venda"))) {
-            EXPECT_TRUE(l.contains(U("57,90"))) << l.toStdString();
+            EXPECT_TRUE(l.contains(U("72,90"))) << l.toStdString();
         }
     }
     // The cash and card zelimo: its cash line is the 5,00 paid in cash, its card line the 8,00.

@@ -445,7 +445,7 @@ TSQLConnection *ConectaServidor() {
             servidor->Open();
         } catch (const std::exception &e) {
             if (!ServidorInacessivel(e)) throw;
-            throw EServidorInacessivel(EnderecoServidor(*servidor), TextoErro(e));
+            throw EServidorInacessivel::De(e, EnderecoServidor(*servidor));
         }
     }
     if (servidor->IsPostgres())

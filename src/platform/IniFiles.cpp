@@ -3,9 +3,15 @@
 #include "Paths.h"
 #include "Win1252.h"
 
+#include <ctime>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -26,10 +32,16 @@ QString TrimBlanks(const QString &text) {
     return text.mid(begin, end - begin);
 }
 
-// The file as lines of text; parsed again on every call, as the profile routines read the file each time,
-// so several objects on one file always agree.
+// One line of the file with what it holds, parsed once when the line is read or written.
+struct TLinha {
+    QString texto;
+    std::optional<QString> secao;                     // "[section]"
+    std::optional<std::pair<QString, QString>> chave; // "key=value"
+};
+
+// The file as lines of text, kept in memory between reads (see Carrega).
 struct TProfile {
-    QStringList lines;
+    std::vector<TLinha> lines;
     bool utf8 = false; // a file that came with a UTF-8 mark is written back in UTF-8
 
     struct Range {
@@ -56,15 +68,25 @@ struct TProfile {
         return std::make_pair(key, TrimBlanks(line.mid(eq + 1)));
     }
 
+    static TLinha Parse(QString line) {
+        TLinha parsed;
+        parsed.secao = SectionName(line);
+        if (!parsed.secao) parsed.chave = KeyValue(line);
+        parsed.texto = std::move(line);
+        return parsed;
+    }
+
     static bool Same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+    qsizetype Size() const { return static_cast<qsizetype>(lines.size()); }
+    const TLinha &At(qsizetype i) const { return lines[static_cast<std::size_t>(i)]; }
 
     std::optional<Range> Find(const QString &section) const {
         const QString wanted = TrimBlanks(section);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const auto name = SectionName(lines.at(i));
-            if (!name || !Same(*name, wanted)) continue;
+        for (qsizetype i = 0; i < Size(); ++i) {
+            if (!At(i).secao || !Same(*At(i).secao, wanted)) continue;
             qsizetype end = i + 1;
-            while (end < lines.size() && !SectionName(lines.at(end)))
+            while (end < Size() && !At(end).secao)
                 ++end;
             return Range{i, end};
         }
@@ -73,10 +95,8 @@ struct TProfile {
 
     std::optional<qsizetype> FindKey(const Range &range, const QString &ident) const {
         const QString wanted = TrimBlanks(ident);
-        for (qsizetype i = range.header + 1; i < range.end; ++i) {
-            const auto kv = KeyValue(lines.at(i));
-            if (kv && Same(kv->first, wanted)) return i;
-        }
+        for (qsizetype i = range.header + 1; i < range.end; ++i)
+            if (At(i).chave && Same(At(i).chave->first, wanted)) return i;
         return std::nullopt;
     }
 
@@ -85,15 +105,19 @@ struct TProfile {
         if (!range) return std::nullopt;
         const auto line = FindKey(*range, ident);
         if (!line) return std::nullopt;
-        return KeyValue(lines.at(*line))->second;
+        return At(*line).chave->second;
+    }
+
+    void Replace(qsizetype i, QString line) { lines[static_cast<std::size_t>(i)] = Parse(std::move(line)); }
+    void Insert(qsizetype i, QString line) { lines.insert(lines.begin() + i, Parse(std::move(line))); }
+    void Append(QString line) { lines.push_back(Parse(std::move(line))); }
+    void Remove(qsizetype from, qsizetype count) {
+        lines.erase(lines.begin() + from, lines.begin() + from + count);
     }
 };
 
-TProfile Load(const QString &fileName) {
+TProfile Parse(const QByteArray &bytes) {
     TProfile profile;
-    QFile file(FindFile(fileName));
-    if (!file.open(QIODevice::ReadOnly)) return profile;
-    QByteArray bytes = file.readAll();
     QString text;
     if (bytes.startsWith(kUtf8Bom)) {
         profile.utf8 = true;
@@ -101,23 +125,115 @@ TProfile Load(const QString &fileName) {
     } else {
         text = FromAnsi(bytes);
     }
-    profile.lines = text.split(QLatin1Char('\n'));
-    for (QString &line : profile.lines)
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    profile.lines.reserve(static_cast<std::size_t>(lines.size()));
+    for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (!profile.lines.isEmpty() && profile.lines.back().isEmpty()) profile.lines.removeLast();
+        profile.Append(std::move(line));
+    }
     return profile;
+}
+
+// What tells one state of a file from another without reading it.
+struct TCarimbo {
+    bool existe = false;
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t tamanho = 0;
+    timespec modificado{};
+
+    bool operator==(const TCarimbo &o) const {
+        return existe == o.existe && dispositivo == o.dispositivo && inode == o.inode &&
+               tamanho == o.tamanho && modificado.tv_sec == o.modificado.tv_sec &&
+               modificado.tv_nsec == o.modificado.tv_nsec;
+    }
+};
+
+TCarimbo Carimbo(const QString &path) {
+    TCarimbo carimbo;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return carimbo;
+    carimbo.existe = true;
+    carimbo.dispositivo = st.st_dev;
+    carimbo.inode = st.st_ino;
+    carimbo.tamanho = st.st_size;
+    carimbo.modificado = st.st_mtim;
+    return carimbo;
+}
+
+timespec Agora() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// A file changed within this time of its reading may change again with the same stamp (the file system's
+// clock is coarse), so it is read again until it is older.
+constexpr time_t kSegundosIncertos = 2;
+
+struct TMemoria {
+    TCarimbo carimbo;
+    timespec lidoEm{};
+    std::shared_ptr<const TProfile> profile;
+
+    bool Vale(const TCarimbo &agora) const {
+        if (!(agora == carimbo)) return false;
+        return carimbo.modificado.tv_sec + kSegundosIncertos < lidoEm.tv_sec;
+    }
+};
+
+// Every settings file is read once and its keys served from memory while its stamp (file, size,
+// modification time) stays the same; a file changed by another object, process or test is read again.
+std::mutex gMemoriaMutex;
+QHash<QString, TMemoria> &Memoria() {
+    static QHash<QString, TMemoria> memoria;
+    return memoria;
+}
+
+std::shared_ptr<const TProfile> Carrega(const QString &fileName) {
+    const QString path = FindFile(fileName);
+    const TCarimbo carimbo = Carimbo(path);
+    std::lock_guard lock(gMemoriaMutex);
+    if (!carimbo.existe) {
+        Memoria().remove(path);
+        return std::make_shared<const TProfile>();
+    }
+    if (const auto it = Memoria().constFind(path); it != Memoria().cend() && it->Vale(carimbo))
+        return it->profile;
+    const timespec lidoEm = Agora();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::make_shared<const TProfile>();
+    auto profile = std::make_shared<const TProfile>(Parse(file.readAll()));
+    // A file that changed while it was read is not kept: the next read takes it again.
+    if (Carimbo(path) == carimbo)
+        Memoria().insert(path, TMemoria{carimbo, lidoEm, profile});
+    else
+        Memoria().remove(path);
+    return profile;
+}
+
+TProfile Load(const QString &fileName) {
+    return *Carrega(fileName);
 }
 
 void Save(const QString &fileName, const TProfile &profile) {
     QString text;
-    for (const QString &line : profile.lines)
-        text += line + QLatin1String("\r\n");
+    for (const TLinha &line : profile.lines)
+        text += line.texto + QLatin1String("\r\n");
     const QByteArray bytes = profile.utf8 ? kUtf8Bom + text.toUtf8() : ToAnsi(text);
     // Written whole to a new file that then replaces the old one, so a failed write loses nothing.
-    QSaveFile file(FindFile(fileName));
+    const QString path = FindFile(fileName);
+    const timespec gravadoEm = Agora();
+    QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        std::lock_guard lock(gMemoriaMutex);
+        Memoria().remove(path);
         throw EIniFileException(QStringLiteral("Não é possível gravar em ") + fileName);
+    }
+    std::lock_guard lock(gMemoriaMutex);
+    Memoria().insert(path, TMemoria{Carimbo(path), gravadoEm, std::make_shared<const TProfile>(profile)});
 }
 
 // A line break cannot live inside a profile line: it would start another key.
@@ -168,7 +284,7 @@ std::optional<int> ParseInteger(const QString &text) {
 TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
 QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &def) const {
-    return Load(FFileName).Value(section, ident).value_or(def);
+    return Carrega(FFileName)->Value(section, ident).value_or(def);
 }
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value) {
@@ -177,16 +293,16 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
     const QString text = OneLine(value);
     const auto range = profile.Find(section);
     if (!range) {
-        profile.lines << QLatin1Char('[') + OneLine(TrimBlanks(section)) + QLatin1Char(']')
-                      << key + QLatin1Char('=') + text;
+        profile.Append(QLatin1Char('[') + OneLine(TrimBlanks(section)) + QLatin1Char(']'));
+        profile.Append(key + QLatin1Char('=') + text);
     } else if (const auto line = profile.FindKey(*range, key)) {
-        profile.lines[*line] = TProfile::KeyValue(profile.lines.at(*line))->first + QLatin1Char('=') + text;
+        profile.Replace(*line, profile.At(*line).chave->first + QLatin1Char('=') + text);
     } else {
         // After the section's last non-blank line, so the blank line before the next section stays.
         qsizetype at = range->end;
-        while (at > range->header + 1 && TrimBlanks(profile.lines.at(at - 1)).isEmpty())
+        while (at > range->header + 1 && TrimBlanks(profile.At(at - 1).texto).isEmpty())
             --at;
-        profile.lines.insert(at, key + QLatin1Char('=') + text);
+        profile.Insert(at, key + QLatin1Char('=') + text);
     }
     Save(FFileName, profile);
 }
@@ -215,32 +331,36 @@ bool TIniFile::ValueExists(const QString &section, const QString &ident) const {
     return ReadSection(section).contains(TrimBlanks(ident), Qt::CaseInsensitive);
 }
 
-QStringList TIniFile::ReadSection(const QString &section) const {
-    const TProfile profile = Load(FFileName);
+namespace {
+
+QStringList Keys(const TProfile &profile, const QString &section) {
     QStringList keys;
     const auto range = profile.Find(section);
     if (!range) return keys;
     for (qsizetype i = range->header + 1; i < range->end; ++i)
-        if (const auto kv = TProfile::KeyValue(profile.lines.at(i));
-            kv && !keys.contains(kv->first, Qt::CaseInsensitive))
+        if (const auto &kv = profile.At(i).chave; kv && !keys.contains(kv->first, Qt::CaseInsensitive))
             keys << kv->first;
     return keys;
 }
 
+} // namespace
+
+QStringList TIniFile::ReadSection(const QString &section) const {
+    return Keys(*Carrega(FFileName), section);
+}
+
 QStringList TIniFile::ReadSections() const {
     QStringList names;
-    for (const QString &line : Load(FFileName).lines)
-        if (const auto name = TProfile::SectionName(line);
-            name && !names.contains(*name, Qt::CaseInsensitive))
-            names << *name;
+    for (const TLinha &line : Carrega(FFileName)->lines)
+        if (line.secao && !names.contains(*line.secao, Qt::CaseInsensitive)) names << *line.secao;
     return names;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString &section) const {
-    const TProfile profile = Load(FFileName);
+    const auto profile = Carrega(FFileName);
     QStringList values;
-    for (const QString &key : ReadSection(section))
-        values << key + QLatin1Char('=') + profile.Value(section, key).value_or(QString());
+    for (const QString &key : Keys(*profile, section))
+        values << key + QLatin1Char('=') + profile->Value(section, key).value_or(QString());
     return values;
 }
 
@@ -248,7 +368,7 @@ void TIniFile::EraseSection(const QString &section) {
     TProfile profile = Load(FFileName);
     const auto range = profile.Find(section);
     if (!range) return;
-    profile.lines.remove(range->header, range->end - range->header);
+    profile.Remove(range->header, range->end - range->header);
     Save(FFileName, profile);
 }
 
@@ -258,6 +378,6 @@ void TIniFile::DeleteKey(const QString &section, const QString &ident) {
     if (!range) return;
     const auto line = profile.FindKey(*range, ident);
     if (!line) return;
-    profile.lines.removeAt(*line);
+    profile.Remove(*line, 1);
     Save(FFileName, profile);
 }

@@ -2,6 +2,8 @@
 // stored exactly as written (no quoting, no escaping) and read back trimmed of surrounding blanks, every
 // write straight to the file keeping the rest of it (other sections, comments, order), the file, section or
 // key created when missing. Files are Windows-1252 text with CR LF line ends. QSettings has other semantics.
+// A file is read once and its keys served from memory until its stamp (file, size, modification time)
+// changes, so a change made by another object, process or hand is seen at the next read.
 #pragma once
 
 #include "SysUtils.h"

@@ -1,7 +1,10 @@
 #include "IniFiles.h"
 #include "test_files_support.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 class IniFileTest : public FilesTest {
 protected:
@@ -229,4 +232,95 @@ TEST_F(IniFileTest, AFileSavedWithAUtf8MarkStaysUtf8) {
     ini.WriteString(QStringLiteral("Loja"), QStringLiteral("Cidade"), QStringLiteral("São Paulo"));
     EXPECT_EQ(Bytes(Path()),
               QByteArray("\xEF\xBB\xBF[Loja]\r\nNome=A\xC3\xA7\xC3\xA3o\r\nCidade=S\xC3\xA3o Paulo\r\n"));
+}
+
+namespace {
+
+// Sets a file's modification time to the given seconds since the epoch, as a file left alone that long.
+void Envelhece(const QString &path, time_t segundos) {
+    const timespec times[2] = {{segundos, 0}, {segundos, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Overwrites bytes inside the file itself: same file, same size.
+void TrocaNoLugar(const QString &path, qint64 at, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+TEST_F(IniFileTest, AnUnchangedFileIsReadOnceEvenWithATenMegabyteLine) {
+    const QByteArray longa(10 * 1024 * 1024, 'x');
+    Write(Path(), "[GERAL]\r\nLONGA=" + longa + "\r\nCAIXA=001\r\n[TEF]\r\nTIMER=2\r\n");
+    const time_t antes = time(nullptr) - 3600;
+    Envelhece(Path(), antes);
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("CAIXA"), {}), QStringLiteral("001"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("LONGA"), {}).size(), longa.size());
+    // The bytes change under the same stamp: the keys still come from the one reading.
+    const qint64 caixa = Bytes(Path()).indexOf("CAIXA=001") + 6;
+    TrocaNoLugar(Path(), caixa, "999");
+    Envelhece(Path(), antes);
+    TIniFile outro(Path());
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(outro.ReadString(QStringLiteral("geral"), QStringLiteral("caixa"), {}),
+                  QStringLiteral("001"));
+    EXPECT_EQ(outro.ReadInteger(QStringLiteral("TEF"), QStringLiteral("TIMER"), 0), 2);
+    // A new modification time is a new file.
+    Envelhece(Path(), antes + 60);
+    EXPECT_EQ(outro.ReadString(QStringLiteral("GERAL"), QStringLiteral("CAIXA"), {}), QStringLiteral("999"));
+}
+
+TEST_F(IniFileTest, AFileChangedOutsideIsReadAgain) {
+    struct Caso {
+        const char *nome;
+        QByteArray depois;
+        bool mesmaHora; // the change keeps the old modification time
+        const char *esperado;
+    };
+    const QByteArray antes("[S]\r\nK=1\r\n");
+    const Caso casos[] = {
+        {"mesmo tamanho, agora", "[S]\r\nK=2\r\n", false, "2"},
+        {"outro tamanho, mesma hora", "[S]\r\nK=22\r\n", true, "22"},
+        {"chave apagada, agora", "[S]\r\n", false, "d"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Write(Path(), antes);
+        const time_t velho = time(nullptr) - 3600;
+        Envelhece(Path(), velho);
+        TIniFile ini(Path());
+        ASSERT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+                  QStringLiteral("1"));
+        Write(Path(), c.depois);
+        if (c.mesmaHora) Envelhece(Path(), velho);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+                  QString::fromLatin1(c.esperado));
+    }
+    // A file replaced by another one (another program's save) and a file removed.
+    Write(Path(), antes);
+    Envelhece(Path(), time(nullptr) - 3600);
+    TIniFile ini(Path());
+    ASSERT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("1"));
+    Write(Path() + QStringLiteral(".novo"), "[S]\r\nK=3\r\n");
+    ASSERT_TRUE(QFile::remove(Path()));
+    ASSERT_TRUE(QFile::rename(Path() + QStringLiteral(".novo"), Path()));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), {}), QStringLiteral("3"));
+    ASSERT_TRUE(QFile::remove(Path()));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+              QStringLiteral("d"));
+}
+
+TEST_F(IniFileTest, WritesOnAFileKeptInMemoryKeepTheOtherValues) {
+    Write(Path(), "[S]\r\nA=1\r\nB=2\r\n");
+    Envelhece(Path(), time(nullptr) - 3600);
+    TIniFile ini(Path());
+    ASSERT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), {}), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("3"));
+    TIniFile outro(Path());
+    EXPECT_EQ(outro.ReadString(QStringLiteral("S"), QStringLiteral("B"), {}), QStringLiteral("3"));
+    EXPECT_EQ(Bytes(Path()), QByteArray("[S]\r\nA=1\r\nB=3\r\n"));
 }

@@ -1123,6 +1123,15 @@ const char *const cUpdate89[] = {
     "UPDATE VERSAO SET ID = 89;",
 };
 
+// The terminal's own block: the CSC token and the PIX token and secret are kept sealed, and their sealed
+// forms (marker, nonce, tag, base64) are longer than the columns made for the clear texts.
+const char *const cUpdate90[] = {
+    "ALTER TABLE CONFIG ALTER NFE_TOKEN TYPE VARCHAR(512);",
+    "ALTER TABLE CONFIG ALTER TOKENPIX TYPE VARCHAR(1100);",
+    "ALTER TABLE CONFIG ALTER SECRETPIX TYPE VARCHAR(1100);",
+    "UPDATE VERSAO SET ID = 90;",
+};
+
 constexpr std::array cBlocos{
     TBlocoAtualizacao{5, cUpdate5},   TBlocoAtualizacao{6, cUpdate6},   TBlocoAtualizacao{7, cUpdate7},
     TBlocoAtualizacao{8, cUpdate8},   TBlocoAtualizacao{9, cUpdate9},   TBlocoAtualizacao{10, cUpdate10},
@@ -1149,7 +1158,7 @@ constexpr std::array cBlocos{
     TBlocoAtualizacao{79, cUpdate79}, TBlocoAtualizacao{80, cUpdate80}, TBlocoAtualizacao{81, cUpdate81},
     TBlocoAtualizacao{82, cUpdate82}, TBlocoAtualizacao{83, cUpdate83}, TBlocoAtualizacao{84, cUpdate84},
     TBlocoAtualizacao{85, cUpdate85}, TBlocoAtualizacao{86, cUpdate86}, TBlocoAtualizacao{87, cUpdate87},
-    TBlocoAtualizacao{88, cUpdate88}, TBlocoAtualizacao{89, cUpdate89},
+    TBlocoAtualizacao{88, cUpdate88}, TBlocoAtualizacao{89, cUpdate89}, TBlocoAtualizacao{90, cUpdate90},
 };
 
 // Technical-contact marks and the widths of the columns they fill (0: not cut, the column was widened).

@@ -226,8 +226,16 @@ public:
 
     // The clear text of a sealed credential column of the current CONFIG row (screens show it masked).
     QString CredencialConfig(const QString &campo) const;
-    // CONFIG columns kept in the protected form.
+    // CONFIG columns kept in the protected form: the setting's name as the operator knows it, and the
+    // longest clear text it takes (its column holds the sealed form of that many characters).
+    struct TCredencialConfig {
+        const char *Campo;
+        const char *Rotulo;
+        int Limite;
+    };
+    static std::span<const TCredencialConfig> CredenciaisConfig();
     static const QStringList &CamposCredenciaisConfig();
+    static const TCredencialConfig *CredencialConfigDe(const QString &campo);
 
     // Sale price from the purchase price and the margin by the price-from-margin rule (0 mark-up,
     // 1 margin on the price, other 0), rounded to the given decimals.

@@ -1,6 +1,7 @@
 // The company, its CONFIG row and the technical data: new-record defaults, the empty switches filled before a
 // post, the credential columns kept sealed, and the copy of the configuration into the program's settings.
 #include "DBClient.h"
+#include "Dialogs.h"
 #include "MD5.h"
 #include "ProtectedStorage.h"
 #include "SysUtils.h"
@@ -92,6 +93,8 @@ const std::vector<TPadrao> &PadroesConfigVazia() {
     return padroes;
 }
 
+const QString cAtencao = QStringLiteral("Atenção");
+
 bool Vazio(const TField *f) {
     return f->IsNull() || f->AsString().trimmed().isEmpty();
 }
@@ -108,17 +111,41 @@ struct TEspelho {
 
 } // namespace
 
+// The limits are the widths the columns had for the clear texts.
+std::span<const TDmVarnel::TCredencialConfig> TDmVarnel::CredenciaisConfig() {
+    static const TCredencialConfig credenciais[] = {
+        {"NFE_SENHA_CERTF", "Senha do certificado", 50},
+        {"NFE_WS_SENHA", "Senha do web service", 30},
+        {"NFE_EMAIL_SENHA", "Senha do e-mail", 30},
+        {"SCA_SENHA", "Senha do serviço de promoções", 100},
+        {"FTP_PASSWORD", "Senha do FTP", 50},
+        {"TOKENPIX", "Token do PIX", 256},
+        {"SECRETPIX", "Segredo do PIX", 256},
+        {"NFE_TOKEN", "Token da NFC-e", 100},
+        {"RESPTEC_HASHCSRT", "Código de segurança do responsável técnico", 100},
+    };
+    return credenciais;
+}
+
 const QStringList &TDmVarnel::CamposCredenciaisConfig() {
-    static const QStringList campos = {QStringLiteral("NFE_SENHA_CERTF"), QStringLiteral("NFE_WS_SENHA"),
-                                       QStringLiteral("NFE_EMAIL_SENHA"), QStringLiteral("SCA_SENHA"),
-                                       QStringLiteral("FTP_PASSWORD"),    QStringLiteral("TOKENPIX"),
-                                       QStringLiteral("SECRETPIX"),       QStringLiteral("NFE_TOKEN"),
-                                       QStringLiteral("RESPTEC_HASHCSRT")};
+    static const QStringList campos = [] {
+        QStringList c;
+        for (const TCredencialConfig &credencial : CredenciaisConfig())
+            c << QLatin1String(credencial.Campo);
+        return c;
+    }();
     return campos;
 }
 
+const TDmVarnel::TCredencialConfig *TDmVarnel::CredencialConfigDe(const QString &campo) {
+    for (const TCredencialConfig &c : CredenciaisConfig())
+        if (campo.compare(QLatin1String(c.Campo), Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
 QString TDmVarnel::CredencialConfig(const QString &campo) const {
-    return Desprotege(CdsConfig->FieldByName(campo)->AsString(), VinculoColuna(QStringLiteral("CONFIG"), campo));
+    return Desprotege(CdsConfig->FieldByName(campo)->AsString(),
+                      VinculoColuna(QStringLiteral("CONFIG"), campo));
 }
 
 // ---- EMPRESA ---------------------------------------------------------------------------------------------
@@ -156,11 +183,19 @@ void TDmVarnel::CdsConfigBeforePost(TDataSet *DataSet) {
         TField *f = DataSet->FieldByName(p.Campo);
         if (Vazio(f)) f->SetValue(p.Valor);
     }
-    for (const QString &campo : CamposCredenciaisConfig()) {
-        TField *f = DataSet->FieldByName(campo);
-        // Clear values and those of the first sealed form are sealed bound to their column.
-        if (!Vazio(f) && !EhProtegidoVinculado(f->AsString()))
-            f->SetAsString(Protege(Desprotege(f->AsString()), VinculoColuna(QStringLiteral("CONFIG"), campo)));
+    for (const TCredencialConfig &c : CredenciaisConfig()) {
+        TField *f = DataSet->FieldByName(QLatin1String(c.Campo));
+        // Clear values and those of the first sealed form are sealed bound to their column; a longer text
+        // than the setting takes would not fit its column sealed.
+        if (Vazio(f) || EhProtegidoVinculado(f->AsString())) continue;
+        const QString claro = Desprotege(f->AsString());
+        if (claro.size() > c.Limite) {
+            Aviso(cAtencao, QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres.")
+                                .arg(QString::fromUtf8(c.Rotulo))
+                                .arg(c.Limite));
+            Abort();
+        }
+        f->SetAsString(Protege(claro, VinculoColuna(QStringLiteral("CONFIG"), QLatin1String(c.Campo))));
     }
 }
 
@@ -176,6 +211,43 @@ void TDmVarnel::CdsDadosTecnicosBeforePost(TDataSet *DataSet) {
 }
 
 // ---- Copy of the configuration ---------------------------------------------------------------------------
+
+namespace {
+
+// A sealed setting that does not open (sealed under another installation's key, or damaged) is left empty,
+// so it never stops the start; its name is kept for the operator.
+QString CredencialLegivel(const TField *f, QStringList &ilegiveis) {
+    try {
+        return Desprotege(f->AsString(), VinculoColuna(QStringLiteral("CONFIG"), f->FieldName()));
+    } catch (const Exception &) {
+        const auto *c = TDmVarnel::CredencialConfigDe(f->FieldName());
+        ilegiveis << (c ? QString::fromUtf8(c->Rotulo) : f->FieldName());
+        return QString();
+    }
+}
+
+void AvisaCredenciaisIlegiveis(const QStringList &ilegiveis) {
+    if (ilegiveis.isEmpty()) return;
+    const QString nomes = QLatin1Char('"') + ilegiveis.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    const QString texto =
+        ilegiveis.size() == 1
+            ? QStringLiteral(
+                  "Não foi possível ler a configuração %1 da empresa (gravada com outra chave de "
+                  "instalação ou danificada). Ela ficou vazia: digite-a novamente em Configuração.")
+                  .arg(nomes)
+            : QStringLiteral("Não foi possível ler as configurações %1 da empresa (gravadas com outra chave "
+                             "de instalação ou danificadas). Elas ficaram vazias: digite-as novamente em "
+                             "Configuração.")
+                  .arg(nomes);
+    try {
+        GravaLogErro(QStringLiteral("DmVarnel"), QStringLiteral("CarregaDadosEmpresa"), texto);
+    } catch (const std::exception &) {
+        // the log is a help to the technician; the start goes on without it
+    }
+    Aviso(cAtencao, texto);
+}
+
+} // namespace
 
 void TDmVarnel::CarregaDadosEmpresa() {
     const std::vector<TEspelho> espelhos = {
@@ -253,6 +325,7 @@ void TDmVarnel::CarregaDadosEmpresa() {
         {"COMISSAO_INTEGRAL_SAB", &gComissaoIntegralSab, TRegra::FalsoSomenteF},
         {"COMISSAO_INTEGRAL_DOM", &gComissaoIntegralDom, TRegra::FalsoSomenteF},
     };
+    QStringList ilegiveis;
     for (const TEspelho &e : espelhos) {
         const TField *f = e.Campo ? CdsConfig->FieldByName(QLatin1String(e.Campo))
                                   : CdsEmpresa->FieldByName(QStringLiteral("RAZAO_SOCIAL"));
@@ -260,9 +333,7 @@ void TDmVarnel::CarregaDadosEmpresa() {
             [&](auto *destino) {
                 using T = std::remove_pointer_t<decltype(destino)>;
                 if constexpr (std::is_same_v<T, QString>)
-                    *destino = e.Selado ? Desprotege(f->AsString(), VinculoColuna(QStringLiteral("CONFIG"),
-                                                                                   QLatin1String(e.Campo)))
-                                        : f->AsString();
+                    *destino = e.Selado ? CredencialLegivel(f, ilegiveis) : f->AsString();
                 else if constexpr (std::is_same_v<T, int>)
                     *destino = f->AsInteger();
                 else if constexpr (std::is_same_v<T, double>)
@@ -274,6 +345,7 @@ void TDmVarnel::CarregaDadosEmpresa() {
             },
             e.Destino);
     }
+    AvisaCredenciaisIlegiveis(ilegiveis);
     // The shop takes part in the promotions service when it has its company code there.
     sScanTech = !Trim(sSCACodEmp).isEmpty();
 }

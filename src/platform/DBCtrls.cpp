@@ -217,6 +217,7 @@ void TDBEdit::ShowField() {
             t = f->DisplayText();
         if (IsStringType(f->DataType()) && f->Size() > 0 && !OnSetText) max = f->Size();
     }
+    if (MaxLength > 0) max = MaxLength;
     setMaxLength(max);
     if (t != text()) setText(t);
     DataLink.Modified = false;

@@ -121,6 +121,9 @@ public:
     // conversions when unset); a sealed credential is opened for the masked edit and sealed again here.
     std::function<QString(TField *)> OnGetText;
     std::function<void(TField *, const QString &)> OnSetText;
+    // The longest text the control takes when above 0 (a sealed credential takes fewer characters than its
+    // column holds); else the field's size, or no bound when OnSetText writes the field.
+    int MaxLength = 0;
     // After a write on leaving (the system's OnExit handlers), under the guard.
     std::function<void()> OnExit;
 

@@ -160,6 +160,11 @@ QString VinculoColuna(const QString &tabela, const QString &coluna) {
     return QStringLiteral("COL|%1|%2").arg(tabela.toUpper(), coluna.toUpper());
 }
 
+int TamanhoProtegido(int caracteres) {
+    const int bytes = kTamanhoNonce + 3 * caracteres + kTamanhoTag;
+    return static_cast<int>(kMarcaSeloVinculado.size()) + 4 * ((bytes + 2) / 3);
+}
+
 namespace {
 
 QString Sela(const QString &value, const QString &marca, const QByteArray &associados) {

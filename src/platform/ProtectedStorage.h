@@ -24,6 +24,9 @@ QString Protege(const QString &value, const QString &vinculo);
 // comes back as it is. A value that does not open raises Exception
 // "Valor protegido inválido ou chave de instalação diferente.".
 QString Desprotege(const QString &value, const QString &vinculo);
+// The longest sealed form of a clear text of up to that many characters (UTF-16 units; a unit takes at most
+// three bytes in UTF-8): what a column that keeps a sealed value must hold.
+int TamanhoProtegido(int caracteres);
 // The first sealed form, bound to nothing: for values that belong to no setting.
 QString Protege(const QString &value);
 QString Desprotege(const QString &value);

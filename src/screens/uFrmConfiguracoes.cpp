@@ -359,6 +359,8 @@ QWidget *TFrmConfiguracoes::CriaCampos(QWidget *pai, TDataSource *fonte, const Q
             if (c.Controle == C::Senha) {
                 // Sealed in the row: opened only into the masked edit, sealed again as it is written.
                 e->SetPasswordChar(true);
+                if (const auto *credencial = TDmVarnel::CredencialConfigDe(campo))
+                    e->MaxLength = credencial->Limite;
                 e->OnGetText = [](TField *f) {
                     try {
                         return Desprotege(f->AsString(), VinculoColuna(QStringLiteral("CONFIG"), f->FieldName()));

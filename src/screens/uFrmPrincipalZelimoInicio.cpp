@@ -102,9 +102,10 @@ void TFrmPrincipalZelimo::Timer1Timer() {
         return;
     }
     CarregarConfiguracao();
-    DmVarnel->CarregaDadosEmpresa();
-    // The session questions and the sales screen that follow must not open under the wait box.
+    // A setting that cannot be read is told by the copy of the configuration, and that message, the session
+    // questions and the sales screen that follow must not open under the wait box.
     MostraAguarde(this, false, QString());
+    DmVarnel->CarregaDadosEmpresa();
     ReconciliaCaixa();
 }
 

@@ -224,3 +224,81 @@ TEST_F(ConfigTest, TechnicalDataCarryTheirDigest) {
                   .toString(),
               esperado);
 }
+
+// Every sealed column holds the sealed form of the longest text its setting takes, in characters that take
+// three bytes each, and gives it back whole; one character more is refused before anything is written.
+TEST_F(ConfigTest, EverySealedColumnHoldsTheSealedFormOfTheLongestValueItsSettingTakes) {
+    const int empresa = NovaEmpresa();
+    Dm->CdsConfig->Append();
+    ASSERT_TRUE(GravaTransacao(Dm->CdsConfig));
+    const QString linha = QStringLiteral(" from config where id_empresa = %1").arg(empresa);
+    ASSERT_TRUE(Dm->Dados_Config(empresa));
+    Dm->CdsConfig->Edit();
+    for (const auto &c : TDmVarnel::CredenciaisConfig()) {
+        SCOPED_TRACE(c.Campo);
+        const int largura =
+            Scalar(QStringLiteral("select f.rdb$character_length from rdb$relation_fields r "
+                                  "join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+                                  "where r.rdb$relation_name = 'CONFIG' and "
+                                  "r.rdb$field_name = '%1'")
+                       .arg(QLatin1String(c.Campo)))
+                .toInt();
+        EXPECT_GE(largura, TamanhoProtegido(c.Limite));
+        EXPECT_EQ(Dm->CdsConfig->FieldByName(QLatin1String(c.Campo))->Size(), largura);
+        Dm->CdsConfig->FieldByName(QLatin1String(c.Campo))->SetAsString(QString(c.Limite, QChar(0x20AC)));
+    }
+    ASSERT_TRUE(GravaTransacao(Dm->CdsConfig)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(Dm->Dados_Config(empresa));
+    for (const auto &c : TDmVarnel::CredenciaisConfig()) {
+        SCOPED_TRACE(c.Campo);
+        EXPECT_EQ(Desprotege(Scalar(QStringLiteral("select ") + QLatin1String(c.Campo) + linha).toString(),
+                             VinculoColuna(QStringLiteral("CONFIG"), QLatin1String(c.Campo))),
+                  QString(c.Limite, QChar(0x20AC)));
+    }
+    Dm->CarregaDadosEmpresa();
+    EXPECT_EQ(Dm->sToken, QString(100, QChar(0x20AC)));
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+
+    const QString antes = Scalar(QStringLiteral("select nfe_token") + linha).toString();
+    Dm->CdsConfig->Edit();
+    Dm->CdsConfig->FieldByName(QStringLiteral("NFE_TOKEN"))->SetAsString(QString(101, QLatin1Char('a')));
+    Dialogs.ExpectBox(QStringLiteral("O campo \"Token da NFC-e\" aceita no máximo 100 caracteres."))
+        .WithCaption(QStringLiteral("Atenção"));
+    Dialogs.ExpectBox(EAbort::Text());
+    EXPECT_FALSE(GravaTransacao(Dm->CdsConfig));
+    Dm->CdsConfig->Cancel();
+    EXPECT_EQ(Scalar(QStringLiteral("select nfe_token") + linha).toString(), antes);
+}
+
+// A sealed value that does not open (sealed under another key, or cut by an older column) is left empty, the
+// settings after it are copied all the same, and the operator is told which ones to type again.
+TEST_F(ConfigTest, ASealedValueThatDoesNotOpenIsLeftEmptyAndTold) {
+    const int empresa = NovaEmpresa();
+    Dm->CdsConfig->Append();
+    Dm->CdsConfig->FieldByName(QStringLiteral("NFE_TOKEN"))->SetAsString(QString(60, QLatin1Char('t')));
+    Dm->CdsConfig->FieldByName(QStringLiteral("SCA_SENHA"))->SetAsString(QStringLiteral("sca"));
+    Dm->CdsConfig->FieldByName(QStringLiteral("NFE_WS_SENHA"))->SetAsString(QStringLiteral("ws"));
+    Dm->CdsConfig->FieldByName(QStringLiteral("IMPRESSORA_PADRAO"))->SetAsString(QStringLiteral("Balcao"));
+    Dm->CdsConfig->FieldByName(QStringLiteral("COMISSAO_INTEGRAL_DOM"))->SetAsString(QStringLiteral("T"));
+    ASSERT_TRUE(GravaTransacao(Dm->CdsConfig));
+    const QString linha = QStringLiteral(" where id_empresa = %1").arg(empresa);
+    // The token as a 100-character column cut it; the promotions password sealed for another column.
+    const QString token = Scalar(QStringLiteral("select nfe_token from config") + linha).toString();
+    Exec(QStringLiteral("update config set nfe_token = :p0, sca_senha = :p1") + linha,
+         {token.left(100), Protege(QStringLiteral("sca"),
+                                   VinculoColuna(QStringLiteral("CONFIG"), QStringLiteral("FTP_PASSWORD")))});
+    ASSERT_TRUE(Dm->Dados_Config(empresa));
+    Dm->sToken = QStringLiteral("antigo");
+    gComissaoIntegralDom = false;
+    Dialogs.ExpectBox(QStringLiteral(
+        "Não foi possível ler as configurações \"Token da NFC-e\", \"Senha do serviço de promoções\" da "
+        "empresa (gravadas com outra chave de instalação ou danificadas). Elas ficaram vazias: digite-as "
+        "novamente em Configuração."));
+    Dm->CarregaDadosEmpresa();
+    EXPECT_EQ(Dm->sToken, QString());
+    EXPECT_EQ(Dm->sSCASenha, QString());
+    EXPECT_EQ(Dm->sSenhaWS, QStringLiteral("ws"));
+    EXPECT_EQ(Dm->sImpressoraPadrao, QStringLiteral("Balcao"));
+    EXPECT_TRUE(gComissaoIntegralDom);
+    EXPECT_EQ(Dialogs.Pending(), 0);
+}

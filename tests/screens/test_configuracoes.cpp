@@ -272,6 +272,8 @@ TEST_F(ConfiguracoesTest, CredentialsAreMaskedOnScreenAndSealedInTheDatabase) {
         ASSERT_NE(e, nullptr) << c;
         EXPECT_EQ(e->echoMode(), QLineEdit::Password) << c;
         EXPECT_TRUE(e->styleSheet().contains("lineedit-password-character: 35")) << c;
+        // No longer than its column holds sealed.
+        EXPECT_EQ(e->maxLength(), TDmVarnel::CredencialConfigDe(QLatin1String(c))->Limite) << c;
     }
     auto *ws = f.Controle<TDBEdit>("CONFIG.NFE_WS_SENHA");
     EXPECT_EQ(ws->text(), "antiga"); // read, though stored in clear

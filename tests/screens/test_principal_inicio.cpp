@@ -19,6 +19,7 @@
 #include "uFrmSupSangria.h"
 #include "uLibrary.h"
 #include "PgServer.h"
+#include "ProtectedStorage.h"
 
 #include <QLabel>
 #include <QSqlQuery>
@@ -285,6 +286,34 @@ TEST_F(PrincipalInicioTest, AServerOutOfReachIsToldOnceOnTheWayToTheFirstSale) {
         EXPECT_FALSE(ServidorInacessivelAvisado());
     }
     gConexaoServidor = nullptr;
+}
+
+// A sealed setting that does not open (a token cut by its older column) never stops the start: the operator
+// is told, over no wait box, which setting to type again, and the session question and the sales screen
+// follow.
+TEST_F(PrincipalInicioTest, AnUnreadableSealedSettingIsToldAndTheStartGoesOn) {
+    CriaEmpresa();
+    Dm->Adciona_UsuarioPadrao();
+    Exec(QStringLiteral("update config set nfe_token = :p0, impressora_padrao = 'Balcao'"),
+         {Protege(QString(60, QLatin1Char('t')),
+                  VinculoColuna(QStringLiteral("CONFIG"), QStringLiteral("NFE_TOKEN")))
+              .left(100)});
+    Application->Reset();
+    Login(true);
+    Dialogs
+        .ExpectBox(
+            QStringLiteral("Não foi possível ler a configuração \"Token da NFC-e\" da empresa (gravada com "
+                           "outra chave de instalação ou danificada). Ela ficou vazia: digite-a novamente "
+                           "em Configuração."))
+        .WithCaption(QStringLiteral("Atenção"));
+    Dialogs.ExpectBox(QStringLiteral("Não há caixa aberto para realização do procedimento!"));
+    Abertura();
+    Vendas();
+    Janela->Timer1Timer();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Dm->sToken, QString());
+    EXPECT_EQ(Dm->sImpressoraPadrao, QStringLiteral("Balcao"));
+    EXPECT_FALSE(Application->Terminated());
 }
 
 TEST_F(PrincipalInicioTest, UpdateTillDataPullsWithTheOperatorsAnswers) {

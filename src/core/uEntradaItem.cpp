@@ -4,6 +4,7 @@
 #include "uLibrary.h"
 
 #include <cmath>
+#include <utility>
 
 bool QuantidadeValida(double quantidade) {
     if (!std::isfinite(quantidade) || quantidade <= 0 || quantidade > 2 * cQuantidadeMaxima) return false;
@@ -16,6 +17,35 @@ const QString &MsgQuantidadeInvalida() {
     static const QString msg =
         QStringLiteral("Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!");
     return msg;
+}
+
+bool ValorValido(TCampoValor campo, double valor) {
+    if (!std::isfinite(valor) || valor < 0 || valor > 2 * cValorMaximo) return false;
+    const double mantido = ArredondaABNT(2, valor);
+    const bool zeroAceito = campo == TCampoValor::Desconto || campo == TCampoValor::Acrescimo;
+    return (zeroAceito || mantido > 0) && mantido <= cValorMaximo;
+}
+
+const QString &MsgValorInvalido(TCampoValor campo) {
+    static const QString msgs[] = {
+        QStringLiteral("Preço inválido. O preço deve ser maior que zero e até 99.999.999,99!"),
+        QStringLiteral("Desconto inválido. O desconto deve ser de zero até 99.999.999,99!"),
+        QStringLiteral("Acréscimo inválido. O acréscimo deve ser de zero até 99.999.999,99!"),
+        QStringLiteral("Total do item inválido. A quantidade vezes o preço deve ser até 99.999.999,99!"),
+        QStringLiteral("Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!"),
+    };
+    return msgs[static_cast<int>(campo)];
+}
+
+QString RecusaValoresItem(double quantidade, double preco, double desconto, double acrescimo) {
+    if (!QuantidadeValida(quantidade)) return MsgQuantidadeInvalida();
+    const std::pair<TCampoValor, double> valores[] = {{TCampoValor::Preco, preco},
+                                                      {TCampoValor::Desconto, desconto},
+                                                      {TCampoValor::Acrescimo, acrescimo},
+                                                      {TCampoValor::TotalItem, quantidade * preco}};
+    for (const auto &[campo, valor] : valores)
+        if (!ValorValido(campo, valor)) return MsgValorInvalido(campo);
+    return {};
 }
 
 QString TextoQuantidade(double valor) {

@@ -14,6 +14,22 @@ bool QuantidadeValida(double quantidade);
 // The message for a quantity outside those bounds.
 const QString &MsgQuantidadeInvalida();
 
+// ---- Amounts ----------------------------------------------------------------------------------------------
+
+// The largest unit price, discount, surcharge, item total or payment amount: with it the totals of a zelimo
+// of many lines and of a cash session still fit the money type and the integration server's money columns
+// (fifteen digits, four of them decimals), to the cent.
+inline constexpr double cValorMaximo = 99999999.99;
+enum class TCampoValor { Preco, Desconto, Acrescimo, TotalItem, Pagamento };
+// Finite and, rounded to two places, up to cValorMaximo; above zero for a price, an item total and a
+// payment, zero or more for a discount and a surcharge.
+bool ValorValido(TCampoValor campo, double valor);
+// The field's own message for a value outside those bounds.
+const QString &MsgValorInvalido(TCampoValor campo);
+// The first of the quantity, price, discount and surcharge of a new item line (and the line's total) that
+// falls outside its bounds, as its message; empty when all hold.
+QString RecusaValoresItem(double quantidade, double preco, double desconto, double acrescimo);
+
 // ---- The entry --------------------------------------------------------------------------------------------
 
 // The settings of the price-embedded barcodes: the code's first character marks one, and the product code

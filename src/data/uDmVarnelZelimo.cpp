@@ -10,6 +10,7 @@
 #include "SysUtils.h"
 #include "uDmVarnel.h"
 #include "uDmVarnelZelimoCalculo.h"
+#include "uEntradaItem.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uLibraryLancamento.h"
@@ -617,8 +618,16 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
 
         double preco = pPreco > 0 ? pPreco : F(CdsProdutos, "PRECO_VENDA")->AsFloat();
         const double quantCaixa = F(CdsProdutos, "QUANT_CAIXA")->AsFloat();
-        if (quantCaixa > 0 && quantCaixa <= RetornaQtdeProdCupom(idZelimo, idProduto) + pQuant) {
-            preco = F(CdsProdutos, "PRECO_ATACADO")->AsFloat();
+        const bool precoAtacado =
+            quantCaixa > 0 && quantCaixa <= RetornaQtdeProdCupom(idZelimo, idProduto) + pQuant;
+        if (precoAtacado) preco = F(CdsProdutos, "PRECO_ATACADO")->AsFloat();
+        // Amounts the lines, the zelimo's totals and the money type cannot hold are refused with their own
+        // message before anything is written (a negative quantity too, whatever the discount).
+        if (const QString recusado = RecusaValoresItem(pQuant, preco, pDesc, pAcres); !recusado.isEmpty()) {
+            ShowMessage(recusado);
+            return recusa();
+        }
+        if (precoAtacado) {
             atacado = true;
             AtualizaPrecoItem(idZelimo, idProduto, preco);
         }

@@ -208,6 +208,13 @@ bool TFrmEmiZelimo::PreparaItemFila(const QString &codigo, double &quant, double
         return falha(QStringLiteral("Este produto não pode ser vendido com quantidade fracionada!"));
 
     if (xAtivaDesconto) RegistraDescAcres(quant);
+    // Amounts beyond what the till holds get the field's own message, before the entry writes anything.
+    if (const QString recusa = RecusaValoresItem(quant, preco, xValDesc, xValAcres); !recusa.isEmpty()) {
+        xValDesc = 0;
+        xValAcres = 0;
+        xAtivaDesconto = false;
+        return falha(recusa);
+    }
     return true;
 }
 

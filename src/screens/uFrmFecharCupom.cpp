@@ -6,6 +6,7 @@
 #include "TecladoNumerico.h"
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
+#include "uEntradaItem.h"
 #include "uFrmIdenticaCliente.h"
 #include "uFrmLiberacao.h"
 #include "uFrmPixOnline.h"
@@ -15,6 +16,7 @@
 #include "uLibrary.h"
 #include "uPixCD.h"
 
+#include <cmath>
 #include <optional>
 #include <QAction>
 #include <QGridLayout>
@@ -309,7 +311,14 @@ void TFrmFecharCupom::GravaTotaisPendentes() {
 // ---- Payments ---------------------------------------------------------------------------------------------
 
 void TFrmFecharCupom::PostaRecebido() {
-    CdsTotalPago.RECEBIDO = Moeda(StrToFloat(DbRecebido->text().trimmed()));
+    const double recebido = StrToFloat(DbRecebido->text().trimmed());
+    // What the money type and the payment rows cannot hold is refused here; zero and negative amounts are
+    // told by the payment that meets them.
+    if (!std::isfinite(recebido) || std::abs(recebido) >= cValorMaximo + 0.005) {
+        MessageDlg(MsgValorInvalido(TCampoValor::Pagamento), mtWarning, mbOK);
+        Abort();
+    }
+    CdsTotalPago.RECEBIDO = Moeda(recebido);
 }
 
 void TFrmFecharCupom::ExigeValorPositivo() {

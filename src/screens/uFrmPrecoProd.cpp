@@ -2,6 +2,7 @@
 
 #include "EventGuard.h"
 #include "SysUtils.h"
+#include "uEntradaItem.h"
 #include "uLibrary.h"
 
 #include <QCloseEvent>
@@ -56,6 +57,12 @@ void TFrmPrecoProd::Confirmar() {
     EdtPrecoVenda->SetValue(EdtPrecoVenda->Value());
     if (EdtPrecoVenda->Value() <= 0) {
         Aviso(QStringLiteral("Atenção"), QStringLiteral("É necessário informar o preço do produto!"));
+        EdtPrecoVenda->setFocus();
+        EdtPrecoVenda->selectAll();
+        return;
+    }
+    if (!ValorValido(TCampoValor::Preco, EdtPrecoVenda->Value())) {
+        Aviso(QStringLiteral("Atenção"), MsgValorInvalido(TCampoValor::Preco));
         EdtPrecoVenda->setFocus();
         EdtPrecoVenda->selectAll();
         return;

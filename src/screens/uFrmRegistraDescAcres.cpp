@@ -2,6 +2,7 @@
 
 #include "EventGuard.h"
 #include "SysUtils.h"
+#include "uEntradaItem.h"
 #include "uLibrary.h"
 
 #include <QApplication>
@@ -102,13 +103,25 @@ bool TFrmRegistraDescAcres::ValidaValor() {
         EdtValor->selectAll();
         return false;
     }
+    if (!ValorValido(Campo(), valor)) {
+        FValorRecusado = true;
+        Aviso(cAtencao, MsgValorInvalido(Campo()));
+        EdtValor->setFocus();
+        EdtValor->selectAll();
+        return false;
+    }
     return true;
+}
+
+// A percentage is bounded as a value is: what it gives is bounded again by the item entry.
+TCampoValor TFrmRegistraDescAcres::Campo() const {
+    return CbxAplicar->currentIndex() == cAcrescimo ? TCampoValor::Acrescimo : TCampoValor::Desconto;
 }
 
 void TFrmRegistraDescAcres::Confirmar() {
     // A click on "Confirmar" straight from the edit must not take a refused value, nor report it twice.
     double valor = 0;
-    if (!TryStrToFloat(EdtValor->text().trimmed(), valor) || valor < 0) {
+    if (!TryStrToFloat(EdtValor->text().trimmed(), valor) || valor < 0 || !ValorValido(Campo(), valor)) {
         if (!FValorRecusado) ValidaValor();
         return;
     }

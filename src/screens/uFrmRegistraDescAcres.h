@@ -2,6 +2,7 @@
 // the caller applies the percentage.
 #pragma once
 
+#include "uEntradaItem.h"
 #include "uFrmPadrao.h"
 
 class QComboBox;
@@ -43,5 +44,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TCampoValor Campo() const;   // the discount or the surcharge, as chosen
     bool FValorRecusado = false; // the typed value was refused and the operator told so
 };

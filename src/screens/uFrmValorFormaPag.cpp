@@ -2,6 +2,7 @@
 
 #include "EventGuard.h"
 #include "SysUtils.h"
+#include "uEntradaItem.h"
 #include "uLibrary.h"
 
 #include <QGroupBox>
@@ -57,6 +58,12 @@ void TFrmValorFormaPag::BtnConfirmarClick() {
     const double valor = StrToFloat(EdtDesconto->text().trimmed());
     if (valor < 0) {
         MessageDlg(QStringLiteral("o Desconto não pode ser negativo!"), mtWarning, mbOK);
+        EdtDesconto->selectAll();
+        EdtDesconto->setFocus();
+        return;
+    }
+    if (!ValorValido(TCampoValor::Desconto, valor)) {
+        MessageDlg(MsgValorInvalido(TCampoValor::Desconto), mtWarning, mbOK);
         EdtDesconto->selectAll();
         EdtDesconto->setFocus();
         return;

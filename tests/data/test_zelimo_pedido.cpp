@@ -8,6 +8,8 @@
 #include "uLibrary.h"
 #include "uMirrors.h"
 
+#include <limits>
+
 namespace {
 
 QString S(const char *utf8) {
@@ -340,6 +342,73 @@ TEST_F(ZelimoPedidoTest, DiscountAndAdditionLimits) {
         EXPECT_EQ(Contagem(QStringLiteral("zelimo_itens where idzelimo = %1").arg(id)), linhas);
     }
     EXPECT_DOUBLE_EQ(Dm->RetornaTotalCupom(id), 0.01 + 40);
+}
+
+// Amounts beyond what the lines, the zelimo's totals and the money type hold are refused with the field's
+// own message before anything is written, on every road into the item entry.
+TEST_F(ZelimoPedidoTest, AmountsBeyondWhatTheTillHoldsAreRefusedWithTheirFieldsMessage) {
+    TProdutoCaso p;
+    p.Estoque = 200000;
+    Produto(p);
+    const int id = Abre();
+    const QString quantidade =
+        S("Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!");
+    const QString preco = S("Preço inválido. O preço deve ser maior que zero e até 99.999.999,99!");
+    const QString desconto = S("Desconto inválido. O desconto deve ser de zero até 99.999.999,99!");
+    const QString acrescimo = S("Acréscimo inválido. O acréscimo deve ser de zero até 99.999.999,99!");
+    const QString total = S("Total do item inválido. A quantidade vezes o preço deve ser até 99.999.999,99!");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double Quant, Acres, Desc, Preco;
+        QString Recusa;
+    } casos[] = {
+        {-1, 0, 0, 0, quantidade},     // not the discount's message
+        {-1, 0, 5, 0, quantidade},     //
+        {0, 0, 0, 0, quantidade},      //
+        {100000, 0, 0, 0, quantidade}, //
+        {nan, 0, 0, 0, quantidade},    //
+        {1, 0, 0, 1e12, preco},        // booked before
+        {1, 0, 0, 922337203685477.0, preco},
+        {1, 0, 0, 1e300, preco},     // refused without a word before
+        {1, 0, 0, inf, preco},       //
+        {1, 0, 0, 100000000, preco}, //
+        {1, 0, -1, 0, desconto},     //
+        {1, 0, 1e300, 0, desconto},  //
+        {1, -1, 0, 0, acrescimo},    //
+        {1, 1e20, 0, 0, acrescimo},  //
+        {99999.999, 0, 0, 99999999.99, total},
+        {2, 0, 0, 50000000, total},        //
+        {1, 0, 0, 99999999.99, QString()}, // the largest price
+        {99999.999, 0, 0, 1, QString()},   // the largest quantity
+    };
+    int linhas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.Quant << " " << c.Acres << " " << c.Desc << " " << c.Preco);
+        if (!c.Recusa.isEmpty()) Dialogs.ExpectBox(c.Recusa).WithIcon(mtCustom);
+        EXPECT_EQ(Insere(10, c.Quant, c.Acres, c.Desc, c.Preco), c.Recusa.isEmpty());
+        if (c.Recusa.isEmpty()) ++linhas;
+        EXPECT_EQ(Contagem(QStringLiteral("zelimo_itens where idzelimo = %1").arg(id)), linhas);
+        EXPECT_FALSE(Conexao.InTransaction());
+        EXPECT_EQ(Dialogs.Pending(), 0);
+    }
+    EXPECT_NEAR(Dm->RetornaTotalCupom(id), 99999999.99 + 100000.00, 0.005);
+}
+
+// The wholesale price is bounded before it is written over the earlier lines.
+TEST_F(ZelimoPedidoTest, AWholesalePriceBeyondTheBoundsLeavesTheEarlierLines) {
+    TProdutoCaso p;
+    p.PrecoVenda = 10;
+    p.PrecoAtacado = 8;
+    p.QuantCaixa = 6;
+    Produto(p);
+    Exec(S("update produtos set preco_atacado = 10000000000000 where id = 10"));
+    const int id = Abre();
+    ASSERT_TRUE(Insere(10, 4));
+    Dialogs.ExpectBox(S("Preço inválido. O preço deve ser maior que zero e até 99.999.999,99!"));
+    EXPECT_FALSE(Insere(10, 2));
+    EXPECT_DOUBLE_EQ(Item(id, 1, "valor").toDouble(), 10);
+    EXPECT_EQ(Contagem(QStringLiteral("zelimo_itens")), 1);
 }
 
 TEST_F(ZelimoPedidoTest, WholesalePriceFromTheBoxQuantity) {

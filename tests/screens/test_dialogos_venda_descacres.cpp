@@ -65,6 +65,9 @@ TEST_F(DescAcresTest, ValorNegativoOuInvalidoAoSairDoCampo) {
         {"-1", "O valor não pode ser negativo!"},
         {"abc", "Valor inválido!"},
         {"1.000", "Valor inválido!"}, // no group separators
+        // Beyond what the item line holds: the field's own message (the discount is the default choice).
+        {"100000000", "Desconto inválido. O desconto deve ser de zero até 99.999.999,99!"},
+        {"1e300", "Desconto inválido. O desconto deve ser de zero até 99.999.999,99!"},
     };
     for (const auto &c : casos) {
         TFrmRegistraDescAcres form;

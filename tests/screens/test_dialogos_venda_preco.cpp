@@ -112,6 +112,25 @@ TEST_F(PrecoProdTest, NaoFechaComEscNemPeloQuadroNemComZero) {
     EXPECT_EQ(QApplication::focusWidget(), form.EdtPrecoVenda);
 }
 
+// A price the item line and the money type cannot hold is refused with the price's own message.
+TEST_F(PrecoProdTest, UmPrecoAlemDoQueOCaixaGuardaERecusado) {
+    TFrmPrecoProd form;
+    Mostra(form);
+    form.EdtPrecoVenda->setFocus();
+    form.EdtPrecoVenda->selectAll();
+    QTest::keyClicks(form.EdtPrecoVenda, QStringLiteral("999999999999,99"));
+    Dialogs.ExpectBox(QStringLiteral("Preço inválido. O preço deve ser maior que zero e até 99.999.999,99!"))
+        .WithCaption(QStringLiteral("Atenção"));
+    form.BtnConfirmar->click();
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(form.isVisible());
+    form.EdtPrecoVenda->selectAll();
+    QTest::keyClicks(form.EdtPrecoVenda, QStringLiteral("99999999,99"));
+    form.BtnConfirmar->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_DOUBLE_EQ(form.EdtPrecoVenda->Value(), 99999999.99);
+}
+
 TEST_F(PrecoProdTest, ConfirmaComPrecoAcimaDeZero) {
     TFrmPrecoProd form;
     Mostra(form);

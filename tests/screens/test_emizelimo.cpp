@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 namespace {
 
@@ -73,7 +74,24 @@ TEST_F(EmiZelimoTest, ItemEntryTable) {
          ""},
         {"0x77", 0, "", false, "Quantidade inválida. A quantidade deve ser maior que zero e até 99.999,999!", ""},
         {"99999,999x77", 0, "", true, "", "2:99999,999"},
+        // Prices and totals the till cannot hold: the field's own message, nothing saved (a price of 1e12 was
+        // booked, one of 1e300 refused without a word).
+        {"0000000000099", 0, "", false,
+         "Preço inválido. O preço deve ser maior que zero e até 99.999.999,99!", ""},
+        {"0000000000098", 0, "", false,
+         "Preço inválido. O preço deve ser maior que zero e até 99.999.999,99!", ""},
+        {"3x0000000000097", 0, "", false,
+         "Total do item inválido. A quantidade vezes o preço deve ser até 99.999.999,99!", ""},
+        {"0000000000097", 0, "", true, "", "11:1,000"},
     };
+    for (const auto &[id, ean, preco] :
+         {std::tuple{9, "0000000000099", "1000000000000"}, std::tuple{10, "0000000000098", "1e300"},
+          std::tuple{11, "0000000000097", "50000000"}}) {
+        Produto({id, ean, 1, "S", "N"});
+        Exec(QStringLiteral("update produtos set preco_venda = %1 where id = %2")
+                 .arg(QLatin1String(preco))
+                 .arg(id));
+    }
     int linhas = 0;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Codigo);

@@ -308,6 +308,19 @@ TEST_F(FecharCupomTest, PaymentSequences) {
          {},
          "0,00",
          false},
+        {"amounts the money type and the payment rows cannot hold, of every kind",
+         10,
+         0,
+         0,
+         {{'1', "1e300", "Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!"},
+          {'1', "1000000000000", "Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!"},
+          {'4', "92233720368547,58", "Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!"},
+          {'3', "-1e20", "Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!"},
+          {'1', "100000000,00", "Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!"},
+          {'1', "50,00", ""}},
+         {U("0:50,00:0,00:N:N")},
+         "0,00",
+         true},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Nome);
@@ -557,6 +570,18 @@ TEST_F(FecharCupomTest, DiscountOnlyWithoutPaymentsAndClearedByAltL) {
         return int(mrNone);
     });
     Dialogs.ExpectBox(U("o Desconto não pode ser negativo!"));
+    Fechamento->ActDesconto->trigger();
+    Dialogs.VerifyAllShown();
+
+    // Beyond what the money type holds: the discount's own message, the dialog stays; cancelled then.
+    Dialogs.ExpectForm<TFrmLiberacao>(Autoriza);
+    Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &f) {
+        f.EdtDesconto->setText(U("1e300"));
+        f.BtnConfirmarClick();
+        f.BtnCancelarClick();
+        return int(mrNone);
+    });
+    Dialogs.ExpectBox(U("Desconto inválido. O desconto deve ser de zero até 99.999.999,99!"));
     Fechamento->ActDesconto->trigger();
     Dialogs.VerifyAllShown();
 

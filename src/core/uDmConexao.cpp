@@ -10,6 +10,7 @@
 #include "Paths.h"
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
+#include "uConexaoTLS.h"
 #include "uLibrary.h"
 #include "uTextoINI.h"
 
@@ -371,6 +372,10 @@ void TDmConexao::FDConexaoServerBeforeConnect() {
             FDConexaoServer->DriverName = QStringLiteral("Firebird");
             FDConexaoServer->Port = 3050;
         }
+        // The TLS the installation asks for; verified when a verify mode is set.
+        FDConexaoServer->ConnectOptions =
+            ComOpcoesTLS(FDConexaoServer->ConnectOptions,
+                         OpcoesTLSServidor(ini, FDConexaoServer->DriverName == QLatin1String("PostgreSql")));
         QString host, porta;
         SeparaPorta(sPathSer, host, porta);
         if (!porta.isEmpty()) FDConexaoServer->Port = porta.toInt();

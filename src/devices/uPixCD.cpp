@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,13 +117,18 @@ QList<TPixPerfil> PerfisPadrao() {
     };
 }
 
-// An address the file may give: a text naming an http or https host.
-bool EnderecoHttp(const QJsonValue &valor) {
+// An address the file may give: https, or http to this machine only (the stand-in providers of the tests).
+// The token request carries the shop's client id and secret, and every call the bearer token: never in the
+// clear over a network.
+bool EnderecoSeguro(const QJsonValue &valor) {
     if (!valor.isString()) return false;
     const QUrl url(valor.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
     const QString esquema = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (esquema == QLatin1String("http") || esquema == QLatin1String("https"));
+    if (esquema == QLatin1String("https")) return true;
+    if (esquema != QLatin1String("http")) return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
 [[noreturn]] void RecusaArquivoPerfis(const QString &motivo) {
@@ -144,9 +150,9 @@ void AplicaPerfil(const QJsonValue &valor, TPixPerfil &p) {
         for (const auto &[chave, destino] : {std::pair{QStringLiteral("Token"), &p.TokenUrl[amb]},
                                              std::pair{QStringLiteral("API"), &p.ApiUrl[amb]}}) {
             if (!enderecos.contains(chave)) continue;
-            if (!EnderecoHttp(enderecos.value(chave)))
+            if (!EnderecoSeguro(enderecos.value(chave)))
                 RecusaArquivoPerfis(
-                    QStringLiteral("o endereço %1 do ambiente %2 de %3 não é um endereço http ou https.")
+                    QStringLiteral("o endereço %1 do ambiente %2 de %3 não é um endereço https.")
                         .arg(chave)
                         .arg(amb)
                         .arg(p.Nome));

@@ -372,6 +372,40 @@ bool TSQLConnection::Connected() const {
     return FDb.isValid() && FDb.isOpen();
 }
 
+namespace {
+
+// The PostgreSQL client's TLS failures at connect, in the operator's words: which setting of ConfigZel.ini
+// [SERVIDOR] to look at. Empty for any other failure.
+QString MensagemFalhaTLS(const QString &detalhe, const QString &servidor) {
+    struct TFalhaTLS {
+        const char *Trecho;
+        const char *Mensagem;
+    };
+    static const TFalhaTLS falhas[] = {
+        {"server does not support SSL", "O servidor de integração (%1) não aceita conexão segura (TLS), e "
+                                        "[SERVIDOR] SSLMODE em ConfigZel.ini a "
+                                        "exige."},
+        {"root certificate file", "O certificado raiz que confirma o servidor de integração (%1) não foi "
+                                  "encontrado ou não pôde ser lido: "
+                                  "indique-o em [SERVIDOR] SSLROOTCERT de ConfigZel.ini."},
+        {"does not match host name",
+         "O certificado do servidor de integração (%1) não é do endereço de [SERVIDOR] HOSTNAME em "
+         "ConfigZel.ini: a conexão foi recusada."},
+        {"certificate verify failed", "O certificado do servidor de integração (%1) não foi confirmado pelo "
+                                      "certificado raiz de [SERVIDOR] "
+                                      "SSLROOTCERT em ConfigZel.ini: a conexão foi recusada."},
+        {"SSL error",
+         "Falha na conexão segura (TLS) com o servidor de integração (%1). Verifique [SERVIDOR] SSLMODE e "
+         "SSLROOTCERT em ConfigZel.ini."},
+    };
+    for (const TFalhaTLS &f : falhas)
+        if (detalhe.contains(QLatin1String(f.Trecho), Qt::CaseInsensitive))
+            return QString::fromUtf8(f.Mensagem).arg(servidor);
+    return {};
+}
+
+} // namespace
+
 void TSQLConnection::SetConnected(bool connected) {
     if (connected == Connected()) return;
     if (!connected) {
@@ -431,6 +465,8 @@ void TSQLConnection::SetConnected(bool connected) {
             Fail(MensagemServidorSemResposta(
                 HostName + (Port > 0 ? QLatin1Char(':') + QString::number(Port) : QString()),
                 std::max(ConnectTimeout, 2), detalhe));
+        if (postgres)
+            if (const QString tls = MensagemFalhaTLS(detalhe, HostName); !tls.isEmpty()) Fail(tls);
         Fail(detalhe);
     }
     FPerdida = false;

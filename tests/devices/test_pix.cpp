@@ -218,10 +218,19 @@ TEST_F(PixTest, BrokenProvidersFileRefusesTheChargeBeforeAnyCall) {
           Caso{QStringLiteral("{\"Itau\": {\"0\": [1]}}"),
                QStringLiteral("o ambiente 0 de Itau não é um objeto.")},
           Caso{QStringLiteral("{\"Itau\": {\"*\": {\"Token\": 5, %1}}}").arg(api),
-               QStringLiteral("o endereço Token do ambiente 0 de Itau não é um endereço http ou https.")},
+               QStringLiteral("o endereço Token do ambiente 0 de Itau não é um endereço https.")},
           Caso{QStringLiteral("{\"Itau\": {\"0\": {\"Token\": \"%1\", \"API\": \"ftp://127.0.0.1/pix\"}}}")
                    .arg(psp.TokenUrl()),
-               QStringLiteral("o endereço API do ambiente 0 de Itau não é um endereço http ou https.")}}) {
+               QStringLiteral("o endereço API do ambiente 0 de Itau não é um endereço https.")},
+          // The client id and secret, and the bearer token, never in the clear over a network.
+          Caso{QStringLiteral("{\"Itau\": {\"*\": {\"Token\": \"http://pix.itau.com.br/t\", %1}}}").arg(api),
+               QStringLiteral("o endereço Token do ambiente 0 de Itau não é um endereço https.")},
+          Caso{QStringLiteral("{\"Itau\": {\"1\": {\"Token\": \"%1\", \"API\": \"http://10.0.0.5/pix\"}}}")
+                   .arg(psp.TokenUrl()),
+               QStringLiteral("o endereço API do ambiente 1 de Itau não é um endereço https.")},
+          Caso{QStringLiteral("{\"Itau\": {\"*\": {\"Token\": \"http://127.0.0.1.example.com/t\", %1}}}")
+                   .arg(api),
+               QStringLiteral("o endereço Token do ambiente 0 de Itau não é um endereço https.")}}) {
         SCOPED_TRACE(caso.Arquivo.toStdString());
         QFile f(Folder.Home() + QStringLiteral("/PixPSPs.json"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

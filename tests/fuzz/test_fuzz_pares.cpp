@@ -23,6 +23,7 @@
 #include <cmath>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QUrl>
 
 namespace {
@@ -170,11 +171,13 @@ TEST(FuzzParesPix, ChargeAnswersReadToAKnownStatus) {
 
 namespace {
 
-// An address the providers file may give: an http or https address with its host.
-bool EnderecoHttp(const QString &endereco) {
+// An address the providers file may give: https with its host, or http to this machine.
+bool EnderecoSeguro(const QString &endereco) {
     const QUrl url(endereco);
-    return !url.host().isEmpty() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    if (url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    return url.scheme() == QLatin1String("http") &&
+           (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
 }
 
 } // namespace
@@ -235,7 +238,7 @@ TEST_F(FuzzPares, ProvidersFileIsTakenWholeOrRefusedWhole) {
                     for (const auto &[lido, proprio] :
                          {std::pair{perfis[k].TokenUrl[amb], padrao[k].TokenUrl[amb]},
                           std::pair{perfis[k].ApiUrl[amb], padrao[k].ApiUrl[amb]}}) {
-                        EXPECT_TRUE(lido == proprio || EnderecoHttp(lido))
+                        EXPECT_TRUE(lido == proprio || EnderecoSeguro(lido))
                             << lido.toStdString() << " " << entrada;
                     }
         } catch (const EACBrPixException &e) {

@@ -60,6 +60,12 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export FIREBIRD_LOCK="$trabalho/firebird/lock" FIREBIRD_TMP="$trabalho/firebird/tmp"
 mkdir -p "$FIREBIRD_LOCK" "$FIREBIRD_TMP"
 export ZELIMO_KEYFILE="$trabalho/zelimo.key"
+# The printers of the run: no personal or machine default printer (~/.cups/lpoptions, /etc/cups/lpoptions and
+# client.conf) and no CUPS server (a socket nothing listens on), so the first day's documents never reach
+# the machine's printer and the till is told, once, that it has none, as a new till is.
+export HOME="$trabalho/home" CUPS_SERVERROOT="$trabalho/cups" CUPS_SERVER="$trabalho/cups/sem-servidor.sock"
+mkdir -p "$HOME/.cups" "$CUPS_SERVERROOT"
+unset LPDEST PRINTER
 
 # A display of its own (the server picks a free number and tells it).
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$trabalho/display" 2>"$trabalho/xvfb.log" &

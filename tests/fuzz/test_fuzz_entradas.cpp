@@ -87,7 +87,7 @@ TEST(FuzzEntradas, TaxTableEitherReadsWholeWithRatesInBoundsOrRefusesWhole) {
     EXPECT_GT(aceitos, 0) << "the run reached the reading of whole files";
 }
 
-TEST(FuzzEntradas, ScaleFramesGiveAWeightAnItemCanHoldOrAStatus) {
+TEST(FuzzEntradas, ScaleFramesGiveAWeightAnItemCanHoldOrRefusesAsAQuantityOrAStatus) {
     Gerador g;
     const std::vector<QByteArray> pecas = {"\x02", "\x03", "\r", "\n", "PESO", "L:", " ", ",", "-", "kg",
                                            "IIIII", "NNNNN", "SSSSS", "00500", "999999",
@@ -100,7 +100,15 @@ TEST(FuzzEntradas, ScaleFramesGiveAWeightAnItemCanHoldOrAStatus) {
             bool completo = false;
             const double peso = TBalanca::InterpretaResposta(modelo, quadro, completo);
             const bool ehStatus = std::find(std::begin(status), std::end(status), peso) != std::end(status);
-            EXPECT_TRUE(ehStatus || QuantidadeValida(peso)) << modelo << " " << quadro.toHex().toStdString();
+            if (ehStatus) continue;
+            // A weight as the scale sent it, within what a line holds; one that rounds to nothing at three
+            // places (a 0,0005 kg frame) is a reading too, and the item entry refuses it as a quantity.
+            EXPECT_TRUE(std::isfinite(peso) && peso > 0 && peso <= cQuantidadeMaxima)
+                << modelo << " " << quadro.toHex().toStdString();
+            const TEntradaItem entrada = LeEntradaItem(QStringLiteral("7891000100103"), peso, {});
+            EXPECT_TRUE(QuantidadeValida(peso) ? entrada.Falha.isEmpty()
+                                               : entrada.Falha == MsgQuantidadeInvalida())
+                << modelo << " " << quadro.toHex().toStdString();
         }
     }
 }

@@ -237,6 +237,25 @@ TEST_F(SeamDialogs, UnexpectedBoxFailsTheTestWithItsText) {
     EXPECT_FALSE(Dialogs.Shown()[0].Expected);
 }
 
+// A question nobody expected is answered with the button that ends what asked, so a road that asks again
+// at every Yes ("Impressora não responde. Tentar novamente?") fails the case at once, not at its timeout.
+TEST_F(SeamDialogs, AnUnexpectedQuestionIsAnsweredWithTheButtonThatStops) {
+    int perguntas = 0;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            while (perguntas < 5 &&
+                   Application->MessageBox(QStringLiteral("Impressora não responde. Tentar novamente?"),
+                                           QStringLiteral("Atenção"), MB_YESNO | MB_DEFBUTTON1) == IDYES)
+                ++perguntas;
+        },
+        "Tentar novamente?");
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(Application->MessageBox(QStringLiteral("Gravar?"), QStringLiteral("Atenção"), MB_OKCANCEL),
+                  IDCANCEL),
+        "Gravar?");
+}
+
 TEST_F(SeamDialogs, AnswerThatIsNoButtonOfTheBoxFails) {
     Dialogs.ExpectBox(QStringLiteral("Só OK"), mrYes);
     EXPECT_NONFATAL_FAILURE(ShowMessage(QStringLiteral("Só OK")), "is not a button");

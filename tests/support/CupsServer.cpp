@@ -83,6 +83,22 @@ int CaptureListener::WaitJobCount(int atLeast, int timeoutMs) {
     return int(FJobs.size());
 }
 
+// ---- The machine's printer settings ----------------------------------------------------------------------
+
+void ResguardaImpressorasDaMaquina() {
+    static QTemporaryDir pasta(QDir::temp().filePath(QStringLiteral("zelimo-impressoras-XXXXXX")));
+    if (!pasta.isValid()) return;
+    const QString home = pasta.filePath(QStringLiteral("home"));
+    const QString cliente = pasta.filePath(QStringLiteral("cups"));
+    QDir().mkpath(home + QStringLiteral("/.cups"));
+    QDir().mkpath(cliente);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(cliente));
+    qputenv("CUPS_SERVER", QFile::encodeName(pasta.filePath(QStringLiteral("sem-servidor.sock"))));
+    for (const char *variavel : {"LPDEST", "PRINTER", "CUPS_USER", "CUPS_ENCRYPTION"})
+        qunsetenv(variavel);
+}
+
 // ---- Scheduler ------------------------------------------------------------------------------------------
 
 CupsServer *CupsServer::Shared() {

@@ -44,6 +44,13 @@ private:
     std::thread FThread;
 };
 
+// Shields the test program (and every process it starts) from the user's and the machine's printer settings:
+// a home and a CUPS client folder of the run's own (no ~/.cups/lpoptions, no /etc/cups/lpoptions or
+// client.conf, so no personal default printer), no LPDEST or PRINTER, and no CUPS server until a case starts
+// the shared scheduler (CUPS_SERVER at a socket nothing listens on: the machine's printers are never seen).
+// Called by the test main before anything prints; the folder lives until the run ends.
+void ResguardaImpressorasDaMaquina();
+
 class CupsServer {
 public:
     // The scheduler shared by the cases of one test program, started on first use. Fails the case (and

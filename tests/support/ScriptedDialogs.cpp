@@ -167,9 +167,13 @@ int ScriptedDialogs::Unexpected(TDialogRequest &request) {
     QString text = QStringLiteral("unexpected ") + DescribeRequest(request);
     if (!FExpected.empty()) text += QStringLiteral("; expected ") + FExpected.front().Describe();
     ADD_FAILURE() << text.toStdString();
-    // As if the operator pressed Enter on a box, and closed an input box or form.
-    if (request.Kind == TDialogKind::Message)
+    // The answer that ends what asked: a question that would ask again at every Yes ("Tentar novamente?")
+    // must not hold the case until its timeout; an input box or form is closed.
+    if (request.Kind == TDialogKind::Message) {
+        for (const int parar : {int(mrNo), int(mrCancel), int(mrAbort)})
+            if (request.Buttons.contains(parar)) return parar;
         return request.DefaultButton != mrNone ? request.DefaultButton
                                                : request.Buttons.value(0, int(mrCancel));
+    }
     return mrCancel;
 }

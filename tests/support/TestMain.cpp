@@ -1,4 +1,5 @@
 // Test entry: one application object for the whole run, headless, with the terminal's guarded event dispatch.
+#include "CupsServer.h"
 #include "Forms.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ int main(int argc, char **argv) {
         QDir().mkpath(caminho);
         qputenv(variavel, QFile::encodeName(caminho));
     }
+    // Before anything prints or reads a printer list: the user's and the machine's printers stay out.
+    ResguardaImpressorasDaMaquina();
     ::testing::InitGoogleTest(&argc, argv);
     TGuardedApplication app(argc, argv);
     return RUN_ALL_TESTS();

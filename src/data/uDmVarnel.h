@@ -817,20 +817,25 @@ public:
     // ---- Pushes to the integration server (defined in src/sync) --------------------------------------------
 
     // The per-sale push of a closed zelimo: this till's open session, its unsent supplies and withdrawals,
-    // the sale with its items, ticket change and on-account debit (the sale whole or not at all). Never
-    // raises and shows no box: a failure is logged and what was not sent stays unsent for the full push.
-    void EnviaZelimoServidor(int IDZelimo) noexcept;
+    // the sale with its items, ticket change and on-account debit (the sale whole or not at all; an item
+    // whose product the server lacks waits, with the zelimo, for a later push, and the operator is told the
+    // product). The session's and the movements' writers show their failures; the server's refusal of the
+    // sale or its items is logged, a refused on-account debit shown; a server that cannot be reached
+    // (EServidorInacessivel) and any other failure raise, once. What was not sent stays unsent.
+    void EnviaZelimoServidor(int IDZelimo);
     // Server rows shared with the full push; each shows its failure and answers whether the server holds the
-    // row. The session copy is found by its till id, till and opening day; a movement or an account entry the
-    // server holds already is not written again.
+    // row, except a server gone away, which raises EServidorInacessivel. The session copy is found by its
+    // till id, till and opening day; a movement or an account entry the server holds already is not written
+    // again.
     bool GravaFluxoCaixaServidor(int pIDFunc, int pCaixa, TDateTime pData, bool pFechado, int pIDCaixa);
     bool GravaTrocoRetiradaServidor(const QString &pTipo, int pCodFluxoCaixa, double pValor, int pCaixa,
                                     int pIDMov);
     bool GravaContaCorrenteServidor(const QString &pData, int pCodFluxoCaixa, double pValor, int pCodVenda,
                                     const QString &pDC, int pCodCliente);
     // The full push: every cash session of the last 30 days (Caixas) or the unsent ones, unsent supplies and
-    // withdrawals, this month's unsent sales (each whole or not at all), the payments of the last day with
-    // their card receivables, then the contingency forwarding. Does nothing while CdsZelimos is edited.
+    // withdrawals, every unsent sale whatever its day (each whole or not at all; a cancelled one cancelled on
+    // the server with its on-account debit reversed), the unsent payments of those sales with their card
+    // receivables, then the contingency forwarding. Does nothing while CdsZelimos is edited.
     void SincronizaDadosServidor(bool Caixas);
     // Contingency forwarding: this till's zelimos issued offline, with their items and payments, each in one
     // server transaction, the server's authorisation taken back, and the month's unsent invoice XML.
@@ -839,7 +844,9 @@ public:
     void GravaPDVNaoSincronizado();
 
 private:
-    void EnviaZelimoServidorPassos(int IDZelimo);
+    // Steps of the per-sale push: the session's unsent supplies and withdrawals; the sale.
+    void EnviaMovimentosSessao(int idCaixa, int chaveFluxo, int ecf);
+    void EnviaVendaZelimo(int IDZelimo, int chaveFluxo, int ecf);
     void CriaDatasets();
     void AplicaFormatos();
     void DestroiDatasets();

@@ -17,6 +17,7 @@
 #include "uLibrary.h"
 #include "uLibraryLancamento.h"
 #include "uMirrors.h"
+#include "uSincEnvio.h"
 
 #include <QAction>
 #include <QLabel>
@@ -644,8 +645,8 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
 // ---- Report and push -------------------------------------------------------------------------------------
 
 // The booked sale goes to the promotions service and, where the terminal pushes each sale, to the integration
-// server. Neither may undo or hold the sale: both log their own failures and what was not sent stays for the
-// full push.
+// server. Neither may undo or hold the sale: what was not sent stays for the full push. A push that failed
+// is told once and the closing goes on with its slips.
 void TFrmEmiZelimo::ReportaVenda(int idZelimo) {
     TDmVarnel &dm = *DmVarnel;
     TFuncoesPAF &paf = *dm.PAFECF;
@@ -653,7 +654,17 @@ void TFrmEmiZelimo::ReportaVenda(int idZelimo) {
     dm.EnviaTextoVendaScanTech(idZelimo, MemoJSon);
     if (gConexaoServidor && gConexaoServidor->Connected() && dm.vCUPOMONLINE == QLatin1String("S")) {
         paf.ExibeMensagem(0, QStringLiteral("Sincronizando com o servidor. Aguarde..."));
-        dm.EnviaZelimoServidor(idZelimo);
+        try {
+            dm.EnviaZelimoServidor(idZelimo);
+        } catch (const Sincroniza::EServidorInacessivel &e) {
+            MessageDlg(e.Message(), mtWarning, mbOK);
+        } catch (const std::exception &e) {
+            MessageDlg(
+                QStringLiteral("O zelimo foi gravado, mas não foi enviado ao servidor de integração; ele "
+                               "será enviado no próximo envio. Falha: ") +
+                    TextoErro(e),
+                mtWarning, mbOK);
+        }
     }
 }
 

@@ -179,81 +179,87 @@ void CopiaPagamento(TSQLConnection *s, const TDataSet *f, int ecf) {
     transacao.Confirma();
 }
 
-} // namespace
-
-void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
-    if (CdsZelimos && CdsZelimos->IsEditing()) return;
-    TAguardeEnvio aguarde;
-    TReusoComandos reuso;
-    TProdutosServidor produtos;
-    TSQLConnection *caixa = gConexaoPrincipal;
-    TSQLConnection *s = ConectaServidor();
-    const int ecf = NumeroCaixa(PAFECF ? PAFECF->gCaixa : QString());
-
-    // Cash sessions.
+// Cash sessions: those of the last 30 days (todas) or the unsent ones; each closed on the server once it is
+// closed at the till.
+void EnviaSessoes(TDmVarnel &dm, TSQLConnection *caixa, bool todas) {
     auto sessoes =
-        Abre(caixa, Caixas ? QStringLiteral("SELECT * FROM CAIXA WHERE CAST(DATA_ABERTURA AS DATE) BETWEEN "
-                                            "CURRENT_DATE - 30 AND CURRENT_DATE")
-                           : QStringLiteral("SELECT * FROM CAIXA WHERE SINCRONIZADO = 'N'"));
-    aguarde.Texto(QStringLiteral("Integrando fluxo de caixa entre o servidor no caixa!"));
+        Abre(caixa, todas ? QStringLiteral("SELECT * FROM CAIXA WHERE CAST(DATA_ABERTURA AS DATE) BETWEEN "
+                                           "CURRENT_DATE - 30 AND CURRENT_DATE")
+                          : QStringLiteral("SELECT * FROM CAIXA WHERE SINCRONIZADO = 'N'"));
     for (sessoes->First(); !sessoes->Eof(); sessoes->Next()) {
-        const bool fechado = Txt(sessoes.get(), "FECHADO") != QLatin1String("N");
-        const bool completa = !Trim(Txt(sessoes.get(), "DATA_ABERTURA")).isEmpty() &&
-                              !Trim(Txt(sessoes.get(), "IDFUNC")).isEmpty() &&
-                              !Trim(Txt(sessoes.get(), "CAIXA")).isEmpty() &&
-                              !Trim(Txt(sessoes.get(), "ID")).isEmpty();
+        const TDataSet *c = sessoes.get();
+        const bool fechado = Txt(c, "FECHADO") != QLatin1String("N");
+        const bool completa = !Trim(Txt(c, "DATA_ABERTURA")).isEmpty() && !Trim(Txt(c, "IDFUNC")).isEmpty() &&
+                              !Trim(Txt(c, "CAIXA")).isEmpty() && !Trim(Txt(c, "ID")).isEmpty();
         // A session that cannot be sent is marked as handled; one the server did not take waits.
-        const bool enviada =
-            !completa ||
-            GravaFluxoCaixaServidor(Int(sessoes.get(), "IDFUNC"), NumeroCaixa(Txt(sessoes.get(), "CAIXA")),
-                                    sessoes->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime(),
-                                    fechado, Int(sessoes.get(), "ID"));
+        const bool enviada = !completa || dm.GravaFluxoCaixaServidor(
+                                              Int(c, "IDFUNC"), NumeroCaixa(Txt(c, "CAIXA")),
+                                              c->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime(),
+                                              fechado, Int(c, "ID"));
         if (enviada)
             Executa(caixa, QStringLiteral("UPDATE CAIXA SET  SINCRONIZADO = 'S' WHERE ID = :id"),
-                    {{"id", Int(sessoes.get(), "ID")}});
+                    {{"id", Int(c, "ID")}});
     }
+}
 
-    // Supplies and withdrawals: only those whose session has a server copy go, once each.
+// Supplies and withdrawals: only those whose session has a server copy go, once each.
+void EnviaMovimentos(TDmVarnel &dm, TSQLConnection *caixa, TSQLConnection *s) {
     auto movimentos =
         Abre(caixa, QStringLiteral("SELECT CM.*, C.CAIXA, C.DATA_ABERTURA FROM CAIXA_MOV CM INNER JOIN "
                                    "CAIXA C ON CM.ID_CAIXA = C.ID WHERE CM.SINCRONIZADO = 'N' AND "
                                    "(HISTORICO = 'SUPRIMENTO DE CAIXA' OR HISTORICO = 'SANGRIA DE "
                                    "CAIXA')"));
     for (movimentos->First(); !movimentos->Eof(); movimentos->Next()) {
-        const int caixaSessao = NumeroCaixa(Txt(movimentos.get(), "CAIXA"));
-        const int chave =
-            ChaveFluxoCaixa(s, Int(movimentos.get(), "ID_CAIXA"), caixaSessao,
-                            movimentos->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime());
+        const TDataSet *m = movimentos.get();
+        const int caixaSessao = NumeroCaixa(Txt(m, "CAIXA"));
+        const int chave = ChaveFluxoCaixa(s, Int(m, "ID_CAIXA"), caixaSessao,
+                                          m->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime());
         if (chave <= 0) continue;
-        const QString tipo =
-            Txt(movimentos.get(), "DC") == QLatin1String("D") ? QStringLiteral("R") : QStringLiteral("T");
-        if (GravaTrocoRetiradaServidor(tipo, chave,
-                                       movimentos->FieldByName(QStringLiteral("VALOR"))->AsFloat(),
-                                       caixaSessao, Int(movimentos.get(), "ID")))
+        const QString tipo = Txt(m, "DC") == QLatin1String("D") ? QStringLiteral("R") : QStringLiteral("T");
+        if (dm.GravaTrocoRetiradaServidor(tipo, chave, m->FieldByName(QStringLiteral("VALOR"))->AsFloat(),
+                                          caixaSessao, Int(m, "ID")))
             Executa(caixa, QStringLiteral("UPDATE CAIXA_MOV SET SINCRONIZADO = 'S' WHERE ID = :ID"),
-                    {{"ID", Int(movimentos.get(), "ID")}});
+                    {{"ID", Int(m, "ID")}});
     }
+}
 
-    // The unsent sales of any day, confirmed or cancelled (a sale cancelled after its push is unsent again).
+// A sale the server did not take, told in its step's words; it stays unsent and the next sale follows. A
+// server gone away ends the run instead, told once.
+void FalhaVenda(TSQLConnection *s, const std::exception &e, int id, int ecf, int chaveTomada,
+                TDateTime data) {
+    VerificaServidor(s, e);
+    const QString texto = TextoFalha(e);
+    const auto *etapa = dynamic_cast<const EFalhaEtapaVenda *>(&e);
+    if (etapa && etapa->Aviso)
+        Aviso(QStringLiteral("Atenção"), texto);
+    else
+        ShowMessage(chaveTomada > 0 || etapa ? texto
+                                             : QStringLiteral("Houve uma falha ao sincronizar a venda ") +
+                                                   IntToStr(id) + QStringLiteral(". ") + texto);
+    RegistraFalhaVenda(s, ecf, id, data, texto);
+}
+
+// The unsent sales of any day, confirmed or cancelled (a sale cancelled after its push is unsent again).
+// Their till rows are read in a few reads; the flags of the sales the server took are set a hundred sales at
+// a time.
+void EnviaVendas(TSQLConnection *caixa, TSQLConnection *s, const QString &numeroCaixa, int ecf) {
     auto zelimos =
         Abre(caixa, QStringLiteral(
                         "SELECT * FROM ZELIMO P  WHERE P.CAIXA IS NOT NULL  AND P.SINCRONIZADO = 'N'  AND "
                         "((P.CONFIRMADA = 'S') OR ((P.CONFIRMADA = 'N' AND P.CANCELADO = 'S')))  ORDER "
                         "BY P.DATA_ZELIMO, P.ID"));
-    aguarde.Texto(QStringLiteral("Integrando zelimos entre o servidor no caixa!"));
     const int clientePadrao = Primeiro(caixa, QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
-    // The till rows of all these sales are read in a few reads; the flags of the sales the server took are
-    // set a hundred sales at a time.
     std::vector<int> ids;
     for (zelimos->First(); !zelimos->Eof(); zelimos->Next())
         ids.push_back(Int(zelimos.get(), "ID"));
     const std::map<int, TVendaLocal> locais = LeVendasLocais(caixa, ids, TEnvio::Completo);
-    TSessoesVendas sessoesVendas(caixa, PAFECF ? PAFECF->gCaixa : QString());
+    TSessoesVendas sessoesVendas(caixa, numeroCaixa);
     TFluxosVendas fluxos(ecf);
     std::size_t itens = 0;
     for (const auto &[id, local] : locais)
         itens += local.Itens.size();
     TChavesEnvio chaves{{"gen_venda", ids.size()}, {"gen_item_venda", itens}};
+    TProdutosServidor produtos;
     TMarcasVendas marcas(caixa);
     const auto marca = [&] {
         const QString documentos = marcas.Documentos();
@@ -268,41 +274,38 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
         const TDataSet *z = zelimos.get();
         const int id = Int(z, "ID");
         const TDateTime data = z->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime();
-        const int sessao = sessoesVendas.Sessao(id, data);
         int caixaZelimo = NumeroCaixa(Txt(z, "CAIXA"));
         if (caixaZelimo == 0) caixaZelimo = ecf;
-        const int chaveFluxo = fluxos.Chave(s, sessao, caixaZelimo, data);
-
+        const int chaveFluxo = fluxos.Chave(s, sessoesVendas.Sessao(id, data), caixaZelimo, data);
         int chaveTomada = 0;
         TVendaEnviada venda;
         try {
             venda = EnviaVenda(s, z, locais.at(id), chaveFluxo, clientePadrao, ecf, TEnvio::Completo,
                                chaveTomada, &produtos, &chaves);
         } catch (const std::exception &e) {
-            // The sale stays unsent and the server holds nothing of it; the next sale follows.
-            const QString texto = TextoFalha(e);
-            const auto *etapa = dynamic_cast<const EFalhaEtapaVenda *>(&e);
-            if (etapa && etapa->Aviso)
-                Aviso(QStringLiteral("Atenção"), texto);
-            else
-                ShowMessage(chaveTomada > 0 || etapa ? texto
-                                                     : QStringLiteral("Houve uma falha ao sincronizar a venda ") +
-                                                           IntToStr(id) + QStringLiteral(". ") + texto);
-            RegistraFalhaVenda(s, ecf, id, data, texto);
+            FalhaVenda(s, e, id, ecf, chaveTomada, data);
             continue;
         }
-        marcas.Adiciona(id, venda.Itens, Txt(z, "NUMERO_DOC"));
+        marcas.Adiciona(id, venda, Txt(z, "NUMERO_DOC"));
         if (marcas.Cheio()) marca();
     }
     marca();
+    if (const QString aviso = produtos.Aviso(); !aviso.isEmpty()) ShowMessage(aviso);
+}
 
-    // The unsent payments of the sales that went (confirmed or cancelled), whatever their day, with the
-    // receivables of their cards; each flagged once the server holds it.
+// The unsent payments of the sales that went (confirmed or cancelled), whatever their day, with the
+// receivables of their cards; each flagged once the server holds it.
+void EnviaPagamentos(TSQLConnection *caixa, TSQLConnection *s, int ecf) {
     auto pagamentos =
         Abre(caixa, QStringLiteral("SELECT F.*,P.DATA_ZELIMO FROM ZELIMO P INNER JOIN ZELIMO_FORMAPAG F ON "
                                    "F.IDZELIMO = P.ID WHERE F.SINCRONIZADO = 'N' AND (P.CONFIRMADA = 'S' OR "
                                    "P.CANCELADO = 'S') ORDER BY F.ID"));
     TMarcasEnviados pagos(caixa, QStringLiteral("ZELIMO_FORMAPAG"));
+    const auto falha = [&](const QString &texto, const QString &id, const std::exception &e) {
+        VerificaServidor(s, e);
+        ShowMessage(texto + id + QLatin1Char(' ') + TextoFalha(e));
+        Registra(QStringLiteral("frmPrincipal"), QStringLiteral("ImportaNFCeXML "), TextoFalha(e));
+    };
     for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
         const QString id = Txt(pagamentos.get(), "ID");
         try {
@@ -312,23 +315,38 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
             }
         } catch (const std::exception &e) {
             // Not known whether the server holds it: it waits for the next push.
-            ShowMessage(
-                QStringLiteral("Houve uma falha no servidor ao tentar consultar forma de pagamento:  ") + id +
-                QLatin1Char(' ') + TextoFalha(e));
-            Registra(QStringLiteral("frmPrincipal"), QStringLiteral("ImportaNFCeXML "), TextoFalha(e));
+            falha(QStringLiteral("Houve uma falha no servidor ao tentar consultar forma de pagamento:  "), id,
+                  e);
             continue;
         }
         try {
             CopiaPagamento(s, pagamentos.get(), ecf);
             pagos.Adiciona(Int(pagamentos.get(), "ID"));
         } catch (const std::exception &e) {
-            ShowMessage(QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  ") +
-                        id + QLatin1Char(' ') + TextoFalha(e));
-            Registra(QStringLiteral("frmPrincipal"), QStringLiteral("ImportaNFCeXML "), TextoFalha(e));
+            falha(QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  "), id,
+                  e);
         }
     }
     pagos.Grava();
+}
 
+} // namespace
+
+void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
+    if (CdsZelimos && CdsZelimos->IsEditing()) return;
+    TAguardeEnvio aguarde;
+    TReusoComandos reuso;
+    TSQLConnection *caixa = gConexaoPrincipal;
+    TSQLConnection *s = ConectaServidorEnvio();
+    const QString numeroCaixa = PAFECF ? PAFECF->gCaixa : QString();
+    const int ecf = NumeroCaixa(numeroCaixa);
+
+    aguarde.Texto(QStringLiteral("Integrando fluxo de caixa entre o servidor no caixa!"));
+    EnviaSessoes(*this, caixa, Caixas);
+    EnviaMovimentos(*this, caixa, s);
+    aguarde.Texto(QStringLiteral("Integrando zelimos entre o servidor no caixa!"));
+    EnviaVendas(caixa, s, numeroCaixa, ecf);
+    EnviaPagamentos(caixa, s, ecf);
     aguarde.Texto(QStringLiteral("Integrando arquivos XML entre o servidor no caixa!"));
     ImportaNFCeXML();
 }

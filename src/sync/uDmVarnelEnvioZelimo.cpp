@@ -3,6 +3,7 @@
 #include "uDmVarnel.h"
 
 #include "DB.h"
+#include "EsperaComando.h"
 #include "SqlExpr.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -129,6 +130,27 @@ bool PagamentoNoServidor(TSQLConnection *s, const TDataSet *f, int ecf) {
                     {"MD5REGISTRO", Texto(f->FieldByName(QStringLiteral("MD5REGISTRO"))->AsString())}}) > 0;
 }
 
+EServidorInacessivel::EServidorInacessivel()
+    : Exception(QStringLiteral("Não foi possível comunicar com o servidor de integração. O que não foi "
+                               "enviado fica pendente para o próximo envio.")) {}
+
+TSQLConnection *ConectaServidorEnvio() {
+    try {
+        return ConectaServidor();
+    } catch (const std::exception &e) {
+        Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("ConectaServidor"), TextoFalha(e));
+        throw EServidorInacessivel();
+    }
+}
+
+void VerificaServidor(TSQLConnection *s, const std::exception &e) {
+    if (dynamic_cast<const EServidorInacessivel *>(&e)) throw EServidorInacessivel();
+    const bool perdido = !s || !s->Connected() || (s->IsPostgres() && !PostgresViva(s->Handle()));
+    if (!perdido && !dynamic_cast<const EConexaoPerdida *>(&e)) return;
+    Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("Servidor"), TextoFalha(e));
+    throw EServidorInacessivel();
+}
+
 } // namespace Sincroniza
 
 bool TDmVarnel::GravaFluxoCaixaServidor(int pIDFunc, int pCaixa, TDateTime pData, bool pFechado,
@@ -136,8 +158,10 @@ bool TDmVarnel::GravaFluxoCaixaServidor(int pIDFunc, int pCaixa, TDateTime pData
     try {
         return FluxoCaixa(gConexaoServidor, pIDFunc, pCaixa, pData, pFechado, pIDCaixa);
     } catch (const EDatabaseError &e) {
+        VerificaServidor(gConexaoServidor, e);
         ShowMessage(QStringLiteral("Exceção 8: ") + e.Message());
     } catch (const std::exception &e) {
+        VerificaServidor(gConexaoServidor, e);
         ShowMessage(QStringLiteral("Falha na importação do fluxo de caixa. Caixa onde houve o erro: ") +
                     IntToStr(pIDCaixa) + QStringLiteral(" Informe ao suporte: ") + TextoFalha(e));
     }
@@ -150,6 +174,7 @@ bool TDmVarnel::GravaTrocoRetiradaServidor(const QString &pTipo, int pCodFluxoCa
         TrocoRetirada(gConexaoServidor, pTipo, pCodFluxoCaixa, pValor, pCaixa, pIDMov);
         return true;
     } catch (const std::exception &e) {
+        VerificaServidor(gConexaoServidor, e);
         ShowMessage(
             QStringLiteral("Falha ao tentar inserir registro na tabela TROCO_RETIRADA (Servidor). Falha:\n") +
             TextoFalha(e));
@@ -168,26 +193,13 @@ bool TDmVarnel::GravaContaCorrenteServidor(const QString &pData, int pCodFluxoCa
         transacao.Confirma();
         return true;
     } catch (const std::exception &e) {
+        VerificaServidor(gConexaoServidor, e);
         ShowMessage(QStringLiteral("Exceção 5: ") + TextoFalha(e));
     }
     return false;
 }
 
-void TDmVarnel::EnviaZelimoServidor(int IDZelimo) noexcept {
-    try {
-        EnviaZelimoServidorPassos(IDZelimo);
-    } catch (const std::exception &e) {
-        Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("EnviaZelimoServidor"),
-                 QStringLiteral("Falha ao enviar o zelimo ") + IntToStr(IDZelimo) +
-                     QStringLiteral(" ao servidor: ") + TextoFalha(e));
-    } catch (...) {
-        Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("EnviaZelimoServidor"),
-                 QStringLiteral("Falha ao enviar o zelimo ") + IntToStr(IDZelimo) +
-                     QStringLiteral(" ao servidor."));
-    }
-}
-
-void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
+void TDmVarnel::EnviaZelimoServidor(int IDZelimo) {
     TReusoComandos reuso;
     TSQLConnection *caixa = gConexaoPrincipal;
     Status(*this, QStringLiteral("Integrando dados dos caixa com o servidor!"));
@@ -204,12 +216,26 @@ void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
     const TDateTime abertura = sessao->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime();
     const int caixaSessao = NumeroCaixa(sessao->FieldByName(QStringLiteral("CAIXA"))->AsString());
 
-    TSQLConnection *s = ConectaServidor();
-    FluxoCaixa(s, sessao->FieldByName(QStringLiteral("IDFUNC"))->AsInteger(), caixaSessao, abertura, false,
-               idCaixa);
-    const int chave = ChaveFluxoCaixa(s, idCaixa, caixaSessao, abertura);
+    TSQLConnection *s = ConectaServidorEnvio();
+    GravaFluxoCaixaServidor(sessao->FieldByName(QStringLiteral("IDFUNC"))->AsInteger(), caixaSessao, abertura,
+                            false, idCaixa);
+    int chave = 0;
+    try {
+        chave = ChaveFluxoCaixa(s, idCaixa, caixaSessao, abertura);
+    } catch (const std::exception &e) {
+        VerificaServidor(s, e);
+        throw;
+    }
     if (chave <= 0) return;
+    EnviaMovimentosSessao(idCaixa, chave, ecf);
+    Executa(caixa, QStringLiteral("UPDATE CAIXA SET SINCRONIZADO = 'S' WHERE ID = :ID"), {{"ID", idCaixa}});
 
+    Status(*this, QStringLiteral("Enviando o cupom fiscal para o retaguarda!"));
+    EnviaVendaZelimo(IDZelimo, chave, ecf);
+}
+
+void TDmVarnel::EnviaMovimentosSessao(int idCaixa, int chaveFluxo, int ecf) {
+    TSQLConnection *caixa = gConexaoPrincipal;
     auto movimentos =
         Abre(caixa,
              QStringLiteral("select * from caixa_mov cm where cm.id_caixa = :ID and cm.sincronizado = "
@@ -221,23 +247,17 @@ void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
         const QString tipo = movimentos->FieldByName(QStringLiteral("DC"))->AsString() == QLatin1String("D")
                                  ? QStringLiteral("R")
                                  : QStringLiteral("T");
-        try {
-            TrocoRetirada(s, tipo, chave, movimentos->FieldByName(QStringLiteral("VALOR"))->AsFloat(), ecf,
-                          idMov);
-        } catch (const std::exception &e) {
-            // Stays unsent for the full push.
-            Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("EnviaZelimoServidor"),
-                     QStringLiteral(
-                         "Falha ao tentar inserir registro na tabela TROCO_RETIRADA (Servidor). Falha:\n") +
-                         TextoFalha(e));
-            continue;
-        }
-        Executa(caixa, QStringLiteral("UPDATE CAIXA_MOV SET SINCRONIZADO = 'S' WHERE ID = :ID"),
-                {{"ID", idMov}});
+        // A movement the server refused stays unsent for the next push.
+        if (GravaTrocoRetiradaServidor(
+                tipo, chaveFluxo, movimentos->FieldByName(QStringLiteral("VALOR"))->AsFloat(), ecf, idMov))
+            Executa(caixa, QStringLiteral("UPDATE CAIXA_MOV SET SINCRONIZADO = 'S' WHERE ID = :ID"),
+                    {{"ID", idMov}});
     }
-    Executa(caixa, QStringLiteral("UPDATE CAIXA SET SINCRONIZADO = 'S' WHERE ID = :ID"), {{"ID", idCaixa}});
+}
 
-    Status(*this, QStringLiteral("Enviando o cupom fiscal para o retaguarda!"));
+void TDmVarnel::EnviaVendaZelimo(int IDZelimo, int chaveFluxo, int ecf) {
+    TSQLConnection *caixa = gConexaoPrincipal;
+    TSQLConnection *s = gConexaoServidor;
     // The sale's reads on the till and its flags share one till transaction: each transaction of the
     // embedded engine costs forced writes of its own, and the operator waits for this one.
     TTransacao local(caixa);
@@ -247,19 +267,28 @@ void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
 
     int chaveTomada = 0;
     TVendaEnviada venda;
+    TProdutosServidor produtos;
     try {
         const TVendaLocal linhas = LeVendaLocal(caixa, IDZelimo, TEnvio::PorVenda);
-        venda = EnviaVenda(s, zelimo.get(), linhas, chave, clientePadrao, ecf, TEnvio::PorVenda, chaveTomada);
+        venda = EnviaVenda(s, zelimo.get(), linhas, chaveFluxo, clientePadrao, ecf, TEnvio::PorVenda,
+                           chaveTomada, &produtos);
     } catch (const std::exception &e) {
+        VerificaServidor(s, e);
+        // The sale stays unsent and the server holds nothing of it. The server's refusal of the sale or its
+        // items is only logged; a refused step of its own is shown in its words; anything else reaches the
+        // caller.
         const QString texto = TextoFalha(e);
         Registra(QStringLiteral("Datamodulo"), QStringLiteral("sistema"), texto);
         RegistraFalhaVenda(s, ecf, chaveTomada,
                            zelimo->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime(), texto);
+        const auto *etapa = dynamic_cast<const EFalhaEtapaVenda *>(&e);
+        if (!etapa) throw;
+        if (!etapa->Registra) ShowMessage(texto);
         Status(*this, QStringLiteral("Falha ao enviar o zelimo ao servidor; ele será enviado depois."));
         return;
     }
     try {
-        MarcaVendaEnviada(caixa, IDZelimo, venda.Itens);
+        MarcaVendaEnviada(caixa, IDZelimo, venda);
         local.Confirma();
     } catch (const std::exception &e) {
         Registra(QStringLiteral("Sincroniza caixa"), QString(),
@@ -267,4 +296,5 @@ void TDmVarnel::EnviaZelimoServidorPassos(int IDZelimo) {
                      zelimo->FieldByName(QStringLiteral("NUMERO_DOC"))->AsString() + QLatin1Char('\n') +
                      TextoFalha(e));
     }
+    if (const QString aviso = produtos.Aviso(); !aviso.isEmpty()) ShowMessage(aviso);
 }

@@ -25,6 +25,18 @@ void TrocoRetirada(TSQLConnection *s, const QString &tipo, int chaveFluxo, doubl
 // it.
 bool PagamentoNoServidor(TSQLConnection *s, const TDataSet *pagamento, int ecf);
 
+// A push that cannot reach the integration server stops there with this one message for the operator, told
+// once by whoever called the push; the client library's own words go to the error log.
+class EServidorInacessivel : public Exception {
+public:
+    EServidorInacessivel();
+};
+// The server connection of a push, connected anew; EServidorInacessivel when it cannot be reached.
+TSQLConnection *ConectaServidorEnvio();
+// After a failed server statement: EServidorInacessivel when the server went away (the failure is then no
+// refusal of that row, and the push goes no further), else nothing.
+void VerificaServidor(TSQLConnection *s, const std::exception &e);
+
 // The error log must not turn a failure into another one.
 void Registra(const QString &arquivo, const QString &rotina, const QString &texto);
 // A sale that did not reach the server, in the server's sale log (which may fail too: the server is often

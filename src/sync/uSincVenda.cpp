@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 namespace Sincroniza {
 
@@ -142,25 +143,24 @@ void AtualizaVendaServidor(TSQLConnection *s, int chave, const TDataSet *z, TVal
     CompletaCOO(s, chave, ValorDe(valores, "COO"));
 }
 
-// The server product of an item: its PIS/COFINS nature and NCM; a product the run has read already is not
-// read again. A product the server does not know leaves the sale incomplete: that raises, and the sale waits
-// for the product.
-TProdutosServidor::TProduto ProdutoServidor(TSQLConnection *s, int produto, int item,
-                                            TProdutosServidor *lidos) {
-    if (lidos)
-        if (const auto it = lidos->Lidos.find(produto); it != lidos->Lidos.end()) return it->second;
+// The server product of an item: its PIS/COFINS nature and NCM; a product the run has read already, or
+// found missing, is not read again. None when the server does not know it.
+std::optional<TProdutosServidor::TProduto> ProdutoServidor(TSQLConnection *s, int produto,
+                                                           TProdutosServidor &lidos) {
+    if (const auto it = lidos.Lidos.find(produto); it != lidos.Lidos.end()) return it->second;
+    if (lidos.Faltando.count(produto)) return std::nullopt;
     auto p = Abre(
         s,
         QStringLiteral("SELECT COD_CST, COD_NATUREZA_PIS_COFINS,        C.CFOP, CODIGO_NCM FROM PRODUTO P "
                        "LEFT JOIN CFOP C ON P.COD_CFOP = C.COD_CFOP WHERE CONTADOR = :CONTADOR "),
         {{"CONTADOR", produto}});
-    if (p->IsEmpty())
-        throw Exception(QStringLiteral("O produto %1 do item %2 não está cadastrado no servidor.")
-                            .arg(produto)
-                            .arg(item));
+    if (p->IsEmpty()) {
+        lidos.Faltando.insert(produto);
+        return std::nullopt;
+    }
     TProdutosServidor::TProduto r{Trim(Txt(p.get(), "COD_NATUREZA_PIS_COFINS")),
                                   Trim(Txt(p.get(), "CODIGO_NCM"))};
-    if (lidos) lidos->Lidos[produto] = r;
+    lidos.Lidos[produto] = r;
     return r;
 }
 
@@ -221,9 +221,10 @@ void JsonValor(QString &json, const QVariant &v) {
 }
 
 // The sale's items, each with the server product's PIS/COFINS nature and NCM, in one insert; keys from the
-// pool when one is given, else 0 for the server's key trigger.
+// pool when one is given, else 0 for the server's key trigger. An item whose product the server lacks is left
+// out (r.ItensPendentes) and goes with a later push.
 void GravaItensVendaServidor(TSQLConnection *s, int chaveVenda, const std::vector<TVendaLocal::TItem> &itens,
-                             TProdutosServidor *produtos, TChavesGerador *chaves) {
+                             TProdutosServidor &produtos, TChavesGerador *chaves, TVendaEnviada &r) {
     static const std::vector<QString> nomes = [] {
         std::vector<QString> n;
         for (const char *c : cColunasItem) n.push_back(QStringLiteral("\"%1\":").arg(QLatin1String(c).toString().toLower()));
@@ -233,7 +234,9 @@ void GravaItensVendaServidor(TSQLConnection *s, int chaveVenda, const std::vecto
     json.reserve(int(itens.size()) * 700);
     json += u'[';
     for (const TVendaLocal::TItem &item : itens) {
-        const TProdutosServidor::TProduto p = ProdutoServidor(s, item.Produto, item.Numero, produtos);
+        const std::optional<TProdutosServidor::TProduto> p = ProdutoServidor(s, item.Produto, produtos);
+        (p ? r.ItensEnviados : r.ItensPendentes).push_back(item.Id);
+        if (!p) continue;
         if (json.size() > 1) json += u',';
         json += u'{';
         for (int c = 0; c < cNumColunasItem; ++c) {
@@ -244,16 +247,16 @@ void GravaItensVendaServidor(TSQLConnection *s, int chaveVenda, const std::vecto
             else if (c == cColunaVenda)
                 JsonValor(json, chaveVenda);
             else if (c == cColunaNatureza)
-                JsonValor(json, Texto(p.Natureza));
+                JsonValor(json, Texto(p->Natureza));
             else if (c == cColunaNCM)
-                JsonValor(json, Texto(p.NCM));
+                JsonValor(json, Texto(p->NCM));
             else
                 JsonValor(json, item.Colunas.at(c));
         }
         json += u'}';
     }
     json += u']';
-    Executa(s, InsercaoItens(), TPosicionais{json});
+    if (!r.ItensEnviados.empty()) Executa(s, InsercaoItens(), TPosicionais{json});
 }
 
 // The item columns the push reads, in this order; the product's rates and the cancelling user's name come
@@ -262,12 +265,34 @@ constexpr const char *cLeituraItem =
     "SELECT I.IDZELIMO, I.IDPRODUTO, I.NUM_ITEM, I.VALOR, I.QUANTIDADE, I.ALIQ_ICMS, I.VALOR_ICMS, "
     "I.BASE_ICMS, I.ALIQ_ICMS_ST, I.VALOR_ICMS_ST, I.BASE_ICMS_ST, I.DESCONTO, I.VALOR_PIS, I.VALOR_COFINS, "
     "I.VALOR_TOTAL, I.EAN13, I.CANCELADO, I.CST, I.CFOP, I.PERC_FCP, I.VALOR_FCP, P.ALIQUOTA_PIS, "
-    "P.ALIQUOTA_COFINS, U.NOME_USUARIO FROM ZELIMO_ITENS I INNER JOIN PRODUTOS P ON I.IDPRODUTO = P.ID "
+    "P.ALIQUOTA_COFINS, U.NOME_USUARIO, I.ID FROM ZELIMO_ITENS I INNER JOIN PRODUTOS P ON I.IDPRODUTO = P.ID "
     "LEFT JOIN USUARIOS U ON I.ID_USUARIO_CANC = U.ID WHERE I.IDZELIMO IN ";
 enum TLeituraItem {
-    liZelimo, liProduto, liNumItem, liValor, liQuantidade, liAliqIcms, liValorIcms, liBaseIcms, liAliqIcmsSt,
-    liValorIcmsSt, liBaseIcmsSt, liDesconto, liValorPis, liValorCofins, liValorTotal, liEan13, liCancelado,
-    liCst, liCfop, liPercFcp, liValorFcp, liAliquotaPis, liAliquotaCofins, liNomeUsuario
+    liZelimo,
+    liProduto,
+    liNumItem,
+    liValor,
+    liQuantidade,
+    liAliqIcms,
+    liValorIcms,
+    liBaseIcms,
+    liAliqIcmsSt,
+    liValorIcmsSt,
+    liBaseIcmsSt,
+    liDesconto,
+    liValorPis,
+    liValorCofins,
+    liValorTotal,
+    liEan13,
+    liCancelado,
+    liCst,
+    liCfop,
+    liPercFcp,
+    liValorFcp,
+    liAliquotaPis,
+    liAliquotaCofins,
+    liNomeUsuario,
+    liId
 };
 
 // An item row of that read as it travels (amounts cut to two decimals in the full push).
@@ -277,6 +302,7 @@ TVendaLocal::TItem LeItem(const TDataSet *i, TEnvio modo) {
     const auto txt = [&](TLeituraItem c) { return i->Fields(c)->AsString(); };
     const auto valor = [&](TLeituraItem c) { return Dinheiro(completo ? CortaDuasCasas(num(c)) : num(c)); };
     TVendaLocal::TItem r;
+    r.Id = i->Fields(liId)->AsInteger();
     r.Produto = i->Fields(liProduto)->AsInteger();
     r.Numero = i->Fields(liNumItem)->AsInteger();
     r.Colunas = {
@@ -480,15 +506,62 @@ template <class F> void Etapa(const QString &texto, F &&passo) {
     }
 }
 
-// The items of a sale; a refused item is also written to the error log, as the back office's support reads it.
+// The items of a sale; a refused item is also written to the error log, as the back office's support reads
+// it (the per-sale push tells no more).
 void ItensVenda(TSQLConnection *s, int chaveVenda, const std::vector<TVendaLocal::TItem> &itens,
-                TProdutosServidor *produtos, TChavesGerador *chaves) {
+                TProdutosServidor &produtos, TChavesGerador *chaves, TVendaEnviada &r) {
+    r.ItensEnviados.clear();
+    r.ItensPendentes.clear();
     try {
-        GravaItensVendaServidor(s, chaveVenda, itens, produtos, chaves);
+        GravaItensVendaServidor(s, chaveVenda, itens, produtos, chaves, r);
     } catch (const EDatabaseError &e) {
         Registra(QStringLiteral("DataModulo"), QStringLiteral("Itens Cupom Retaguarda"),
                  QStringLiteral("Exceção 6:  ") + e.Message());
-        throw;
+        throw EFalhaEtapaVenda(e.Message(), false, true);
+    }
+    r.Itens = true;
+}
+
+// The sale row; a refusal of the server's is the sale's own failure (the per-sale push only logs it).
+void GravaVenda(TSQLConnection *s, int chave, const TValores &valores) {
+    try {
+        GravaVendaServidor(s, chave, valores);
+    } catch (const EDatabaseError &e) {
+        throw EFalhaEtapaVenda(e.Message(), false, true);
+    }
+}
+
+// The on-account debit of a sale cancelled after it reached the server, reversed once: each customer's
+// entries of the sale that still stand against him are met by a credit tied to the sale (a push run again
+// finds them met).
+void EstornaContaCorrente(TSQLConnection *s, int chaveVenda) {
+    auto clientes = Abre(s,
+                         QStringLiteral("SELECT DISTINCT COD_CLIENTE FROM CONTA_CORRENTE WHERE COD_VENDA = "
+                                        ":COD_VENDA AND COD_CLIENTE IS NOT NULL"),
+                         {{"COD_VENDA", chaveVenda}});
+    for (clientes->First(); !clientes->Eof(); clientes->Next()) {
+        const int cliente = clientes->Fields(0)->AsInteger();
+        TravaContaCorrente(s, cliente);
+        const TPosicionais aberto = PrimeiraLinha(
+            s,
+            QStringLiteral("SELECT SUM(CASE WHEN DEBITO_CREDITO = 'D' THEN VALOR ELSE -VALOR END), "
+                           "MAX(COD_FLUXO_CAIXA) FROM CONTA_CORRENTE WHERE COD_VENDA = :COD_VENDA AND "
+                           "COD_CLIENTE = :COD_CLIENTE"),
+            {{"COD_VENDA", chaveVenda}, {"COD_CLIENTE", cliente}});
+        const Currency valor = Currency::FromDouble(aberto.value(0).toDouble());
+        if (!(valor > Currency())) continue;
+        const double saldo = SaldoContaCorrente(s, QString::number(cliente)) + valor.ToDouble();
+        Executa(s,
+                QStringLiteral("INSERT INTO CONTA_CORRENTE (VALOR,SALDO,DATA,COD_FLUXO_CAIXA,COD_VENDA,"
+                               "DEBITO_CREDITO,COD_CLIENTE,OBS) VALUES (:VALOR,:SALDO,:DATA,:COD_FLUXO_CAIXA,"
+                               ":COD_VENDA,'C',:COD_CLIENTE,:OBS)"),
+                {{"VALOR", valor.ToDouble()},
+                 {"SALDO", Dinheiro(saldo)},
+                 {"DATA", Data(Date())},
+                 {"COD_FLUXO_CAIXA", aberto.value(1)},
+                 {"COD_VENDA", chaveVenda},
+                 {"COD_CLIENTE", cliente},
+                 {"OBS", QStringLiteral("Estorno da venda cancelada no caixa.")}});
     }
 }
 
@@ -520,6 +593,9 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
     chaveTomada = 0;
     const int id = Int(z, "ID");
     const bool completo = modo == TEnvio::Completo;
+    const bool cancelada = Txt(z, "CANCELADO") == QLatin1String("S");
+    TProdutosServidor desteEnvio;
+    TProdutosServidor &lidos = produtos ? *produtos : desteEnvio;
     // The full push's items take their keys from the item generator (the key trigger is off while it writes
     // them); the per-sale push's from that trigger.
     TChavesGerador *itens = completo ? &chaves->Itens : nullptr;
@@ -536,9 +612,10 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
 
     if (nova) {
         r.Chave = chaveTomada = chaves ? chaves->Vendas.Toma(s) : TChavesGerador("gen_venda", 1).Toma(s);
-        GravaVendaServidor(s, r.Chave, valores);
+        GravaVenda(s, r.Chave, valores);
+        // A sale cancelled before it reached the server leaves the customer no debt.
         const double prazo = ValorDe(valores, "REC_OUTROS").toDouble();
-        if (prazo != 0 && Int(z, "IDCLIENTE") != clientePadrao && chaveFluxo > 0)
+        if (prazo != 0 && !cancelada && Int(z, "IDCLIENTE") != clientePadrao && chaveFluxo > 0)
             Etapa(QStringLiteral("Exceção 5: "), [&] {
                 GravaContaCorrente(s, Dt(z, "DATA_ZELIMO"), chaveFluxo, prazo, r.Chave, QStringLiteral("D"),
                                    Int(z, "IDCLIENTE"));
@@ -546,11 +623,10 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
         ContraVale(s, z, local, r.Chave);
         if (!local.Itens.empty()) {
             if (completo) TriggersItens(s, false);
-            ItensVenda(s, r.Chave, local.Itens, produtos, itens);
+            ItensVenda(s, r.Chave, local.Itens, lidos, itens, r);
             if (completo) TriggersItens(s, true);
-            r.Itens = true;
         }
-        if (completo && Txt(z, "CANCELADO") != QLatin1String("S"))
+        if (completo && !cancelada)
             Executa(s, QStringLiteral("UPDATE VENDA SET SAIDA = TRUE WHERE COD_VENDA = :COD_VENDA; "),
                     {{"COD_VENDA", r.Chave}});
     } else {
@@ -569,31 +645,53 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
                     } else {
                         ApagaItens(s, r.Chave);
                     }
-                    ItensVenda(s, r.Chave, local.Itens, produtos, itens);
+                    ItensVenda(s, r.Chave, local.Itens, lidos, itens, r);
                 };
                 // The rewrite of a closed sale's items is guarded as a whole.
                 if (completo && fechada)
-                    Etapa(QStringLiteral("Houve uma falha ao tentar incluir Itens da venda. "), reescreve);
+                    Etapa(QStringLiteral("Houve uma falha ao tentar incluir Itens da venda. "), [&] {
+                        try {
+                            reescreve();
+                        } catch (const EFalhaEtapaVenda &e) {
+                            throw Exception(e.Message());
+                        }
+                    });
                 else
                     reescreve();
-                r.Itens = true;
             }
         }
-        // A sale cancelled after it reached the server is cancelled there, whatever else went with it.
-        if (completo && Txt(z, "CANCELADO") == QLatin1String("S"))
+        // A sale cancelled after it reached the server is cancelled there, whatever else went with it, and
+        // its on-account debit is reversed.
+        if (completo && cancelada) {
             Executa(s,
                     QStringLiteral("UPDATE VENDA SET CANCELADO = TRUE WHERE COD_VENDA = :COD_VENDA AND "
                                    "CANCELADO IS NOT TRUE"),
                     {{"COD_VENDA", r.Chave}});
+            Etapa(QStringLiteral("Exceção 5: "), [&] { EstornaContaCorrente(s, r.Chave); });
+        }
     }
     transacao.Confirma();
     r.Enviada = true;
     return r;
 }
 
-void MarcaVendaEnviada(TSQLConnection *caixa, int idZelimo, bool itens) {
+QString TProdutosServidor::Aviso() const {
+    if (Faltando.empty()) return {};
+    QStringList codigos;
+    for (const int p : Faltando)
+        codigos << QString::number(p);
+    if (codigos.size() == 1)
+        return QStringLiteral("O produto %1 não está cadastrado no servidor. Os itens com esse produto ficam "
+                              "pendentes e serão enviados ao servidor depois que ele for cadastrado.")
+            .arg(codigos.first());
+    return QStringLiteral("Os produtos %1 não estão cadastrados no servidor. Os itens com esses produtos "
+                          "ficam pendentes e serão enviados ao servidor depois que eles forem cadastrados.")
+        .arg(codigos.join(QStringLiteral(", ")));
+}
+
+void MarcaVendaEnviada(TSQLConnection *caixa, int idZelimo, const TVendaEnviada &venda) {
     TMarcasVendas marcas(caixa);
-    marcas.Adiciona(idZelimo, itens, {});
+    marcas.Adiciona(idZelimo, venda, {});
     marcas.Grava();
 }
 
@@ -605,9 +703,14 @@ TMarcasVendas::~TMarcasVendas() {
     }
 }
 
-void TMarcasVendas::Adiciona(int idZelimo, bool itens, const QString &numeroDoc) {
-    FZelimos.push_back(idZelimo);
-    if (itens) FComItens.push_back(idZelimo);
+void TMarcasVendas::Adiciona(int idZelimo, const TVendaEnviada &venda, const QString &numeroDoc) {
+    if (venda.Itens && !venda.ItensPendentes.empty()) {
+        // The zelimo waits for its other items: only those written are flagged.
+        FItens.insert(FItens.end(), venda.ItensEnviados.begin(), venda.ItensEnviados.end());
+    } else {
+        FZelimos.push_back(idZelimo);
+        if (venda.Itens) FComItens.push_back(idZelimo);
+    }
     FDocumentos << numeroDoc;
 }
 
@@ -616,13 +719,16 @@ QString TMarcasVendas::Documentos() const {
 }
 
 void TMarcasVendas::Grava() {
-    if (FZelimos.empty()) return;
-    const std::vector<int> zelimos = std::move(FZelimos), comItens = std::move(FComItens);
+    if (FZelimos.empty() && FItens.empty()) return;
+    const std::vector<int> zelimos = std::move(FZelimos), comItens = std::move(FComItens),
+                           itens = std::move(FItens);
     FZelimos.clear();
     FComItens.clear();
+    FItens.clear();
     FDocumentos.clear();
     TTransacao transacao(FCaixa);
     MarcaSincronizados(FCaixa, QStringLiteral("ZELIMO_ITENS"), QStringLiteral("IDZELIMO"), comItens);
+    MarcaSincronizados(FCaixa, QStringLiteral("ZELIMO_ITENS"), QStringLiteral("ID"), itens);
     MarcaSincronizados(FCaixa, QStringLiteral("ZELIMO"), QStringLiteral("ID"), zelimos);
     transacao.Confirma();
 }

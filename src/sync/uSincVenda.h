@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <map>
 #include <QString>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -21,27 +22,37 @@ namespace Sincroniza {
 
 enum class TEnvio { PorVenda, Completo };
 
-// A step of a sale's push that failed, told in that step's own words. The sale's server transaction still goes
-// back whole and the sale waits for the next push; the full push shows this text (as a warning titled
-// "Atenção" when Aviso is set), the per-sale push logs it.
+// A step of a sale's push that failed, told in that step's own words. The sale's server transaction still
+// goes back whole and the sale waits for the next push; the full push shows this text (as a warning titled
+// "Atenção" when Aviso is set); the per-sale push shows it too, unless Registra is set (the refusal of the
+// sale's own row or of its items, which it only logs).
 class EFalhaEtapaVenda : public Exception {
 public:
-    explicit EFalhaEtapaVenda(const QString &texto, bool aviso = false) : Exception(texto), Aviso(aviso) {}
+    explicit EFalhaEtapaVenda(const QString &texto, bool aviso = false, bool registra = false)
+        : Exception(texto), Aviso(aviso), Registra(registra) {}
     bool Aviso;
+    bool Registra;
 };
 
 struct TVendaEnviada {
     bool Enviada = false; // the server holds the sale whole; its local rows may be marked sent
     bool Itens = false;   // its items were written in this run
     int Chave = 0;        // the server sale key (taken or found; 0 when none)
+    // When Itens: the local items written / left out because the server lacks their product (those stay
+    // unsent, and so does the zelimo, so the next push writes its items again once the product is there).
+    std::vector<int> ItensEnviados, ItensPendentes;
 };
 
-// The server products a run has looked up: their PIS/COFINS nature and NCM, read once per run.
+// The server products a run has looked up: their PIS/COFINS nature and NCM, read once per run, and those
+// the server lacks, told to the operator once a run.
 struct TProdutosServidor {
     struct TProduto {
         QString Natureza, NCM;
     };
     std::map<int, TProduto> Lidos;
+    std::set<int> Faltando;
+    // The operator's message on the products the server lacks; empty when there is none.
+    QString Aviso() const;
 };
 
 // What the till holds of a sale besides its zelimo row, as it travels: its items (their server columns in
@@ -49,6 +60,7 @@ struct TProdutosServidor {
 // whether one of its payments is a ticket (change given then goes as a ticket change).
 struct TVendaLocal {
     struct TItem {
+        int Id = 0; // the local item
         int Produto = 0;
         int Numero = 0;
         TPosicionais Colunas;
@@ -99,8 +111,9 @@ void GravaContaCorrente(TSQLConnection *servidor, TDateTime data, int chaveFluxo
 // The amount cut (not rounded) to two decimals, as the full push sends its totals.
 double CortaDuasCasas(double valor);
 
-// Local flags of a sale the server holds whole: its items (when written) and the zelimo.
-void MarcaVendaEnviada(TSQLConnection *caixa, int idZelimo, bool itens);
+// Local flags of a sale the server holds whole: its items (when written) and the zelimo; only the items
+// written when some wait for their product.
+void MarcaVendaEnviada(TSQLConnection *caixa, int idZelimo, const TVendaEnviada &venda);
 
 // The same flags for several sales the server holds, set in one till transaction (each till transaction
 // costs forced writes). A sale whose flags did not get set goes again with the next push, which finds it on
@@ -113,9 +126,9 @@ public:
     TMarcasVendas(const TMarcasVendas &) = delete;
     TMarcasVendas &operator=(const TMarcasVendas &) = delete;
 
-    void Adiciona(int idZelimo, bool itens, const QString &numeroDoc);
+    void Adiciona(int idZelimo, const TVendaEnviada &venda, const QString &numeroDoc);
     // Enough sales wait to be flagged together.
-    bool Cheio() const { return FZelimos.size() >= cLote; }
+    bool Cheio() const { return std::size_t(FDocumentos.size()) >= cLote; }
     // The document numbers of the sales waiting.
     QString Documentos() const;
     // Sets the flags of the waiting sales and forgets them, set or not: a failure raises with none set.
@@ -125,7 +138,7 @@ public:
 
 private:
     TSQLConnection *FCaixa;
-    std::vector<int> FZelimos, FComItens;
+    std::vector<int> FZelimos, FComItens, FItens;
     QStringList FDocumentos;
 };
 

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTimer>
 #include <thread>
 
@@ -460,6 +461,28 @@ TEST_F(FechamentoTest, TheBookedSaleIsReportedAndPushedWhereTheTerminalIsSetTo) 
     EXPECT_EQ(sincronizado(desligado), U("N"));
     EXPECT_EQ(servidorConta(U("select count(*) from venda")), 1);
 
+    // Set to push, the server gone since it was connected: told once, and the sale is booked and the screen
+    // free for the next one; the sale waits.
+    ASSERT_NO_THROW(servidor.Open());
+    {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+        servidor.Port = livre.serverPort();
+    }
+    Zelimo(2);
+    const int caido = IDZelimo();
+    Fecha({{'1', "10,00"}}, [this] {
+        Dialogs.ExpectBox(U("Não foi possível comunicar com o servidor de integração.")).Containing();
+    });
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(caido), U("S"));
+    EXPECT_EQ(http.RequestCount(), 4);
+    EXPECT_EQ(sincronizado(caido), U("N"));
+    EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
+    EXPECT_EQ(servidorConta(U("select count(*) from venda")), 1);
+    servidor.Close();
+
     // An issued zelimo cancelled from the list: the cancellation is reported with the number negated.
     Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
         f.sOk = true;
@@ -474,7 +497,7 @@ TEST_F(FechamentoTest, TheBookedSaleIsReportedAndPushedWhereTheTerminalIsSetTo) 
     });
     Tela->ActCancelarNFCe->trigger();
     Dialogs.VerifyAllShown();
-    ASSERT_EQ(http.RequestCount(), 4);
+    ASSERT_EQ(http.RequestCount(), 5);
     const QString cancelamento = QString::fromUtf8(http.LastRequest().Body);
     ASSERT_GT(cancelado, 0);
     EXPECT_TRUE(cancelamento.contains(QStringLiteral("\"numero\": \"-%1\",").arg(numero(cancelado))))

@@ -494,6 +494,81 @@ TEST_P(EnvioGeral, ASaleCancelledAfterItsPushIsCancelledOnTheServerOnce) {
     EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo where sincronizado = 'N'")), "0");
 }
 
+// A sale on account cancelled before its push leaves the customer no debt; one cancelled after its push (by
+// the per-sale push or the full push) has its debit reversed on the server once, however often the push runs
+// again: the customer's balance is whole again.
+TEST_P(EnvioGeral, ACancelledOnAccountSaleLeavesNoDebt) {
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    ExecServidor(QStringLiteral(
+        "insert into cliente (cod_cliente, nome, limite_credito) values (5, 'CLIENTE 5', 500)"));
+    Sessao(1, hoje);
+    const auto fiado = [&](int id) {
+        Zelimo(id, hoje, QStringLiteral("14.78"), QStringLiteral("idcliente = 5"));
+        Item(id * 10 + 1, id, 501, QStringLiteral("1"), QStringLiteral("14.78"));
+        Pagamento(id * 10 + 1, id, 6, QStringLiteral("14.78"));
+    };
+    // Cancelled through the save routine, as the cancelling commands do.
+    const auto cancela = [&](int id) {
+        ASSERT_TRUE(Dm->Dados_Zelimo(id, 0));
+        Dm->CdsZelimos->Edit();
+        Dm->CdsZelimos->FieldByName(QStringLiteral("CANCELADO"))->SetAsString(QStringLiteral("S"));
+        ASSERT_TRUE(GravaTransacao(Dm->CdsZelimos));
+    };
+    const auto saldo = [&] {
+        return ScalarServidor(
+                   QStringLiteral("select coalesce(sum(case when debito_credito = 'C' then valor else "
+                                  "-valor end), 0) from conta_corrente where cod_cliente = 5"))
+            .toDouble();
+    };
+    const auto entradas = [&](int id, const char *dc) {
+        return Conta(
+            QStringLiteral("conta_corrente c join venda v on v.cod_venda = c.cod_venda"),
+            QStringLiteral("v.cod_venda_estacao = %1 and c.debito_credito = '%2' and c.valor = 14.78")
+                .arg(id)
+                .arg(QLatin1String(dc)));
+    };
+    const auto empurra = [&] {
+        Dm->SincronizaDadosServidor(false);
+        Dm->SincronizaDadosServidor(false);
+    };
+
+    // Cancelled before any push.
+    fiado(701);
+    ASSERT_NO_FATAL_FAILURE(cancela(701));
+    empurra();
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 701 and cancelado")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("conta_corrente")), 0);
+
+    // Cancelled after the per-sale push, and after a full push.
+    fiado(702);
+    Dm->EnviaZelimoServidor(702);
+    fiado(703);
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(entradas(702, "D"), 1);
+    EXPECT_EQ(entradas(703, "D"), 1);
+    EXPECT_DOUBLE_EQ(saldo(), -29.56);
+    for (const int id : {702, 703}) {
+        SCOPED_TRACE(id);
+        ASSERT_NO_FATAL_FAILURE(cancela(id));
+        empurra();
+        // Once more, as after a run whose local flag did not get set.
+        Exec(QStringLiteral("update zelimo set sincronizado = 'N' where id = %1").arg(id));
+        empurra();
+        EXPECT_EQ(entradas(id, "D"), 1);
+        EXPECT_EQ(entradas(id, "C"), 1);
+        EXPECT_EQ(
+            Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = %1 and cancelado").arg(id)),
+            1);
+    }
+    EXPECT_DOUBLE_EQ(saldo(), 0);
+    // The reversal's balance is the customer's after it.
+    EXPECT_EQ(
+        ScalarServidor(QStringLiteral("select saldo from conta_corrente where debito_credito = 'C' order by "
+                                      "cod_conta_corrente desc limit 1"))
+            .toDouble(),
+        0.0);
+}
+
 TEST_P(EnvioGeral, ContingencyZelimosAndInvoiceFilesAreForwardedOnceAndTakeTheAuthorisationBack) {
     Contingencia(501);
     Exec(QStringLiteral("insert into nfe_xml (chave_nfe, data_gravacao, usuario, arquivo_xml) values ('K1', "

@@ -3,6 +3,7 @@
 
 #include "uLibrary.h"
 #include "uLibraryLancamento.h"
+#include "uSincEnvio.h"
 
 #include <chrono>
 #include <future>
@@ -203,7 +204,7 @@ TEST_P(EnvioZelimo, TicketChangeAndOnAccountDebitAreWrittenOnceAndOnlyWhenTheyAp
     EXPECT_EQ(Conta(QStringLiteral("item_venda")), 2);
 }
 
-TEST_P(EnvioZelimo, NothingIsSentWithoutAnOpenSessionOrASessionCopyOrAServerProduct) {
+TEST_P(EnvioZelimo, NothingIsSentWithoutAnOpenSessionOrASessionCopy) {
     // No open session of this till.
     Sessao(1, Dia(6), true);
     VendaSimples(401, Dia(6));
@@ -213,48 +214,130 @@ TEST_P(EnvioZelimo, NothingIsSentWithoutAnOpenSessionOrASessionCopyOrAServerProd
     EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 401")).toString(), "N");
     EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from caixa where id = 1")).toString(), "N");
 
-    // The session copy cannot be read back: the sale and the movements wait.
+    // The session copy can be neither written nor read back: the copy's writer tells its failure in its
+    // words, the failed read reaches the caller, and the sale and the movements wait.
     Sessao(2, Dia(6));
     Movimento(21, 2, QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), QStringLiteral("5"));
     ExecServidor(QStringLiteral("revoke select on fluxo_caixa from ") + Pg.Role());
-    Dm->EnviaZelimoServidor(401);
+    Dialogs.ExpectBox(QStringLiteral("Exceção 8: ")).Containing();
+    EXPECT_THROW(Dm->EnviaZelimoServidor(401), EDatabaseError);
+    Dialogs.VerifyAllShown();
     EXPECT_EQ(Conta(QStringLiteral("venda")), 0);
     EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where sincronizado = 'N'")).toInt(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from caixa where id = 2")).toString(), "N");
     ExecServidor(QStringLiteral("grant select on fluxo_caixa to ") + Pg.Role());
-
-    // A product the server does not know: the sale is not sent at all, and the failure is in the sale log.
-    Produto(503, false);
-    Zelimo(402, Dia(6), QStringLiteral("3"));
-    Item(4021, 402, 501, QStringLiteral("1"), QStringLiteral("1"));
-    Item(4022, 402, 503, QStringLiteral("1"), QStringLiteral("2"));
-    Pagamento(4021, 402, 0, QStringLiteral("3"));
-    Dm->EnviaZelimoServidor(402);
-    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 402")), 0);
-    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 0);
-    EXPECT_EQ(Conta(QStringLiteral("log_sinc_vendas"), QStringLiteral("ecf = 1 and mensagem like '%503%' and "
-                                                                      "data_venda = '%1'")
-                                                           .arg(Dia(6))),
-              1);
-    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 402")).toString(), "N");
-    EXPECT_EQ(
-        Scalar(QStringLiteral("select count(*) from zelimo_itens where idzelimo = 402 and sincronizado = "
-                              "'N'"))
-            .toInt(),
-        2);
-    // The session and its supply went.
-    EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 401")).toString(), "N");
 }
 
-TEST_P(EnvioZelimo, AServerThatIsDownLeavesEverythingUnsentAndTheTillGoesOn) {
+// A sale whose product the server lacks reaches the server without that item, which stays unsent with its
+// zelimo; the operator is told the missing products once a push; once the server has the product, a later
+// push writes the item and the sale is sent whole, never twice.
+TEST_P(EnvioZelimo, ASaleWhoseProductTheServerLacksGoesAndItsItemFollowsOnceTheProductExists) {
+    Sessao(1, Dia(6));
+    Movimento(11, 1, QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), QStringLiteral("5"));
+    Produto(503, false);
+    Produto(504, false);
+    Zelimo(402, Dia(6), QStringLiteral("6"), QStringLiteral("valor_troco = 1"));
+    Item(4021, 402, 501, QStringLiteral("1"), QStringLiteral("1"));
+    Item(4022, 402, 503, QStringLiteral("1"), QStringLiteral("2"));
+    Item(4023, 402, 504, QStringLiteral("1"), QStringLiteral("3"));
+    Pagamento(4021, 402, 4, QStringLiteral("7"));
+    Zelimo(403, Dia(6), QStringLiteral("2"));
+    Item(4031, 403, 503, QStringLiteral("1"), QStringLiteral("2"));
+    Pagamento(4031, 403, 0, QStringLiteral("2"));
+    const auto itensEnviados = [&](int zelimo) {
+        return Scalar(
+                   QStringLiteral("select list(id, ' ') from (select id from zelimo_itens where idzelimo = "
+                                  "%1 and sincronizado = 'S' order by id)")
+                       .arg(zelimo))
+            .toString();
+    };
+    const auto itensNoServidor = [&](int zelimo) {
+        return ScalarServidor(
+                   QStringLiteral("select string_agg(i.contador::text, ' ' order by i.contador) from "
+                                  "item_venda i join venda v on v.cod_venda = i.cod_venda where "
+                                  "v.cod_venda_estacao = %1")
+                       .arg(zelimo))
+            .toString();
+    };
+
+    Dialogs.ExpectBox(QStringLiteral("Os produtos 503, 504 não estão cadastrados no servidor.")).Containing();
+    Dm->EnviaZelimoServidor(402);
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 402 and total_venda = 6")),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("contra_vale")), 1);
+    EXPECT_EQ(itensNoServidor(402), "501");
+    EXPECT_EQ(itensEnviados(402), "4021");
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 402")).toString(), "N");
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from caixa_mov where id = 11")).toString(), "S");
+    EXPECT_EQ(Conta(QStringLiteral("log_sinc_vendas")), 0);
+
+    // The full push, products still missing: one message for both sales, nothing written twice.
+    Dialogs.ExpectBox(QStringLiteral("Os produtos 503, 504 não estão cadastrados no servidor.")).Containing();
+    Dm->SincronizaDadosServidor(false);
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("contra_vale")), 1);
+    EXPECT_EQ(itensNoServidor(402), "501");
+    EXPECT_EQ(itensNoServidor(403), "");
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from zelimo where sincronizado = 'N'")).toInt(), 2);
+
+    // One product reaches the server: its items follow, the other waits.
+    ExecServidor(QStringLiteral("insert into produto (contador, nome, cod_cst, cod_natureza_pis_cofins, "
+                                "codigo_ncm, cod_cfop) values (503, 'PRODUTO 503', '000', '101', '1', 1)"));
+    Dialogs.ExpectBox(QStringLiteral("O produto 504 não está cadastrado no servidor.")).Containing();
+    Dm->SincronizaDadosServidor(false);
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(itensNoServidor(402), "501 503");
+    EXPECT_EQ(itensNoServidor(403), "503");
+    EXPECT_EQ(itensEnviados(402), "4021 4022");
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 403")).toString(), "S");
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 402")).toString(), "N");
+
+    // The last one: the sale is whole and sent; pushes after it write nothing more.
+    ExecServidor(QStringLiteral("insert into produto (contador, nome, cod_cst, cod_natureza_pis_cofins, "
+                                "codigo_ncm, cod_cfop) values (504, 'PRODUTO 504', '000', '101', '1', 1)"));
+    Dm->EnviaZelimoServidor(402);
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(itensNoServidor(402), "501 503 504");
+    EXPECT_EQ(itensEnviados(402), "4021 4022 4023");
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 402")).toString(), "S");
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("contra_vale")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 4);
+}
+
+// A server that cannot be reached, at the connect or gone away in the middle of the push, is told once, by
+// the one error that reaches the caller; no writer shows its own failure for it.
+TEST_P(EnvioZelimo, AServerThatIsDownIsToldOnceAndLeavesEverythingUnsent) {
     Sessao(1, Dia(7));
     Movimento(11, 1, QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), QStringLiteral("5"));
+    Movimento(12, 1, QStringLiteral("SANGRIA DE CAIXA"), QStringLiteral("D"), QStringLiteral("2"));
     VendaSimples(501, Dia(7));
+    // Gone away at the first movement: the server ends the connection of the push.
+    ExecServidor(QStringLiteral(
+        "create function derruba() returns trigger language plpgsql as $$ begin perform "
+        "pg_terminate_backend(pg_backend_pid()); return new; end $$; create trigger derruba before insert on "
+        "troco_retirada for each row execute function derruba()"));
+    try {
+        Dm->EnviaZelimoServidor(501);
+        ADD_FAILURE() << "no error reached the caller";
+    } catch (const Sincroniza::EServidorInacessivel &e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Não foi possível comunicar com o servidor de integração")));
+    }
+    EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where sincronizado = 'S'")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 501")).toString(), "N");
+    ExecServidor(QStringLiteral("drop trigger derruba on troco_retirada"));
+
     DerrubaServidor();
     QElapsedTimer relogio;
     relogio.start();
-    EXPECT_NO_THROW(Dm->EnviaZelimoServidor(501));
+    EXPECT_THROW(Dm->EnviaZelimoServidor(501), Sincroniza::EServidorInacessivel);
     EXPECT_LT(relogio.elapsed(), 10000);
     EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 501")).toString(), "N");
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'S'")).toInt(),
@@ -266,7 +349,9 @@ TEST_P(EnvioZelimo, AServerThatIsDownLeavesEverythingUnsentAndTheTillGoesOn) {
 }
 
 // A failure on the Nth server row of a push (a trigger), then a clean push: every local row is either sent
-// with its server row or unsent, and after the clean push every row is on the server exactly once.
+// with its server row or unsent, and after the clean push every row is on the server exactly once. The
+// session's and the movements' writers and the on-account debit tell their failures in their own words, the
+// refused sale and items are only logged, a refused ticket change reaches the caller.
 TEST_P(EnvioZelimo, AFailureOnTheNthServerRowThenACleanRunGivesOneCopyOfEveryRow) {
     ClientePadrao(1);
     ExecServidor(QStringLiteral(
@@ -280,9 +365,26 @@ TEST_P(EnvioZelimo, AFailureOnTheNthServerRowThenACleanRunGivesOneCopyOfEveryRow
             QStringLiteral("create trigger falha_%1 before insert on %1 for each row execute function "
                            "falha_injetada()")
                 .arg(QLatin1String(tabela)));
+    // The box each row's refusal shows (nullptr: none), or whether it reaches the caller.
+    struct Recusa {
+        const char *Caixa;
+        bool Lanca;
+    };
+    const Recusa recusas[] = {
+        {"Exceção 8: ", false}, // session
+        {"Falha ao tentar inserir registro na tabela TROCO_RETIRADA (Servidor). Falha:\n", false},
+        {"Falha ao tentar inserir registro na tabela TROCO_RETIRADA (Servidor). Falha:\n", false},
+        {nullptr, false},       // sale
+        {"Exceção 5: ", false}, // account debit
+        {nullptr, true},        // ticket change
+        {nullptr, false},       // items
+        {nullptr, false},
+        {nullptr, false}, // nothing refused
+    };
     constexpr int cLinhas = 8; // session, two movements, sale, account debit, ticket change, two items
     for (int n = 1; n <= cLinhas + 1; ++n) {
         SCOPED_TRACE(n);
+        const Recusa &recusa = recusas[n - 1];
         const int sessao = n, zelimo = 600 + n;
         Exec(QStringLiteral("update caixa set fechado = 'S', data_fechamento = current_timestamp"));
         Sessao(sessao, Dia(1 + n));
@@ -298,7 +400,18 @@ TEST_P(EnvioZelimo, AFailureOnTheNthServerRowThenACleanRunGivesOneCopyOfEveryRow
         Pagamento(zelimo * 10 + 2, zelimo, 6, QStringLiteral("10"));
 
         ExecServidor(QStringLiteral("alter sequence conta_linhas restart; update falha set n = %1").arg(n));
-        Dm->EnviaZelimoServidor(zelimo);
+        if (recusa.Caixa) Dialogs.ExpectBox(QString::fromUtf8(recusa.Caixa)).Containing();
+        if (recusa.Lanca)
+            EXPECT_THROW(Dm->EnviaZelimoServidor(zelimo), EDatabaseError);
+        else
+            EXPECT_NO_THROW(Dm->EnviaZelimoServidor(zelimo));
+        Dialogs.VerifyAllShown();
+        if (recusa.Caixa) {
+            ASSERT_FALSE(Dialogs.Texts().isEmpty());
+            EXPECT_TRUE(Dialogs.Texts().last().startsWith(QString::fromUtf8(recusa.Caixa)) &&
+                        Dialogs.Texts().last().contains(QStringLiteral("falha injetada")))
+                << Dialogs.Texts().last().toStdString();
+        }
         const bool vendaNoServidor =
             Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = %1").arg(zelimo)) == 1;
         EXPECT_EQ(

@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "ImpressaoDocumento.h"
 #include "Paths.h"
+#include "uDmConexao.h"
 #include "uDmVarnel.h"
 #include "uDocumentosZelimo.h"
 #include "uFrmDadosPOS.h"
@@ -17,7 +18,6 @@
 #include "uLibrary.h"
 #include "uLibraryLancamento.h"
 #include "uMirrors.h"
-#include "uSincEnvio.h"
 
 #include <QAction>
 #include <QLabel>
@@ -656,8 +656,9 @@ void TFrmEmiZelimo::ReportaVenda(int idZelimo) {
         paf.ExibeMensagem(0, QStringLiteral("Sincronizando com o servidor. Aguarde..."));
         try {
             dm.EnviaZelimoServidor(idZelimo);
-        } catch (const Sincroniza::EServidorInacessivel &e) {
-            MessageDlg(e.Message(), mtWarning, mbOK);
+        } catch (const EServidorInacessivel &e) {
+            MessageDlg(e.Message() + QStringLiteral("\nO zelimo foi gravado e será enviado no próximo envio."),
+                       mtWarning, mbOK);
         } catch (const std::exception &e) {
             MessageDlg(
                 QStringLiteral("O zelimo foi gravado, mas não foi enviado ao servidor de integração; ele "

@@ -337,7 +337,7 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
     TAguardeEnvio aguarde;
     TReusoComandos reuso;
     TSQLConnection *caixa = gConexaoPrincipal;
-    TSQLConnection *s = ConectaServidorEnvio();
+    TSQLConnection *s = ConectaServidor();
     const QString numeroCaixa = PAFECF ? PAFECF->gCaixa : QString();
     const int ecf = NumeroCaixa(numeroCaixa);
 

@@ -5,6 +5,7 @@
 #include "DB.h"
 #include "EsperaComando.h"
 #include "SqlExpr.h"
+#include "uDmConexao.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uSincEnvio.h"
@@ -130,25 +131,11 @@ bool PagamentoNoServidor(TSQLConnection *s, const TDataSet *f, int ecf) {
                     {"MD5REGISTRO", Texto(f->FieldByName(QStringLiteral("MD5REGISTRO"))->AsString())}}) > 0;
 }
 
-EServidorInacessivel::EServidorInacessivel()
-    : Exception(QStringLiteral("Não foi possível comunicar com o servidor de integração. O que não foi "
-                               "enviado fica pendente para o próximo envio.")) {}
-
-TSQLConnection *ConectaServidorEnvio() {
-    try {
-        return ConectaServidor();
-    } catch (const std::exception &e) {
-        Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("ConectaServidor"), TextoFalha(e));
-        throw EServidorInacessivel();
-    }
-}
-
 void VerificaServidor(TSQLConnection *s, const std::exception &e) {
-    if (dynamic_cast<const EServidorInacessivel *>(&e)) throw EServidorInacessivel();
+    if (const auto *inacessivel = dynamic_cast<const EServidorInacessivel *>(&e)) throw *inacessivel;
     const bool perdido = !s || !s->Connected() || (s->IsPostgres() && !PostgresViva(s->Handle()));
-    if (!perdido && !dynamic_cast<const EConexaoPerdida *>(&e)) return;
-    Registra(QStringLiteral("Sincroniza caixa"), QStringLiteral("Servidor"), TextoFalha(e));
-    throw EServidorInacessivel();
+    if (!perdido && !ServidorInacessivel(e)) return;
+    throw EServidorInacessivel::De(e, s ? EnderecoServidor(*s) : QString());
 }
 
 } // namespace Sincroniza
@@ -216,7 +203,7 @@ void TDmVarnel::EnviaZelimoServidor(int IDZelimo) {
     const TDateTime abertura = sessao->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime();
     const int caixaSessao = NumeroCaixa(sessao->FieldByName(QStringLiteral("CAIXA"))->AsString());
 
-    TSQLConnection *s = ConectaServidorEnvio();
+    TSQLConnection *s = ConectaServidor();
     GravaFluxoCaixaServidor(sessao->FieldByName(QStringLiteral("IDFUNC"))->AsInteger(), caixaSessao, abertura,
                             false, idCaixa);
     int chave = 0;

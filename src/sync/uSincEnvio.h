@@ -25,16 +25,9 @@ void TrocoRetirada(TSQLConnection *s, const QString &tipo, int chaveFluxo, doubl
 // it.
 bool PagamentoNoServidor(TSQLConnection *s, const TDataSet *pagamento, int ecf);
 
-// A push that cannot reach the integration server stops there with this one message for the operator, told
-// once by whoever called the push; the client library's own words go to the error log.
-class EServidorInacessivel : public Exception {
-public:
-    EServidorInacessivel();
-};
-// The server connection of a push, connected anew; EServidorInacessivel when it cannot be reached.
-TSQLConnection *ConectaServidorEnvio();
-// After a failed server statement: EServidorInacessivel when the server went away (the failure is then no
-// refusal of that row, and the push goes no further), else nothing.
+// After a failed server statement of a push: the failure as EServidorInacessivel (the terminal's words for a
+// server out of reach) when the server went away or could not be reached, so the push goes no further and
+// whoever called it tells it once; else nothing (the failure is the server's refusal of that row).
 void VerificaServidor(TSQLConnection *s, const std::exception &e);
 
 // The error log must not turn a failure into another one.

@@ -472,7 +472,7 @@ TEST_F(FechamentoTest, TheBookedSaleIsReportedAndPushedWhereTheTerminalIsSetTo) 
     Zelimo(2);
     const int caido = IDZelimo();
     Fecha({{'1', "10,00"}}, [this] {
-        Dialogs.ExpectBox(U("Não foi possível comunicar com o servidor de integração.")).Containing();
+        Dialogs.ExpectBox(U("Não foi possível conectar ao servidor de integração")).Containing();
     });
     DocumentoImpresso();
     Dialogs.VerifyAllShown();

@@ -3,7 +3,7 @@
 
 #include "uLibrary.h"
 #include "uLibraryLancamento.h"
-#include "uSincEnvio.h"
+#include "uDmConexao.h"
 
 #include <chrono>
 #include <future>
@@ -324,9 +324,9 @@ TEST_P(EnvioZelimo, AServerThatIsDownIsToldOnceAndLeavesEverythingUnsent) {
     try {
         Dm->EnviaZelimoServidor(501);
         ADD_FAILURE() << "no error reached the caller";
-    } catch (const Sincroniza::EServidorInacessivel &e) {
+    } catch (const EServidorInacessivel &e) {
         EXPECT_TRUE(e.Message().startsWith(
-            QStringLiteral("Não foi possível comunicar com o servidor de integração")));
+            QStringLiteral("Não foi possível conectar ao servidor de integração")));
     }
     EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 0);
     EXPECT_EQ(Conta(QStringLiteral("venda")), 0);
@@ -337,7 +337,7 @@ TEST_P(EnvioZelimo, AServerThatIsDownIsToldOnceAndLeavesEverythingUnsent) {
     DerrubaServidor();
     QElapsedTimer relogio;
     relogio.start();
-    EXPECT_THROW(Dm->EnviaZelimoServidor(501), Sincroniza::EServidorInacessivel);
+    EXPECT_THROW(Dm->EnviaZelimoServidor(501), EServidorInacessivel);
     EXPECT_LT(relogio.elapsed(), 10000);
     EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from zelimo where id = 501")).toString(), "N");
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'S'")).toInt(),

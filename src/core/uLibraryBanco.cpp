@@ -216,6 +216,18 @@ double TotalZelimo(int idZelimo) {
     return f ? f->AsFloat() : 0;
 }
 
+TSituacaoBaixa SituacaoBaixaZelimo(int idZelimo, bool trava) {
+    auto sessao = Consulta(gConexaoPrincipal, {"select z.ID_CAIXA from ZELIMO z where z.ID = :pID"});
+    if (trava) sessao->SQL().Add(QStringLiteral("with lock"));
+    sessao->ParamByName(QStringLiteral("pID"))->SetAsInteger(idZelimo);
+    const TField *caixa = Primeiro(*sessao);
+    if (!caixa) return TSituacaoBaixa::Ausente;
+    if (!caixa->IsNull()) return TSituacaoBaixa::Baixado;
+    auto venda = Consulta(gConexaoPrincipal, {"select first 1 m.ID from CAIXA_MOV m where m.IDZELIMO = :pID"});
+    venda->ParamByName(QStringLiteral("pID"))->SetAsInteger(idZelimo);
+    return Primeiro(*venda) ? TSituacaoBaixa::Baixado : TSituacaoBaixa::Aberto;
+}
+
 bool AtualizaEstoque(int idProduto, double quantidade) {
     auto q = Consulta(gConexaoPrincipal,
                       {"update estoque set", "estoque.quantidade = :pQuant",

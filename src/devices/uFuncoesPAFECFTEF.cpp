@@ -290,17 +290,6 @@ bool GravaRecargaDaCopia(TFuncoesPAF &paf, const QString &copia) {
     return false;
 }
 
-// 'S' or 'N' of the zelimo's CONFIRMADA; empty when the zelimo is not there.
-QString ConfirmacaoZelimo(int id) {
-    TSQLQuery q;
-    q.SQLConnection = gConexaoPrincipal;
-    q.SQL().Add(QStringLiteral("select p.confirmada from zelimo p where p.id = :pID"));
-    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
-    q.Open();
-    if (q.IsEmpty()) return QString();
-    return Trim(q.Fields(0)->AsString());
-}
-
 // After an undone transaction of a zelimo that was not confirmed: its unconfirmed payments go, and the card
 // payment of the undone transaction (by its NSU) with them; payments confirmed otherwise stay.
 void ApagaPagamentosDesfeitos(int id, const QString &nsu) {
@@ -1109,8 +1098,8 @@ struct TRecuperacao {
 bool ConfirmaCopia(const TFuncoesPAF &paf, const TDecisao &d, bool levada, int zelimo) {
     if (levada) return d.Tipo == QLatin1String("CNF");
     if (d.Tipo == QLatin1String("NCN")) return false;
-    if (paf.sTipoTef == 0) return zelimo > 0 && ConfirmacaoZelimo(zelimo) == QLatin1String("S");
-    return zelimo == 0 || (zelimo > 0 && ConfirmacaoZelimo(zelimo) != QLatin1String("N"));
+    if (paf.sTipoTef == 0) return zelimo > 0 && SituacaoBaixaZelimo(zelimo) == TSituacaoBaixa::Baixado;
+    return zelimo == 0 || (zelimo > 0 && SituacaoBaixaZelimo(zelimo) != TSituacaoBaixa::Aberto);
 }
 
 // Whether the manager already has the copy's decision: acknowledged before the stop, in the folders at
@@ -1177,7 +1166,7 @@ void TFuncoesPAF::VerificaResolvePendenciaTEF() {
     // A card undone on a zelimo still open is no longer paid, with either kind of manager: the next closing
     // charges it again.
     for (const auto &[zelimo, nsu] : r.Desfeitos)
-        if (zelimo > 0 && ConfirmacaoZelimo(zelimo) == QLatin1String("N"))
+        if (zelimo > 0 && SituacaoBaixaZelimo(zelimo) == TSituacaoBaixa::Aberto)
             ApagaPagamentosDesfeitos(zelimo, nsu);
 
     if (sTipoTef != 1) return;

@@ -62,29 +62,10 @@ TDesfechoBaixa ReleZelimo(TDmVarnel &dm, int id) noexcept {
     return baixado ? TDesfechoBaixa::Gravado : TDesfechoBaixa::NaoGravado;
 }
 
-// A first value of a statement on the zelimo id, or none.
-bool Le(const QString &sql, int id, bool &nulo) {
-    TSQLQuery q;
-    q.SQLConnection = gConexaoPrincipal;
-    q.SQL().Add(sql);
-    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
-    q.Open();
-    if (q.IsEmpty()) return false;
-    nulo = q.Fields(0)->IsNull();
-    return true;
-}
-
 } // namespace
 
 bool TFrmEmiZelimo::ZelimoBaixado(int IDZelimo, bool Trava) {
-    // Only the booking writes the zelimo's session (ID_CAIXA) and the session's sale movement of it. The
-    // stored CONFIRMADA tells nothing: the pre-sale documents carry it before they are closed.
-    bool nulo = true;
-    const QString sessao = QStringLiteral("select z.ID_CAIXA from ZELIMO z where z.ID = :pID") +
-                           (Trava ? QStringLiteral(" with lock") : QString());
-    if (!Le(sessao, IDZelimo, nulo)) return false;
-    if (!nulo) return true;
-    return Le(QStringLiteral("select first 1 m.ID from CAIXA_MOV m where m.IDZELIMO = :pID"), IDZelimo, nulo);
+    return SituacaoBaixaZelimo(IDZelimo, Trava) == TSituacaoBaixa::Baixado;
 }
 
 // ---- The road ---------------------------------------------------------------------------------------------

@@ -48,12 +48,16 @@ protected:
         q.Open();
         return q.Fields(0)->AsInteger();
     }
-    void Zelimo(int id, const char *confirmada) {
+    // A zelimo booked ("S": its session written, as only the booking writes it), open ("N"), or a pre-sale
+    // document not yet closed ("P": CONFIRMADA already "S", no session).
+    void Zelimo(int id, const char *situacao) {
+        const bool baixado = qstrcmp(situacao, "S") == 0;
         Exec(QStringLiteral(
                  "insert into zelimo (id, idcliente, id_vendedor, id_classificacao, idempresa, coo, "
-                 "confirmada) values (%1, 1, 1, 1, 1, 0, '%2')")
+                 "confirmada, id_caixa) values (%1, 1, 1, 1, 1, 0, '%2', %3)")
                  .arg(id)
-                 .arg(QString::fromLatin1(confirmada)));
+                 .arg(qstrcmp(situacao, "N") == 0 ? QStringLiteral("N") : QStringLiteral("S"),
+                      baixado ? QStringLiteral("7") : QStringLiteral("null")));
     }
     void Pagamento(int id, int zelimo, const char *vincular, const char *confirmado, const char *nsu) {
         Exec(
@@ -113,14 +117,17 @@ TEST_F(PendenciaTEF, EachCopyFollowsItsZelimo) {
     Zelimo(10, "S"); // booked: its card is confirmed
     Zelimo(11, "N"); // not booked: its card is undone and its payments redone
     Zelimo(12, "N"); // another open zelimo, with no pending copy: left alone
+    Zelimo(13, "P"); // a pre-sale document paid by card and stopped before its booking: undone
     Pagamento(1, 10, "S", "S", "111");
     Pagamento(2, 11, "S", "S", "222");  // the undone card
     Pagamento(3, 11, "N", "S", "POS9"); // typed from a stand-alone machine: stays
     Pagamento(4, 11, "N", "N", "");     // not confirmed: goes
     Pagamento(5, 12, "N", "N", "");
+    Pagamento(6, 13, "S", "S", "444");
     Copia(1, "111", 10);
     Copia(2, "222", 11);
     Copia(3, "333", -1); // no sidecar: its zelimo cannot be told
+    Copia(4, "444", 13);
     Standin = std::make_unique<TefStandin>(Base, "");
     Clock.SetRealPauses(true);
 
@@ -130,14 +137,15 @@ TEST_F(PendenciaTEF, EachCopyFollowsItsZelimo) {
                        "Para Rede Cielo utilizar últimos 6 digitos"));
     PAF.VerificaResolvePendenciaTEF();
 
-    ASSERT_TRUE(Standin->EsperaPedidos(6));
-    EXPECT_EQ(Decisoes(), QStringList({"CNF 111", "NCN 222", "NCN 333"}));
-    for (const char *f : {"INTPOS1.001", "INTPOS1.zel", "INTPOS2.001", "INTPOS2.zel", "INTPOS3.001"})
+    ASSERT_TRUE(Standin->EsperaPedidos(8));
+    EXPECT_EQ(Decisoes(), QStringList({"CNF 111", "NCN 222", "NCN 333", "NCN 444"}));
+    for (const char *f : {"INTPOS1.001", "INTPOS1.zel", "INTPOS2.001", "INTPOS2.zel", "INTPOS3.001", "INTPOS4.001"})
         EXPECT_FALSE(Folder.Exists(QString::fromLatin1(f))) << f;
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 10")), 1);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 11")), 1);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where id = 3")), 1);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 12")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 13")), 0);
 }
 
 TEST_F(PendenciaTEF, KeptReplyAndDialManager) {
@@ -242,7 +250,7 @@ TEST_F(PendenciaTEF, AKeptCopyOutlivesTheNextTransactionsAndIsSettledOnceAtTheNe
     QString mensagem;
     PAF.AnalizaArquivoRetorno(aprovado, mensagem, 1);
     ASSERT_TRUE(aprovado);
-    Exec(QStringLiteral("update zelimo set confirmada = 'S' where id = 11"));
+    Exec(QStringLiteral("update zelimo set confirmada = 'S', id_caixa = 7 where id = 11"));
     EXPECT_TRUE(PAF.ConfirmaTransacao(1));
     PAF.ApagaArquivosTEF(1);
     // The administrative function and a top-up, as Alt+G and Alt+R run them.

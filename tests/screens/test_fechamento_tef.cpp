@@ -181,6 +181,34 @@ TEST_F(FechamentoTEFTest, AClosingAbortedAtARefusedCardRunsAgainWithTheSameNumbe
     EXPECT_FALSE(Folder.Exists(U("INTPOS1.zel")));
 }
 
+// The closing's card tells the cashier, in the terminal's words, a manager that cannot be started and one
+// that never acknowledges the sale; the zelimo stays open to be closed again.
+TEST_F(FechamentoTEFTest, TheCashierIsToldWhenTheManagerCannotBeStartedOrIsSilent) {
+    ASSERT_NO_FATAL_FAILURE(Zelimo(20)); // 100,00
+    const int id = IDZelimo();
+    // No manager answers and its program is not there.
+    Fecha({U("100,00")});
+    Dialogs.ExpectBox(U("Gerenciador padrão desativado e será ativado automaticamente!"));
+    Dialogs.ExpectBox(U("Erro ao ativar gerenciador padrão automativamente. Proceda a ativação manual!!!"));
+    Dialogs.ExpectBox(U("Erro ao realizar TEF. Tentar novamente?"), mrNo);
+    Tela->ActFechamentoNFCe->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(QDir(Base + U("Req")).entryList(QDir::Files).isEmpty());
+
+    // A manager that takes the sale and never acknowledges it.
+    Standin = std::make_unique<TefStandin>(Base, "[CRT]\nsts=-1\n");
+    Clock.SetRealPauses(true);
+    Fecha({U("100,00")});
+    Dialogs.ExpectBox(U("O gerenciador padrão não respondeu no tempo esperado. Transação não efetuada!"));
+    Dialogs.ExpectBox(U("Erro ao realizar TEF. Tentar novamente?"), mrNo);
+    Tela->ActFechamentoNFCe->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(), U("N"));
+    EXPECT_TRUE(Pedidos(U("CNF")).isEmpty());
+    EXPECT_FALSE(Folder.Exists(U("INTPOS1.001")));
+}
+
 // A receipt that does not print (no printer for it) and is not retried: that card is undone (NCN) through the
 // manager, its words and the road's error are shown, no confirmation goes for it, and the zelimo stays open on
 // the screen with its card row unconfirmed, to be closed again.

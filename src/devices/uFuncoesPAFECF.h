@@ -176,13 +176,16 @@ public:
     // with receipt lines is saved as the copy of pControle with its zelimo sidecar. Always answers false.
     bool AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int pControle);
     // CNF from the saved copy (pArquivo, or the copy of pControle). False when the copy is missing, or when
-    // the manager did not take or acknowledge it: the copy then stays for the recovery at start.
+    // the manager did not take or acknowledge it: the copy is then kept aside, with the decision, for the
+    // recovery at the next start.
     bool ConfirmaTransacao(int pControle, const QString &pArquivo = QString());
     // NCN from the saved copy; cleans the exchange files whether or not the copy existed. True when it did.
+    // An undo the manager does not acknowledge is kept aside like a confirmation, its outcome told then.
     bool NaoConfirmaTransacao(int pControle, const QString &pArquivo, bool pExibeMensagemTef);
     bool CancelarTransacaoTEF(); // CNC; nothing sends it
     bool VerificaArquivoSTS();   // the status wait: seven tries one second apart
-    // Settles the transactions left pending by a stopped terminal, each by the zelimo it belongs to.
+    // Settles the transactions left pending by a stopped terminal, once each: by the decision already sent
+    // for it, else by the zelimo it belongs to.
     void VerificaResolvePendenciaTEF();
     // Discards a kind-0 reply whose field 009 holds "FF".
     void Verifica_Campo9();

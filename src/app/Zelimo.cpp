@@ -3,11 +3,16 @@
 // the system ends it in order.
 #include "EncerramentoSinal.h"
 #include "Forms.h"
+#include "LeituraFirebird.h"
 #include "uInicializacao.h"
 
 int main(int argc, char *argv[]) {
     TGuardedApplication app(argc, argv); // Qt needs its application object before any window
     CarregaTraducaoQt();
     InstalaEncerramentoPorSinal(EncerraPorSinal);
-    return ExecutaBlocoPrincipal();
+    const int resultado = ExecutaBlocoPrincipal();
+    // The Firebird client's threads end before the libraries go (an attachment refused at start, over a
+    // damaged database, leaves them running).
+    EncerraClienteFirebird();
+    return resultado;
 }

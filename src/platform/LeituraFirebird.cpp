@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ibase.h>
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QSqlField>
 #include <QUuid>
 #include <vector>
@@ -784,4 +785,15 @@ TLeituraFirebird::TResultado TLeituraFirebird::Executa(const QString &sql, const
         r.Afetadas = Afetadas(c->Handle, c->Tipo);
     }
     return r;
+}
+
+void EncerraClienteFirebird(unsigned int limiteMs) {
+    for (const QString &nome : QSqlDatabase::connectionNames()) {
+        {
+            QSqlDatabase banco = QSqlDatabase::database(nome, false);
+            banco.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+    fb_shutdown(limiteMs, fb_shutrsn_app_stopped);
 }

@@ -94,3 +94,9 @@ private:
     quint64 FRelogio = 0;
     int FPreparacoes = 0;
 };
+
+// Ends the Firebird client of the process in order before it exits: the database connections left are
+// closed and the client's own threads (the embedded engine's, those of an attachment that failed) are
+// stopped, bounded by limiteMs; a process that exits with them running may end in a crash while its
+// libraries are unloaded.
+void EncerraClienteFirebird(unsigned int limiteMs = 5000);

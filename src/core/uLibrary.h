@@ -228,11 +228,6 @@ void ReiniciaSequencia(const QString &nome);
 // A missing row gives 0, an empty text or False; a failing statement raises to the caller.
 
 double TotalZelimo(int idZelimo);
-// What the booking left of a zelimo. Only the booking writes the zelimo's session (ID_CAIXA) and the
-// session's sale movement of it; the stored CONFIRMADA tells nothing, as the pre-sale documents carry it
-// before they are closed. With trava the zelimo's row is locked for the caller's transaction.
-enum class TSituacaoBaixa { Baixado, Aberto, Ausente };
-TSituacaoBaixa SituacaoBaixaZelimo(int idZelimo, bool trava = false);
 bool AtualizaEstoque(int idProduto, double quantidade);
 double RetornaEstoque(int idProduto);
 int RetornaTipoProduto(int idProduto);

@@ -33,3 +33,9 @@ bool GravaNoLancamento(TClientDataSet *dataset);
 void TravaContaCorrente(TSQLConnection *servidor, int codigoCliente);
 // The customer's balance (SaldoContaCorrente) read on the given server connection, inside its transaction.
 double SaldoContaCorrente(TSQLConnection *servidor, const QString &codigoCliente);
+
+// What the booking left of a zelimo. Only the booking writes the zelimo's session (ID_CAIXA) and the
+// session's sale movement of it; the stored CONFIRMADA tells nothing, as the pre-sale documents carry it
+// before they are closed. With trava the zelimo's row is locked for the caller's transaction.
+enum class TSituacaoBaixa { Baixado, Aberto, Ausente };
+TSituacaoBaixa SituacaoBaixaZelimo(int idZelimo, bool trava = false);

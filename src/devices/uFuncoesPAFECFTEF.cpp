@@ -16,6 +16,7 @@
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 #include "Win1252.h"
 
 #include <QDir>

@@ -211,7 +211,7 @@ TEST_F(MesasTest, ARefusedLineUndoesTheWholeCopyAndReopensTheTable) {
         int Produto;
         const char *Aviso; // what the item entry says, if anything
     } casos[] = {{"product not in the register", 77, nullptr},
-                 {"product without a price", 13, "O desconto deve ser menor que o preço total!"}};
+                 {"product without a price", 13, "Preço inválido. O preço deve ser maior que zero e até 99.999.999,99!"}};
     int mesa = 60;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Caso);

@@ -85,6 +85,11 @@ int CaptureListener::WaitJobCount(int atLeast, int timeoutMs) {
 
 // ---- The machine's printer settings ----------------------------------------------------------------------
 
+namespace {
+// The shared test scheduler's address, handed down to the children a test starts.
+const char *const cServidorDoPai = "ZELIMO_TESTE_CUPS";
+} // namespace
+
 void ResguardaImpressorasDaMaquina() {
     static QTemporaryDir pasta(QDir::temp().filePath(QStringLiteral("zelimo-impressoras-XXXXXX")));
     if (!pasta.isValid()) return;
@@ -94,7 +99,11 @@ void ResguardaImpressorasDaMaquina() {
     QDir().mkpath(cliente);
     qputenv("HOME", QFile::encodeName(home));
     qputenv("CUPS_SERVERROOT", QFile::encodeName(cliente));
-    qputenv("CUPS_SERVER", QFile::encodeName(pasta.filePath(QStringLiteral("sem-servidor.sock"))));
+    // A test's child process prints on its parent's test scheduler; any other run starts with no server.
+    const QByteArray doPai = qgetenv(cServidorDoPai);
+    qputenv("CUPS_SERVER", !doPai.isEmpty()
+                               ? doPai
+                               : QFile::encodeName(pasta.filePath(QStringLiteral("sem-servidor.sock"))));
     for (const char *variavel : {"LPDEST", "PRINTER", "CUPS_USER", "CUPS_ENCRYPTION"})
         qunsetenv(variavel);
 }
@@ -166,6 +175,7 @@ bool CupsServer::Start() {
         return false;
     }
     qputenv("CUPS_SERVER", Address().toUtf8());
+    qputenv(cServidorDoPai, Address().toUtf8());
     cupsSetServer(Address().toUtf8().constData());
     return true;
 }

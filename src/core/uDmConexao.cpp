@@ -395,18 +395,28 @@ void TDmConexao::FDConexaoServerBeforeConnect() {
     gConexaoServidor = FDConexaoServer.get();
 }
 
-void TDmConexao::ConectaServidor() {
-    FDConexaoServer->Close();
-    FDConexaoServerBeforeConnect();
+namespace {
+
+// Opens the integration server's connection: a server out of reach raises EServidorInacessivel, any other
+// failure as it is; once reached, the next loss is told again.
+void AbreServidor(TSQLConnection &conexao) {
     try {
-        FDConexaoServer->Open();
+        conexao.Open();
     } catch (const EServidorInacessivel &) {
         throw;
     } catch (const std::exception &e) {
         if (!ServidorInacessivel(e)) throw;
-        throw EServidorInacessivel::De(e, EnderecoServidor(*FDConexaoServer));
+        throw EServidorInacessivel::De(e, EnderecoServidor(conexao));
     }
     MarcaServidorInacessivelAvisado(false);
+}
+
+} // namespace
+
+void TDmConexao::ConectaServidor() {
+    FDConexaoServer->Close();
+    FDConexaoServerBeforeConnect();
+    AbreServidor(*FDConexaoServer);
 }
 
 void ReconectaServidor() {
@@ -416,13 +426,7 @@ void ReconectaServidor() {
     }
     if (!gConexaoServidor) throw Exception(cServidorNaoConfigurado);
     gConexaoServidor->Close();
-    try {
-        gConexaoServidor->Open();
-    } catch (const std::exception &e) {
-        if (!ServidorInacessivel(e)) throw;
-        throw EServidorInacessivel::De(e, EnderecoServidor(*gConexaoServidor));
-    }
-    MarcaServidorInacessivelAvisado(false);
+    AbreServidor(*gConexaoServidor);
 }
 
 // ---- The integration server out of reach ------------------------------------------------------------------

@@ -219,8 +219,11 @@ TEST_F(FechamentoTEFKillTest, AKillBetweenApprovalAndConfirmationNeverLeavesACar
         // kills in its first tens of milliseconds, where the booking commits.
         const qint64 inteiro = Tempo;
         ASSERT_NO_FATAL_FAILURE(Mata(2, confere, [&] { Aprovada(); }));
+        // A loaded machine may book sooner than the narrow spread reaches: narrower again until a kill
+        // catches a sale unbooked.
         Tempo = 60;
-        ASSERT_NO_FATAL_FAILURE(Mata(3, confere, [&] { Aprovada(); }));
+        ASSERT_NO_FATAL_FAILURE(MataAte(
+            3, confere, [&] { return ausentes > 0; }, 0.4, [&] { Aprovada(); }));
         Tempo = inteiro;
     }
     // The early kills caught the sale before its booking committed, the late ones after it.

@@ -283,6 +283,7 @@ void TDmConexao::LeArquivoINIConexao() {
     igMinimo = ini.ReadInteger(sCONTROLE, QStringLiteral("MINIMO"), 100);
     igEsperaBloqueio = ini.ReadInteger(sDADOS, QStringLiteral("ESPERA_BLOQUEIO"), 60);
     igEsperaConexao = std::max(0, ini.ReadInteger(sDADOS, QStringLiteral("ESPERA_CONEXAO"), 5));
+    igEsperaServidor = std::max(0, ini.ReadInteger(sDADOS, QStringLiteral("ESPERA_SERVIDOR"), 30));
     for (TSQLConnection *c :
          {ConexaoDBX.get(), ConexaoRet.get(), ConexaoSeq.get(), ConexaoSeqSVR.get(), FDConexaoServer.get()})
         c->ConnectTimeout = igEsperaConexao;
@@ -300,6 +301,7 @@ void TDmConexao::LeArquivoINIConexao() {
 void TDmConexao::ConectaCaixa() {
     ConexaoDBX->Close();
     ConexaoDBX->LockTimeout = igEsperaBloqueio > 0 ? igEsperaBloqueio * 1000 : 0;
+    ConexaoDBX->ResponseTimeout = igEsperaServidor * 1000;
     ConexaoDBX->Database = CaminhoBanco(sPathPAF);
     ConexaoDBX->User_Name = sUserPAF;
     ConexaoDBX->Password = sPassPAF;
@@ -309,6 +311,7 @@ void TDmConexao::ConectaCaixa() {
 void TDmConexao::ConectaRetaguardaLocal() {
     ConexaoRet->Close();
     ConexaoRet->LockTimeout = igEsperaBloqueio > 0 ? igEsperaBloqueio * 1000 : 0;
+    ConexaoRet->ResponseTimeout = igEsperaServidor * 1000;
     ConexaoRet->Database = CaminhoBanco(sPathRET);
     ConexaoRet->User_Name = sUserRet;
     ConexaoRet->Password = sPassRet;

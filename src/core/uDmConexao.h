@@ -92,6 +92,10 @@ public:
     // [DADOS] ESPERA_CONEXAO: seconds a connect to a database server (a Firebird server of the till or
     // tables database, the integration server) may wait for its answer (5); 0: the client library's own.
     int igEsperaConexao = 5;
+    // [DADOS] ESPERA_SERVIDOR: seconds a call on the Firebird server of the till or tables database may wait
+    // for the server's answer before the till cancels it and drops the attachment when the server is silent
+    // (30); 0: unbounded.
+    int igEsperaServidor = 30;
 
     TLigacoesConexao Ligacoes;
 

@@ -66,6 +66,7 @@ public:
 class EConexaoPerdida : public EDatabaseError {
 public:
     EConexaoPerdida() : EDatabaseError(Texto()) {}
+    explicit EConexaoPerdida(const QString &texto) : EDatabaseError(texto) {}
     static QString Texto() {
         return QStringLiteral("O servidor do banco de dados não respondeu. Tente novamente.");
     }

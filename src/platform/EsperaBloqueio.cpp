@@ -1,18 +1,23 @@
 #include "EsperaBloqueio.h"
 
+#include "EsperaConexao.h"
 #include "VigiaPrazos.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <dlfcn.h>
 #include <QSqlDriver>
 #include <QVariant>
+#include <thread>
 
 namespace {
 
-// The client library's cancel entry, from the library the driver already loaded.
+// The client library's cancel entry, from the library the driver already loaded. It is the one call the
+// library takes from another thread while the attachment is at work.
 using TCancela = std::intptr_t (*)(std::intptr_t *, unsigned int *, unsigned short);
 constexpr unsigned short cCancelaLevanta = 3; // fb_cancel_raise: the running statement fails
+constexpr unsigned short cCancelaAborta = 4;  // fb_cancel_abort: a server's attachment has its socket shut
 
 TCancela Cancelamento() {
     static const TCancela f = []() -> TCancela {
@@ -23,18 +28,33 @@ TCancela Cancelamento() {
     return f;
 }
 
-// Asks the engine to fail the attachment's running statement; run on the deadline watch's thread.
-std::optional<VigiaPrazos::TRelogio::time_point> CancelaNaConexao(unsigned int handle) {
+void Cancela(unsigned int handle, unsigned short modo) {
     if (const TCancela cancela = Cancelamento()) {
         std::intptr_t status[20] = {};
-        cancela(status, &handle, cCancelaLevanta);
+        cancela(status, &handle, modo);
     }
-    return std::nullopt;
 }
 
-quint64 ArmaCancelamento(unsigned int handle, int ms) {
-    return VigiaPrazos::Arma(VigiaPrazos::TRelogio::now() + std::chrono::milliseconds(ms),
-                             [handle] { return CancelaNaConexao(handle); });
+std::chrono::milliseconds Ms(int ms) {
+    return std::chrono::milliseconds(ms);
+}
+
+// The clause of each step that did not complete, as the operator reads it.
+struct TTextoEtapa {
+    TEtapaServidor Etapa;
+    const char *Texto;
+};
+constexpr TTextoEtapa cEtapas[] = {
+    {TEtapaServidor::Comando, "o comando não foi concluído"},
+    {TEtapaServidor::Leitura, "a leitura dos dados não foi concluída"},
+    {TEtapaServidor::Inicio, "o início da gravação não foi concluído"},
+    {TEtapaServidor::Confirmacao, "a confirmação da gravação não foi concluída"},
+    {TEtapaServidor::Desfazimento, "o desfazimento da gravação não foi concluído"},
+    {TEtapaServidor::Verificacao, "a verificação da conexão não foi concluída"},
+};
+
+QString Segundos(int ms) {
+    return QString::number(ms / 1000.0, 'f', ms % 1000 ? 1 : 0);
 }
 
 } // namespace
@@ -47,13 +67,49 @@ unsigned int AnexoFirebird(const QSqlDatabase &db) {
     return *static_cast<const unsigned int *>(v.constData());
 }
 
-TEsperaBloqueio::TEsperaBloqueio(const QSqlDatabase &db, int ms) {
-    if (ms <= 0) return;
-    if (const unsigned int handle = AnexoFirebird(db)) FId = ArmaCancelamento(handle, ms);
+EServidorSemResposta::EServidorSemResposta(TEtapaServidor etapa, int ms)
+    : EConexaoPerdida([etapa, ms] {
+          QString texto;
+          for (const TTextoEtapa &e : cEtapas)
+              if (e.Etapa == etapa) texto = QString::fromUtf8(e.Texto);
+          return QStringLiteral(
+                     "O servidor do banco de dados não respondeu em %1 segundos e %2. Tente novamente.")
+              .arg(Segundos(ms), texto);
+      }()),
+      FEtapa(etapa) {}
+
+// ---- The wait on a held row -------------------------------------------------------------------------------
+
+struct TEsperaBloqueio::TEstado {
+    std::atomic<bool> Derrubada{false};
+};
+
+TEsperaBloqueio::TEsperaBloqueio(const QSqlDatabase &db, int ms, const TServidorFirebirdPtr &servidor) {
+    if (ms > 0) Arma(AnexoFirebird(db), ms, servidor);
 }
 
-TEsperaBloqueio::TEsperaBloqueio(unsigned int attachment, int ms) {
-    if (ms > 0 && attachment) FId = ArmaCancelamento(attachment, ms);
+TEsperaBloqueio::TEsperaBloqueio(unsigned int attachment, int ms, const TServidorFirebirdPtr &servidor) {
+    if (ms > 0) Arma(attachment, ms, servidor);
+}
+
+void TEsperaBloqueio::Arma(unsigned int handle, int ms, const TServidorFirebirdPtr &servidor) {
+    if (!handle) return;
+    FEstado = std::make_shared<TEstado>();
+    // The engine answers a cancel at once; a server that does not is silent, and its attachment is dropped.
+    FId = VigiaPrazos::Arma(
+        VigiaPrazos::TRelogio::now() + Ms(ms),
+        [handle, remoto = servidor != nullptr, estado = FEstado,
+         cancelado = false]() mutable -> std::optional<VigiaPrazos::TRelogio::time_point> {
+            if (!cancelado) {
+                cancelado = true;
+                Cancela(handle, cCancelaLevanta);
+                if (!remoto) return std::nullopt;
+                return VigiaPrazos::TRelogio::now() + Ms(TEsperaServidor::cEsperaCancelamentoMs);
+            }
+            estado->Derrubada = true;
+            Cancela(handle, cCancelaAborta);
+            return std::nullopt;
+        });
 }
 
 TEsperaBloqueio::~TEsperaBloqueio() {
@@ -68,7 +124,97 @@ bool TEsperaBloqueio::Encerra() {
     return FDisparou;
 }
 
+bool TEsperaBloqueio::Derrubada() const {
+    return FEstado && FEstado->Derrubada;
+}
+
 QString TEsperaBloqueio::Mensagem(int ms) {
     return QStringLiteral("Registro em uso por outro caixa: a espera passou de %1 segundos. Tente novamente.")
-        .arg(ms / 1000.0, 0, 'f', ms % 1000 ? 1 : 0);
+        .arg(Segundos(ms));
+}
+
+// ---- The wait on the server's answer ----------------------------------------------------------------------
+
+struct TEsperaServidor::TEstado {
+    enum TSonda { sdNenhuma, sdPendente, sdRespondeu, sdCalado };
+    std::atomic<int> Sonda{sdNenhuma};
+    std::atomic<bool> Cortada{false}; // the call cancelled (and then the attachment dropped)
+};
+
+namespace {
+
+// Whether the server is there, asked on an attachment of its own, apart: the watch does not wait for it.
+void Sonda(const TServidorFirebirdPtr &servidor, const std::shared_ptr<TEsperaServidor::TEstado> &estado) {
+    estado->Sonda = TEsperaServidor::TEstado::sdPendente;
+    std::thread([servidor, estado] {
+        QString falha;
+        const bool respondeu = SondaServidorFirebird(servidor->Database, servidor->Usuario, servidor->Senha,
+                                                     (TEsperaServidor::cEsperaSondaMs + 999) / 1000, falha);
+        int pendente = TEsperaServidor::TEstado::sdPendente;
+        estado->Sonda.compare_exchange_strong(pendente, respondeu ? TEsperaServidor::TEstado::sdRespondeu
+                                                                  : TEsperaServidor::TEstado::sdCalado);
+    }).detach();
+}
+
+} // namespace
+
+TEsperaServidor::TEsperaServidor(unsigned int attachment, const TServidorFirebirdPtr &servidor,
+                                 TEtapaServidor etapa)
+    : FEtapa(etapa) {
+    Arma(attachment, servidor);
+}
+
+TEsperaServidor::TEsperaServidor(const QSqlDatabase &db, const TServidorFirebirdPtr &servidor,
+                                 TEtapaServidor etapa)
+    : FEtapa(etapa) {
+    if (servidor) Arma(AnexoFirebird(db), servidor);
+}
+
+void TEsperaServidor::Arma(unsigned int handle, const TServidorFirebirdPtr &servidor) {
+    if (!handle || !servidor || servidor->RespostaMs <= 0) return;
+    FAttachment = handle;
+    FMs = servidor->RespostaMs;
+    FEstado = std::make_shared<TEstado>();
+    // At the bound the server is asked whether it is there; one that answers is at work and is given another
+    // bound; one that does not has the call cancelled, and the attachment dropped when that goes unanswered.
+    FId = VigiaPrazos::Arma(
+        VigiaPrazos::TRelogio::now() + Ms(FMs),
+        [handle, servidor, estado = FEstado]() mutable -> std::optional<VigiaPrazos::TRelogio::time_point> {
+            const auto agora = VigiaPrazos::TRelogio::now();
+            if (estado->Cortada) {
+                Cancela(handle, cCancelaAborta);
+                return std::nullopt;
+            }
+            switch (estado->Sonda.load()) {
+            case TEstado::sdNenhuma:
+                Sonda(servidor, estado);
+                return agora + Ms(cEsperaSondaMs + 500);
+            case TEstado::sdRespondeu:
+                estado->Sonda = TEstado::sdNenhuma;
+                return agora + Ms(servidor->RespostaMs);
+            default: // silent, or still not through
+                estado->Cortada = true;
+                Cancela(handle, cCancelaLevanta);
+                return agora + Ms(cEsperaCancelamentoMs);
+            }
+        });
+}
+
+TEsperaServidor::~TEsperaServidor() {
+    Encerra();
+}
+
+bool TEsperaServidor::Encerra() {
+    if (FEncerrada) return FCortada;
+    FEncerrada = true;
+    if (!FId) return false;
+    VigiaPrazos::Desarma(FId);
+    FCortada = FEstado->Cortada;
+    // A cancel the server took late would end a later call: the attachment goes in any case.
+    if (FCortada) Cancela(FAttachment, cCancelaAborta);
+    return FCortada;
+}
+
+EServidorSemResposta TEsperaServidor::Erro() const {
+    return EServidorSemResposta(FEtapa, FMs);
 }

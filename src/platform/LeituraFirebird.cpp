@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "EsperaBloqueio.h"
+#include "FalhaDisco.h"
 
 #include <atomic>
 #include <cmath>
@@ -19,6 +20,27 @@ constexpr int cMaximoPreparados = 128;   // selects and the writes of item entry
 constexpr qsizetype cPedacoBlob = 16383; // the driver's segment size
 constexpr short cDialeto = SQL_DIALECT_V6;
 
+bool Falhou(const ISC_STATUS *status) {
+    return status[0] == 1 && status[1] > 0;
+}
+
+bool TemCodigo(const ISC_STATUS *status, ISC_STATUS codigo) {
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        if (p[0] == isc_arg_gds && p[1] == codigo) return true;
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+// The system's error number the status carries (an I/O failure of the engine's own); 0 when none.
+int ErroSistema(const ISC_STATUS *status) {
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        if (p[0] == isc_arg_unix) return int(p[1]);
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return 0;
+}
+
 // The engine's words for a failed call, joined as the Qt driver joins them.
 QString TextoErro(const ISC_STATUS *status) {
     QString texto;
@@ -31,16 +53,14 @@ QString TextoErro(const ISC_STATUS *status) {
     return texto;
 }
 
-bool Falhou(const ISC_STATUS *status) {
-    return status[0] == 1 && status[1] > 0;
-}
-
-bool TemCodigo(const ISC_STATUS *status, ISC_STATUS codigo) {
-    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
-        if (p[0] == isc_arg_gds && p[1] == codigo) return true;
-        p += p[0] == isc_arg_cstring ? 3 : 2;
-    }
-    return false;
+// A database file the engine cannot read or write (its disk full, the file not writable or gone) raises in
+// the operator's words.
+void FalhaDisco(const ISC_STATUS *status) {
+    if (TemCodigo(status, isc_read_only_database)) throw EFalhaDisco(MensagemSomenteLeitura());
+    if (!TemCodigo(status, isc_io_error)) return;
+    // A server's status carries the system's words in place of its number.
+    const int erro = ErroSistema(status);
+    throw EFalhaDisco(erro ? MensagemFalhaDisco(erro) : TraduzFalhaDisco(TextoErro(status)));
 }
 
 // The errors of an attachment whose server went away, was stopped or ended it: nothing more goes through it.
@@ -60,6 +80,7 @@ std::atomic<quint64> gPerdas{0};
         ++gPerdas;
         throw EConexaoPerdida();
     }
+    FalhaDisco(status);
     throw EDatabaseError(TextoErro(status));
 }
 
@@ -72,6 +93,7 @@ bool SomenteLeitura(const ISC_STATUS *status) {
 // the caller may answer by running its whole transaction again; a lost attachment is told as such.
 [[noreturn]] void Levanta(const ISC_STATUS *status, int esperaMs, bool passouDoLimite = false) {
     if (Perdida(status)) Erro(status);
+    FalhaDisco(status);
     if (esperaMs > 0 && (passouDoLimite || TemCodigo(status, isc_lock_timeout)))
         throw EDatabaseError(TEsperaBloqueio::Mensagem(esperaMs));
     if (TemCodigo(status, isc_deadlock) || TemCodigo(status, isc_update_conflict) ||
@@ -79,6 +101,46 @@ bool SomenteLeitura(const ISC_STATUS *status) {
         throw EConflitoBloqueio(TextoErro(status));
     throw EDatabaseError(TextoErro(status));
 }
+
+// One call (or a run of calls) of the client library under the server's bound: when the server did not answer
+// in time, the attachment was dropped and the call fails in our words, counted as a lost attachment.
+class TChamada {
+public:
+    TChamada(unsigned int anexo, const TServidorFirebirdPtr &servidor, TEtapaServidor etapa)
+        : FEspera(anexo, servidor, etapa) {}
+    ~TChamada() { Cortada(); }
+    TChamada(const TChamada &) = delete;
+    TChamada &operator=(const TChamada &) = delete;
+    // After the call: raises when its server did not answer.
+    void Fim() {
+        if (Cortada()) throw FEspera.Erro();
+    }
+    // For the steps that raise nothing (an undoing, a release): whether the server did not answer.
+    bool Cortada() {
+        if (FContada || !FEspera.Encerra()) return FContada;
+        FContada = true;
+        ++gPerdas;
+        return true;
+    }
+    [[noreturn]] void Falha(const ISC_STATUS *status) {
+        Fim();
+        Erro(status);
+    }
+    // A statement's failure, as Levanta tells it, after the server's and the row wait's bounds.
+    [[noreturn]] void Falha(const ISC_STATUS *status, TEsperaBloqueio &espera, int esperaMs) {
+        Fim();
+        const bool passou = espera.Encerra();
+        if (espera.Derrubada()) {
+            ++gPerdas;
+            throw EServidorSemResposta(TEtapaServidor::Comando, esperaMs);
+        }
+        Levanta(status, esperaMs, passou);
+    }
+
+private:
+    TEsperaServidor FEspera;
+    bool FContada = false;
+};
 
 // Null as the driver binds it: no value, or a null text, bytes, date or time.
 bool Nulo(const QVariant &v) {
@@ -186,6 +248,8 @@ const QDate &DataBase() {
 // ---- A prepared select ----------------------------------------------------------------------------------
 
 struct TLeituraFirebird::TComando {
+    unsigned int Anexo = 0;
+    TServidorFirebirdPtr Servidor;
     isc_stmt_handle Handle = 0;
     TArea Entrada, Saida;
     QSqlRecord Registro;
@@ -198,13 +262,17 @@ struct TLeituraFirebird::TComando {
     ~TComando() {
         if (Handle) {
             ISC_STATUS status[ISC_STATUS_LENGTH];
+            TChamada chamada(Anexo, Servidor, TEtapaServidor::Comando);
             isc_dsql_free_statement(status, &Handle, DSQL_drop);
+            chamada.Cortada();
         }
     }
     void Fecha() {
         if (!CursorAberto) return;
         ISC_STATUS status[ISC_STATUS_LENGTH];
+        TChamada chamada(Anexo, Servidor, TEtapaServidor::Leitura);
         isc_dsql_free_statement(status, &Handle, DSQL_close);
+        chamada.Cortada();
         CursorAberto = false;
     }
 };
@@ -306,7 +374,7 @@ public:
                     unsigned int transacao, int esperaMs = 0)
         : FCompartilhado(std::move(comando)), FAvulso(std::move(avulso)),
           FComando(FAvulso ? FAvulso.get() : FCompartilhado.get()), FAttachment(attachment),
-          FTransacao(transacao), FEsperaMs(esperaMs) {
+          FServidor(FComando->Servidor), FTransacao(transacao), FEsperaMs(esperaMs) {
         FComando->EmUso = true;
     }
     ~TCursorFirebird() override {
@@ -339,7 +407,10 @@ public:
         }
         if (FFim) return false;
         ISC_STATUS status[ISC_STATUS_LENGTH];
-        if (!Busca(status)) Levanta(status, FEsperaMs);
+        TChamada chamada(FAttachment, FServidor, TEtapaServidor::Leitura);
+        const bool lida = Busca(status);
+        chamada.Fim();
+        if (!lida) Levanta(status, FEsperaMs);
         return !FFim;
     }
     bool Nula(int coluna) const override {
@@ -392,9 +463,10 @@ public:
 private:
     QByteArray Blob(ISC_QUAD id) {
         ISC_STATUS status[ISC_STATUS_LENGTH];
+        TChamada chamada(FAttachment, FServidor, TEtapaServidor::Leitura);
         isc_blob_handle blob = 0;
         isc_open_blob2(status, &FAttachment, &FTransacao, &blob, &id, 0, nullptr);
-        if (Falhou(status)) Erro(status);
+        if (Falhou(status)) chamada.Falha(status);
         QByteArray dados;
         char pedaco[16384];
         for (;;) {
@@ -405,7 +477,8 @@ private:
         }
         ISC_STATUS fecha[ISC_STATUS_LENGTH];
         isc_close_blob(fecha, &blob);
-        if (status[1] != isc_segstr_eof) Erro(status);
+        if (status[1] != isc_segstr_eof) chamada.Falha(status);
+        chamada.Fim();
         return dados;
     }
 
@@ -413,6 +486,7 @@ private:
     std::unique_ptr<TLeituraFirebird::TComando> FAvulso;
     TLeituraFirebird::TComando *FComando;
     isc_db_handle FAttachment;
+    TServidorFirebirdPtr FServidor;
     isc_tr_handle FTransacao;
     int FEsperaMs;
     bool FPendente = false;
@@ -423,13 +497,16 @@ private:
 
 // ---- The reader -----------------------------------------------------------------------------------------
 
-TLeituraFirebird::TLeituraFirebird(unsigned int attachment) : FAttachment(attachment) {}
+TLeituraFirebird::TLeituraFirebird(unsigned int attachment, TServidorFirebirdPtr servidor)
+    : FAttachment(attachment), FServidor(std::move(servidor)) {}
 
 TLeituraFirebird::~TLeituraFirebird() {
     if (FEscrita) {
         ISC_STATUS status[ISC_STATUS_LENGTH];
         isc_tr_handle t = FEscrita;
+        TChamada chamada(FAttachment, FServidor, TEtapaServidor::Desfazimento);
         isc_rollback_transaction(status, &t);
+        chamada.Cortada();
         FEscrita = 0;
     }
     Encerra();
@@ -441,8 +518,10 @@ void TLeituraFirebird::Encerra() {
     if (FTransacao) {
         ISC_STATUS status[ISC_STATUS_LENGTH];
         isc_tr_handle t = FTransacao;
+        TChamada chamada(FAttachment, FServidor, TEtapaServidor::Leitura);
         isc_commit_transaction(status, &t);
         if (Falhou(status)) isc_rollback_transaction(status, &t);
+        chamada.Cortada();
         FTransacao = 0;
     }
 }
@@ -454,8 +533,10 @@ void TLeituraFirebird::Inicia() {
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_db_handle db = FAttachment;
     isc_tr_handle t = 0;
+    TChamada chamada(FAttachment, FServidor, TEtapaServidor::Leitura);
     isc_start_transaction(status, &t, 1, &db, short(sizeof tpb), tpb);
-    if (Falhou(status)) Erro(status);
+    if (Falhou(status)) chamada.Falha(status);
+    chamada.Fim();
     FTransacao = t;
 }
 
@@ -513,8 +594,8 @@ int Afetadas(isc_stmt_handle &handle, int tipo) {
 
 // A blob parameter's value written as the driver writes it (the bytes as they are, a text in UTF-8), in the
 // transaction the statement runs in.
-void GravaBlob(isc_db_handle db, isc_tr_handle tr, XSQLVAR &v, const QVariant &valor, bool anulavel,
-               int esperaMs) {
+void GravaBlob(TChamada &chamada, isc_db_handle db, isc_tr_handle tr, XSQLVAR &v, const QVariant &valor,
+               bool anulavel, int esperaMs) {
     v.sqltype |= 1;
     if (anulavel && Nulo(valor)) {
         *v.sqlind = -1;
@@ -525,18 +606,24 @@ void GravaBlob(isc_db_handle db, isc_tr_handle tr, XSQLVAR &v, const QVariant &v
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_blob_handle blob = 0;
     isc_create_blob2(status, &db, &tr, &blob, reinterpret_cast<ISC_QUAD *>(v.sqldata), 0, nullptr);
-    if (Falhou(status)) Levanta(status, esperaMs);
+    if (Falhou(status)) {
+        chamada.Fim();
+        Levanta(status, esperaMs);
+    }
     for (qsizetype i = 0; i < dados.size(); i += cPedacoBlob) {
         const auto n = static_cast<unsigned short>(std::min(dados.size() - i, cPedacoBlob));
         isc_put_segment(status, &blob, n, dados.constData() + i);
         if (Falhou(status)) {
             ISC_STATUS s2[ISC_STATUS_LENGTH];
             isc_cancel_blob(s2, &blob);
-            Erro(status);
+            chamada.Falha(status);
         }
     }
     isc_close_blob(status, &blob);
-    if (Falhou(status)) Levanta(status, esperaMs);
+    if (Falhou(status)) {
+        chamada.Fim();
+        Levanta(status, esperaMs);
+    }
 }
 
 } // namespace
@@ -550,29 +637,33 @@ TLeituraFirebird::TComando *TLeituraFirebird::Comando(const QString &sql, unsign
         return it->get();
     }
     auto c = std::make_unique<TComando>();
+    c->Anexo = FAttachment;
+    c->Servidor = FServidor;
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_db_handle db = FAttachment;
     isc_tr_handle t = transacao;
+    TChamada chamada(FAttachment, FServidor, TEtapaServidor::Comando);
     isc_dsql_allocate_statement(status, &db, &c->Handle);
-    if (Falhou(status)) Erro(status);
+    if (Falhou(status)) chamada.Falha(status);
     const QByteArray texto = sql.toUtf8();
     isc_dsql_prepare(status, &t, &c->Handle, 0, texto.constData(), cDialeto, c->Saida.Da);
-    if (Falhou(status)) Erro(status);
+    if (Falhou(status)) chamada.Falha(status);
     ++FPreparacoes;
     c->Tipo = TipoDoComando(c->Handle);
 
     if (c->Saida.Da->sqld > c->Saida.Da->sqln) {
         c->Saida.Aumenta(c->Saida.Da->sqld);
         isc_dsql_describe(status, &c->Handle, cDialeto, c->Saida.Da);
-        if (Falhou(status)) Erro(status);
+        if (Falhou(status)) chamada.Falha(status);
     }
     isc_dsql_describe_bind(status, &c->Handle, cDialeto, c->Entrada.Da);
-    if (Falhou(status)) Erro(status);
+    if (Falhou(status)) chamada.Falha(status);
     if (c->Entrada.Da->sqld > c->Entrada.Da->sqln) {
         c->Entrada.Aumenta(c->Entrada.Da->sqld);
         isc_dsql_describe_bind(status, &c->Handle, cDialeto, c->Entrada.Da);
-        if (Falhou(status)) Erro(status);
+        if (Falhou(status)) chamada.Falha(status);
     }
+    chamada.Fim();
     c->Legivel = c->Tipo == isc_info_sql_stmt_select;
     for (int i = 0; i < c->Entrada.Da->sqld; ++i) {
         const int tipo = c->Entrada.Da->sqlvar[i].sqltype;
@@ -640,11 +731,13 @@ std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const 
     }
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_tr_handle t = FTransacao;
+    TChamada chamada(FAttachment, FServidor, TEtapaServidor::Leitura);
     isc_dsql_execute(status, &t, &c->Handle, cDialeto, c->Entrada.Da);
     if (!Falhou(status)) {
         c->CursorAberto = true;
         cursor->Primeira(status);
     }
+    chamada.Fim();
     if (Falhou(status)) {
         // A select that writes (a procedure) goes through the driver from now on.
         if (SomenteLeitura(status)) {
@@ -668,8 +761,10 @@ void TLeituraFirebird::IniciaTransacao(int esperaMs) {
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_db_handle db = FAttachment;
     isc_tr_handle t = 0;
+    TChamada chamada(FAttachment, FServidor, TEtapaServidor::Inicio);
     isc_start_transaction(status, &t, 1, &db, short(sizeof tpb), tpb);
-    if (Falhou(status)) Erro(status);
+    if (Falhou(status)) chamada.Falha(status);
+    chamada.Fim();
     FEscrita = t;
     FEsperaMs = esperaMs;
 }
@@ -678,24 +773,28 @@ void TLeituraFirebird::ConfirmaTransacao() {
     if (!FEscrita) return;
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_tr_handle t = FEscrita;
+    TChamada chamada(FAttachment, FServidor, TEtapaServidor::Confirmacao);
     isc_commit_transaction(status, &t);
-    if (!Falhou(status)) {
+    if (!Falhou(status) || chamada.Cortada()) {
+        // Unanswered, the transaction went with the attachment: the server ends it, committed or not.
         FEscrita = 0;
+        chamada.Fim();
         return;
     }
     ISC_STATUS desfaz[ISC_STATUS_LENGTH];
     isc_rollback_transaction(desfaz, &t);
     FEscrita = 0;
-    Erro(status);
+    chamada.Falha(status);
 }
 
 void TLeituraFirebird::DesfazTransacao() {
     if (!FEscrita) return;
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_tr_handle t = FEscrita;
+    TChamada chamada(FAttachment, FServidor, TEtapaServidor::Desfazimento);
     isc_rollback_transaction(status, &t);
     FEscrita = 0;
-    if (!Falhou(status)) return;
+    if (chamada.Cortada() || !Falhou(status)) return;
     if (Perdida(status)) { // the server undoes what a lost attachment left open
         ++gPerdas;
         return;
@@ -707,11 +806,17 @@ quint64 TLeituraFirebird::Perdas() {
     return gPerdas.load();
 }
 
-bool TLeituraFirebird::Viva(unsigned int attachment) {
+void TLeituraFirebird::ContaPerda() {
+    ++gPerdas;
+}
+
+bool TLeituraFirebird::Viva(unsigned int attachment, const TServidorFirebirdPtr &servidor) {
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_db_handle db = attachment;
     char pedido = isc_info_attachment_id, resposta[32] = {};
+    TChamada chamada(attachment, servidor, TEtapaServidor::Verificacao);
     isc_database_info(status, &db, 1, &pedido, sizeof resposta, resposta);
+    if (chamada.Cortada()) return false;
     if (!Falhou(status) || !Perdida(status)) return true;
     ++gPerdas;
     return false;
@@ -723,9 +828,11 @@ void TLeituraFirebird::Imediato(const QString &sql) {
     isc_db_handle db = FAttachment;
     isc_tr_handle t = FEscrita;
     const QByteArray texto = sql.toUtf8();
-    TEsperaBloqueio espera(FAttachment, FEsperaMs);
+    TChamada chamada(FAttachment, FServidor, TEtapaServidor::Comando);
+    TEsperaBloqueio espera(FAttachment, FEsperaMs, FServidor);
     isc_dsql_execute_immediate(status, &db, &t, 0, texto.constData(), cDialeto, nullptr);
-    if (Falhou(status)) Levanta(status, FEsperaMs, espera.Encerra());
+    if (Falhou(status)) chamada.Falha(status, espera, FEsperaMs);
+    chamada.Fim();
 }
 
 TLeituraFirebird::TResultado TLeituraFirebird::Executa(const QString &sql, const QVector<QVariant> &binds) {
@@ -742,10 +849,11 @@ TLeituraFirebird::TResultado TLeituraFirebird::Executa(const QString &sql, const
         throw EDatabaseError(
             QStringLiteral("O comando espera %1 valores e recebeu %2").arg(entrada->sqld).arg(binds.size()));
     bool nenhuma = false;
+    TChamada chamada(FAttachment, FServidor, TEtapaServidor::Comando);
     for (int i = 0; i < binds.size(); ++i) {
         XSQLVAR &v = entrada->sqlvar[i];
         if ((v.sqltype & ~1) == SQL_BLOB) {
-            GravaBlob(FAttachment, FEscrita, v, binds[i], c->Anulavel[size_t(i)], FEsperaMs);
+            GravaBlob(chamada, FAttachment, FEscrita, v, binds[i], c->Anulavel[size_t(i)], FEsperaMs);
             continue;
         }
         const TLigacao l = Liga(v, binds[i], c->Anulavel[size_t(i)]);
@@ -769,21 +877,22 @@ TLeituraFirebird::TResultado TLeituraFirebird::Executa(const QString &sql, const
     }
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_tr_handle t = FEscrita;
-    TEsperaBloqueio espera(FAttachment, FEsperaMs);
+    TEsperaBloqueio espera(FAttachment, FEsperaMs, FServidor);
     if (procedimento)
         isc_dsql_execute2(status, &t, &c->Handle, cDialeto, entrada, c->Saida.Da);
     else
         isc_dsql_execute(status, &t, &c->Handle, cDialeto, entrada);
-    if (Falhou(status)) Levanta(status, FEsperaMs, espera.Encerra());
+    if (Falhou(status)) chamada.Falha(status, espera, FEsperaMs);
     if (procedimento) {
         cursor->LinhaUnica();
     } else if (select) {
         c->CursorAberto = true;
         cursor->Primeira(status); // a select with lock takes its row here
-        if (Falhou(status)) Levanta(status, FEsperaMs, espera.Encerra());
+        if (Falhou(status)) chamada.Falha(status, espera, FEsperaMs);
     } else {
         r.Afetadas = Afetadas(c->Handle, c->Tipo);
     }
+    chamada.Fim();
     return r;
 }
 

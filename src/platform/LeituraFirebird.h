@@ -10,6 +10,8 @@
 //   procedures) executes there with its kept statement; nested levels are savepoints.
 #pragma once
 
+#include "EsperaBloqueio.h"
+
 #include <memory>
 #include <QHash>
 #include <QSqlRecord>
@@ -29,8 +31,9 @@ public:
 
 class TLeituraFirebird {
 public:
-    // attachment: the driver's attachment handle, which this shares.
-    explicit TLeituraFirebird(unsigned int attachment);
+    // attachment: the driver's attachment handle, which this shares; servidor: the server it reaches, whose
+    // answer bounds every call (none for the embedded engine), as TEsperaServidor tells.
+    explicit TLeituraFirebird(unsigned int attachment, TServidorFirebirdPtr servidor = nullptr);
     // Ends a write transaction still open (undone) and frees every statement; before the attachment closes.
     ~TLeituraFirebird();
     TLeituraFirebird(const TLeituraFirebird &) = delete;
@@ -71,8 +74,10 @@ public:
     // Attachments found lost by this binding in the process so far (a statement failed for want of its
     // server): a connection that sees the count move asks whether its own attachment is still there.
     static quint64 Perdas();
-    // Whether an attachment still reaches its server; one found lost is counted.
-    static bool Viva(unsigned int attachment);
+    // One more attachment found lost (a driver call its server did not answer).
+    static void ContaPerda();
+    // Whether an attachment still reaches its server; one found lost (or silent past the bound) is counted.
+    static bool Viva(unsigned int attachment, const TServidorFirebirdPtr &servidor = nullptr);
 
     int Preparados() const { return int(FComandos.size()); } // statements kept
     int Preparacoes() const { return FPreparacoes; }         // statements prepared since made
@@ -85,6 +90,7 @@ private:
     void Esquece(const QString &sql);
 
     unsigned int FAttachment;
+    TServidorFirebirdPtr FServidor;
     unsigned int FTransacao = 0; // reading
     unsigned int FEscrita = 0;   // the connection's write transaction
     int FEsperaMs = 0;

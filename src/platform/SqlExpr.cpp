@@ -3,6 +3,7 @@
 #include "EsperaBloqueio.h"
 #include "EsperaComando.h"
 #include "EsperaConexao.h"
+#include "FalhaDisco.h"
 #include "LeituraFirebird.h"
 
 #include <atomic>
@@ -323,6 +324,8 @@ TSQLConnection::~TSQLConnection() {
 }
 
 void TSQLConnection::Fail(const QString &text) const {
+    // A database file the engine cannot read or write is told in the operator's words.
+    if (const QString disco = TraduzFalhaDisco(text); disco != text) throw EFalhaDisco(disco);
     throw EDatabaseError(text);
 }
 
@@ -419,7 +422,11 @@ void TSQLConnection::SetConnected(bool connected) {
             FDb.rollback();
         }
         FDepth = 0;
-        FDb.close();
+        {
+            TEsperaServidor resposta(FDb, FServidor, TEtapaServidor::Comando);
+            FDb.close();
+        }
+        FServidor.reset();
         return;
     }
     const QString driver = QtDriver();
@@ -471,6 +478,9 @@ void TSQLConnection::SetConnected(bool connected) {
     }
     FPerdida = false;
     FPerdasVistas = TLeituraFirebird::Perdas();
+    if (!postgres && ResponseTimeout > 0 && EhBancoServidor(Database))
+        FServidor = std::make_shared<const TServidorFirebird>(
+            TServidorFirebird{Database, User_Name, Password, ResponseTimeout});
 }
 
 namespace {
@@ -481,6 +491,20 @@ namespace {
 [[noreturn]] void SemResposta(TSQLConnection &conexao, const TEsperaComando &espera) {
     conexao.Close();
     throw EDatabaseError(espera.Mensagem());
+}
+
+// After a driver call on a Firebird server's attachment: raises when the server did not answer in time (the
+// attachment was dropped, and the connection attaches again on its next use), or a row wait's cancel went
+// unanswered.
+void VerificaServidor(TEsperaServidor &resposta, TEsperaBloqueio *espera = nullptr, int esperaMs = 0) {
+    if (resposta.Encerra()) {
+        TLeituraFirebird::ContaPerda();
+        throw resposta.Erro();
+    }
+    if (espera && espera->Encerra() && espera->Derrubada()) {
+        TLeituraFirebird::ContaPerda();
+        throw EServidorSemResposta(TEtapaServidor::Comando, esperaMs);
+    }
 }
 
 } // namespace
@@ -501,7 +525,7 @@ void TSQLConnection::VerificaAnexo() {
     // Between transactions, and only once some attachment was found lost since this one was last asked.
     if (FDepth > 0 || TLeituraFirebird::Perdas() == FPerdasVistas || !IsFirebird()) return;
     const unsigned int anexo = Anexo();
-    const bool viva = !anexo || TLeituraFirebird::Viva(anexo);
+    const bool viva = !anexo || TLeituraFirebird::Viva(anexo, FServidor);
     FPerdasVistas = TLeituraFirebird::Perdas();
     if (!viva) Reanexa();
 }
@@ -520,7 +544,7 @@ void TSQLConnection::FalhaDriver(const QSqlError &erro) {
     // The driver words a lost attachment in the client's English: the attachment itself is asked.
     if (IsFirebird()) {
         const unsigned int anexo = Anexo();
-        if (anexo && !TLeituraFirebird::Viva(anexo)) throw EConexaoPerdida();
+        if (anexo && !TLeituraFirebird::Viva(anexo, FServidor)) throw EConexaoPerdida();
     }
     Fail(ErrorText(erro));
 }
@@ -528,8 +552,11 @@ void TSQLConnection::FalhaDriver(const QSqlError &erro) {
 template <typename F> auto TSQLConnection::UmaVezMais(F &&f) -> decltype(f()) {
     // Nothing was done yet where this runs (a transaction begun, a read outside one): when the attachment
     // turns out lost, it is attached again and the step tried once more.
+    // A server that just left a call unanswered is not asked again in the same step.
     try {
         return f();
+    } catch (const EServidorSemResposta &) {
+        throw;
     } catch (const EConexaoPerdida &) {
         if (FDepth > 0 || !IsFirebird()) throw;
         Reanexa();
@@ -543,9 +570,11 @@ void TSQLConnection::Exec(const QString &statement) {
         return;
     }
     QSqlQuery q(Handle());
-    TEsperaBloqueio espera(FDb, LockTimeout);
+    TEsperaServidor resposta(FDb, FServidor, TEtapaServidor::Comando);
+    TEsperaBloqueio espera(FDb, LockTimeout, FServidor);
     TEsperaComando prazo(FDb, EsperaComandoMs(this));
     const bool ok = q.exec(statement);
+    VerificaServidor(resposta, &espera, LockTimeout);
     if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
     if (prazo.Encerra()) SemResposta(*this, prazo);
     if (!ok) FalhaDriver(q.lastError());
@@ -557,7 +586,7 @@ TLeituraFirebird *TSQLConnection::Cliente() {
     if (!FLeitura) {
         const unsigned int anexo = Anexo();
         if (!anexo) return nullptr;
-        FLeitura = std::make_unique<TLeituraFirebird>(anexo);
+        FLeitura = std::make_unique<TLeituraFirebird>(anexo, FServidor);
     }
     return FLeitura.get();
 }
@@ -653,8 +682,10 @@ int TSQLConnection::ExecuteDirect(const QString &sql) {
     // Schema and procedure texts of the till (the upgrade) may run long and are never cut short; on the
     // integration server each still has the statement's bound.
     QSqlQuery q(Handle());
+    TEsperaServidor resposta(FDb, FServidor, TEtapaServidor::Comando);
     TEsperaComando prazo(FDb, EsperaComandoMs(this));
     const bool ok = q.exec(sql);
+    VerificaServidor(resposta);
     if (prazo.Encerra()) SemResposta(*this, prazo);
     if (!ok) FalhaDriver(q.lastError());
     return dados ? q.numRowsAffected() : 0;
@@ -691,17 +722,26 @@ namespace {
 class TCursorDriver : public TCursorLinhas {
 public:
     using TSemResposta = std::function<void(const TEsperaComando &)>;
-    TCursorDriver(std::unique_ptr<QSqlQuery> q, const QSqlDatabase &db, int prazoMs, TSemResposta semResposta)
+    TCursorDriver(std::unique_ptr<QSqlQuery> q, const QSqlDatabase &db, int prazoMs, TSemResposta semResposta,
+                  TServidorFirebirdPtr servidor)
         : FQuery(std::move(q)), FRegistro(FQuery->record()), FDb(db), FPrazoMs(prazoMs),
-          FSemResposta(std::move(semResposta)) {}
+          FSemResposta(std::move(semResposta)), FServidor(std::move(servidor)) {}
     ~TCursorDriver() override {
         TEsperaComando prazo(FDb, FPrazoMs);
+        TEsperaServidor resposta(FDb, FServidor, TEtapaServidor::Leitura);
         FQuery->finish();
+        if (resposta.Encerra()) TLeituraFirebird::ContaPerda();
     }
     const QSqlRecord &Registro() const override { return FRegistro; }
     bool Proxima() override {
         TEsperaComando prazo(FDb, FPrazoMs);
+        TEsperaServidor resposta(FDb, FServidor, TEtapaServidor::Leitura);
         const bool linha = FQuery->next();
+        if (resposta.Encerra()) {
+            FQuery->finish();
+            TLeituraFirebird::ContaPerda();
+            throw resposta.Erro();
+        }
         if (prazo.Encerra()) {
             FQuery->finish();
             FSemResposta(prazo);
@@ -717,6 +757,7 @@ private:
     const QSqlDatabase &FDb;
     int FPrazoMs;
     TSemResposta FSemResposta;
+    TServidorFirebirdPtr FServidor;
 };
 
 } // namespace
@@ -750,8 +791,9 @@ std::unique_ptr<TCursorLinhas> TSQLConnection::Abre(const QString &sql, const QV
     auto q = std::make_unique<QSqlQuery>(Handle());
     Run(*q, sql, binds);
     if (!q->isSelect()) return nullptr;
-    return std::make_unique<TCursorDriver>(std::move(q), FDb, EsperaComandoMs(this),
-                                           [this](const TEsperaComando &espera) { SemResposta(*this, espera); });
+    return std::make_unique<TCursorDriver>(
+        std::move(q), FDb, EsperaComandoMs(this),
+        [this](const TEsperaComando &espera) { SemResposta(*this, espera); }, FServidor);
 }
 
 void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVariant> &binds) {
@@ -760,10 +802,12 @@ void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVa
     if (NoCliente()) Fail(QStringLiteral("Comando pelo driver dentro de uma transação: %1").arg(sql));
     query.setForwardOnly(true);
     TEsperaComando prazo(FDb, EsperaComandoMs(this));
+    TEsperaServidor resposta(FDb, FServidor, TEtapaServidor::Comando);
     bool ok;
     if (binds.isEmpty()) {
-        TEsperaBloqueio espera(FDb, LockTimeout);
+        TEsperaBloqueio espera(FDb, LockTimeout, FServidor);
         ok = query.exec(sql);
+        VerificaServidor(resposta, &espera, LockTimeout);
         if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
     } else {
         ok = query.prepare(sql);
@@ -776,11 +820,13 @@ void TSQLConnection::Run(QSqlQuery &query, const QString &sql, const QVector<QVa
                 else
                     query.addBindValue(v);
             }
-            TEsperaBloqueio espera(FDb, LockTimeout);
+            TEsperaBloqueio espera(FDb, LockTimeout, FServidor);
             ok = query.exec();
+            VerificaServidor(resposta, &espera, LockTimeout);
             if (espera.Encerra()) Fail(TEsperaBloqueio::Mensagem(LockTimeout));
         }
     }
+    VerificaServidor(resposta);
     if (prazo.Encerra()) {
         query.finish();
         SemResposta(*this, prazo);

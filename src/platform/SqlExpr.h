@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DB.h"
+#include "EsperaBloqueio.h"
 
 #include <memory>
 #include <QSqlDatabase>
@@ -139,6 +140,11 @@ public:
     // Seconds a connect to a database server may wait for the server's answer before it gives up with a
     // message (a file opened by the embedded engine is not bounded); 0: the client library's own wait.
     int ConnectTimeout = 0;
+    // Firebird server: the longest a call may wait for the server's answer, in milliseconds, before the
+    // server is asked whether it is there; one that does not answer has the call cancelled and the attachment
+    // dropped, and the call fails with EServidorSemResposta (TEsperaServidor). 0: no bound. The embedded
+    // engine is not bounded.
+    int ResponseTimeout = 30000;
 
     QString Name() const { return objectName(); }
     QString ConnectionName() const { return FConnectionName; }
@@ -203,6 +209,8 @@ private:
     QSqlDatabase FDb;
     int FDepth = 0;
     std::unique_ptr<TLeituraFirebird> FLeitura;
+    TServidorFirebirdPtr
+        FServidor;             // the Firebird server the attachment reaches; none for the embedded engine
     quint64 FPerdasVistas = 0; // the binding's count of lost attachments when this one was last asked
     bool FPerdida = false;     // attached again after its server went away, not yet back
 };

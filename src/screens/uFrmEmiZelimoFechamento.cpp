@@ -614,7 +614,12 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     } catch (...) {
         for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsContas, dm.CdsCaixaMov, dm.CdsProdutos})
             if (ds->Active() && ds->IsEditing()) ds->Cancel();
-        dm.Dados_Zelimo(id, 0);
+        // The failure is what the operator is told: a database still out of reach leaves the zelimo to the
+        // closing's own reading.
+        try {
+            dm.Dados_Zelimo(id, 0);
+        } catch (const EConexaoPerdida &) {
+        }
         throw;
     }
     if (!baixado) return true;

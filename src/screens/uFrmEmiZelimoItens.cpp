@@ -4,6 +4,7 @@
 
 #include "DBClient.h"
 #include "EventGuard.h"
+#include "FalhaDisco.h"
 #include "Forms.h"
 #include "uDmVarnel.h"
 #include "uEntradaItem.h"
@@ -129,6 +130,13 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         FocaCodigo();
         incluido = true;
         return true;
+    } catch (const EConexaoPerdida &e) {
+        // The database out of reach or its disk failing: what happened and what to do, in our words.
+        if (Mensagem.isEmpty()) Mensagem = e.Message();
+        return false;
+    } catch (const EFalhaDisco &e) {
+        if (Mensagem.isEmpty()) Mensagem = e.Message();
+        return false;
     } catch (...) {
         if (Mensagem.isEmpty()) Mensagem = cErroGenerico;
         return false;

@@ -7,11 +7,14 @@
 #include "SqlExpr.h"
 #include "TillDatabase.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <thread>
 
 namespace {
 
@@ -157,6 +160,153 @@ TEST_F(ReconexaoFirebirdTest, ATransactionTheServerLostLeavesNothingAndItsUndoin
     Conexao.Commit();
     EXPECT_EQ(Conta(), 2);
     EXPECT_EQ(Conta(QStringLiteral(" WHERE ID IN (3, 4, 5)")), 0);
+}
+
+// ---- A server held still --------------------------------------------------------------------------------
+
+// The server held still (SIGSTOP) for as long as the object lives, as a server that hangs: its connections
+// stay open and nothing on them is answered.
+class ServidorParado {
+public:
+    explicit ServidorParado(FbServer *servidor) : FServidor(servidor) { FServidor->Suspende(); }
+    ~ServidorParado() { Solta(); }
+    ServidorParado(const ServidorParado &) = delete;
+    ServidorParado &operator=(const ServidorParado &) = delete;
+    void Solta() {
+        if (FServidor) FServidor->Continua();
+        FServidor = nullptr;
+    }
+
+private:
+    FbServer *FServidor;
+};
+
+// The bound of a call on the server, short for the tests, and what a call may take beyond it: the server
+// asked whether it is there, the cancel, and the attachment dropped.
+constexpr int cRespostaMs = 2000;
+constexpr qint64 cAlemDoLimiteMs =
+    TEsperaServidor::cEsperaSondaMs + TEsperaServidor::cEsperaCancelamentoMs + 3000;
+
+class ServidorParadoTest : public ReconexaoFirebirdTest {
+protected:
+    void SetUp() override {
+        ReconexaoFirebirdTest::SetUp();
+        if (HasFatalFailure()) return;
+        Conexao.Close();
+        Conexao.ResponseTimeout = cRespostaMs;
+        ASSERT_NO_THROW(Conexao.Open());
+    }
+    // The step, run while the server is held still (from `paradoMs` on), fails within the bound in our words
+    // naming the step.
+    void SemResposta(const std::function<void()> &passo, const QString &etapa, int paradoMs = 0) {
+        QElapsedTimer relogio;
+        relogio.start();
+        try {
+            passo();
+            ADD_FAILURE() << "went through with the server held still";
+        } catch (const EServidorSemResposta &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("O servidor do banco de dados não respondeu em 2 segundos e %1. "
+                                     "Tente novamente.")
+                          .arg(etapa));
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "another error: " << e.what();
+        }
+        EXPECT_GE(relogio.elapsed(), paradoMs + cRespostaMs);
+        EXPECT_LT(relogio.elapsed(), paradoMs + cRespostaMs + cAlemDoLimiteMs);
+    }
+};
+
+TEST_F(ServidorParadoTest, EachStepIsGivenUpAtTheBoundAndOnceTheServerAnswersTheTillGoesOnWhole) {
+    // Each step with the server held still, and what the database holds once it answers again: a transaction
+    // whose commit went unanswered is there whole or not at all.
+    struct TCaso {
+        const char *Passo;
+        const char *Etapa;
+        std::function<void(TSQLConnection &)> Antes; // with the server answering
+        std::function<void(TSQLConnection &)> Faz;   // held still
+    };
+    const auto insere = [](TSQLConnection &c) {
+        c.StartTransaction();
+        c.Executa(QStringLiteral("INSERT INTO TR VALUES (?, ?)"), {7, QStringLiteral("SETE")});
+        c.Executa(QStringLiteral("INSERT INTO TR VALUES (?, ?)"), {8, QStringLiteral("OITO")});
+    };
+    const TCaso casos[] = {
+        {"a read", "a leitura dos dados não foi concluída", nullptr,
+         [](TSQLConnection &c) { c.Abre(QStringLiteral("SELECT COUNT(*) FROM TR")); }},
+        {"a statement in a transaction", "o comando não foi concluído",
+         [](TSQLConnection &c) { c.StartTransaction(); },
+         [](TSQLConnection &c) { c.Executa(QStringLiteral("UPDATE TR SET V = 'UNO' WHERE ID = 1")); }},
+        {"a transaction begun", "o início da gravação não foi concluído", nullptr,
+         [](TSQLConnection &c) { c.StartTransaction(); }},
+        {"a commit", "a confirmação da gravação não foi concluída", insere,
+         [](TSQLConnection &c) { c.Commit(); }},
+    };
+    for (const TCaso &caso : casos) {
+        SCOPED_TRACE(caso.Passo);
+        if (caso.Antes) caso.Antes(Conexao);
+        {
+            ServidorParado parado(Servidor);
+            SemResposta([&] { caso.Faz(Conexao); }, QString::fromUtf8(caso.Etapa));
+            EXPECT_NO_THROW(Conexao.Rollback());
+            EXPECT_FALSE(Conexao.InTransaction());
+        }
+        // No restart of the till: the next step attaches again.
+        const int novas = Conta(QStringLiteral(" WHERE ID IN (7, 8)"));
+        EXPECT_TRUE(novas == 0 || novas == 2) << novas;
+        EXPECT_EQ(Conta(QStringLiteral(" WHERE V = 'UNO'")), 0);
+        Conexao.ExecuteDirect(QStringLiteral("DELETE FROM TR WHERE ID IN (7, 8)"));
+        EXPECT_EQ(Conta(), 1);
+    }
+}
+
+TEST_F(ServidorParadoTest, AWaitOnAHeldRowIsGivenUpAtTheServersBoundWhateverTheRowWaitsBound) {
+    // The row wait's own bound is far off: a server that answers keeps the statement waiting on the row (it
+    // is asked at each bound and answers), one held still has it given up at the server's bound.
+    Conexao.Close();
+    Conexao.LockTimeout = 60000;
+    ASSERT_NO_THROW(Conexao.Open());
+    TSQLConnection trava;
+    trava.DriverName = Conexao.DriverName;
+    trava.Database = Conexao.Database;
+    trava.User_Name = Conexao.User_Name;
+    trava.Password = Conexao.Password;
+    trava.StartTransaction();
+    trava.Executa(QStringLiteral("UPDATE TR SET V = 'TRAVADO' WHERE ID = 1"));
+    Conexao.StartTransaction();
+    // Asked at its first bound, the server answers: the wait goes on past it, until the server is held still.
+    static constexpr int cParadoMs = cRespostaMs * 2;
+    std::thread parada([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(cParadoMs));
+        Servidor->Suspende();
+    });
+    SemResposta([&] { Conexao.Executa(QStringLiteral("UPDATE TR SET V = 'UNO' WHERE ID = 1")); },
+                QStringLiteral("o comando não foi concluído"), cParadoMs);
+    parada.join();
+    Servidor->Continua();
+    EXPECT_NO_THROW(Conexao.Rollback());
+    trava.Rollback();
+    EXPECT_EQ(Conta(QStringLiteral(" WHERE V = 'UM'")), 1);
+}
+
+TEST_F(ServidorParadoTest, TheEmbeddedEngineHasNoServerToWaitFor) {
+    // A bound far below what a statement takes cuts nothing on a file the embedded engine opens.
+    TSQLConnection local;
+    local.DriverName = QStringLiteral("Firebird");
+    local.Database = Till.Path();
+    local.User_Name = QStringLiteral("SYSDBA");
+    local.ResponseTimeout = 1;
+    ASSERT_NO_THROW(local.Open());
+    local.ExecuteDirect(QStringLiteral("CREATE TABLE TR (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))"));
+    for (int i = 0; i < 3; ++i) {
+        auto l = local.Abre(QStringLiteral("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B"));
+        ASSERT_TRUE(l && l->Proxima());
+        EXPECT_GT(l->Valor(0).toLongLong(), 0);
+    }
+    local.StartTransaction();
+    EXPECT_EQ(local.Executa(QStringLiteral("INSERT INTO TR VALUES (?, ?)"), {9, QStringLiteral("NOVE")}), 1);
+    local.Commit();
+    EXPECT_EQ(Escalar(local, QStringLiteral("SELECT COUNT(*) FROM TR WHERE ID = 9")).toInt(), 1);
 }
 
 } // namespace

@@ -22,8 +22,11 @@
 
 #include "TextoPdf.h"
 
+#include <chrono>
+#include <csignal>
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,6 +35,8 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTimer>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -943,4 +948,179 @@ TEST_F(FechamentoServidorTest, AnEntryWhoseServerGoesAwayLeavesTheZelimoToBeRead
     Dialogs.VerifyAllShown();
     EXPECT_EQ(IDZelimo(), id);
     EXPECT_EQ(ItensGravados(), (QStringList{U("1:2,000"), U("1:1,000")}));
+}
+
+// ---- A till whose Firebird server is held still (hung)
+// ------------------------------------------------------
+
+// The server held still while a step waits on it: the step is given up at the connection's bound (short
+// here) plus the server asked, the cancel and one try to attach again, in our words naming the step; once the
+// server answers the till goes on, and the zelimo is whole.
+class FechamentoServidorParadoTest : public FechamentoServidorTest {
+protected:
+    static constexpr int cRespostaMs = 2000;
+    // The server asked whether it is there (at the bound, and once more when it answered just before it went
+    // still), the cancel, and the closing's tries to attach again (ConnectTimeout each).
+    static constexpr qint64 cAlemDoLimiteMs = 14000;
+
+    void SetUp() override {
+        FechamentoServidorTest::SetUp();
+        if (HasFatalFailure()) return;
+        Conexao.Close();
+        Conexao.ResponseTimeout = cRespostaMs;
+        Conexao.ConnectTimeout = 2;
+        ASSERT_NO_THROW(Conexao.Open());
+    }
+    void TearDown() override {
+        Servidor->Continua();
+        FechamentoServidorTest::TearDown();
+    }
+    static QString SemResposta() { return U("O servidor do banco de dados não respondeu em 2 segundos e "); }
+    // The step run with the server held still from the start, or from `depoisMs` on (a step waiting on a
+    // row another attachment holds): it returns within the bound plus a few seconds.
+    void Parado(const std::function<void()> &passo, int depoisMs) {
+        QElapsedTimer relogio;
+        relogio.start();
+        std::thread parada;
+        if (depoisMs < 0)
+            Servidor->Suspende();
+        else
+            parada = std::thread([this, depoisMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(depoisMs));
+                Servidor->Suspende();
+            });
+        passo();
+        if (parada.joinable()) parada.join();
+        EXPECT_LT(relogio.elapsed(), std::max(depoisMs, 0) + cRespostaMs + cAlemDoLimiteMs);
+        Servidor->Continua();
+    }
+    // Another attachment holding the row of T_CONFIRMACAO, so a commit that writes it waits.
+    struct TTrava {
+        explicit TTrava(FbServer *servidor, const QString &arquivo) {
+            Db = QSqlDatabase::addDatabase(U("QIBASE"), U("trava"));
+            Db.setDatabaseName(servidor->Database(arquivo));
+            Db.setUserName(U("SYSDBA"));
+            Db.setPassword(FbServer::Senha());
+            EXPECT_TRUE(Db.open());
+            EXPECT_TRUE(Db.transaction());
+            EXPECT_TRUE(QSqlQuery(Db).exec(U("update t_confirmacao set id = id")));
+        }
+        ~TTrava() {
+            Db.rollback();
+            Db.close();
+            Db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(U("trava"));
+        }
+        QSqlDatabase Db;
+    };
+};
+
+TEST_F(FechamentoServidorParadoTest, AnItemEntryIsGivenUpAtTheBoundAndTheNextEntryBooksOnTheSameZelimo) {
+    Zelimo(2);
+    const int id = IDZelimo();
+    QString vista;
+    Parado(
+        [&] {
+            Dialogs.ExpectForm<TFrmMensageemProd>([&vista](TFrmMensageemProd &f) {
+                vista = f.PnMensagem->text();
+                return int(mrOk);
+            });
+            Digita(U("7896054409988"));
+            Tela->TimerItensTimer();
+        },
+        -1);
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(vista.startsWith(SemResposta())) << vista.toStdString();
+    Digita(U("7896054409988"));
+    Tela->TimerItensTimer();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    EXPECT_EQ(ItensGravados(), (QStringList{U("1:2,000"), U("1:1,000")}));
+}
+
+TEST_F(FechamentoServidorParadoTest, AClosingIsGivenUpAtTheBoundReadAgainOnceTheServerAnswersAndClosedOnce) {
+    const double estoque = Estoque();
+    Zelimo(10);
+    const int id = IDZelimo();
+    // Held still once the payment is typed: the closing's reads and its booking wait on the server.
+    Dialogs.ExpectForm<TFrmFecharCupom>([this](TFrmFecharCupom &f) {
+        f.Timer1->stop();
+        f.FormShow();
+        f.DbRecebido->setText(U("50,00"));
+        f.ActDinheiro->trigger();
+        Servidor->Suspende();
+        return f.sOK ? int(mrOk) : int(mrCancel);
+    });
+    Dialogs
+        .ExpectBox(U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: ") +
+                   SemResposta())
+        .Containing();
+    QElapsedTimer relogio;
+    relogio.start();
+    Tela->ActFechamentoNFCe->trigger();
+    EXPECT_LT(relogio.elapsed(), cRespostaMs + cAlemDoLimiteMs);
+    Servidor->Continua();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("N"));
+    Fecha({{'1', "50,00"}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("S"));
+    EXPECT_EQ(Movimentos(id), 1);
+    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 1);
+    EXPECT_EQ(Estoque(), estoque - 10);
+    EXPECT_EQ(IDZelimo(), 0);
+}
+
+TEST_F(FechamentoServidorParadoTest, AClosingWhoseCommitGoesUnansweredIsReadAgainBeforeAnythingIsRepeated) {
+    const double estoque = Estoque();
+    Zelimo(10);
+    const int id = IDZelimo();
+    // The booking's commit waits on a row another attachment holds, and the server is held still meanwhile.
+    Exec(U("create table t_confirmacao (id integer)"));
+    Exec(U("insert into t_confirmacao values (1)"));
+    Exec(QStringLiteral("create trigger t_confirma on transaction commit as begin if (exists(select 1 from "
+                        "zelimo where id = %1 and id_caixa is not null) and exists(select 1 from "
+                        "mon$transactions where mon$transaction_id = current_transaction and mon$read_only = 0)) "
+                        "then update t_confirmacao set id = id; end")
+             .arg(id));
+    {
+        TTrava trava(Servidor, Arquivo);
+        Dialogs.ExpectForm<TFrmFecharCupom>([](TFrmFecharCupom &f) {
+            f.Timer1->stop();
+            f.FormShow();
+            f.DbRecebido->setText(U("50,00"));
+            f.ActDinheiro->trigger();
+            return f.sOK ? int(mrOk) : int(mrCancel);
+        });
+        Parado(
+            [this] {
+                Dialogs
+                    .ExpectBox(
+                        U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: ") +
+                        SemResposta() + U("a confirmação da gravação não foi concluída."))
+                    .Containing();
+                Tela->ActFechamentoNFCe->trigger();
+            },
+            4000);
+        Dialogs.VerifyAllShown();
+        DocumentoImpresso();
+    }
+    // Whatever the server made of the commit it took, the zelimo is read before it is closed again: booked
+    // once, or back on the screen and closed once.
+    const QString numero =
+        Valor(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString();
+    if (Valor(QStringLiteral("select count(*) from zelimo where id = %1 and id_caixa is not null").arg(id))
+            .toInt() == 1) {
+        Dialogs.ExpectBox(QStringLiteral("O zelimo %1 foi gravado.").arg(numero));
+        Tela->ActIncluirNFCe->trigger();
+    } else {
+        Fecha({{'1', "50,00"}});
+        DocumentoImpresso();
+    }
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("S"));
+    EXPECT_EQ(Movimentos(id), 1);
+    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 1);
+    EXPECT_EQ(Estoque(), estoque - 10);
 }

@@ -1,5 +1,6 @@
 #include "FbServer.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <QDir>
@@ -123,6 +124,14 @@ bool FbServer::Retoma() {
     if (Sobe()) return true;
     ADD_FAILURE() << "the Firebird server did not start again: " << FError.toStdString();
     return false;
+}
+
+void FbServer::Suspende() {
+    if (!FProcesso.Signal(SIGSTOP)) ADD_FAILURE() << "the Firebird server could not be held still";
+}
+
+void FbServer::Continua() {
+    FProcesso.Signal(SIGCONT);
 }
 
 FbServer::~FbServer() = default;

@@ -29,6 +29,10 @@ public:
     // root, for the cases of a till whose server went away; Retoma fails the case when it does not answer.
     void Para();
     bool Retoma();
+    // The server held still (SIGSTOP) and let go again (SIGCONT), as a server that hangs: its connections
+    // stay open and nothing on them is answered meanwhile. Continua is also run when the server object goes.
+    void Suspende();
+    void Continua();
 
 private:
     FbServer() = default;

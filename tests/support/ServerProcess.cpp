@@ -41,10 +41,15 @@ bool ServerProcess::WaitForPort(quint16 port) const {
 void ServerProcess::Stop() {
     if (FPid <= 0) return;
     ::kill(pid_t(FPid), SIGTERM);
+    ::kill(pid_t(FPid), SIGCONT);
     for (int i = 0; i < 50 && ::kill(pid_t(FPid), 0) == 0; ++i)
         ::usleep(100000);
     if (::kill(pid_t(FPid), 0) == 0) ::kill(pid_t(FPid), SIGKILL);
     FPid = 0;
+}
+
+bool ServerProcess::Signal(int signal) const {
+    return FPid > 0 && ::kill(pid_t(FPid), signal) == 0;
 }
 
 bool WriteWholeFile(const QString &file, const QByteArray &text) {

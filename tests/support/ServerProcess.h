@@ -24,8 +24,10 @@ public:
     bool Start(QProcess &process);
     // Waits up to ten seconds for the process to accept on the port; false when it ended or did not answer.
     bool WaitForPort(quint16 port) const;
-    // Ends the process, when one runs.
+    // Ends the process, when one runs (one held stopped is let go on first, so it can end).
     void Stop();
+    // Sends the signal to the running process; false when none runs.
+    bool Signal(int signal) const;
 
 private:
     qint64 FPid = 0;

@@ -1,0 +1,79 @@
+#include "FalhaDisco.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// What the operator reads for each cause: what happened and what to do. Nothing was written: the statement
+// or the commit that failed is undone.
+struct TCausa {
+    int Erro;
+    const char *Mensagem;
+};
+
+constexpr const char *cSemEspaco =
+    "Não há espaço em disco para o banco de dados do caixa: a gravação não foi feita. Libere espaço no disco "
+    "do caixa (ou chame o suporte) e tente novamente.";
+constexpr const char *cTamanhoMaximo =
+    "O arquivo do banco de dados do caixa chegou ao maior tamanho que o sistema permite: a gravação não foi "
+    "feita. Chame o suporte para verificar o limite de tamanho de arquivo do sistema.";
+constexpr const char *cSemPermissao =
+    "O arquivo do banco de dados do caixa não pode ser gravado (sem permissão de gravação ou disco somente "
+    "para leitura): a gravação não foi feita. Chame o suporte para verificar o arquivo e a pasta do banco de "
+    "dados.";
+constexpr const char *cNaoEncontrado =
+    "O arquivo do banco de dados do caixa não foi encontrado: a gravação não foi feita. Chame o suporte para "
+    "verificar o arquivo e o caminho do banco de dados.";
+constexpr const char *cFalhaDisco =
+    "Falha do disco ao ler ou gravar o banco de dados do caixa: a gravação não foi feita. Chame o suporte "
+    "para verificar o disco do caixa.";
+
+constexpr TCausa cCausas[] = {
+    {ENOSPC, cSemEspaco},     {EDQUOT, cSemEspaco},      {EFBIG, cTamanhoMaximo},
+    {EACCES, cSemPermissao},  {EPERM, cSemPermissao},    {EROFS, cSemPermissao},
+    {ENOENT, cNaoEncontrado}, {ENOTDIR, cNaoEncontrado}, {ESTALE, cNaoEncontrado},
+};
+
+// The engine's words for an I/O failure of a database file, and for a database it opened read-only.
+constexpr const char *cFalhaES = "I/O error during";
+constexpr const char *cSomenteLeitura = "read-only database";
+
+} // namespace
+
+int ErroSistemaDoTexto(const QString &texto) {
+    if (!texto.contains(QLatin1String(cFalhaES))) return 0;
+    // The system's words for the error follow the engine's; in English, or in the machine's language.
+    for (const TCausa &c : cCausas) {
+        const QString local = QString::fromLocal8Bit(std::strerror(c.Erro));
+        if (texto.contains(local, Qt::CaseInsensitive)) return c.Erro;
+    }
+    static const std::pair<int, const char *> ingles[] = {
+        {ENOSPC, "No space left on device"},
+        {EDQUOT, "Disk quota exceeded"},
+        {EFBIG, "File too large"},
+        {EACCES, "Permission denied"},
+        {EPERM, "Operation not permitted"},
+        {EROFS, "Read-only file system"},
+        {ENOENT, "No such file or directory"},
+    };
+    for (const auto &[erro, palavras] : ingles)
+        if (texto.contains(QLatin1String(palavras), Qt::CaseInsensitive)) return erro;
+    return EIO;
+}
+
+QString MensagemFalhaDisco(int erroSistema) {
+    for (const TCausa &c : cCausas)
+        if (c.Erro == erroSistema) return QString::fromUtf8(c.Mensagem);
+    return QString::fromUtf8(cFalhaDisco);
+}
+
+QString MensagemSomenteLeitura() {
+    return QString::fromUtf8(cSemPermissao);
+}
+
+QString TraduzFalhaDisco(const QString &texto) {
+    if (texto.contains(QLatin1String(cSomenteLeitura), Qt::CaseInsensitive)) return MensagemSomenteLeitura();
+    const int erro = ErroSistemaDoTexto(texto);
+    return erro ? MensagemFalhaDisco(erro) : texto;
+}

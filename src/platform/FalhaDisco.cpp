@@ -38,11 +38,16 @@ constexpr TCausa cCausas[] = {
 // The engine's words for an I/O failure of a database file, and for a database it opened read-only.
 constexpr const char *cFalhaES = "I/O error during";
 constexpr const char *cSomenteLeitura = "read-only database";
+constexpr const char *cAbertura = "during \"open";
 
 } // namespace
 
+bool FalhaAbertura(const QString &texto) {
+    return texto.contains(QLatin1String(cFalhaES)) && texto.contains(QLatin1String(cAbertura));
+}
+
 int ErroSistemaDoTexto(const QString &texto) {
-    if (!texto.contains(QLatin1String(cFalhaES))) return 0;
+    if (!texto.contains(QLatin1String(cFalhaES)) || FalhaAbertura(texto)) return 0;
     // The system's words for the error follow the engine's; in English, or in the machine's language.
     for (const TCausa &c : cCausas) {
         const QString local = QString::fromLocal8Bit(std::strerror(c.Erro));

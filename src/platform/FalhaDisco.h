@@ -23,6 +23,10 @@ int ErroSistemaDoTexto(const QString &texto);
 QString MensagemFalhaDisco(int erroSistema);
 QString MensagemSomenteLeitura();
 
+// Whether the engine's I/O failure is its opening of the database file (at connect): the start tells that
+// failure with the file's path itself, and no write was under way.
+bool FalhaAbertura(const QString &texto);
+
 // The operator's message for an engine's error text when it tells an I/O failure of the database's file or
 // a read-only database; the text itself otherwise.
 QString TraduzFalhaDisco(const QString &texto);

@@ -57,7 +57,7 @@ QString TextoErro(const ISC_STATUS *status) {
 // the operator's words.
 void FalhaDisco(const ISC_STATUS *status) {
     if (TemCodigo(status, isc_read_only_database)) throw EFalhaDisco(MensagemSomenteLeitura());
-    if (!TemCodigo(status, isc_io_error)) return;
+    if (!TemCodigo(status, isc_io_error) || FalhaAbertura(TextoErro(status))) return;
     // A server's status carries the system's words in place of its number.
     const int erro = ErroSistema(status);
     throw EFalhaDisco(erro ? MensagemFalhaDisco(erro) : TraduzFalhaDisco(TextoErro(status)));

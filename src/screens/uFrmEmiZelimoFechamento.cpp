@@ -541,6 +541,28 @@ void TFrmEmiZelimo::ImprimeDocumentoZelimo(bool reimpressao) {
 
 // ---- Booking ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// The zelimo's totals as the closing screen works them out from its items, discount and payments.
+constexpr const char *cTotaisFechamento[] = {"VALOR",       "DESCONTO_PROD", "ACRESCIMO",   "DESCONTO",
+                                             "VALOR_TOTAL", "VALOR_TROCO",   "BASE_ICMS",   "VALOR_ICMS",
+                                             "BASE_PIS",    "VALOR_PIS",     "BASE_COFINS", "VALOR_COFINS"};
+
+std::vector<QVariant> TotaisFechamento(TDataSet *z) {
+    std::vector<QVariant> totais;
+    for (const char *nome : cTotaisFechamento)
+        totais.push_back(Campo(z, nome)->Value());
+    return totais;
+}
+
+void AplicaTotaisFechamento(TDataSet *z, const std::vector<QVariant> &totais) {
+    for (size_t i = 0; i < totais.size(); ++i)
+        if (TField *campo = Campo(z, cTotaisFechamento[i]); campo->Value() != totais[i])
+            campo->SetValue(totais[i]);
+}
+
+} // namespace
+
 bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     TClientDataSet *z = dm.CdsZelimos;
     const int id = Campo(z, "ID")->AsInteger();
@@ -551,14 +573,19 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
     // One transaction: a failed step undoes the whole, so the saves of the booking are steps of it, with no
     // savepoints and no boxes of their own. A booking that lost to another till's is run again from the
     // database. The stock walk goes last: the rows other tills' sales share are held the shortest time, and
-    // the technical-data row it stamps is held only until the commit.
-    const auto baixa = [&](int tentativa) {
-        if (tentativa > 1 && !dm.Dados_Zelimo(id, 0))
-            throw Exception(QStringLiteral("Zelimo não encontrado"));
+    // the technical-data row it stamps is held only until the commit. Each run reads the zelimo again under
+    // its lock and stores in it the totals the closing worked out and the customer paid, the ones it books: a
+    // save of the closing whose commit failed leaves the copy in memory looking saved, and the header stored
+    // must never stand apart from the movement.
+    const std::vector<QVariant> totais = TotaisFechamento(z);
+    const auto baixa = [&](int) {
         baixado = ZelimoBaixado(id, true);
         if (baixado) return;
+        if (z->IsEditing()) z->Cancel();
+        if (!dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
         const bool sessao = dm.Dados_Caixa(DataAtual(), true);
-        if (!z->IsEditing()) z->Edit();
+        z->Edit();
+        AplicaTotaisFechamento(z, totais);
         // The session is the booking's own mark, so a booking is told by it: 0 when no session of today is
         // open.
         Campo(z, "ID_CAIXA")->SetAsInteger(sessao ? Campo(dm.CdsCaixa, "ID")->AsInteger() : 0);

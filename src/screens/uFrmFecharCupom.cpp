@@ -478,7 +478,19 @@ void TFrmFecharCupom::ActIncluirExecute() {
     if (!transacao) {
         GravaTransacao(fp);
     } else if (GravaNaTransacao(fp) && GravaNaTransacao(z)) {
-        transacao->Confirma();
+        try {
+            transacao->Confirma();
+        } catch (...) {
+            // A commit that failed (or whose answer was lost) leaves the payments in memory as if saved: they
+            // are read again, where the database answers, so that the next payment starts from the stored
+            // ones. The booking stores the zelimo's totals itself.
+            try {
+                AtualizaTotaisFormas();
+            } catch (...) {
+                // The payment's own failure is the one the operator is told.
+            }
+            throw;
+        }
     } else {
         // The box told why. Both saves go back together; the payments are read again, so that none of
         // this one stays in memory, and the zelimo keeps what it has not written.

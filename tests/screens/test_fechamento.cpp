@@ -557,6 +557,85 @@ TEST_F(FechamentoTest, AProductTheStockWalkCannotSaveUndoesTheBooking) {
     ReservaRecusada("produtos", "before update");
 }
 
+// The payment's commit fails after its saves went through (a server that went away at the commit looks the
+// same): the dataset's copy of the zelimo looks saved with totals the database never got. The cashier pays
+// again on the same screen, or leaves it and closes again; either way the booking books what the zelimo
+// stores, and its header, its cash movement, its items and its payments agree to the cent.
+TEST_F(FechamentoTest, AClosingAfterAPaymentWhoseCommitFailedBooksWhatIsStored) {
+    const struct {
+        const char *caso;
+        bool desconto;  // 2,39 off on the closing screen before the payment
+        bool mesmaTela; // paid again on the same screen; else the screen left and the closing run again
+        qint64 total;   // cents: the zelimo's total, its cash movement
+    } casos[] = {
+        {"same screen", false, true, 5000},
+        {"closed again", false, false, 5000},
+        {"discount, same screen", true, true, 4761},
+        {"discount, closed again", true, false, 4761},
+    };
+    Exec(U("create exception e_teste 'gravacao recusada'"));
+    Exec(U("create sequence g_commit_recusado"));
+    // The first commit of a transaction that wrote a payment, after the sequence is reset, is refused.
+    Exec(
+        U("create trigger t_marca_pagamento for zelimo_formapag after insert as declare r integer; begin r = "
+          "rdb$set_context('USER_TRANSACTION', 'PAGAMENTO', '1'); end"));
+    Exec(
+        U("create trigger t_commit_recusado on transaction commit as begin if (rdb$get_context("
+          "'USER_TRANSACTION', 'PAGAMENTO') = '1') then if (gen_id(g_commit_recusado, 1) = 1) then exception "
+          "e_teste; end"));
+    const auto centavos = [this](const QString &sql) { return qRound64(Valor(sql).toDouble() * 100); };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Zelimo(10); // 50,00
+        const int id = IDZelimo();
+        Exec(U("alter sequence g_commit_recusado restart with 0"));
+        const auto paga = [this, &c](TFrmFecharCupom &f, bool recusado) {
+            f.Timer1->stop();
+            f.FormShow();
+            if (c.desconto) {
+                Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &a) {
+                    a.sOk = true;
+                    return int(mrOk);
+                });
+                Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &v) {
+                    v.EdtDesconto->setText(U("2,39"));
+                    v.BtnConfirmarClick();
+                    return int(mrNone);
+                });
+                f.ActDesconto->trigger();
+            }
+            if (recusado) Dialogs.ExpectBox(U("gravacao recusada")).Containing();
+            for (int vez = 0; vez < (recusado && c.mesmaTela ? 2 : 1); ++vez) {
+                f.DbRecebido->setText(U("50,00"));
+                f.ActDinheiro->trigger();
+            }
+            return f.sOK ? int(mrOk) : int(mrCancel);
+        };
+        Dialogs.ExpectForm<TFrmFecharCupom>([&](TFrmFecharCupom &f) { return paga(f, true); });
+        Tela->ActFechamentoNFCe->trigger();
+        if (!c.mesmaTela) {
+            EXPECT_EQ(Confirmada(id), U("N"));
+            Dialogs.ExpectForm<TFrmFecharCupom>([&](TFrmFecharCupom &f) { return paga(f, false); });
+            Tela->ActFechamentoNFCe->trigger();
+        }
+        DocumentoImpresso();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Confirmada(id), U("S"));
+        const QString zelimo = QStringLiteral(" from zelimo where id = %1").arg(id);
+        const QString deste = QStringLiteral(" where idzelimo = %1").arg(id);
+        EXPECT_EQ(centavos(U("select valor_total") + zelimo), c.total);
+        EXPECT_EQ(centavos(U("select valor") + zelimo), 5000);
+        EXPECT_EQ(centavos(U("select desconto") + zelimo), 5000 - c.total);
+        EXPECT_EQ(centavos(U("select valor_troco") + zelimo), 5000 - c.total);
+        EXPECT_EQ(centavos(U("select sum(valor_total) from zelimo_itens") + deste), 5000);
+        EXPECT_EQ(Conta(U("caixa_mov"), deste.mid(7)), 1);
+        EXPECT_EQ(centavos(U("select sum(valor) from caixa_mov") + deste), c.total);
+        EXPECT_EQ(Conta(U("zelimo_formapag"), deste.mid(7)), 1);
+        EXPECT_EQ(centavos(U("select sum(valor - troco) from zelimo_formapag") + deste), c.total);
+        EXPECT_EQ(IDZelimo(), 0);
+    }
+}
+
 // A closing tried again on a zelimo the database holds booked (its first booking committed, but the answer
 // never reached the till): the booking finds it in the stored row, whatever the screen's copy says, and moves
 // nothing twice; the road goes on as for a booked sale, logged once.

@@ -4,6 +4,7 @@
 // totals and the digest refresh.
 #include "DBClient.h"
 #include "Dialogs.h"
+#include "FalhaDisco.h"
 #include "FiscalPrinter.h"
 #include "MD5.h"
 #include "SqlExpr.h"
@@ -587,6 +588,15 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
     // A failed entry gives its number back: the next line takes it, and the numbers keep no gap.
     const int numItem = sNumItem;
     int idZelimo = 0;
+    // Undone with the entry's transaction: the number, and the lines as the database holds them.
+    const auto desfeita = [&] {
+        sNumItem = numItem;
+        try {
+            if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
+            if (idZelimo > 0) Dados_ZelimoItens(idZelimo);
+        } catch (...) {
+        }
+    };
     try {
         // Items hang only on a zelimo already in the database.
         if (!TemRegistro(CdsZelimos) || CdsZelimos->IsEditing() || CdsZelimos->ChangeCount() > 0)
@@ -654,6 +664,8 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &lidos);
             CdsZelimoItens->Post();
             CdsZelimoItens->ApplyUpdates(0);
+        } catch (const EFalhaDisco &) {
+            throw; // no refused line: the database's disk took nothing (below)
         } catch (const Exception &erro) {
             // The save routine's report of a refused line; the zelimo stays as it was.
             ShowMessage(erro.Message());
@@ -673,14 +685,12 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         if (!CdsZelimoItens->Locate(QStringLiteral("ID"), idNovaLinha)) CdsZelimoItens->Last();
         transacao.Confirma();
         return true;
+    } catch (const EFalhaDisco &) {
+        // The database's disk could not take the entry: the caller tells why, once, and undoes its own steps.
+        desfeita();
+        throw;
     } catch (...) {
-        // Undone with the entry's transaction: the number, and the lines as the database holds them.
-        sNumItem = numItem;
-        try {
-            if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
-            if (idZelimo > 0) Dados_ZelimoItens(idZelimo);
-        } catch (...) {
-        }
+        desfeita();
         return false;
     }
 }

@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ibase.h>
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -1202,4 +1203,213 @@ TEST_F(FechamentoServidorParadoTest, AClosingWhoseCommitGoesUnansweredIsReadAgai
     EXPECT_EQ(Movimentos(id), 1);
     EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 1);
     EXPECT_EQ(Estoque(), estoque - 10);
+}
+
+// ---- A till database whose disk cannot take its writes ----------------------------------------------------
+
+namespace {
+
+// The engine's online validation of a database file, run by its service manager in this process's engine
+// (beside the till's attachments): the lines of its report, empty when it could not run.
+QString Validacao(const QString &arquivo) {
+    ISC_STATUS_ARRAY status;
+    isc_svc_handle servico = 0;
+    const QByteArray usuario = QByteArrayLiteral("SYSDBA");
+    QByteArray spb;
+    spb += char(isc_spb_version);
+    spb += char(isc_spb_current_version);
+    spb += char(isc_spb_user_name);
+    spb += char(usuario.size());
+    spb += usuario;
+    char nome[] = "service_mgr";
+    if (isc_service_attach(status, 0, nome, &servico, static_cast<unsigned short>(spb.size()), spb.data()))
+        return {};
+    const QByteArray caminho = QFile::encodeName(arquivo);
+    QByteArray pedido;
+    pedido += char(isc_action_svc_validate);
+    pedido += char(isc_spb_dbname);
+    pedido += char(caminho.size() & 0xff);
+    pedido += char(caminho.size() >> 8);
+    pedido += caminho;
+    QString relatorio;
+    if (!isc_service_start(status, &servico, nullptr, static_cast<unsigned short>(pedido.size()),
+                           pedido.data())) {
+        char item = isc_info_svc_line;
+        char resposta[8192];
+        for (;;) {
+            if (isc_service_query(status, &servico, nullptr, 0, nullptr, 1, &item, sizeof resposta,
+                                  resposta) ||
+                resposta[0] != isc_info_svc_line)
+                break;
+            const auto tamanho = static_cast<int>(isc_vax_integer(resposta + 1, 2));
+            if (tamanho == 0) break;
+            relatorio += QString::fromLocal8Bit(resposta + 3, tamanho) + QLatin1Char('\n');
+        }
+    }
+    isc_service_detach(status, &servico);
+    return relatorio;
+}
+
+} // namespace
+
+// The till database on a small filesystem of its own (a tmpfs, where the system lets the test mount one), or
+// under a file-size limit of the test process (SIGXFSZ ignored, so a write past it fails instead): grown to
+// the end of what it may take, the sale goes on from there and is told why a step failed, in our words.
+class FechamentoDiscoTest : public FechamentoTest {
+protected:
+    enum TLimite { lmDiscoCheio, lmTamanhoMaximo };
+
+    void TearDown() override {
+        Solta();
+        FechamentoTest::TearDown();
+        if (FMontado) umount2(QFile::encodeName(Disco()).constData(), MNT_DETACH);
+    }
+    QString Disco() const { return Pasta.path() + QStringLiteral("/disco"); }
+    qint64 Tamanho() const { return QFileInfo(Conexao.Database).size(); }
+
+    // The database where its writes may not go past its size now (or a little more); false when the system
+    // does not let the test mount a filesystem. The size limit is the database's own size, well above every
+    // other file the case writes (its logs, the printed documents).
+    bool Limita(TLimite limite) {
+        if (limite == lmTamanhoMaximo) {
+            FSinal = std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &FAntes);
+            rlimit r = FAntes;
+            r.rlim_cur = rlim_t(Tamanho());
+            FLimitado = setrlimit(RLIMIT_FSIZE, &r) == 0;
+            EXPECT_TRUE(FLimitado);
+            return FLimitado;
+        }
+        QDir().mkpath(Disco());
+        const QByteArray opcoes = "size=" + QByteArray::number(Tamanho() + 256 * 1024);
+        if (mount("tmpfs", QFile::encodeName(Disco()).constData(), "tmpfs", 0, opcoes.constData()) != 0)
+            return false;
+        FMontado = true;
+        const QString arquivo = Disco() + QStringLiteral("/DADOS.FDB");
+        Conexao.Close();
+        EXPECT_TRUE(QFile::copy(Conexao.Database, arquivo));
+        Conexao.Database = arquivo;
+        EXPECT_NO_THROW(Conexao.Open());
+        return true;
+    }
+    // The limit gone: the disk made larger, the size limit put back.
+    void Solta() {
+        if (FLimitado) {
+            setrlimit(RLIMIT_FSIZE, &FAntes);
+            std::signal(SIGXFSZ, FSinal);
+        }
+        FLimitado = false;
+        if (FMontado)
+            mount("tmpfs", QFile::encodeName(Disco()).constData(), "tmpfs", MS_REMOUNT, "size=256m");
+    }
+    // The free pages of the file taken: rows of text the engine cannot pack written one by one until the
+    // database can take no more (told in our words). What is left is the room in the pages the tables hold.
+    void Esgota(const QString &mensagem) {
+        Exec(U("create table enche (id integer, texto varchar(3000))"));
+        for (int i = 0; i < 5000; ++i) {
+            try {
+                Conexao.ExecuteDirect(
+                    QStringLiteral("insert into enche values (%1, (select list(u, '') from (select "
+                                   "uuid_to_char(gen_uuid()) u from rdb$types rows 80)))")
+                        .arg(i));
+            } catch (const EDatabaseError &e) {
+                EXPECT_EQ(e.Message(), mensagem);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the database never filled its disk";
+    }
+    // The zelimo's items booked: "<lines>:<quantity>:<total>".
+    QString ItensDoZelimo(int id) {
+        return Valor(
+                   QStringLiteral("select count(*) || ':' || sum(quantidade) || ':' || sum(valor_total) from "
+                                  "zelimo_itens where idzelimo = %1")
+                       .arg(id))
+            .toString();
+    }
+    void VendeSemEspaco(TLimite limite, const QString &mensagem);
+
+    bool FMontado = false;
+    bool FLimitado = false;
+    rlimit FAntes{};
+    void (*FSinal)(int) = SIG_DFL;
+};
+
+void FechamentoDiscoTest::VendeSemEspaco(TLimite limite, const QString &mensagem) {
+    const double estoque = Estoque();
+    // A sale booked before the disk filled.
+    Zelimo(2);
+    const int vendido = IDZelimo();
+    Fecha({{'1', "10,00"}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    const QString vendidoItens = ItensDoZelimo(vendido);
+    if (!Limita(limite)) GTEST_SKIP() << "no filesystem of its own can be mounted here";
+    Esgota(mensagem);
+
+    // Items entered one by one while their pages have room, until an entry needs a page the disk has not:
+    // that step says why in our words, once (any other box fails the case), and the zelimo stays with the
+    // items entered before it.
+    QString visto;
+    Dialogs.ExpectForm<TFrmMensageemProd>([&visto](TFrmMensageemProd &f) {
+        visto = f.PnMensagem->text();
+        return int(mrOk);
+    });
+    int entradas = 0;
+    for (; entradas < 2000 && Dialogs.Pending() > 0; ++entradas) {
+        Digita(U("7896054409988"));
+        Tela->TimerItensTimer();
+    }
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(visto, mensagem);
+    const int id = IDZelimo();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(ItensGravados().size(), entradas - 1);
+
+    // Its closing rewrites every item (the discounts spread on them): the booking finds no room either, says
+    // so once, and books nothing. The document prints before the booking.
+    Fecha({{'1', qPrintable(FormatFloat(U("0.00"), TotalZelimo(id)))}},
+          [&] { Dialogs.ExpectBox(U("Falha ao fechar o zelimo. Nada foi gravado: ") + mensagem); });
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("N"));
+    EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)), 0);
+    EXPECT_EQ(Estoque(), estoque - 2);
+    EXPECT_EQ(IDZelimo(), id);
+
+    // Room again: the sale goes on and is booked once, with every item entered; the one booked before is
+    // whole, and the database checks clean.
+    Solta();
+    Digita(U("7896054409988"));
+    Tela->TimerItensTimer();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    const int itens = int(ItensGravados().size());
+    EXPECT_EQ(itens, entradas);
+    Fecha({{'1', qPrintable(FormatFloat(U("0.00"), TotalZelimo(id)))}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("S"));
+    EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(vendido)), 1);
+    EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)), 1);
+    EXPECT_EQ(Conta(U("zelimo"), U("id_caixa is not null")), 2);
+    EXPECT_EQ(ItensDoZelimo(vendido), vendidoItens);
+    EXPECT_EQ(Estoque(), estoque - 2 - itens);
+    const QString validacao = Validacao(Conexao.Database);
+    EXPECT_TRUE(validacao.contains(U("Validation finished"))) << validacao.toStdString();
+    EXPECT_FALSE(validacao.contains(U("ERROR"), Qt::CaseInsensitive)) << validacao.toStdString();
+}
+
+TEST_F(FechamentoDiscoTest, AFullDiskIsToldInTheCashiersWordsOncePerStepAndNothingBookedIsLost) {
+    VendeSemEspaco(lmDiscoCheio,
+                   U("Não há espaço em disco para o banco de dados do caixa: a gravação não foi "
+                     "feita. Libere espaço no disco do caixa (ou chame o suporte) e tente "
+                     "novamente."));
+}
+
+TEST_F(FechamentoDiscoTest, AFileAtTheSystemsSizeLimitIsToldInTheCashiersWordsAndNothingBookedIsLost) {
+    VendeSemEspaco(lmTamanhoMaximo,
+                   U("O arquivo do banco de dados do caixa chegou ao maior tamanho que o sistema "
+                     "permite: a gravação não foi feita. Chame o suporte para verificar o limite "
+                     "de tamanho de arquivo do sistema."));
 }

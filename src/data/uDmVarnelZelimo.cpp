@@ -730,8 +730,20 @@ bool TDmVarnel::SomaCargaTributariaItem() {
         TField *carga = F(CdsZelimos, c.Campo);
         carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
     }
-    // A step of the entry's transaction, which a failure undoes whole.
-    return GravaNaTransacao(CdsZelimos);
+    // A step of the entry's transaction, which a failure undoes whole. The database's disk failing is no
+    // refused save: the zelimo goes back to what the database holds, and the caller tells why, once.
+    try {
+        CdsZelimos->Post();
+        if (CdsZelimos->ChangeCount() > 0) CdsZelimos->ApplyUpdates(0);
+        return true;
+    } catch (const EFalhaDisco &) {
+        if (CdsZelimos->IsEditing()) CdsZelimos->Cancel();
+        CdsZelimos->CancelUpdates();
+        throw;
+    } catch (const Exception &erro) {
+        ShowMessage(erro.Message());
+        return false;
+    }
 }
 
 namespace {

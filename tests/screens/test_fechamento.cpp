@@ -1413,3 +1413,44 @@ TEST_F(FechamentoDiscoTest, AFileAtTheSystemsSizeLimitIsToldInTheCashiersWordsAn
                      "permite: a gravação não foi feita. Chame o suporte para verificar o limite "
                      "de tamanho de arquivo do sistema."));
 }
+
+// The entry's last write, the zelimo's tax burden, is the one with no room (a trigger on the zelimo's update
+// writes a row the full file has no page for): that step too tells why once, and the item goes with it.
+TEST_F(FechamentoDiscoTest, AnEntryWhoseTaxBurdenTheFileCannotTakeIsToldOnceAndLeavesNothing) {
+    const QString mensagem = U("O arquivo do banco de dados do caixa chegou ao maior tamanho que o sistema "
+                               "permite: a gravação não foi feita. Chame o suporte para verificar o limite "
+                               "de tamanho de arquivo do sistema.");
+    Zelimo(1);
+    const int id = IDZelimo();
+    const QString carga = Valor(QStringLiteral("select valor_carga_trib from zelimo where id = %1").arg(id))
+                              .toString();
+    ASSERT_TRUE(Limita(lmTamanhoMaximo));
+    Esgota(mensagem);
+    Exec(U("create trigger t_carga for zelimo before update as begin insert into enche values (-1, (select "
+           "list(u, '') from (select uuid_to_char(gen_uuid()) u from rdb$types rows 80))); end"));
+    QString visto;
+    Dialogs.ExpectForm<TFrmMensageemProd>([&visto](TFrmMensageemProd &f) {
+        visto = f.PnMensagem->text();
+        return int(mrOk);
+    });
+    Digita(U("7896054409988"));
+    Tela->TimerItensTimer();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(visto, mensagem);
+    EXPECT_EQ(ItensGravados(), QStringList{U("1:1,000")});
+    EXPECT_EQ(Valor(QStringLiteral("select valor_carga_trib from zelimo where id = %1").arg(id)).toString(),
+              carga);
+
+    Solta();
+    Exec(U("drop trigger t_carga"));
+    Digita(U("7896054409988"));
+    Tela->TimerItensTimer();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), id);
+    EXPECT_EQ(ItensGravados(), (QStringList{U("1:1,000"), U("1:1,000")}));
+    Fecha({{'1', "10,00"}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("S"));
+    EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)), 1);
+}

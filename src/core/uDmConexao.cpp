@@ -110,8 +110,8 @@ void SelaSenhasConfigZel(TIniFile &ini) {
         }
     };
     for (const QString &secao : {sDADOS, sRETAGUARDA})
-        if (const auto selada =
-                sela(ini.ReadString(secao, QStringLiteral("SENHA"), QString()), VinculoConfigZel(secao, QStringLiteral("SENHA"))))
+        if (const auto selada = sela(ini.ReadString(secao, QStringLiteral("SENHA"), QString()),
+                                     VinculoConfigZel(secao, QStringLiteral("SENHA"))))
             ini.WriteString(secao, QStringLiteral("SENHA"), *selada);
     const QString gravada = ini.ReadString(sSERVIDOR, QStringLiteral("PASSWORD"), QString());
     const bool puro = ServidorEmTextoPuro(ini.ReadString(sSERVIDOR, QStringLiteral("DRIVERNAME"), QString()));
@@ -119,7 +119,8 @@ void SelaSenhasConfigZel(TIniFile &ini) {
     if (gravada == QLatin1String(cSenhaServidorModelo) ||
         LeValorServidor(gravada, puro) == QLatin1String(cSenhaServidorModelo))
         return;
-    if (const auto selada = sela(LeValorServidor(gravada, puro), VinculoConfigZel(sSERVIDOR, QStringLiteral("PASSWORD"))))
+    if (const auto selada =
+            sela(LeValorServidor(gravada, puro), VinculoConfigZel(sSERVIDOR, QStringLiteral("PASSWORD"))))
         ini.WriteString(sSERVIDOR, QStringLiteral("PASSWORD"), GravaValorServidor(*selada, puro));
 }
 
@@ -320,8 +321,8 @@ void TDmConexao::ConectaRetaguardaLocal() {
 
 namespace {
 
-// A host as stored and as read in the section's form: none, or the placeholder of a new file (in that form, or
-// typed in clear by an older version), is no server.
+// A host as stored and as read in the section's form: none, or the placeholder of a new file (in that form,
+// or typed in clear by an older version), is no server.
 bool HostDeServidor(const QString &gravado, const QString &lido) {
     const QString modelo = QLatin1String(cHostServidorModelo);
     return !Trim(lido).isEmpty() && Trim(lido) != modelo && Trim(gravado) != modelo;
@@ -383,7 +384,8 @@ void TDmConexao::FDConexaoServerBeforeConnect() {
         SeparaPorta(sPathSer, host, porta);
         if (!porta.isEmpty()) FDConexaoServer->Port = porta.toInt();
         FDConexaoServer->User_Name = sUserSer;
-        FDConexaoServer->Password = Desprotege(sPassSer, VinculoConfigZel(sSERVIDOR, QStringLiteral("PASSWORD")));
+        FDConexaoServer->Password =
+            Desprotege(sPassSer, VinculoConfigZel(sSERVIDOR, QStringLiteral("PASSWORD")));
         if (FDConexaoServer->DriverName == QLatin1String("Firebird")) {
             // A Firebird server is reached as "host/port:path".
             FDConexaoServer->Database =

@@ -63,7 +63,8 @@ unsigned int AnexoFirebird(const QSqlDatabase &db) {
     if (!db.isValid() || db.driverName() != QLatin1String("QIBASE") || !db.driver()) return 0;
     const QVariant v = db.driver()->handle();
     // The attachment handle: an unsigned 32-bit number (registered as "isc_db_handle" or as uint).
-    if (!v.isValid() || (v.typeId() != QMetaType::UInt && qstrcmp(v.typeName(), "isc_db_handle") != 0)) return 0;
+    if (!v.isValid() || (v.typeId() != QMetaType::UInt && qstrcmp(v.typeName(), "isc_db_handle") != 0))
+        return 0;
     return *static_cast<const unsigned int *>(v.constData());
 }
 

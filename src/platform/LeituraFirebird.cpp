@@ -102,6 +102,19 @@ bool SomenteLeitura(const ISC_STATUS *status) {
     throw EDatabaseError(TextoErro(status));
 }
 
+// Runs a kept statement (executa fills status; a select's refusal shows with its first row). A server being
+// stopped may refuse it as "Attempt to reopen an open cursor", as it would when it had not taken the close
+// of the statement's last cursor (which the client library sends with the next request): that cursor is
+// closed and the statement run once more, as the refused run did nothing; the second run goes through, or
+// tells the attachment lost in our words.
+template <typename F> void ExecutaFechandoCursor(ISC_STATUS *status, isc_stmt_handle &handle, F &&executa) {
+    executa();
+    if (!Falhou(status) || !TemCodigo(status, isc_dsql_cursor_open_err)) return;
+    ISC_STATUS fecha[ISC_STATUS_LENGTH];
+    isc_dsql_free_statement(fecha, &handle, DSQL_close);
+    executa();
+}
+
 // One call (or a run of calls) of the client library under the server's bound: when the server did not answer
 // in time, the attachment was dropped and the call fails in our words, counted as a lost attachment.
 class TChamada {
@@ -732,11 +745,12 @@ std::unique_ptr<TCursorLinhas> TLeituraFirebird::Abre(const QString &sql, const 
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_tr_handle t = FTransacao;
     TChamada chamada(FAttachment, FServidor, TEtapaServidor::Leitura);
-    isc_dsql_execute(status, &t, &c->Handle, cDialeto, c->Entrada.Da);
-    if (!Falhou(status)) {
+    ExecutaFechandoCursor(status, c->Handle, [&] {
+        isc_dsql_execute(status, &t, &c->Handle, cDialeto, c->Entrada.Da);
+        if (Falhou(status)) return;
         c->CursorAberto = true;
         cursor->Primeira(status);
-    }
+    });
     chamada.Fim();
     if (Falhou(status)) {
         // A select that writes (a procedure) goes through the driver from now on.
@@ -878,20 +892,22 @@ TLeituraFirebird::TResultado TLeituraFirebird::Executa(const QString &sql, const
     ISC_STATUS status[ISC_STATUS_LENGTH];
     isc_tr_handle t = FEscrita;
     TEsperaBloqueio espera(FAttachment, FEsperaMs, FServidor);
-    if (procedimento)
-        isc_dsql_execute2(status, &t, &c->Handle, cDialeto, entrada, c->Saida.Da);
-    else
+    // The server answers a select's execute with its first row: a refusal of the execute shows there.
+    ExecutaFechandoCursor(status, c->Handle, [&] {
+        if (procedimento) {
+            isc_dsql_execute2(status, &t, &c->Handle, cDialeto, entrada, c->Saida.Da);
+            return;
+        }
         isc_dsql_execute(status, &t, &c->Handle, cDialeto, entrada);
-    if (Falhou(status)) chamada.Falha(status, espera, FEsperaMs);
-    if (procedimento) {
-        cursor->LinhaUnica();
-    } else if (select) {
+        if (Falhou(status) || !select) return;
         c->CursorAberto = true;
         cursor->Primeira(status); // a select with lock takes its row here
-        if (Falhou(status)) chamada.Falha(status, espera, FEsperaMs);
-    } else {
+    });
+    if (Falhou(status)) chamada.Falha(status, espera, FEsperaMs);
+    if (procedimento)
+        cursor->LinhaUnica();
+    else if (!select)
         r.Afetadas = Afetadas(c->Handle, c->Tipo);
-    }
     chamada.Fim();
     return r;
 }

@@ -580,7 +580,6 @@ void TSQLConnection::Exec(const QString &statement) {
     if (!ok) FalhaDriver(q.lastError());
 }
 
-
 TLeituraFirebird *TSQLConnection::Cliente() {
     Handle();
     if (!FLeitura) {

@@ -670,7 +670,8 @@ void TFrmEmiZelimo::ReportaVenda(int idZelimo) {
         try {
             dm.EnviaZelimoServidor(idZelimo);
         } catch (const EServidorInacessivel &e) {
-            MessageDlg(e.Message() + QStringLiteral("\nO zelimo foi gravado e será enviado no próximo envio."),
+            MessageDlg(e.Message() +
+                           QStringLiteral("\nO zelimo foi gravado e será enviado no próximo envio."),
                        mtWarning, mbOK);
         } catch (const std::exception &e) {
             MessageDlg(

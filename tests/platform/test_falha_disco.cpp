@@ -30,9 +30,9 @@ const QString cFalhaDisco =
                       "Chame o suporte para verificar o disco do caixa.");
 
 TEST(FalhaDiscoTest, TheEnginesTextsAreToldInTheOperatorsWords) {
-    const QString escrita =
-        QStringLiteral("I/O error during \"write\" operation for file \"/caixa/Dados/DADOS.FDB\" - Error while "
-                       "trying to write to file - ");
+    const QString escrita = QStringLiteral(
+        "I/O error during \"write\" operation for file \"/caixa/Dados/DADOS.FDB\" - Error while "
+        "trying to write to file - ");
     const struct {
         QString Texto;
         QString Mensagem; // empty: the text is no failure of the file's disk and passes as it is
@@ -45,18 +45,22 @@ TEST(FalhaDiscoTest, TheEnginesTextsAreToldInTheOperatorsWords) {
         {escrita + QStringLiteral("Stale file handle"), cNaoEncontrado},
         {escrita + QStringLiteral("Input/output error"), cFalhaDisco},
         // As the Qt driver joins the engine's lines.
-        {QStringLiteral("I/O error during \"write\" operation for file \"/caixa/Dados/DADOS.FDB\" Error while "
-                        "trying to write to file No space left on device Unable to commit transaction"),
+        {QStringLiteral(
+             "I/O error during \"write\" operation for file \"/caixa/Dados/DADOS.FDB\" Error while "
+             "trying to write to file No space left on device Unable to commit transaction"),
          cSemEspaco},
-        {QStringLiteral("I/O error during \"read\" operation for file \"/caixa/Dados/DADOS.FDB\" - Error while "
-                        "trying to read from file - No such file or directory"),
+        {QStringLiteral(
+             "I/O error during \"read\" operation for file \"/caixa/Dados/DADOS.FDB\" - Error while "
+             "trying to read from file - No such file or directory"),
          cNaoEncontrado},
         {QStringLiteral("attempted update on read-only database"), cSemPermissao},
         // The file's opening at connect is told by the start with its path.
-        {QStringLiteral("I/O error during \"open\" operation for file \"/caixa/Dados/DADOS.FDB\" - Error while "
-                        "trying to open file - No such file or directory"),
+        {QStringLiteral(
+             "I/O error during \"open\" operation for file \"/caixa/Dados/DADOS.FDB\" - Error while "
+             "trying to open file - No such file or directory"),
          {}},
-        {QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_ZELIMO\" on table \"ZELIMO\""), {}},
+        {QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_ZELIMO\" on table \"ZELIMO\""),
+         {}},
         {QStringLiteral("lock time-out on wait transaction - deadlock"), {}},
         {QStringLiteral("No space left on device"), {}},
     };
@@ -96,10 +100,12 @@ protected:
     }
     // A row of text the engine cannot pack, through the connection's direct road or a prepared statement.
     void Insere(int id, bool preparado) {
-        const QString texto = QStringLiteral("(select list(u, '') from (select uuid_to_char(gen_uuid()) u from "
-                                             "rdb$types rows 80))");
+        const QString texto =
+            QStringLiteral("(select list(u, '') from (select uuid_to_char(gen_uuid()) u from "
+                           "rdb$types rows 80))");
         if (!preparado) {
-            TillConnection.ExecuteDirect(QStringLiteral("insert into enche values (%1, %2)").arg(id).arg(texto));
+            TillConnection.ExecuteDirect(
+                QStringLiteral("insert into enche values (%1, %2)").arg(id).arg(texto));
             return;
         }
         TSQLQuery q;

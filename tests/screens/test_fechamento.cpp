@@ -133,9 +133,8 @@ protected:
         Exec(U("create exception e_teste 'gravacao recusada'"));
         Exec(QStringLiteral("create trigger t_teste for %1 %2 as begin exception e_teste; end")
                  .arg(QLatin1String(tabela), QLatin1String(evento)));
-        Fecha({{'1', "50,00"}}, [this] {
-            Dialogs.ExpectBox(U("Falha ao fechar o zelimo. Nada foi gravado: ")).Containing();
-        });
+        Fecha({{'1', "50,00"}},
+              [this] { Dialogs.ExpectBox(U("Falha ao fechar o zelimo. Nada foi gravado: ")).Containing(); });
         DocumentoImpresso();
         Dialogs.VerifyAllShown();
         QStringList textos = Dialogs.Texts();
@@ -215,7 +214,8 @@ TEST_F(FechamentoTest, ATillWithoutAPrinterSellsAndIsToldOnce) {
     EXPECT_EQ(Dialogs.Shown().size(), 3) << Dialogs.Texts().join(U(" | ")).toStdString();
     for (int id : ids) {
         EXPECT_EQ(Confirmada(id), U("S"));
-        EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1 and dc = 'C' and valor = 5").arg(id)), 1);
+        EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1 and dc = 'C' and valor = 5").arg(id)),
+                  1);
     }
     EXPECT_EQ(Documentos->JobCount(), JobsDocumentos);
     EXPECT_EQ(Slips->JobCount(), JobsSlips);
@@ -911,7 +911,8 @@ protected:
         if (HasFatalFailure()) return;
         Servidor = FbServer::Shared();
         ASSERT_NE(Servidor, nullptr);
-        Arquivo = Servidor->Folder() + QStringLiteral("/fechamento-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
+        Arquivo =
+            Servidor->Folder() + QStringLiteral("/fechamento-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
         Conexao.Close();
         QFile::remove(Arquivo);
         ASSERT_TRUE(QFile::copy(TillDatabasePath(), Arquivo));
@@ -940,8 +941,9 @@ protected:
             return f.sOK ? int(mrOk) : int(mrCancel);
         });
         Dialogs
-            .ExpectBox(U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: O servidor do "
-                         "banco de dados não respondeu. Tente novamente."))
+            .ExpectBox(
+                U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: O servidor do "
+                  "banco de dados não respondeu. Tente novamente."))
             .WithIcon(mtError);
         Tela->ActFechamentoNFCe->trigger();
         Dialogs.VerifyAllShown();
@@ -977,12 +979,14 @@ TEST_F(FechamentoServidorTest, AZelimoTheLostCommitBookedIsToldBookedAndTheScree
     const int id = Interrompido();
     // As when the commit went through and only its answer was lost: the zelimo in its session.
     Exec(QStringLiteral("update zelimo set confirmada = 'S', id_caixa = 7 where id = %1").arg(id));
-    const QString numero = Valor(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString();
+    const QString numero =
+        Valor(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString();
     Dialogs.ExpectBox(QStringLiteral("O zelimo %1 foi gravado.").arg(numero));
     Zelimo(2);
     Dialogs.VerifyAllShown();
     EXPECT_NE(IDZelimo(), id);
-    EXPECT_EQ(Valor(QStringLiteral("select count(*) from zelimo_itens where idzelimo = %1").arg(IDZelimo())).toInt(),
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from zelimo_itens where idzelimo = %1").arg(IDZelimo()))
+                  .toInt(),
               1);
     EXPECT_EQ(Movimentos(id), 0);
 }
@@ -993,8 +997,9 @@ TEST_F(FechamentoServidorTest, AZelimoTheLostCommitBookedIsToldBookedAndTheScree
 TEST_F(FechamentoServidorTest, AnEntryWhoseServerGoesAwayLeavesTheZelimoToBeReadAgain) {
     Zelimo(2);
     const int id = IDZelimo();
-    Exec(U("create trigger t_espera for zelimo_itens before insert as begin update dados_tecnicos set empresa "
-           "= empresa; end"));
+    Exec(
+        U("create trigger t_espera for zelimo_itens before insert as begin update dados_tecnicos set empresa "
+          "= empresa; end"));
     {
         QSqlDatabase trava = QSqlDatabase::addDatabase(U("QIBASE"), U("trava"));
         trava.setDatabaseName(Servidor->Database(Arquivo));
@@ -1159,10 +1164,11 @@ TEST_F(FechamentoServidorParadoTest, AClosingWhoseCommitGoesUnansweredIsReadAgai
     // The booking's commit waits on a row another attachment holds, and the server is held still meanwhile.
     Exec(U("create table t_confirmacao (id integer)"));
     Exec(U("insert into t_confirmacao values (1)"));
-    Exec(QStringLiteral("create trigger t_confirma on transaction commit as begin if (exists(select 1 from "
-                        "zelimo where id = %1 and id_caixa is not null) and exists(select 1 from "
-                        "mon$transactions where mon$transaction_id = current_transaction and mon$read_only = 0)) "
-                        "then update t_confirmacao set id = id; end")
+    Exec(QStringLiteral(
+             "create trigger t_confirma on transaction commit as begin if (exists(select 1 from "
+             "zelimo where id = %1 and id_caixa is not null) and exists(select 1 from "
+             "mon$transactions where mon$transaction_id = current_transaction and mon$read_only = 0)) "
+             "then update t_confirmacao set id = id; end")
              .arg(id));
     {
         TTrava trava(Servidor, Arquivo);

@@ -373,7 +373,7 @@ public:
     // Appends the current product as a line of the saved zelimo and recalculates every line, all in one
     // transaction (the caller's when one is open). False on the limits, on a refused save and on any error;
     // then nothing of the entry is stored. A database whose disk cannot take the entry raises EFalhaDisco,
-    // for the caller to tell once.
+    // and one whose server is gone or silent EConexaoPerdida, for the caller to tell once.
     bool InsereItemCupom(double pQuant, double pAcres, double pDesc, double pPreco);
     // sNumItem set to the highest NUM_ITEM of the loaded items (0 with none), so the next line of the zelimo
     // never repeats a number whatever road put the lines there.

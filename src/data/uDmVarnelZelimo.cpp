@@ -666,6 +666,8 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             CdsZelimoItens->ApplyUpdates(0);
         } catch (const EFalhaDisco &) {
             throw; // no refused line: the database's disk took nothing (below)
+        } catch (const EConexaoPerdida &) {
+            throw; // nor the server, gone or silent (below)
         } catch (const Exception &erro) {
             // The save routine's report of a refused line; the zelimo stays as it was.
             ShowMessage(erro.Message());
@@ -687,6 +689,10 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         return true;
     } catch (const EFalhaDisco &) {
         // The database's disk could not take the entry: the caller tells why, once, and undoes its own steps.
+        desfeita();
+        throw;
+    } catch (const EConexaoPerdida &) {
+        // Nor its server, gone or silent: told once by the caller as well.
         desfeita();
         throw;
     } catch (...) {

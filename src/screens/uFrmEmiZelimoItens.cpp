@@ -251,7 +251,14 @@ bool TFrmEmiZelimo::GravaItemFila(double quant, double preco) {
         xValAcres = 0;
         xAtivaDesconto = false;
     };
-    if (!dm->InsereItemCupom(quant, xValAcres, xValDesc, preco)) {
+    bool inserido = false;
+    try {
+        inserido = dm->InsereItemCupom(quant, xValAcres, xValDesc, preco);
+    } catch (...) {
+        gasta(); // a database out of reach or a failing disk refused it
+        throw;
+    }
+    if (!inserido) {
         gasta();
         return false;
     }

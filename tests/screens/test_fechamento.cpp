@@ -1012,7 +1012,6 @@ TEST_F(FechamentoServidorTest, AnEntryWhoseServerGoesAwayLeavesTheZelimoToBeRead
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             Servidor->Para();
         });
-        Dialogs.ExpectBox(U("O servidor do banco de dados não respondeu. Tente novamente."));
         QString vista;
         Dialogs.ExpectForm<TFrmMensageemProd>([&vista](TFrmMensageemProd &f) {
             vista = f.PnMensagem->text();
@@ -1021,7 +1020,8 @@ TEST_F(FechamentoServidorTest, AnEntryWhoseServerGoesAwayLeavesTheZelimoToBeRead
         Digita(U("7896054409988"));
         Tela->TimerItensTimer();
         parada.join();
-        EXPECT_EQ(vista, U("Erro ao incluir item no banco de dados. Verifique!"));
+        // Told once, in the connection's words.
+        EXPECT_EQ(vista, U("O servidor do banco de dados não respondeu. Tente novamente."));
         trava.close();
     }
     QSqlDatabase::removeDatabase(U("trava"));

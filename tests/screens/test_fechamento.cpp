@@ -955,6 +955,21 @@ protected:
         return id;
     }
     int Movimentos(int id) { return Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)); }
+    // Booked once: one cash movement, the zelimo's ten units taken from stock once.
+    void BaixadoUmaVez(int id, double estoque) {
+        EXPECT_EQ(Confirmada(id), U("S"));
+        EXPECT_EQ(Movimentos(id), 1);
+        EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 1);
+        EXPECT_EQ(Estoque(), estoque - 10);
+    }
+    // Back on the screen unbooked: closed in cash once, and the screen free again.
+    void FechaUmaVez(int id, double estoque) {
+        Fecha({{'1', "50,00"}});
+        DocumentoImpresso();
+        Dialogs.VerifyAllShown();
+        BaixadoUmaVez(id, estoque);
+        EXPECT_EQ(IDZelimo(), 0);
+    }
 
     FbServer *Servidor = nullptr;
     QString Arquivo;
@@ -965,14 +980,7 @@ TEST_F(FechamentoServidorTest, AnUnknownClosingIsReadAgainOnceTheServerIsBackAnd
     const int id = Interrompido();
     EXPECT_EQ(Confirmada(id), U("N"));
     // Not booked: back on the screen with its items, closed once.
-    Fecha({{'1', "50,00"}});
-    DocumentoImpresso();
-    Dialogs.VerifyAllShown();
-    EXPECT_EQ(Confirmada(id), U("S"));
-    EXPECT_EQ(Movimentos(id), 1);
-    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 1);
-    EXPECT_EQ(Estoque(), estoque - 10);
-    EXPECT_EQ(IDZelimo(), 0);
+    FechaUmaVez(id, estoque);
 }
 
 TEST_F(FechamentoServidorTest, AZelimoTheLostCommitBookedIsToldBookedAndTheScreenGoesOn) {
@@ -1147,14 +1155,7 @@ TEST_F(FechamentoServidorParadoTest, AClosingIsGivenUpAtTheBoundReadAgainOnceThe
     Servidor->Continua();
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Confirmada(id), U("N"));
-    Fecha({{'1', "50,00"}});
-    DocumentoImpresso();
-    Dialogs.VerifyAllShown();
-    EXPECT_EQ(Confirmada(id), U("S"));
-    EXPECT_EQ(Movimentos(id), 1);
-    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 1);
-    EXPECT_EQ(Estoque(), estoque - 10);
-    EXPECT_EQ(IDZelimo(), 0);
+    FechaUmaVez(id, estoque);
 }
 
 TEST_F(FechamentoServidorParadoTest, AClosingWhoseCommitGoesUnansweredIsReadAgainBeforeAnythingIsRepeated) {
@@ -1205,10 +1206,7 @@ TEST_F(FechamentoServidorParadoTest, AClosingWhoseCommitGoesUnansweredIsReadAgai
         DocumentoImpresso();
     }
     Dialogs.VerifyAllShown();
-    EXPECT_EQ(Confirmada(id), U("S"));
-    EXPECT_EQ(Movimentos(id), 1);
-    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), 1);
-    EXPECT_EQ(Estoque(), estoque - 10);
+    BaixadoUmaVez(id, estoque);
 }
 
 // ---- A till database whose disk cannot take its writes ----------------------------------------------------
@@ -1428,8 +1426,8 @@ TEST_F(FechamentoDiscoTest, AnEntryWhoseTaxBurdenTheFileCannotTakeIsToldOnceAndL
                                "de tamanho de arquivo do sistema.");
     Zelimo(1);
     const int id = IDZelimo();
-    const QString carga = Valor(QStringLiteral("select valor_carga_trib from zelimo where id = %1").arg(id))
-                              .toString();
+    const QString carga =
+        Valor(QStringLiteral("select valor_carga_trib from zelimo where id = %1").arg(id)).toString();
     ASSERT_TRUE(Limita(lmTamanhoMaximo));
     Esgota(mensagem);
     Exec(U("create trigger t_carga for zelimo before update as begin insert into enche values (-1, (select "

@@ -6,9 +6,11 @@
 namespace {
 
 // What the operator reads for each cause: what happened and what to do. Nothing was written: the statement
-// or the commit that failed is undone.
+// or the commit that failed is undone. The system's words for the cause follow the engine's, in the machine's
+// language or in English.
 struct TCausa {
     int Erro;
+    const char *Ingles; // nullptr: the system's words in English are not looked for
     const char *Mensagem;
 };
 
@@ -30,9 +32,15 @@ constexpr const char *cFalhaDisco =
     "para verificar o disco do caixa.";
 
 constexpr TCausa cCausas[] = {
-    {ENOSPC, cSemEspaco},     {EDQUOT, cSemEspaco},      {EFBIG, cTamanhoMaximo},
-    {EACCES, cSemPermissao},  {EPERM, cSemPermissao},    {EROFS, cSemPermissao},
-    {ENOENT, cNaoEncontrado}, {ENOTDIR, cNaoEncontrado}, {ESTALE, cNaoEncontrado},
+    {ENOSPC, "No space left on device", cSemEspaco},
+    {EDQUOT, "Disk quota exceeded", cSemEspaco},
+    {EFBIG, "File too large", cTamanhoMaximo},
+    {EACCES, "Permission denied", cSemPermissao},
+    {EPERM, "Operation not permitted", cSemPermissao},
+    {EROFS, "Read-only file system", cSemPermissao},
+    {ENOENT, "No such file or directory", cNaoEncontrado},
+    {ENOTDIR, nullptr, cNaoEncontrado},
+    {ESTALE, nullptr, cNaoEncontrado},
 };
 
 // The engine's words for an I/O failure of a database file, and for a database it opened read-only.
@@ -48,22 +56,12 @@ bool FalhaAbertura(const QString &texto) {
 
 int ErroSistemaDoTexto(const QString &texto) {
     if (!texto.contains(QLatin1String(cFalhaES)) || FalhaAbertura(texto)) return 0;
-    // The system's words for the error follow the engine's; in English, or in the machine's language.
     for (const TCausa &c : cCausas) {
         const QString local = QString::fromLocal8Bit(std::strerror(c.Erro));
         if (texto.contains(local, Qt::CaseInsensitive)) return c.Erro;
     }
-    static const std::pair<int, const char *> ingles[] = {
-        {ENOSPC, "No space left on device"},
-        {EDQUOT, "Disk quota exceeded"},
-        {EFBIG, "File too large"},
-        {EACCES, "Permission denied"},
-        {EPERM, "Operation not permitted"},
-        {EROFS, "Read-only file system"},
-        {ENOENT, "No such file or directory"},
-    };
-    for (const auto &[erro, palavras] : ingles)
-        if (texto.contains(QLatin1String(palavras), Qt::CaseInsensitive)) return erro;
+    for (const TCausa &c : cCausas)
+        if (c.Ingles && texto.contains(QLatin1String(c.Ingles), Qt::CaseInsensitive)) return c.Erro;
     return EIO;
 }
 

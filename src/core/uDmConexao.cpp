@@ -494,6 +494,15 @@ EServidorInacessivel::EServidorInacessivel(const QString &servidor, QString deta
 EServidorInacessivel::EServidorInacessivel(QString mensagem, QString detalhe, bool)
     : EDatabaseError(std::move(mensagem)), Detalhe(std::move(detalhe)) {}
 
+namespace {
+
+// The failure e met on the integration server of the connection at hand, as EServidorInacessivel.
+EServidorInacessivel DoServidorIntegracao(const std::exception &e) {
+    return EServidorInacessivel::De(e, gConexaoServidor ? EnderecoServidor(*gConexaoServidor) : QString());
+}
+
+} // namespace
+
 EServidorInacessivel EServidorInacessivel::De(const std::exception &e, const QString &servidor) {
     const QString texto = TextoErro(e);
     if (texto.startsWith(QString::fromUtf8(cEsperaEsgotada)))
@@ -526,8 +535,7 @@ QString TextoFalhaServidor(const std::exception &e) {
         RegistraFalhaDeRede(inacessivel->Detalhe);
         return inacessivel->Message();
     }
-    const EServidorInacessivel inacessivel =
-        EServidorInacessivel::De(e, gConexaoServidor ? EnderecoServidor(*gConexaoServidor) : QString());
+    const EServidorInacessivel inacessivel = DoServidorIntegracao(e);
     RegistraFalhaDeRede(inacessivel.Detalhe);
     return inacessivel.Message();
 }
@@ -536,7 +544,7 @@ void RelancaFalhaServidor(const std::exception &e) {
     if (!ServidorInacessivel(e) || dynamic_cast<const EServidorInacessivel *>(&e) ||
         dynamic_cast<const EConexaoPerdida *>(&e))
         throw;
-    throw EServidorInacessivel::De(e, gConexaoServidor ? EnderecoServidor(*gConexaoServidor) : QString());
+    throw DoServidorIntegracao(e);
 }
 
 bool ServidorInacessivelAvisado() {

@@ -386,8 +386,8 @@ public:
     // Adds the tax burden of the zelimo's current line to the zelimo and saves it: the line's total rounded
     // to the till's decimals times the rates of the loaded NCM row (none without one), national into the
     // total and federal burdens, state and municipal into theirs. False when the save was refused (the save
-    // routine said why); a database whose disk cannot take it raises EFalhaDisco, the zelimo back to what the
-    // database holds.
+    // routine said why); a database whose disk cannot take it raises EFalhaDisco, and one whose server is gone
+    // or silent EConexaoPerdida, the zelimo back to what the database holds.
     bool SomaCargaTributariaItem();
     // Renews the digests of the zelimo and its lines.
     void AjustarMD5Zelimo(int IDZelimo);

@@ -582,6 +582,12 @@ template <typename T> struct TRestaura {
     ~TRestaura() { Alvo = Antes; }
 };
 
+// The failures of an entry's writes that are no refused line nor save: the database's disk that took nothing
+// and its server gone or silent. The caller tells them once, in the operator's words.
+bool FalhaDoBanco(const Exception &erro) {
+    return dynamic_cast<const EFalhaDisco *>(&erro) || dynamic_cast<const EConexaoPerdida *>(&erro);
+}
+
 } // namespace
 
 bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, double pPreco) {
@@ -664,11 +670,8 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &lidos);
             CdsZelimoItens->Post();
             CdsZelimoItens->ApplyUpdates(0);
-        } catch (const EFalhaDisco &) {
-            throw; // no refused line: the database's disk took nothing (below)
-        } catch (const EConexaoPerdida &) {
-            throw; // nor the server, gone or silent (below)
         } catch (const Exception &erro) {
+            if (FalhaDoBanco(erro)) throw; // no refused line (below)
             // The save routine's report of a refused line; the zelimo stays as it was.
             ShowMessage(erro.Message());
             if (CdsZelimoItens->IsEditing()) CdsZelimoItens->Cancel();
@@ -687,14 +690,11 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         if (!CdsZelimoItens->Locate(QStringLiteral("ID"), idNovaLinha)) CdsZelimoItens->Last();
         transacao.Confirma();
         return true;
-    } catch (const EFalhaDisco &) {
-        // The database's disk could not take the entry: the caller tells why, once, and undoes its own steps.
+    } catch (const Exception &erro) {
         desfeita();
-        throw;
-    } catch (const EConexaoPerdida &) {
-        // Nor its server, gone or silent: told once by the caller as well.
-        desfeita();
-        throw;
+        // The database's disk or server failing: the caller tells why, once, and undoes its own steps.
+        if (FalhaDoBanco(erro)) throw;
+        return false;
     } catch (...) {
         desfeita();
         return false;
@@ -736,17 +736,18 @@ bool TDmVarnel::SomaCargaTributariaItem() {
         TField *carga = F(CdsZelimos, c.Campo);
         carga->SetAsFloat(carga->AsFloat() + total * aliquota(c.Aliquota) / 100);
     }
-    // A step of the entry's transaction, which a failure undoes whole. The database's disk failing is no
-    // refused save: the zelimo goes back to what the database holds, and the caller tells why, once.
+    // A step of the entry's transaction, which a failure undoes whole. The database's disk or server failing
+    // is no refused save: the zelimo goes back to what the database holds, and the caller tells why, once.
     try {
         CdsZelimos->Post();
         if (CdsZelimos->ChangeCount() > 0) CdsZelimos->ApplyUpdates(0);
         return true;
-    } catch (const EFalhaDisco &) {
-        if (CdsZelimos->IsEditing()) CdsZelimos->Cancel();
-        CdsZelimos->CancelUpdates();
-        throw;
     } catch (const Exception &erro) {
+        if (FalhaDoBanco(erro)) {
+            if (CdsZelimos->IsEditing()) CdsZelimos->Cancel();
+            CdsZelimos->CancelUpdates();
+            throw;
+        }
         ShowMessage(erro.Message());
         return false;
     }

@@ -245,23 +245,14 @@ bool TFrmEmiZelimo::GravaItemFila(double quant, double preco) {
         }
         RecarregaZelimo(idZelimo);
     });
-    // The discount or surcharge armed for this item is spent by it, or by its refusal.
-    const auto gasta = [this] {
+    // The discount or surcharge armed for this item is spent by it, or by its refusal at any step (the tax
+    // burden's save and the commit too).
+    const auto gasta = qScopeGuard([this] {
         xValDesc = 0;
         xValAcres = 0;
         xAtivaDesconto = false;
-    };
-    bool inserido = false;
-    try {
-        inserido = dm->InsereItemCupom(quant, xValAcres, xValDesc, preco);
-    } catch (...) {
-        gasta(); // a database out of reach or a failing disk refused it
-        throw;
-    }
-    if (!inserido) {
-        gasta();
-        return false;
-    }
+    });
+    if (!dm->InsereItemCupom(quant, xValAcres, xValDesc, preco)) return false;
 
     HabilitaAcoes(false);
     const auto habilita = qScopeGuard([this] { HabilitaAcoes(true); });
@@ -272,7 +263,6 @@ bool TFrmEmiZelimo::GravaItemFila(double quant, double preco) {
     confirmada = true;
     PnInforma->setText(Campo(itens, "DESCRICAO")->AsString());
     AtualizaTotais();
-    gasta();
     return true;
 }
 

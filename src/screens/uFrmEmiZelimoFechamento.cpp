@@ -48,18 +48,26 @@ const QString cRotinaFechamento = QStringLiteral("ActFechamentoNFCeExecute");
 
 enum class TDesfechoBaixa { Gravado, NaoGravado, Desconhecido };
 
-// The zelimo and its items read again after a failed step, and whether the database holds it booked
-// (unknown when it cannot be read).
-TDesfechoBaixa ReleZelimo(TDmVarnel &dm, int id) noexcept {
-    bool baixado = false;
+// The zelimo and its items read again after a failed step; false when they cannot be read.
+bool LeZelimo(TDmVarnel &dm, int id) noexcept {
     try {
         dm.Dados_Zelimo(id, 0);
         dm.Dados_ZelimoItens(id);
-        baixado = TFrmEmiZelimo::ZelimoBaixado(id);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The zelimo read again after a failed closing, and whether the database holds it booked (unknown when it
+// cannot be read).
+TDesfechoBaixa ReleZelimo(TDmVarnel &dm, int id) noexcept {
+    if (!LeZelimo(dm, id)) return TDesfechoBaixa::Desconhecido;
+    try {
+        return TFrmEmiZelimo::ZelimoBaixado(id) ? TDesfechoBaixa::Gravado : TDesfechoBaixa::NaoGravado;
     } catch (...) {
         return TDesfechoBaixa::Desconhecido;
     }
-    return baixado ? TDesfechoBaixa::Gravado : TDesfechoBaixa::NaoGravado;
 }
 
 } // namespace
@@ -739,7 +747,8 @@ void TFrmEmiZelimo::ReleZelimoIncerto() {
 }
 
 void TFrmEmiZelimo::RecarregaZelimo(int idZelimo) noexcept {
-    if (ReleZelimo(*DmVarnel, idZelimo) == TDesfechoBaixa::Desconhecido) FZelimoIncerto = idZelimo;
+    // An item's step that failed leaves no booking to ask about: only whether the zelimo could be read.
+    if (!LeZelimo(*DmVarnel, idZelimo)) FZelimoIncerto = idZelimo;
 }
 
 void TFrmEmiZelimo::ReiniciaTela() {

@@ -230,12 +230,16 @@ void FalhaVenda(TSQLConnection *s, const std::exception &e, int id, int ecf, int
     VerificaServidor(s, e);
     const QString texto = TextoFalha(e);
     const auto *etapa = dynamic_cast<const EFalhaEtapaVenda *>(&e);
+    // The server's refusal of the sale's row or items is no step's own text: the sale is named, as for any
+    // other failure, unless its new key was taken.
+    const bool textoDaEtapa = etapa && !etapa->Registra;
     if (etapa && etapa->Aviso)
         Aviso(QStringLiteral("Atenção"), texto);
     else
-        ShowMessage(chaveTomada > 0 || etapa ? texto
-                                             : QStringLiteral("Houve uma falha ao sincronizar a venda ") +
-                                                   IntToStr(id) + QStringLiteral(". ") + texto);
+        ShowMessage(chaveTomada > 0 || textoDaEtapa
+                        ? texto
+                        : QStringLiteral("Houve uma falha ao sincronizar a venda ") + IntToStr(id) +
+                              QStringLiteral(". ") + texto);
     RegistraFalhaVenda(s, ecf, id, data, texto);
 }
 

@@ -285,7 +285,7 @@ void EnviaVendas(TSQLConnection *caixa, TSQLConnection *s, const QString &numero
         TVendaEnviada venda;
         try {
             venda = EnviaVenda(s, z, locais.at(id), chaveFluxo, clientePadrao, ecf, TEnvio::Completo,
-                               chaveTomada, &produtos, &chaves);
+                               chaveTomada, produtos, &chaves);
         } catch (const std::exception &e) {
             FalhaVenda(s, e, id, ecf, chaveTomada, data);
             continue;

@@ -258,7 +258,7 @@ void TDmVarnel::EnviaVendaZelimo(int IDZelimo, int chaveFluxo, int ecf) {
     try {
         const TVendaLocal linhas = LeVendaLocal(caixa, IDZelimo, TEnvio::PorVenda);
         venda = EnviaVenda(s, zelimo.get(), linhas, chaveFluxo, clientePadrao, ecf, TEnvio::PorVenda,
-                           chaveTomada, &produtos);
+                           chaveTomada, produtos);
     } catch (const std::exception &e) {
         VerificaServidor(s, e);
         // The sale stays unsent and the server holds nothing of it. The server's refusal of the sale or its

@@ -588,14 +588,12 @@ void AtualizaVendaFechada(TSQLConnection *s, int chave, const TDataSet *z, const
 
 TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal &local, int chaveFluxo,
                          int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
-                         TProdutosServidor *produtos, TChavesEnvio *chaves) {
+                         TProdutosServidor &produtos, TChavesEnvio *chaves) {
     TVendaEnviada r;
     chaveTomada = 0;
     const int id = Int(z, "ID");
     const bool completo = modo == TEnvio::Completo;
     const bool cancelada = Txt(z, "CANCELADO") == QLatin1String("S");
-    TProdutosServidor desteEnvio;
-    TProdutosServidor &lidos = produtos ? *produtos : desteEnvio;
     // The full push's items take their keys from the item generator (the key trigger is off while it writes
     // them); the per-sale push's from that trigger.
     TChavesGerador *itens = completo ? &chaves->Itens : nullptr;
@@ -623,7 +621,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
         ContraVale(s, z, local, r.Chave);
         if (!local.Itens.empty()) {
             if (completo) TriggersItens(s, false);
-            ItensVenda(s, r.Chave, local.Itens, lidos, itens, r);
+            ItensVenda(s, r.Chave, local.Itens, produtos, itens, r);
             if (completo) TriggersItens(s, true);
         }
         if (completo && !cancelada)
@@ -645,7 +643,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
                     } else {
                         ApagaItens(s, r.Chave);
                     }
-                    ItensVenda(s, r.Chave, local.Itens, lidos, itens, r);
+                    ItensVenda(s, r.Chave, local.Itens, produtos, itens, r);
                 };
                 // The rewrite of a closed sale's items is guarded as a whole.
                 if (completo && fechada)

@@ -97,12 +97,13 @@ struct TChavesEnvio {
 
 // The sale of the zelimo row. local: its till rows; chaveFluxo: the server session key (0: no session
 // copy); clientePadrao: the default customer, whose on-account payments make no debit; ecf: this till;
-// chaves: where the keys come from, which the full push gives (none, the per-sale push: the sale's straight
-// from the generator, the items' from the server's key trigger). A failure raises after the server
-// transaction was rolled back; chaveTomada then holds the key taken, when one was.
+// produtos: the server products the run has looked up, and those it lacks; chaves: where the keys come from,
+// which the full push gives (none, the per-sale push: the sale's straight from the generator, the items' from
+// the server's key trigger). A failure raises after the server transaction was rolled back; chaveTomada then
+// holds the key taken, when one was.
 TVendaEnviada EnviaVenda(TSQLConnection *servidor, const TDataSet *zelimo, const TVendaLocal &local,
                          int chaveFluxo, int clientePadrao, int ecf, TEnvio modo, int &chaveTomada,
-                         TProdutosServidor *produtos = nullptr, TChavesEnvio *chaves = nullptr);
+                         TProdutosServidor &produtos, TChavesEnvio *chaves = nullptr);
 
 // An on-account entry unless an identical one exists (the balance the customer had, minus the amount).
 void GravaContaCorrente(TSQLConnection *servidor, TDateTime data, int chaveFluxo, double valor,

@@ -496,11 +496,14 @@ int TChavesGerador::Toma(TSQLConnection *s) {
 namespace {
 
 // Runs one step of a sale's push; a failure reaches the caller as the step's text followed by the error's.
+// An inner step's failure goes as it is, but for the server's refusal of the sale's row or items, which is no
+// step's own text.
 template <class F> void Etapa(const QString &texto, F &&passo) {
     try {
         passo();
-    } catch (const EFalhaEtapaVenda &) {
-        throw;
+    } catch (const EFalhaEtapaVenda &e) {
+        if (!e.Registra) throw;
+        throw EFalhaEtapaVenda(texto + e.Message());
     } catch (const std::exception &e) {
         throw EFalhaEtapaVenda(texto + TextoFalha(e));
     }
@@ -647,13 +650,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
                 };
                 // The rewrite of a closed sale's items is guarded as a whole.
                 if (completo && fechada)
-                    Etapa(QStringLiteral("Houve uma falha ao tentar incluir Itens da venda. "), [&] {
-                        try {
-                            reescreve();
-                        } catch (const EFalhaEtapaVenda &e) {
-                            throw Exception(e.Message());
-                        }
-                    });
+                    Etapa(QStringLiteral("Houve uma falha ao tentar incluir Itens da venda. "), reescreve);
                 else
                     reescreve();
             }

@@ -6,6 +6,7 @@
 #include "DB.h"
 #include "DBClient.h"
 #include "SqlExpr.h"
+#include "uDmConexao.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uSincEnvio.h"
@@ -341,16 +342,21 @@ void TDmVarnel::SincronizaDadosServidor(bool Caixas) {
     TAguardeEnvio aguarde;
     TReusoComandos reuso;
     TSQLConnection *caixa = gConexaoPrincipal;
-    TSQLConnection *s = ConectaServidor();
     const QString numeroCaixa = PAFECF ? PAFECF->gCaixa : QString();
     const int ecf = NumeroCaixa(numeroCaixa);
-
-    aguarde.Texto(QStringLiteral("Integrando fluxo de caixa entre o servidor no caixa!"));
-    EnviaSessoes(*this, caixa, Caixas);
-    EnviaMovimentos(*this, caixa, s);
-    aguarde.Texto(QStringLiteral("Integrando zelimos entre o servidor no caixa!"));
-    EnviaVendas(caixa, s, numeroCaixa, ecf);
-    EnviaPagamentos(caixa, s, ecf);
-    aguarde.Texto(QStringLiteral("Integrando arquivos XML entre o servidor no caixa!"));
-    ImportaNFCeXML();
+    // A server lost at a step no writer guards (a session key's read) is told as one out of reach, in the
+    // terminal's words, as the pull tells it.
+    try {
+        TSQLConnection *s = ConectaServidor();
+        aguarde.Texto(QStringLiteral("Integrando fluxo de caixa entre o servidor no caixa!"));
+        EnviaSessoes(*this, caixa, Caixas);
+        EnviaMovimentos(*this, caixa, s);
+        aguarde.Texto(QStringLiteral("Integrando zelimos entre o servidor no caixa!"));
+        EnviaVendas(caixa, s, numeroCaixa, ecf);
+        EnviaPagamentos(caixa, s, ecf);
+        aguarde.Texto(QStringLiteral("Integrando arquivos XML entre o servidor no caixa!"));
+        ImportaNFCeXML();
+    } catch (const std::exception &e) {
+        RelancaFalhaServidor(e);
+    }
 }

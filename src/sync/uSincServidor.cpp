@@ -438,20 +438,19 @@ TSQLConnection *ConectaServidor() {
         if (!servidor->ConnectOptions.isEmpty()) servidor->ConnectOptions += QLatin1Char(';');
         servidor->ConnectOptions += QStringLiteral("connect_timeout=%1").arg(cEsperaConexao);
     }
-    if (DmConexao && DmConexao->FDConexaoServer.get() == servidor) {
-        DmConexao->ConectaServidor();
-    } else {
-        try {
+    // A server out of reach, at the connect or at the first statement, is told in the terminal's words.
+    try {
+        if (DmConexao && DmConexao->FDConexaoServer.get() == servidor)
+            DmConexao->ConectaServidor();
+        else
             servidor->Open();
-        } catch (const std::exception &e) {
-            if (!ServidorInacessivel(e)) throw;
-            throw EServidorInacessivel::De(e, EnderecoServidor(*servidor));
-        }
+        if (servidor->IsPostgres())
+            servidor->ExecuteDirect(QStringLiteral("SET statement_timeout = %1; SET lock_timeout = %2")
+                                        .arg(cEsperaComando)
+                                        .arg(cEsperaBloqueio));
+    } catch (const std::exception &e) {
+        RelancaFalhaServidor(e);
     }
-    if (servidor->IsPostgres())
-        servidor->ExecuteDirect(QStringLiteral("SET statement_timeout = %1; SET lock_timeout = %2")
-                                    .arg(cEsperaComando)
-                                    .arg(cEsperaBloqueio));
     return servidor;
 }
 

@@ -215,12 +215,7 @@ void EnviaMovimentos(TDmVarnel &dm, TSQLConnection *caixa, TSQLConnection *s) {
         const int caixaSessao = NumeroCaixa(Txt(m, "CAIXA"));
         const int chave = ChaveFluxoCaixa(s, Int(m, "ID_CAIXA"), caixaSessao,
                                           m->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime());
-        if (chave <= 0) continue;
-        const QString tipo = Txt(m, "DC") == QLatin1String("D") ? QStringLiteral("R") : QStringLiteral("T");
-        if (dm.GravaTrocoRetiradaServidor(tipo, chave, m->FieldByName(QStringLiteral("VALOR"))->AsFloat(),
-                                          caixaSessao, Int(m, "ID")))
-            Executa(caixa, QStringLiteral("UPDATE CAIXA_MOV SET SINCRONIZADO = 'S' WHERE ID = :ID"),
-                    {{"ID", Int(m, "ID")}});
+        if (chave > 0) EnviaMovimento(dm, caixa, m, chave, caixaSessao);
     }
 }
 

@@ -138,6 +138,18 @@ void VerificaServidor(TSQLConnection *s, const std::exception &e) {
     throw EServidorInacessivel::De(e, s ? EnderecoServidor(*s) : QString());
 }
 
+void EnviaMovimento(TDmVarnel &dm, TSQLConnection *caixa, const TDataSet *movimento, int chaveFluxo,
+                    int ecf) {
+    const int id = movimento->FieldByName(QStringLiteral("ID"))->AsInteger();
+    const QString tipo = movimento->FieldByName(QStringLiteral("DC"))->AsString() == QLatin1String("D")
+                             ? QStringLiteral("R")
+                             : QStringLiteral("T");
+    if (dm.GravaTrocoRetiradaServidor(tipo, chaveFluxo,
+                                      movimento->FieldByName(QStringLiteral("VALOR"))->AsFloat(), ecf, id))
+        Executa(caixa, QStringLiteral("UPDATE CAIXA_MOV SET SINCRONIZADO = 'S' WHERE ID = :ID"),
+                {{"ID", id}});
+}
+
 } // namespace Sincroniza
 
 bool TDmVarnel::GravaFluxoCaixaServidor(int pIDFunc, int pCaixa, TDateTime pData, bool pFechado,
@@ -229,17 +241,8 @@ void TDmVarnel::EnviaMovimentosSessao(int idCaixa, int chaveFluxo, int ecf) {
                             "'N' and (historico = 'SUPRIMENTO DE CAIXA' or      historico = 'SANGRIA "
                             "DE CAIXA')"),
              {{"ID", idCaixa}});
-    for (movimentos->First(); !movimentos->Eof(); movimentos->Next()) {
-        const int idMov = movimentos->FieldByName(QStringLiteral("ID"))->AsInteger();
-        const QString tipo = movimentos->FieldByName(QStringLiteral("DC"))->AsString() == QLatin1String("D")
-                                 ? QStringLiteral("R")
-                                 : QStringLiteral("T");
-        // A movement the server refused stays unsent for the next push.
-        if (GravaTrocoRetiradaServidor(
-                tipo, chaveFluxo, movimentos->FieldByName(QStringLiteral("VALOR"))->AsFloat(), ecf, idMov))
-            Executa(caixa, QStringLiteral("UPDATE CAIXA_MOV SET SINCRONIZADO = 'S' WHERE ID = :ID"),
-                    {{"ID", idMov}});
-    }
+    for (movimentos->First(); !movimentos->Eof(); movimentos->Next())
+        EnviaMovimento(*this, caixa, movimentos.get(), chaveFluxo, ecf);
 }
 
 void TDmVarnel::EnviaVendaZelimo(int IDZelimo, int chaveFluxo, int ecf) {

@@ -8,6 +8,7 @@
 
 class TSQLConnection;
 class TDataSet;
+class TDmVarnel;
 
 namespace Sincroniza {
 
@@ -18,6 +19,11 @@ bool FluxoCaixa(TSQLConnection *s, int idFunc, int caixa, TDateTime data, bool f
 int ChaveFluxoCaixa(TSQLConnection *s, int idCaixa, int ecf, TDateTime data);
 // A supply ('T') or withdrawal ('R'), once: a movement the server holds already is not written again.
 void TrocoRetirada(TSQLConnection *s, const QString &tipo, int chaveFluxo, double valor, int ecf, int idMov);
+
+// A supply or withdrawal of the till (its CAIXA_MOV row) under the server session chaveFluxo as till ecf's,
+// through the writer that tells its failure; flagged sent once the server holds it, else left for the next
+// push.
+void EnviaMovimento(TDmVarnel &dm, TSQLConnection *caixa, const TDataSet *movimento, int chaveFluxo, int ecf);
 
 // This till's copy of a payment row (a local ZELIMO_FORMAPAG row) on the server: found by the till number and
 // the local id, or a copy written before copies carried their till that is this very row (same id, zelimo,

@@ -6,8 +6,6 @@
 #include "uLibrary.h"
 #include "uRelFechamentoCaixa.h"
 
-#include <algorithm>
-#include <iterator>
 #include <QHash>
 
 const char *const cSemMovimento = "Não existe movimento para emissão.";
@@ -74,11 +72,8 @@ const TRamoVendas kRamosCartao[] = {
     {"VALOR_OUTROS", QStringLiteral("fp.TIPO_DOCUMENTO = 6")},
     {"VALOR_PIX", QStringLiteral("fp.TIPO_DOCUMENTO = 8")},
 };
-constexpr const char *kColunasValor[] = {"VALOR_DINHEIRO", "VALOR_DEBITO", "VALOR_CREDITO", "VALOR_CHEQUE",
-                                         "VALOR_TICKET",   "VALOR_OUTROS", "VALOR_PIX"};
-
-// The totals of the sales list, each the sum of its value column, in the report's order; the kinds the
-// three first columns do not show go to the line's "Outras".
+// The value columns of the sales list and their totals, each the sum of its column, in the report's order;
+// the kinds the three first columns do not show go to the line's "Outras".
 struct TTotalVendas {
     const char *Rotulo;
     const char *Variavel;
@@ -99,12 +94,13 @@ constexpr TTotalVendas kTotaisVendas[] = {
 // printed line shows under "Outras" (PIX, ticket, PicPay, others).
 QString ColunasValor(const char *coluna, const QString &valor) {
     QStringList s;
-    for (const char *c : kColunasValor)
+    bool outras = false;
+    for (const TTotalVendas &t : kTotaisVendas) {
+        const bool propria = qstrcmp(t.Coluna, coluna) == 0;
+        outras = outras || (propria && t.Outras);
         s << QStringLiteral("cast(%1 as double precision) as %2")
-                 .arg(qstrcmp(c, coluna) == 0 ? valor : QStringLiteral("0"), QLatin1String(c));
-    const bool outras =
-        std::any_of(std::begin(kTotaisVendas), std::end(kTotaisVendas),
-                    [coluna](const TTotalVendas &t) { return t.Outras && qstrcmp(t.Coluna, coluna) == 0; });
+                 .arg(propria ? valor : QStringLiteral("0"), QLatin1String(t.Coluna));
+    }
     s << QStringLiteral("cast(%1 as double precision) as VALOR_OUTRAS")
              .arg(outras ? valor : QStringLiteral("0"));
     return s.join(QStringLiteral(", "));
@@ -297,6 +293,8 @@ void AbreVendasCaixa(TSQLQuery &qryVendas, TSQLConnection &conexao, int idCaixa)
 TRelatorio ModeloResumoCaixaDetalhado(TSQLQuery &qryVendas) {
     // The sums, walked once before the layout; the list stays on its first row for the head.
     QHash<QString, double> totais;
+    for (const TTotalVendas &t : kTotaisVendas)
+        totais.insert(QLatin1String(t.Variavel), 0.0);
     double geral = 0;
     for (qryVendas.First(); !qryVendas.Eof(); qryVendas.Next())
         for (const TTotalVendas &t : kTotaisVendas) {
@@ -312,8 +310,6 @@ TRelatorio ModeloResumoCaixaDetalhado(TSQLQuery &qryVendas) {
     r.OnGetValue = [totais, geral](const QString &nome) -> QVariant {
         if (nome == QLatin1String("TotalGeral")) return geral;
         if (const auto it = totais.constFind(nome); it != totais.constEnd()) return *it;
-        for (const TTotalVendas &t : kTotaisVendas)
-            if (nome == QLatin1String(t.Variavel)) return 0.0;
         return TelefoneSuporte(nome);
     };
     AdicionaCabecalhoSessao(r, QStringLiteral("Relatório Resumo Caixa Detalhado"), kVendas, "DATA_ABERTURA");

@@ -8,6 +8,7 @@
 #include "uLibrary.h"
 #include "uSincServidor.h"
 
+#include <optional>
 #include <QSet>
 #include <QUrl>
 
@@ -136,9 +137,16 @@ bool LevaPagaJaAplicada(int pIDZelimo) {
     return !q->IsEmpty();
 }
 
-// N, the total bought and the groups of one promotion from its condition items; false when N is not known.
-bool GruposPromocao(TDmVarnel &dm, int pIDPromocao, int pLimite, int pIDZelimo, int &pN, double &pTotal,
-                    int &pGrupos) {
+// One promotion as the zelimo meets it: N, the units of one group; the units of its condition items bought;
+// the groups they make, up to the promotion's limit.
+struct TGruposPromocao {
+    int N = 0;
+    double Total = 0;
+    int Grupos = 0;
+};
+
+// The groups of one promotion from its condition items; none when N is not known.
+std::optional<TGruposPromocao> GruposPromocao(TDmVarnel &dm, int pIDPromocao, int pLimite, int pIDZelimo) {
     auto condicoes = Consulta({QStringLiteral("select i.cod_barra,i.quantidade"),
                                QStringLiteral("from sca_det_cond_itens i"),
                                QStringLiteral("where i.id_sca_promocoes = :pID")});
@@ -146,20 +154,19 @@ bool GruposPromocao(TDmVarnel &dm, int pIDPromocao, int pLimite, int pIDZelimo, 
     condicoes->Open();
     // N: the units of one group, from the condition item bought most (the first of a tie).
     double maior = 0;
-    pN = 0;
-    pTotal = 0;
+    TGruposPromocao r;
     for (condicoes->First(); !condicoes->Eof(); condicoes->Next()) {
         const double q = dm.RetornaQtdeCodBarraZelimo(Texto(condicoes.get(), "COD_BARRA"), pIDZelimo);
         if (q > maior) {
             maior = q;
-            pN = F(condicoes.get(), "QUANTIDADE")->AsInteger();
+            r.N = F(condicoes.get(), "QUANTIDADE")->AsInteger();
         }
-        pTotal += q;
+        r.Total += q;
     }
-    if (pN <= 0) return false;
-    pGrupos = int(pTotal / pN);
-    if (pLimite > 0 && pGrupos > pLimite) pGrupos = pLimite;
-    return true;
+    if (r.N <= 0) return std::nullopt;
+    r.Grupos = int(r.Total / r.N);
+    if (pLimite > 0 && r.Grupos > pLimite) r.Grupos = pLimite;
+    return r;
 }
 
 // Take N pay M. The first pass gives a group to the line at which the units bought reach N; the further
@@ -235,17 +242,15 @@ void TDmVarnel::AplicaDescontoScantech(int fIDZelimo) {
     const bool reaplicacao = LevaPagaJaAplicada(fIDZelimo);
     for (promocoes->First(); !promocoes->Eof(); promocoes->Next()) {
         TDataSet *p = promocoes.get();
-        int n = 0, grupos = 0;
-        double total = 0;
-        if (!GruposPromocao(*this, F(p, "ID")->AsInteger(), F(p, "LIMITE_PROMO")->AsInteger(), fIDZelimo, n,
-                            total, grupos))
-            continue;
+        const std::optional<TGruposPromocao> g =
+            GruposPromocao(*this, F(p, "ID")->AsInteger(), F(p, "LIMITE_PROMO")->AsInteger(), fIDZelimo);
+        if (!g) continue;
         const int tipo = F(p, "TIPO")->AsInteger();
         if (tipo == 0) {
-            AplicaLevaPaga(*this, fIDZelimo, n, F(p, "PAGA")->AsInteger(), grupos, reaplicacao);
-        } else if ((tipo == 3 || tipo == 4) && total >= n && total > 0) {
-            AplicaPrecoPercentual(*this, fIDZelimo, tipo, double(grupos) * n, F(p, "PRECO")->AsFloat() / n,
-                                  F(p, "DESCONTO")->AsFloat());
+            AplicaLevaPaga(*this, fIDZelimo, g->N, F(p, "PAGA")->AsInteger(), g->Grupos, reaplicacao);
+        } else if ((tipo == 3 || tipo == 4) && g->Total >= g->N && g->Total > 0) {
+            AplicaPrecoPercentual(*this, fIDZelimo, tipo, double(g->Grupos) * g->N,
+                                  F(p, "PRECO")->AsFloat() / g->N, F(p, "DESCONTO")->AsFloat());
         }
     }
 }

@@ -22,20 +22,28 @@ public:
     TFimSincronizacao &operator=(const TFimSincronizacao &) = delete;
 };
 
-} // namespace
-
-void TDmVarnel::SincronizaDadosCaixa(bool Clientes, bool Produtos) {
-    if (CdsZelimos && CdsZelimos->IsEditing()) return;
-    TSincronizacao s;
+// A pull: connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded
+// waits, behind the wait dialog; a server lost on the way is told as one out of reach, in the terminal's
+// words.
+template <class F> void Puxa(F &&passos) {
+    TDmVarnel::TSincronizacao s;
     TReusoComandos reuso;
-    // A server lost on the way is told as one out of reach, in the terminal's words.
     try {
-        // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded
-        // waits.
         s.Servidor = ConectaServidor();
         s.Caixa = gConexaoPrincipal;
         TFimSincronizacao fim;
         MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
+        passos(s);
+    } catch (const std::exception &e) {
+        RelancaFalhaServidor(e);
+    }
+}
+
+} // namespace
+
+void TDmVarnel::SincronizaDadosCaixa(bool Clientes, bool Produtos) {
+    if (CdsZelimos && CdsZelimos->IsEditing()) return;
+    Puxa([&](TSincronizacao &s) {
         SincronizaClientes(s, Clientes);
         SincronizaFuncionarios(s);
         SincronizaBandeiras(s);
@@ -43,29 +51,17 @@ void TDmVarnel::SincronizaDadosCaixa(bool Clientes, bool Produtos) {
         SincronizaPromocoes(s);
         SincronizaProdutosPromocao(s);
         SincronizaPromocoesScantech(s);
-    } catch (const std::exception &e) {
-        RelancaFalhaServidor(e);
-    }
+    });
 }
 
 void TDmVarnel::SincronizaTabelaPreco() {
     if (CdsZelimos && CdsZelimos->IsEditing()) return;
-    TSincronizacao s;
-    TReusoComandos reuso;
-    try {
-        // Connected again with the [SERVIDOR] settings as the file holds them now, with the runs' bounded
-        // waits.
-        s.Servidor = ConectaServidor();
-        s.Caixa = gConexaoPrincipal;
-        TFimSincronizacao fim;
-        MostraAguarde(nullptr, true, QStringLiteral("Integrando dados dos caixa com o servidor!"));
+    Puxa([&](TSincronizacao &s) {
         SincronizaClientes(s, false);
         SincronizaProdutos(s, false);
         SincronizaPromocoes(s);
         SincronizaProdutosPromocao(s);
-    } catch (const std::exception &e) {
-        RelancaFalhaServidor(e);
-    }
+    });
 }
 
 // ---- Customers -----------------------------------------------------------------------------------------

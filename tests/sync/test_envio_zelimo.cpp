@@ -1,9 +1,9 @@
 // The per-sale push against a real PostgreSQL, as a role that is not a superuser, under both DateStyles.
 #include "SincTest.h"
 
+#include "uDmConexao.h"
 #include "uLibrary.h"
 #include "uLibraryLancamento.h"
-#include "uDmConexao.h"
 
 #include <chrono>
 #include <future>
@@ -325,8 +325,8 @@ TEST_P(EnvioZelimo, AServerThatIsDownIsToldOnceAndLeavesEverythingUnsent) {
         Dm->EnviaZelimoServidor(501);
         ADD_FAILURE() << "no error reached the caller";
     } catch (const EServidorInacessivel &e) {
-        EXPECT_TRUE(e.Message().startsWith(
-            QStringLiteral("Não foi possível conectar ao servidor de integração")));
+        EXPECT_TRUE(
+            e.Message().startsWith(QStringLiteral("Não foi possível conectar ao servidor de integração")));
     }
     EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 0);
     EXPECT_EQ(Conta(QStringLiteral("venda")), 0);
@@ -485,8 +485,9 @@ TEST_P(EnvioZelimo, AnOnAccountDebitCountsAnotherTillsEntryWrittenMeanwhile) {
         c.Open();
         c.StartTransaction();
         TravaContaCorrente(&c, 5);
-        c.Executa(QStringLiteral("insert into conta_corrente (cod_cliente, debito_credito, valor, saldo, data) "
-                                 "values (5, 'D', 10, 90, current_date)"));
+        c.Executa(
+            QStringLiteral("insert into conta_corrente (cod_cliente, debito_credito, valor, saldo, data) "
+                           "values (5, 'D', 10, 90, current_date)"));
         segura.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         c.Commit();
@@ -499,6 +500,31 @@ TEST_P(EnvioZelimo, AnOnAccountDebitCountsAnotherTillsEntryWrittenMeanwhile) {
                     QStringLiteral("debito_credito = 'D' and cod_cliente = 5 and valor = 10.1234 and saldo = "
                                    "79.8766")),
               1);
+}
+
+// The server lost at a read of the full push that no writer guards (the key of the session a movement goes
+// with): told as a server out of reach in our words, never the server's English.
+TEST_P(EnvioZelimo, AFullPushWhoseServerGoesAwayAtTheSessionKeyIsToldInOurWords) {
+    Sessao(1, Dia(7));
+    Exec(QStringLiteral("update caixa set sincronizado = 'S' where id = 1"));
+    Movimento(11, 1, QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), QStringLiteral("5"));
+    // Reading the session's row ends the till's connection on the server.
+    ExecServidor(QStringLiteral(
+        "insert into fluxo_caixa (cod_fluxo_caixa, data, caixa, ecf, cod_fluxo_caixa_estacao) values (77, "
+        "current_date, 1, 1, 99); alter table fluxo_caixa rename to fluxo_caixa_base; create view "
+        "fluxo_caixa "
+        "as select * from (select * from fluxo_caixa_base where pg_terminate_backend(pg_backend_pid()) "
+        "offset "
+        "0) x; grant all on fluxo_caixa to public"));
+    try {
+        Dm->SincronizaDadosServidor(false);
+        ADD_FAILURE() << "the lost server was not told";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(
+            TextoErro(e).startsWith(QStringLiteral("Não foi possível conectar ao servidor de integração")))
+            << TextoErro(e).toStdString();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select sincronizado from caixa_mov where id = 11")).toString(), "N");
 }
 
 INSTANTIATE_TEST_SUITE_P(DateStyle, EnvioZelimo, testing::Values("ISO, MDY", "ISO, DMY"));

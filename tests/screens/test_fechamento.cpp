@@ -88,9 +88,9 @@ protected:
         EmiZelimoTest::TearDown();
     }
 
-    // Alt+F with the closing screen scripted: the payments typed in order.
-    void Fecha(const QList<TPagamento> &pagamentos, std::function<void()> depois = {}) {
-        Dialogs.ExpectForm<TFrmFecharCupom>([pagamentos](TFrmFecharCupom &f) {
+    // The closing screen scripted: the payments typed in order, then `pago` (still on the screen).
+    void EsperaFechamento(const QList<TPagamento> &pagamentos, std::function<void()> pago = {}) {
+        Dialogs.ExpectForm<TFrmFecharCupom>([pagamentos, pago](TFrmFecharCupom &f) {
             f.Timer1->stop();
             f.FormShow();
             for (const TPagamento &p : pagamentos) {
@@ -101,8 +101,13 @@ protected:
                                                  : f.ActOutros;
                 acao->trigger();
             }
+            if (pago) pago();
             return f.sOK ? int(mrOk) : int(mrCancel);
         });
+    }
+    // Alt+F with the closing screen scripted: the payments typed in order.
+    void Fecha(const QList<TPagamento> &pagamentos, std::function<void()> depois = {}) {
+        EsperaFechamento(pagamentos);
         if (depois) depois();
         Tela->ActFechamentoNFCe->trigger();
     }
@@ -932,14 +937,7 @@ protected:
     int Interrompido() {
         Zelimo(10);
         const int id = IDZelimo();
-        Dialogs.ExpectForm<TFrmFecharCupom>([this](TFrmFecharCupom &f) {
-            f.Timer1->stop();
-            f.FormShow();
-            f.DbRecebido->setText(U("50,00"));
-            f.ActDinheiro->trigger();
-            Servidor->Para();
-            return f.sOK ? int(mrOk) : int(mrCancel);
-        });
+        EsperaFechamento({{'1', "50,00"}}, [this] { Servidor->Para(); });
         Dialogs
             .ExpectBox(
                 U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: O servidor do "
@@ -970,6 +968,34 @@ protected:
         BaixadoUmaVez(id, estoque);
         EXPECT_EQ(IDZelimo(), 0);
     }
+
+    // Another attachment holding the rows `atualizacao` writes, so a statement or commit that writes them
+    // waits; Ok once it holds them.
+    struct TTrava {
+        TTrava(FbServer *servidor, const QString &arquivo, const QString &atualizacao) {
+            Db = QSqlDatabase::addDatabase(U("QIBASE"), U("trava"));
+            Db.setDatabaseName(servidor->Database(arquivo));
+            Db.setUserName(U("SYSDBA"));
+            Db.setPassword(FbServer::Senha());
+            const bool aberta = Db.open();
+            EXPECT_TRUE(aberta);
+            const bool transacao = Db.transaction();
+            EXPECT_TRUE(transacao);
+            const bool atualizada = QSqlQuery(Db).exec(atualizacao);
+            EXPECT_TRUE(atualizada);
+            Ok = aberta && transacao && atualizada;
+        }
+        ~TTrava() {
+            Db.rollback();
+            Db.close();
+            Db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(U("trava"));
+        }
+        TTrava(const TTrava &) = delete;
+        TTrava &operator=(const TTrava &) = delete;
+        QSqlDatabase Db;
+        bool Ok = false;
+    };
 
     FbServer *Servidor = nullptr;
     QString Arquivo;
@@ -1009,13 +1035,8 @@ TEST_F(FechamentoServidorTest, AnEntryWhoseServerGoesAwayLeavesTheZelimoToBeRead
         U("create trigger t_espera for zelimo_itens before insert as begin update dados_tecnicos set empresa "
           "= empresa; end"));
     {
-        QSqlDatabase trava = QSqlDatabase::addDatabase(U("QIBASE"), U("trava"));
-        trava.setDatabaseName(Servidor->Database(Arquivo));
-        trava.setUserName(U("SYSDBA"));
-        trava.setPassword(FbServer::Senha());
-        ASSERT_TRUE(trava.open());
-        ASSERT_TRUE(trava.transaction());
-        ASSERT_TRUE(QSqlQuery(trava).exec(U("update dados_tecnicos set empresa = empresa")));
+        TTrava trava(Servidor, Arquivo, U("update dados_tecnicos set empresa = empresa"));
+        ASSERT_TRUE(trava.Ok);
         std::thread parada([this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             Servidor->Para();
@@ -1030,9 +1051,7 @@ TEST_F(FechamentoServidorTest, AnEntryWhoseServerGoesAwayLeavesTheZelimoToBeRead
         parada.join();
         // Told once, in the connection's words.
         EXPECT_EQ(vista, U("O servidor do banco de dados não respondeu. Tente novamente."));
-        trava.close();
     }
-    QSqlDatabase::removeDatabase(U("trava"));
     Dialogs.VerifyAllShown();
     ASSERT_TRUE(Servidor->Retoma());
     Exec(U("drop trigger t_espera"));
@@ -1087,25 +1106,6 @@ protected:
         EXPECT_LT(relogio.elapsed(), std::max(depoisMs, 0) + cRespostaMs + cAlemDoLimiteMs);
         Servidor->Continua();
     }
-    // Another attachment holding the row of T_CONFIRMACAO, so a commit that writes it waits.
-    struct TTrava {
-        explicit TTrava(FbServer *servidor, const QString &arquivo) {
-            Db = QSqlDatabase::addDatabase(U("QIBASE"), U("trava"));
-            Db.setDatabaseName(servidor->Database(arquivo));
-            Db.setUserName(U("SYSDBA"));
-            Db.setPassword(FbServer::Senha());
-            EXPECT_TRUE(Db.open());
-            EXPECT_TRUE(Db.transaction());
-            EXPECT_TRUE(QSqlQuery(Db).exec(U("update t_confirmacao set id = id")));
-        }
-        ~TTrava() {
-            Db.rollback();
-            Db.close();
-            Db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(U("trava"));
-        }
-        QSqlDatabase Db;
-    };
 };
 
 TEST_F(FechamentoServidorParadoTest, AnItemEntryIsGivenUpAtTheBoundAndTheNextEntryBooksOnTheSameZelimo) {
@@ -1136,14 +1136,7 @@ TEST_F(FechamentoServidorParadoTest, AClosingIsGivenUpAtTheBoundReadAgainOnceThe
     Zelimo(10);
     const int id = IDZelimo();
     // Held still once the payment is typed: the closing's reads and its booking wait on the server.
-    Dialogs.ExpectForm<TFrmFecharCupom>([this](TFrmFecharCupom &f) {
-        f.Timer1->stop();
-        f.FormShow();
-        f.DbRecebido->setText(U("50,00"));
-        f.ActDinheiro->trigger();
-        Servidor->Suspende();
-        return f.sOK ? int(mrOk) : int(mrCancel);
-    });
+    EsperaFechamento({{'1', "50,00"}}, [this] { Servidor->Suspende(); });
     Dialogs
         .ExpectBox(U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: ") +
                    SemResposta())
@@ -1172,14 +1165,8 @@ TEST_F(FechamentoServidorParadoTest, AClosingWhoseCommitGoesUnansweredIsReadAgai
              "then update t_confirmacao set id = id; end")
              .arg(id));
     {
-        TTrava trava(Servidor, Arquivo);
-        Dialogs.ExpectForm<TFrmFecharCupom>([](TFrmFecharCupom &f) {
-            f.Timer1->stop();
-            f.FormShow();
-            f.DbRecebido->setText(U("50,00"));
-            f.ActDinheiro->trigger();
-            return f.sOK ? int(mrOk) : int(mrCancel);
-        });
+        TTrava trava(Servidor, Arquivo, U("update t_confirmacao set id = id"));
+        EsperaFechamento({{'1', "50,00"}});
         Parado(
             [this] {
                 Dialogs

@@ -33,9 +33,7 @@ protected:
         PAF.gRazao_social = QStringLiteral("Padaria Pão Quente");
         PAF.gBandeira = 0;
         PAF.CarregarDadosPathTEF();
-        Base = NativePath(QStringLiteral("C:\\Tef_Dial\\"));
-        QDir().mkpath(Base + QStringLiteral("Req"));
-        QDir().mkpath(Base + QStringLiteral("Resp"));
+        Base = TefStandin::PastaDial();
     }
     void TearDown() override {
         gPausaTEF = 0;

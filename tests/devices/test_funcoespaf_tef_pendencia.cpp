@@ -29,9 +29,7 @@ protected:
         PAF.gPathTEFDial = QStringLiteral("C:\\Tef_Dial\\");
         PAF.ArqTemp = Folder.Path(QStringLiteral("INTPOS.001"));
         PAF.gCartoes = 3;
-        Base = NativePath(QStringLiteral("C:\\Tef_Dial\\"));
-        QDir().mkpath(Base + QStringLiteral("Req"));
-        QDir().mkpath(Base + QStringLiteral("Resp"));
+        Base = TefStandin::PastaDial();
     }
     void TearDown() override {
         Standin.reset();

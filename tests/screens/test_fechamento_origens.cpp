@@ -128,9 +128,7 @@ protected:
         paf.ArqTemp = Folder.Path(U("INTPOS.001"));
         paf.gBandeira = 0;
         paf.CarregarDadosPathTEF();
-        Base = NativePath(U("C:\\Tef_Dial\\"));
-        QDir().mkpath(Base + U("Req"));
-        QDir().mkpath(Base + U("Resp"));
+        Base = TefStandin::PastaDial();
         Dm->vPIXONLINE = U("N");
         Dm->vCUPOMONLINE = U("N");
         Dm->sChavePix = U("loja@exemplo.com.br");

@@ -49,9 +49,7 @@ protected:
         paf.ArqTemp = Folder.Path(U("INTPOS.001"));
         paf.gBandeira = 0;
         paf.CarregarDadosPathTEF();
-        Base = NativePath(U("C:\\Tef_Dial\\"));
-        QDir().mkpath(Base + U("Req"));
-        QDir().mkpath(Base + U("Resp"));
+        Base = TefStandin::PastaDial();
         Exec(U("insert into empresa (id, razao_social, crt, cod_assin) values (1, 'LOJA TESTE', 0, 0)"));
         Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
                "movimeno_caixa, "

@@ -81,9 +81,7 @@ protected:
                  "0, 0, 2, 'CARTAO', 'S', 'S', 'CREDITO', 'REDECARD', '%2')")
                  .arg(FZelimo)
                  .arg(cNSU));
-        Base = NativePath(U("C:\\Tef_Dial\\"));
-        QDir().mkpath(Base + U("Req"));
-        QDir().mkpath(Base + U("Resp"));
+        Base = TefStandin::PastaDial();
     }
 
     // The copy of the approved reply, as the card conversation left it, and a manager that answers.

@@ -20,6 +20,7 @@
 #include "uLibrary.h"
 #include "PgServer.h"
 #include "ProtectedStorage.h"
+#include "TefStandin.h"
 
 #include <QLabel>
 #include <QSqlQuery>
@@ -140,9 +141,7 @@ TEST_F(PrincipalInicioTest, FirstRunWithoutCompanyAsksNoLogin) {
 
 TEST_F(PrincipalInicioTest, CardExchangeSettledBeforeLogin) {
     // A reply the manager marked "FF" and a stale request of the last run are gone when the login shows.
-    const QString base = NativePath(QStringLiteral("C:\\Tef_Dial\\"));
-    QDir().mkpath(base + QStringLiteral("Req"));
-    QDir().mkpath(base + QStringLiteral("Resp"));
+    const QString base = TefStandin::PastaDial();
     const auto grava = [](const QString &arquivo, const QByteArray &bytes) {
         QFile f(arquivo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -57,9 +57,7 @@ protected:
         paf.sTipoTef = 1;
         paf.gBandeira = 0;
         paf.CarregarDadosPathTEF();
-        Base = NativePath(U("C:\\Tef_Dial\\"));
-        QDir().mkpath(Base + U("Req"));
-        QDir().mkpath(Base + U("Resp"));
+        Base = TefStandin::PastaDial();
         paf.Painel = &LabelTela;
         Clock.Set(TestClock::At(2026, 3, 7, 9, 30, 0));
     }

@@ -159,9 +159,7 @@ protected:
     void SetUp() override {
         KillTest::SetUp();
         if (HasFatalFailure()) return;
-        Base = NativePath(U("C:\\Tef_Dial\\"));
-        QDir().mkpath(Base + U("Req"));
-        QDir().mkpath(Base + U("Resp"));
+        Base = TefStandin::PastaDial();
     }
     void TearDown() override {
         Standin.reset();

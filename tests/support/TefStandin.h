@@ -2,9 +2,12 @@
 // base folder by a scenario (see tests/standin/tef_standin.cpp) and records each request it took.
 #pragma once
 
+#include "Paths.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -28,6 +31,15 @@ public:
     }
     TefStandin(const TefStandin &) = delete;
     TefStandin &operator=(const TefStandin &) = delete;
+
+    // The dial manager's exchange folder of the till ("C:\\Tef_Dial\\" under the root folder) with its
+    // request and reply folders made: the base the stand-in answers.
+    static QString PastaDial() {
+        const QString base = NativePath(QStringLiteral("C:\\Tef_Dial\\"));
+        QDir().mkpath(base + QStringLiteral("Req"));
+        QDir().mkpath(base + QStringLiteral("Resp"));
+        return base;
+    }
 
     // Every request taken so far, as its lines without line ends.
     QList<QStringList> Pedidos() const {

@@ -212,6 +212,16 @@ protected:
             }
         ADD_FAILURE() << "no row with " << campo << " " << valor;
     }
+    // F9 with its list scripted: the pre-sale's row taken by the button, the question it asks answered yes.
+    void PeloF9(int id, QPushButton *TFrmCupomDAVPV::*botao, const char *pergunta) {
+        Dialogs.ExpectForm<TFrmCupomDAVPV>([this, id, botao](TFrmCupomDAVPV &f) {
+            EscolheLinha(f.GrdDav, Dm->CdsDavPV, "ID", id);
+            (f.*botao)->click();
+            return f.result();
+        });
+        Dialogs.ExpectBox(U(pergunta), mrYes);
+        Tela->MnuFecharZelimoDAV->trigger();
+    }
 
     // ---- The sources: each leaves its zelimo on the screen, its two lines in place -----------------------
 
@@ -283,13 +293,7 @@ protected:
         case TOrigem::PreVenda: {
             const int id = ZelimoDeOutraEstrada(cliente + U(", confirmada = 'S', numpv = '") +
                                                 QString::number(n) + U("'"));
-            Dialogs.ExpectForm<TFrmCupomDAVPV>([this, id](TFrmCupomDAVPV &f) {
-                EscolheLinha(f.GrdDav, Dm->CdsDavPV, "ID", id);
-                f.BtnImprimir->click();
-                return f.result();
-            });
-            Dialogs.ExpectBox(U("Confirma a emissão do cupom deste registro?"), mrYes);
-            Tela->MnuFecharZelimoDAV->trigger();
+            PeloF9(id, &TFrmCupomDAVPV::BtnImprimir, "Confirma a emissão do cupom deste registro?");
             break;
         }
         case TOrigem::PreVendaServidor:
@@ -563,13 +567,7 @@ TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
          [this](int id) {
              Dm->Dados_Zelimo(0, 0);
              Dm->Dados_ZelimoItens(0);
-             Dialogs.ExpectForm<TFrmCupomDAVPV>([this, id](TFrmCupomDAVPV &f) {
-                 EscolheLinha(f.GrdDav, Dm->CdsDavPV, "ID", id);
-                 f.BtnCancelar->click();
-                 return f.result();
-             });
-             Dialogs.ExpectBox(U("Confirma o cancelamento desta Pré-Venda?"), mrYes);
-             Tela->MnuFecharZelimoDAV->trigger();
+             PeloF9(id, &TFrmCupomDAVPV::BtnCancelar, "Confirma o cancelamento desta Pré-Venda?");
          }},
         {"a table zelimo cancelled with F5", mesa, false,
          [this, autoriza](int) {
@@ -647,13 +645,7 @@ TEST_F(FechamentoOrigensTest, ThePendingListOffersACopiedPreSaleOnItsDayUntilItI
     EXPECT_EQ(listados(), QList<int>{id});
 
     // Taken from the list, closed in cash: booked once and no longer pending.
-    Dialogs.ExpectForm<TFrmCupomDAVPV>([this, id](TFrmCupomDAVPV &f) {
-        EscolheLinha(f.GrdDav, Dm->CdsDavPV, "ID", id);
-        f.BtnImprimir->click();
-        return f.result();
-    });
-    Dialogs.ExpectBox(U("Confirma a emissão do cupom deste registro?"), mrYes);
-    Tela->MnuFecharZelimoDAV->trigger();
+    PeloF9(id, &TFrmCupomDAVPV::BtnImprimir, "Confirma a emissão do cupom deste registro?");
     Dialogs.VerifyAllShown();
     ASSERT_EQ(IDZelimo(), id);
     // From the list the zelimo is a local pre-sale: its payments are typed again on the closing screen.

@@ -112,9 +112,7 @@ protected:
         Exec(
             S("insert into ncm (codigo, excecao, tabela, descricao, aliq_nacional) values ('22021000', 0, 0, "
               "'AGUAS', 10)"));
-        Exec(S("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
-               "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', "
-               "'A VISTA', 1)"));
+        FormaAVista();
         Exec(
             S("update or insert into empresa (id, razao_social, cnpj_cpf, crt, cod_assin) values (1, 'LOJA', "
               "'11222333000181', 0, 0)"));

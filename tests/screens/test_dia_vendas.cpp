@@ -107,9 +107,7 @@ protected:
         Exec(U(
             "update or insert into ncm (codigo, excecao, tabela, descricao, aliq_nacional, aliq_importacao, "
             "aliq_estadual, aliq_municipal) values ('22021000', 0, 0, 'AGUAS', 10, 12, 5, 2)"));
-        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
-               "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', "
-               "'A VISTA', 1)"));
+        FormaAVista();
         Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
                "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (2, 'A PRAZO', 1, 0, 'S', 'S', 'T', "
                "'A PRAZO', 2)"));

@@ -64,9 +64,7 @@ protected:
         Dm->sZelSeqSegundaVia = U("F");
         Exec(U("insert into empresa (id, razao_social, cnpj_cpf, crt, cod_assin) values (1, 'LOJA TESTE', "
                "'11222333000181', 0, 0)"));
-        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
-               "movimeno_caixa, "
-               "ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', 'A VISTA', 1)"));
+        FormaAVista();
         Exec(U("update zelimo_classificacao set baixar_estoque = 'S' where id = 1"));
         Exec(U("update produtos set controlar_estoque = 'S', estoque = 100"));
         Exec(U("insert into estoque (id, idempresa, idproduto, quantidade) values (1, 1, 1, 100)"));

@@ -37,9 +37,7 @@ TEST_F(FechamentoConcorrenteTest, TwoTillsSellingTheSameProductsInOppositeOrders
     FbServer *fb = FbServer::Shared();
     ASSERT_NE(fb, nullptr);
     Exec(U("update zelimo_classificacao set baixar_estoque = 'S' where id = 1"));
-    Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
-           "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', "
-           "'A VISTA', 1)"));
+    FormaAVista();
     SessaoAberta();
     for (const int p : cProdutos) {
         Produto({p, "", 1.0, "N", "N"});

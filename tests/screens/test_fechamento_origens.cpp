@@ -139,9 +139,7 @@ protected:
 
         Exec(U("insert into empresa (id, razao_social, cnpj_cpf, crt, cod_assin) values (1, 'LOJA TESTE', "
                "'11222333000181', 0, 0)"));
-        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
-               "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', "
-               "'A VISTA', 1)"));
+        FormaAVista();
         Exec(QStringLiteral(
                  "update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, "
                  "gerar_conta, movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (2, 'A PRAZO', "

@@ -51,9 +51,7 @@ protected:
         paf.CarregarDadosPathTEF();
         Base = TefStandin::PastaDial();
         Exec(U("insert into empresa (id, razao_social, crt, cod_assin) values (1, 'LOJA TESTE', 0, 0)"));
-        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
-               "movimeno_caixa, "
-               "ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', 'A VISTA', 1)"));
+        FormaAVista();
         SessaoAberta();
         CupsServer *cups = CupsServer::Shared();
         ASSERT_NE(cups, nullptr);

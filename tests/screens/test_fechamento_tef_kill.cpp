@@ -69,9 +69,7 @@ protected:
     // A zelimo of 20,00 paid by one linked card the manager approved: its payment row as the card loop
     // leaves it, and the saved copy of the approved reply naming the zelimo.
     void Prepara() {
-        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
-               "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', "
-               "'A VISTA', 1)"));
+        FormaAVista();
         SessaoAberta();
         ASSERT_NO_FATAL_FAILURE(Zelimo(4));
         FZelimo = IDZelimo();

@@ -170,9 +170,7 @@ protected:
     // A zelimo of 20,00 whose payment is the road's card, linked to the manager and not yet charged (a
     // sale), or the company a top-up reads.
     void Prepara(const TDadosEstrada &e) {
-        Exec(U("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, gerar_conta, "
-               "movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (1, 'A VISTA', 0, 0, 'N', 'S', 'T', "
-               "'A VISTA', 1)"));
+        FormaAVista();
         Exec(
             U("update or insert into empresa (id, cnpj_cpf, inscricao_rg, razao_social, crt, cod_assin, cep) "
               "values (1, '12345678000195', 'ISENTO', 'PADARIA', 1, 0, '01310100')"));

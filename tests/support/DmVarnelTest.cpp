@@ -142,6 +142,12 @@ void DmVarnelTest::AjustesVenda() {
     gModoNFCe = 1;
 }
 
+void DmVarnelTest::FormaAVista() {
+    Exec(QStringLiteral("update or insert into forma_pagto (id, descricao, tipo_pagto, tipo_documento, "
+                        "gerar_conta, movimeno_caixa, ativo, forma_pagto, quant_pagtos) values (1, "
+                        "'A VISTA', 0, 0, 'N', 'S', 'T', 'A VISTA', 1)"));
+}
+
 void DmVarnelTest::Exec(const QString &sql, const QVariantList &valores) {
     if (valores.isEmpty()) {
         Conexao.ExecuteDirect(sql);

@@ -47,6 +47,8 @@ protected:
     // The settings a sale on this till reads: numbered in sequence, negative stock and values allowed, no
     // item notes, till "001", two decimals, NFC-e mode 1 (put back when the case ends).
     void AjustesVenda();
+    // Payment form 1, "A VISTA": cash in one payment, booked in the cash movement, no receivable.
+    void FormaAVista();
 
     // A statement run as written outside any save; with values, positional parameters ":p0", ":p1" … in
     // order.

@@ -7,6 +7,7 @@
 #include "ProtectedStorage.h"
 #include "ServerProcess.h"
 #include "SqlExpr.h"
+#include "test_conexao_fixture.h"
 #include "TestCertificates.h"
 #include "TillDatabase.h"
 #include "uConexaoTLS.h"
@@ -102,18 +103,8 @@ private:
     bool FIniciado = false;
 };
 
-class ConexaoTLS : public ZelimoTest {
+class ConexaoTLS : public ConexaoTest {
 protected:
-    void SetUp() override {
-        ZelimoTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
-        ASSERT_TRUE(QFile::copy(Till.Path(), TillDatabasePath()));
-    }
-    void TearDown() override {
-        Conexao.reset();
-        ZelimoTest::TearDown();
-    }
-    QString ConfigZel() const { return ProgramFolder() + QStringLiteral("ConfigZel.ini"); }
     void Grava(const QString &chave, const QString &valor) {
         TIniFile(ConfigZel()).WriteString(QStringLiteral("SERVIDOR"), chave, valor);
     }
@@ -145,10 +136,6 @@ protected:
         return q.exec(QStringLiteral("select ssl from pg_stat_ssl where pid = pg_backend_pid()")) &&
                q.next() && q.value(0).toBool();
     }
-
-    TillDatabase Till;
-    PgServer Pg;
-    std::unique_ptr<TDmConexao> Conexao;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "PortaMuda.h"
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
+#include "test_conexao_fixture.h"
 #include "TillDatabase.h"
 #include "uDmConexao.h"
 #include "uFrmConfiguracao.h"
@@ -31,17 +32,8 @@ const QString cFalhaServidor =
 const QString cPergunta = QStringLiteral(
     "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?");
 
-class StartupConexao : public ZelimoTest {
+class StartupConexao : public ConexaoTest {
 protected:
-    void SetUp() override {
-        ZelimoTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
-        ASSERT_TRUE(QFile::copy(Till.Path(), TillDatabasePath()));
-    }
-    void TearDown() override {
-        Conexao.reset();
-        ZelimoTest::TearDown();
-    }
     // Each number of the pool is committed on its own: without forced writes a full top-up takes a second,
     // not a quarter of a minute. Before the file is first opened.
     void SemEscritaForcada() {
@@ -50,7 +42,6 @@ protected:
                                      QStringLiteral("-user"), QStringLiteral("SYSDBA"), TillDatabasePath()}),
                   0);
     }
-    QString ConfigZel() const { return ProgramFolder() + QStringLiteral("ConfigZel.ini"); }
     void Grava(const QString &secao, const QString &chave, const QString &valor) {
         TIniFile(ConfigZel()).WriteString(secao, chave, valor);
     }
@@ -111,10 +102,7 @@ protected:
         Conexao = std::make_unique<TDmConexao>(std::move(ligacoes));
     }
 
-    TillDatabase Till;
-    PgServer Pg;
     QStringList BibliotecasLidas; // each SSL-library choice the module handed up
-    std::unique_ptr<TDmConexao> Conexao;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FiscalTest.h"
 
+#include "TestClock.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uMirrors.h"
@@ -74,4 +75,19 @@ int FiscalTest::Venda(bool dav, const QList<std::pair<int, double>> &itens) {
         ->SetAsString(dav ? QStringLiteral("S") : QStringLiteral("N"));
     EXPECT_TRUE(GravaTransacao(Dm->CdsZelimos)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     return id;
+}
+
+void FiscalTest::DocumentoECF(int coo, const char *sigla) {
+    Dm->Dados_DocECF(-1);
+    TClientDataSet *d = Dm->CdsControleDoc;
+    d->Append();
+    d->FieldByName(QStringLiteral("COO"))->SetAsInteger(coo);
+    d->FieldByName(QStringLiteral("GNF"))->SetAsInteger(3);
+    d->FieldByName(QStringLiteral("GRG"))->SetAsInteger(2);
+    d->FieldByName(QStringLiteral("CDC"))->SetAsInteger(1);
+    d->FieldByName(QStringLiteral("SIGLA"))->SetAsString(QString::fromLatin1(sigla));
+    d->FieldByName(QStringLiteral("DATA"))->SetAsDateTime(TestClock::At(2025, 1, 15));
+    d->FieldByName(QStringLiteral("HORA"))->SetAsDateTime(TestClock::At(1899, 12, 30, 14, 5, 9));
+    d->FieldByName(QStringLiteral("CAIXA"))->SetAsString(QStringLiteral("001"));
+    ASSERT_TRUE(GravaTransacao(d)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
 }

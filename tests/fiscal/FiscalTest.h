@@ -24,6 +24,9 @@ protected:
     void Classificacao(int id, int tipo, double aliquota);
     // A zelimo opened through the data module with the items sold (product, quantity), saved and confirmed.
     int Venda(bool dav, const QList<std::pair<int, double>> &itens);
+    // A document of the fiscal printer's control with that COO and sigla (GNF 3, GRG 2, CDC 1, till "001", on
+    // 15/01/2025 at 14:05:09), saved through the module; a save that fails is a fatal failure.
+    void DocumentoECF(int coo, const char *sigla);
 
     // The fiscal printer handed to the terminal object: the recording one, or the one with no model.
     void SemModelo() {

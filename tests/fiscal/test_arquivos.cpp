@@ -492,20 +492,8 @@ TEST_F(Arquivos, MovementFileControlDocumentsAndPayments) {
         Dm->CdsZelimoFP->FieldByName(S("VALOR"))->SetAsFloat(valor);
         ASSERT_TRUE(GravaTransacao(Dm->CdsZelimoFP)) << Dialogs.Texts().join(S("|")).toStdString();
     }
-    for (const int coo : {150, 151}) {
-        Dm->Dados_DocECF(-1);
-        Dm->CdsControleDoc->Append();
-        TClientDataSet *d = Dm->CdsControleDoc;
-        d->FieldByName(S("COO"))->SetAsInteger(coo);
-        d->FieldByName(S("GNF"))->SetAsInteger(3);
-        d->FieldByName(S("GRG"))->SetAsInteger(2);
-        d->FieldByName(S("CDC"))->SetAsInteger(1);
-        d->FieldByName(S("SIGLA"))->SetAsString(S("RG"));
-        d->FieldByName(S("DATA"))->SetAsDateTime(TestClock::At(2025, 1, 15));
-        d->FieldByName(S("HORA"))->SetAsDateTime(TestClock::At(1899, 12, 30, 14, 5, 9));
-        d->FieldByName(S("CAIXA"))->SetAsString(S("001"));
-        ASSERT_TRUE(GravaTransacao(d)) << Dialogs.Texts().join(S("|")).toStdString();
-    }
+    for (const int coo : {150, 151})
+        ASSERT_NO_FATAL_FAILURE(DocumentoECF(coo, "RG"));
     Exec(S("update controledocecf set grg = 9 where coo = 151")); // behind the module's back
     const QString arquivo = Folder.Path(S("MOVIMENTO.TXT"));
     ASSERT_TRUE(

@@ -183,18 +183,7 @@ protected:
                      .arg(n)
                      .arg(n == 1 ? 12 : 13),
                  {Longo("CAFÉ | MOÍDO ", 50)});
-        Dm->Dados_DocECF(-1);
-        TClientDataSet *d = Dm->CdsControleDoc;
-        d->Append();
-        d->FieldByName(S("COO"))->SetAsInteger(150);
-        d->FieldByName(S("GNF"))->SetAsInteger(3);
-        d->FieldByName(S("GRG"))->SetAsInteger(2);
-        d->FieldByName(S("CDC"))->SetAsInteger(1);
-        d->FieldByName(S("SIGLA"))->SetAsString(S("R"));
-        d->FieldByName(S("DATA"))->SetAsDateTime(TestClock::At(2025, 1, 15));
-        d->FieldByName(S("HORA"))->SetAsDateTime(TestClock::At(1899, 12, 30, 14, 5, 9));
-        d->FieldByName(S("CAIXA"))->SetAsString(S("001"));
-        ASSERT_TRUE(GravaTransacao(d)) << Dialogs.Texts().join(S("|")).toStdString();
+        ASSERT_NO_FATAL_FAILURE(DocumentoECF(150, "R"));
         for (const QString &descricao : {Longo("CARTÃO DE CRÉDITO | ", 20), S("DINHEIRO")}) {
             Dm->Dados_ZelimoFP(primeira);
             Dm->CdsZelimoFP->Append();

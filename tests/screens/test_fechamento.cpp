@@ -103,6 +103,19 @@ protected:
             return f.sOK ? int(mrOk) : int(mrCancel);
         });
     }
+    // On the closing screen: a discount of 2,39 on the zelimo, the supervisor's release granted.
+    void DescontoLiberado(TFrmFecharCupom &f) {
+        Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &a) {
+            a.sOk = true;
+            return int(mrOk);
+        });
+        Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &v) {
+            v.EdtDesconto->setText(U("2,39"));
+            v.BtnConfirmarClick();
+            return int(mrNone);
+        });
+        f.ActDesconto->trigger();
+    }
     // Alt+F with the closing screen scripted: the payments typed in order.
     void Fecha(const QList<TPagamento> &pagamentos, std::function<void()> depois = {}) {
         EsperaFechamento(pagamentos);
@@ -596,18 +609,7 @@ TEST_F(FechamentoTest, AClosingAfterAPaymentWhoseCommitFailedBooksWhatIsStored) 
         const auto paga = [this, &c](TFrmFecharCupom &f, bool recusado) {
             f.Timer1->stop();
             f.FormShow();
-            if (c.desconto) {
-                Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &a) {
-                    a.sOk = true;
-                    return int(mrOk);
-                });
-                Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &v) {
-                    v.EdtDesconto->setText(U("2,39"));
-                    v.BtnConfirmarClick();
-                    return int(mrNone);
-                });
-                f.ActDesconto->trigger();
-            }
+            if (c.desconto) DescontoLiberado(f);
             if (recusado) Dialogs.ExpectBox(U("gravacao recusada")).Containing();
             for (int vez = 0; vez < (recusado && c.mesmaTela ? 2 : 1); ++vez) {
                 f.DbRecebido->setText(U("50,00"));
@@ -733,16 +735,7 @@ TEST_F(FechamentoTest, TheDocumentTotalsAreWhatWasCharged) {
         Dialogs.ExpectForm<TFrmFecharCupom>([this](TFrmFecharCupom &f) {
             f.Timer1->stop();
             f.FormShow();
-            Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &a) {
-                a.sOk = true;
-                return int(mrOk);
-            });
-            Dialogs.ExpectForm<TFrmValorFormaPag>([](TFrmValorFormaPag &v) {
-                v.EdtDesconto->setText(U("2,39"));
-                v.BtnConfirmarClick();
-                return int(mrNone);
-            });
-            f.ActDesconto->trigger();
+            DescontoLiberado(f);
             f.DbRecebido->setText(U("50,00"));
             f.ActDinheiro->trigger();
             return f.sOK ? int(mrOk) : int(mrCancel);

@@ -3,6 +3,7 @@
 // Code: data objects of id, two-digit length and value over the bytes the QR carries, the CRC-16/CCITT over
 // those bytes, the receiver's name and city within the standard's lengths. The reader and the CRC here are
 // written apart from the till's own.
+#include "LeituraQR.h"
 #include "uFrmFecharCupom.h"
 #include "uFrmQrCode.h"
 #include "uPixCD.h"
@@ -14,18 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// The bytes the picture carries, as zbarimg reads them.
-QByteArray BytesDoQR(const QImage &imagem) {
-    QTemporaryDir pasta;
-    const QString png = pasta.filePath(QStringLiteral("qr.png"));
-    if (!imagem.save(png)) return {};
-    QProcess p;
-    p.start(QStringLiteral("zbarimg"),
-            {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), png});
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
-}
 
 // CRC-16/CCITT-FALSE, bit by bit.
 quint16 Crc(const QByteArray &bytes) {

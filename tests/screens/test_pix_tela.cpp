@@ -2,6 +2,7 @@
 // on a till screen of each size the sales screen is made for, grabbed as shown and read by zbarimg, which
 // must give back the payload; and Enter confirming the static dialog. Each screen size runs in a process of
 // its own (the headless platform takes its screen from a configuration file when the process starts).
+#include "LeituraQR.h"
 #include "uControlesTela.h"
 #include "uFrmFecharCupom.h"
 #include "uFrmPixOnline.h"
@@ -24,17 +25,6 @@ namespace {
 
 const char *const cTelaQR = "ZELIMO_TELA_QR";
 
-// The bytes the grabbed picture carries, as zbarimg reads them.
-QByteArray LeQR(const QImage &imagem, const QString &pasta) {
-    const QString png = pasta + QStringLiteral("/tela.png");
-    if (!imagem.save(png)) return {};
-    QProcess p;
-    p.start(QStringLiteral("zbarimg"),
-            {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), png});
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
-}
-
 QByteArray Carregado(const QString &payload) {
     return QByteArray("\xEF\xBB\xBF") + payload.toUtf8();
 }
@@ -55,7 +45,6 @@ void ConfereQuadro(const TQuadroQRCode &quadro, const QWidget &janela) {
 
 // The checks on this process's screen (run by the case below in a child process).
 void ConfereNestaTela() {
-    QTemporaryDir pasta;
     const QString estatico = TFrmFecharCupom::MontaPayloadPix(
         QStringLiteral("123e4567-e89b-12d3-a456-426614174000"), QStringLiteral("PADARIA SÃO JOÃO"),
         QStringLiteral("SÃO PAULO"), 98.54);
@@ -68,7 +57,7 @@ void ConfereNestaTela() {
         QApplication::processEvents();
         SCOPED_TRACE("static");
         ConfereQuadro(*qr.imFluxoQRCode, qr);
-        EXPECT_EQ(LeQR(qr.grab().toImage(), pasta.path()), Carregado(estatico));
+        EXPECT_EQ(BytesDoQR(qr.grab().toImage()), Carregado(estatico));
         qr.hide();
     }
     TACBrPixCD pix;
@@ -87,7 +76,7 @@ void ConfereNestaTela() {
     QApplication::processEvents();
     SCOPED_TRACE("dynamic");
     ConfereQuadro(*online.imFluxoQRCode, online);
-    EXPECT_EQ(LeQR(online.grab().toImage(), pasta.path()), Carregado(dinamico));
+    EXPECT_EQ(BytesDoQR(online.grab().toImage()), Carregado(dinamico));
     online.hide();
 }
 

@@ -75,6 +75,8 @@ bool LeTaxa(const QString &texto, double &valor) {
 }
 
 constexpr int cTamanhoDescricaoNCM = 512;
+// The code is the table's key: cut to its column, two codes alike in their first characters would collide.
+constexpr int cTamanhoCodigoNCM = 10;
 
 } // namespace
 
@@ -113,6 +115,10 @@ bool TDmVarnel::LeTabelaIBPT(const QString &arquivo, QList<TRegistroIBPT> &regis
         if (!tipo.isEmpty() && !ok) return recusa(onde + QStringLiteral("tipo inválido."));
         r.Descricao = campos.at(3);
         if (r.Codigo.isEmpty()) return recusa(onde + QStringLiteral("código vazio."));
+        if (r.Codigo.size() > cTamanhoCodigoNCM)
+            return recusa(onde + QStringLiteral("código \"%1\" com mais de %2 caracteres.")
+                                     .arg(r.Codigo)
+                                     .arg(cTamanhoCodigoNCM));
         if (!LeTaxa(campos.at(4), r.AliqNacional) || !LeTaxa(campos.at(5), r.AliqImportacao) ||
             !LeTaxa(campos.at(6), r.AliqEstadual) || !LeTaxa(campos.at(7), r.AliqMunicipal))
             return recusa(onde + QStringLiteral("alíquota inválida."));

@@ -76,6 +76,12 @@ TEST_F(ImportaNCMTest, AFileItCannotReadIsRefusedWithTheLineAndTheReason) {
         {"rate", cCabecalho + "01012100;;0;Reprodutores;4,2x;6.30;18.00;0.00\r\n",
          "Linha 2 do arquivo: alíquota inválida."},
         {"columns", cCabecalho + "01012100;;0;Reprodutores;4.20\r\n", "Linha 2 do arquivo: faltam colunas."},
+        // Two codes alike in their first ten characters would be one key once cut to the column.
+        {"code longer than its column",
+         cCabecalho + "0101210000;;0;Reprodutores;4.20;6.30;18.00;0.00\r\n"
+                      "01012100001;;0;Outros;4.20;6.30;18.00;0.00\r\n"
+                      "01012100002;;0;Mais outros;4.20;6.30;18.00;0.00\r\n",
+         "Linha 3 do arquivo: código \"01012100001\" com mais de 10 caracteres."},
         {"not a table", QByteArray("%PDF-1.4 binary\r\n"), "Linha 1 do arquivo: faltam colunas."},
         {"header only", cCabecalho, "o arquivo não traz nenhuma classificação."},
     };

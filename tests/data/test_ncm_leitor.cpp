@@ -57,6 +57,24 @@ TEST(LeTabelaIBPT, AcceptsUtf8AndQuotedFields) {
     EXPECT_EQ(registros[0].Descricao, QStringLiteral("Açúcar; \"cristal\""));
 }
 
+// The code is the table's key of 10 characters: one of 10 is read whole, a longer one is refused at its line.
+TEST(LeTabelaIBPT, ACodeKeepsToItsColumn) {
+    QTemporaryDir dir;
+    QList<TDmVarnel::TRegistroIBPT> registros;
+    QString falha;
+    ASSERT_TRUE(TDmVarnel::LeTabelaIBPT(
+        Grava(dir, cCabecalho + "  0101210012  ;;0;Reprodutores;4.20;6.30;18.00;0.00\r\n"), registros,
+        &falha))
+        << falha.toStdString();
+    ASSERT_EQ(registros.size(), 1);
+    EXPECT_EQ(registros[0].Codigo, QStringLiteral("0101210012"));
+    EXPECT_FALSE(TDmVarnel::LeTabelaIBPT(Grava(dir, cCabecalho + "0101210012;;0;Reprodutores;1;1;1;1\r\n"
+                                                                 "01012100123;;0;Outros;1;1;1;1\r\n"),
+                                         registros, &falha));
+    EXPECT_TRUE(registros.isEmpty());
+    EXPECT_EQ(falha, QStringLiteral("Linha 3 do arquivo: código \"01012100123\" com mais de 10 caracteres."));
+}
+
 TEST(LeTabelaIBPT, RefusesWhatItCannotRead) {
     struct Caso {
         const char *nome;

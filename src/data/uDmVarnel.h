@@ -709,7 +709,7 @@ public:
     void ProcessaRegistro60m(TDateTime pDatai, TDateTime pdataf, bool p60d, bool p60i, bool p60r);
     void ProcessaRegistro61(TDateTime pDatai, TDateTime pdataf);
     void ProcessaRegistro61r(TDateTime pDatai, TDateTime pdataf);
-    void ProcessaRegistro70(); // no register 70 data: its placeholder line "Registro 70"
+    void ProcessaRegistro70(); // no register 70 data: writes no line
     void ProcessaRegistro75(TDateTime pDatai, TDateTime pdataf);
     void ProcessaRegistro90();
     void RetornaFaixaOrdem61(TDateTime pDatai, TDateTime pDataf, QString &pInicial, QString &pFinal);

@@ -1,5 +1,6 @@
-// The Sintegra registers (Convênio ICMS 57/95: 10, 11, 60M/60A/60D/60I/60R, 61, 61R, 70, 75, 90), written to
-// the data module's open text file, and the PAF-ECF movement-by-fiscal-printer file (R01 to R07) of one till.
+// The Sintegra registers (Convênio ICMS 57/95: 10, 11, 60M/60A/60D/60I/60R, 61, 61R, 75, 90; the till has
+// no register 70 data), written to the data module's open text file, and the PAF-ECF movement file of one
+// till's fiscal printer (R01 to R07).
 #include "ArquivoTexto.h"
 #include "DBClient.h"
 #include "Dialogs.h"
@@ -357,8 +358,8 @@ void TDmVarnel::ProcessaRegistro61r(TDateTime pDatai, TDateTime pdataf) {
 }
 
 void TDmVarnel::ProcessaRegistro70() {
-    // The till keeps no register 70 data (transport services): its place in the file holds this line.
-    ArquivoAberto().Linha(QStringLiteral("Registro 70"));
+    // The till keeps no register 70 data (transport services), and a Sintegra file holds only registers of
+    // its layout at their 126 characters: no line is written.
 }
 
 void TDmVarnel::ProcessaRegistro75(TDateTime pDatai, TDateTime pdataf) {

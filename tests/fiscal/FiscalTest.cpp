@@ -6,6 +6,8 @@
 #include "uMirrors.h"
 
 #include <QFile>
+#include <QMap>
+#include <QSet>
 
 void FiscalTest::SetUp() {
     DmVarnelTest::SetUp();
@@ -90,4 +92,42 @@ void FiscalTest::DocumentoECF(int coo, const char *sigla) {
     d->FieldByName(QStringLiteral("HORA"))->SetAsDateTime(TestClock::At(1899, 12, 30, 14, 5, 9));
     d->FieldByName(QStringLiteral("CAIXA"))->SetAsString(QStringLiteral("001"));
     ASSERT_TRUE(GravaTransacao(d)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+// The register of a Sintegra line: "60M", "61R" and the like where the layout has subtypes, else two digits.
+QString TipoSintegra(const QString &linha) {
+    if (linha.size() > 2 && linha.startsWith(QLatin1Char('6')) && linha.at(2).isLetter())
+        return linha.left(3);
+    return linha.left(2);
+}
+
+} // namespace
+
+void FiscalTest::ConfereSintegra(const QStringList &linhas) {
+    static const QSet<QString> cRegistros = {
+        QStringLiteral("10"),  QStringLiteral("11"),  QStringLiteral("60M"), QStringLiteral("60A"),
+        QStringLiteral("60D"), QStringLiteral("60I"), QStringLiteral("60R"), QStringLiteral("61"),
+        QStringLiteral("61R"), QStringLiteral("75"),  QStringLiteral("90")};
+    QMap<QString, int> porTipo; // by the two characters register 90 counts under
+    QStringList r90;
+    for (const QString &l : linhas) {
+        EXPECT_TRUE(cRegistros.contains(TipoSintegra(l))) << "a line of no register: " << l.toStdString();
+        EXPECT_EQ(l.size(), 126) << l.toStdString();
+        if (l.startsWith(QLatin1String("90")))
+            r90 << l;
+        else if (!l.startsWith(QLatin1String("10")) && !l.startsWith(QLatin1String("11")))
+            ++porTipo[l.left(2)];
+    }
+    ASSERT_FALSE(r90.isEmpty()) << "register 90 closes the file";
+    EXPECT_EQ(linhas.mid(linhas.size() - r90.size()), r90) << "register 90 closes the file";
+    QMap<QString, int> contados;
+    for (const QString &l : r90) {
+        contados[l.mid(30, 2)] = l.mid(32, 8).toInt();
+        EXPECT_EQ(l.right(1), QString::number(r90.size())) << l.toStdString();
+    }
+    EXPECT_EQ(contados, porTipo) << "each counted type with the lines of its type";
+    EXPECT_EQ(r90.last().mid(40, 2), QStringLiteral("99"));
+    EXPECT_EQ(r90.last().mid(42, 8).toInt(), linhas.size()) << "the file's lines, register 90 among them";
 }

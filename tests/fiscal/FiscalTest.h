@@ -28,6 +28,11 @@ protected:
     // 15/01/2025 at 14:05:09), saved through the module; a save that fails is a fatal failure.
     void DocumentoECF(int coo, const char *sigla);
 
+    // A whole Sintegra file as a validator reads it: every line a register of the layout at 126 characters,
+    // one register-90 line per counted type with that type's lines, the last with "99" and the file's lines,
+    // each ending with the number of register-90 lines.
+    static void ConfereSintegra(const QStringList &linhas);
+
     // The fiscal printer handed to the terminal object: the recording one, or the one with no model.
     void SemModelo() {
         Dm->PAFECF->ACBrECF1 = &Nula;

@@ -173,15 +173,12 @@ TEST_F(Arquivos, SintegraFileOfADay) {
     Dm->sArquivo->Conclui();
     Dm->sArquivo.reset();
 
-    QStringList linhas = Linhas(arquivo);
-    // Register 70, with no data of its own, holds its place with one line that no count takes.
-    ASSERT_EQ(linhas.size(), 19);
-    EXPECT_EQ(linhas.takeAt(13), S("Registro 70"));
+    // Only registers of the layout: register 70, with no data of the till, writes no line.
+    const QStringList linhas = Linhas(arquivo);
+    ASSERT_NO_FATAL_FAILURE(ConfereSintegra(linhas));
     QStringList tipos;
-    for (const QString &l : linhas) {
-        EXPECT_EQ(l.size(), 126) << l.toStdString();
+    for (const QString &l : linhas)
         tipos << (l.startsWith(S("6")) && l.size() > 2 && l[2].isLetter() ? l.left(3) : l.left(2));
-    }
     EXPECT_EQ(tipos, QStringList({"10", "11", "60M", "60A", "60A", "60D", "60D", "60I", "60I", "60R", "60R",
                                   "61", "61R", "75", "75", "90", "90", "90"}));
     EXPECT_EQ(linhas[0], S("10") + S("12345678000190") + S("110042490114  ") + S("MERCADO ZELIMO LTDA") +
@@ -297,8 +294,7 @@ TEST_F(Arquivos, SintegraFieldsKeepTheirWidthsWithTheLongestValues) {
 
     const QStringList linhas = Linhas(arquivo);
     ASSERT_EQ(linhas.size(), 18);
-    for (const QString &l : linhas)
-        EXPECT_EQ(l.size(), 126) << l.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ConfereSintegra(linhas));
     // Register 10: digits of the CNPJ, the state registration without its punctuation, the name's first 35,
     // the fax's last ten digits, the dates and the three codes in their places.
     EXPECT_EQ(linhas[0], S("10") + S("12345678000190") + S("110042490114AB") + x(35, 'R') +

@@ -43,7 +43,6 @@ struct TLargura {
     const char *Registro;
     int Largura;
 };
-const TLargura cSintegra[] = {{"10", 126}, {"11", 126}, {"60", 126}, {"61", 126}, {"75", 126}, {"90", 126}};
 const TLargura cMovimento[] = {{"R01", 310}, {"R02", 101}, {"R03", 72}, {"R04", 191},
                                {"R05", 268}, {"R06", 84},  {"R07", 106}};
 const TLargura cDav[] = {{"D1", 94}, {"D2", 155}, {"D3", 190}, {"D9", 42}};
@@ -234,21 +233,6 @@ protected:
     }
 };
 
-// Register 90: per counted type its count of this file's lines at 31-40; on the last line "99" and the
-// file's lines (the register-70 placeholder not counted); each line ends with the number of 90 lines.
-void ConfereRegistro90(const QList<QByteArray> &linhas) {
-    QList<QByteArray> r90;
-    for (const QByteArray &l : linhas)
-        if (l.startsWith("90")) r90 << l;
-    ASSERT_EQ(r90.size(), 3);
-    for (const QByteArray &l : r90) {
-        EXPECT_EQ(l.mid(32, 8).toInt(), Contam(linhas, l.mid(30, 2).constData())) << l.toStdString();
-        EXPECT_EQ(l.right(1), "3") << l.toStdString();
-    }
-    EXPECT_EQ(r90.last().mid(40, 2), "99");
-    EXPECT_EQ(r90.last().mid(42, 8).toInt(), linhas.size() - Contam(linhas, "Registro 70"));
-}
-
 } // namespace
 
 TEST_F(Larguras, EveryLineOfEveryFileAtItsLayoutsWidthTwiceInOneRun) {
@@ -261,13 +245,13 @@ TEST_F(Larguras, EveryLineOfEveryFileAtItsLayoutsWidthTwiceInOneRun) {
     const TEscrita escritas[] = {
         {"SINTEGRA", [&](const QString &a) { Sintegra(a, i, f); },
          [](const QList<QByteArray> &l) {
-             QList<QByteArray> fixas = l;
-             fixas.removeAll("Registro 70");
-             EXPECT_EQ(fixas.size(), l.size() - 1) << "one register-70 line";
-             ConfereLarguras(fixas, cSintegra);
+             QStringList linhas; // single-byte text: a byte is a character
+             for (const QByteArray &linha : l)
+                 linhas << QString::fromLatin1(linha);
+             ConfereSintegra(linhas);
              for (const char *r : {"60M", "60A", "60D", "60I", "60R", "61", "61R", "75"})
                  EXPECT_GT(Contam(l, r), 0) << r;
-             ConfereRegistro90(l);
+             EXPECT_EQ(Contam(l, "90"), 3);
          }},
         {"MOVIMENTO", [&](const QString &a) { ASSERT_TRUE(Dm->MovimentacaoECF(a, S("001"), i, f)); },
          [](const QList<QByteArray> &l) {

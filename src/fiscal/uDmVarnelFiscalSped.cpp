@@ -32,6 +32,16 @@ QString Qtd(double v) {
 QString Custo(double v) {
     return FormatFloat(QStringLiteral("0.000000"), v);
 }
+
+// A money value as its field reads once written (to the cent). A total of the file's lines adds these, so
+// it equals the sum of the lines as written, as the validator adds them.
+double Escrito(double v) {
+    return StrToFloat(Valor(v));
+}
+void SomaEscrito(double &total, double valor) {
+    total = Escrito(total + Escrito(valor));
+}
+
 QString Dig(const QString &texto, int tamanho) {
     return StrZero(SomenteNumeros(texto), tamanho);
 }
@@ -330,7 +340,8 @@ void GravaC420(TDmVarnel &dm, int pIDReducao, TResumo &resumo) {
         if (codigo.isEmpty() || total <= 0) continue;
         const TTotalizadorC420 t = TotalizadorC420(codigo, resumo, tributados, outros);
         dm.GravaLinhaArquivo(Registro("C420", {t.Parcial, Valor(total), t.Numero, QString()}));
-        if (t.Linha) t.Linha->Oper = total;
+        // Every totaliser of the summary row's situation is in its operation value.
+        if (t.Linha) SomaEscrito(t.Linha->Oper, total);
     }
 }
 
@@ -353,8 +364,8 @@ void GravaC470(TDmVarnel &dm, int pIDZelimo, TResumo &resumo) {
                               F(&q, "UNIDADE")->AsString(), Valor(valor), cst, cfop, Valor(aliq), QString(),
                               QString()}));
         TResumoC490 &linha = resumo.Linha(cst, cfop, aliq);
-        linha.Base += valor;
-        linha.ICMS += valor * aliq / 100;
+        SomaEscrito(linha.Base, valor);
+        linha.ICMS += valor * aliq / 100; // at full precision: no line of the file carries an item's ICMS
     }
 }
 
@@ -386,7 +397,7 @@ void GravaC490(TDmVarnel &dm, const TResumo &resumo) {
     for (const TResumoC490 &l : resumo.Linhas()) {
         if (l.Oper <= 0) continue;
         const bool tributado = l.Aliq > 0;
-        if (tributado) dm.sTotalICMSSaida += l.ICMS;
+        if (tributado) SomaEscrito(dm.sTotalICMSSaida, l.ICMS);
         dm.GravaLinhaArquivo(
             Registro("C490", {l.CST, l.CFOP, Valor(l.Aliq), Valor(l.Oper), Valor(tributado ? l.Base : 0),
                               Valor(tributado ? l.ICMS : 0), QString()}));
@@ -439,7 +450,7 @@ void TDmVarnel::GeraBlocoE(const QString &pArquivo, TDateTime pDatai, TDateTime 
     sLBloco = 1;
     GravaLinhaArquivo(Registro("E001", {QStringLiteral("0")}));
     GravaLinhaArquivo(Registro("E100", {Data(pDatai), Data(pDataf)}));
-    const double saldo = sTotalICMSSaida - sTotalICMSEntrada;
+    const double saldo = Escrito(sTotalICMSSaida - sTotalICMSEntrada);
     const bool aRecolher = saldo > 0;
     GravaLinhaArquivo(
         Registro("E110", {Valor(sTotalICMSSaida), Valor(0), Valor(0), Valor(0), Valor(sTotalICMSEntrada),
@@ -476,7 +487,7 @@ void TDmVarnel::GeraBlocoH(const QString &pArquivo, TDateTime pDatai, TDateTime 
         for (q.First(); !q.Eof(); q.Next()) {
             itens.push_back({F(&q, "ID")->AsString(), T(&q, "UNIDADE"), F(&q, "ESTOQUE")->AsFloat(),
                              F(&q, "PRECO_COMPRA")->AsFloat()});
-            total += itens.back().Quant * itens.back().Custo;
+            SomaEscrito(total, itens.back().Quant * itens.back().Custo);
         }
     }
     GravaLinhaArquivo(Registro("H001", {QStringLiteral("0")}));

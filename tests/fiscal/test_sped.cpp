@@ -1,15 +1,18 @@
 // The SPED Fiscal file from the fiscal-printer reductions and receipts of a period on a real till database:
-// the whole file against the one written by hand for that period, its counts and closings, the cases of
-// the company, the period and the balance, and a failure that leaves no file.
+// the whole file against the one written by hand for that period, its counts and closings, every total it
+// states against its own lines as written, the cases of the company, the period and the balance, and a
+// failure that leaves no file.
 #include "FiscalTest.h"
 
 #include "TestClock.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
+#include <algorithm>
 #include <functional>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 
 namespace {
 
@@ -132,7 +135,188 @@ protected:
     }
 
     static QString Codigo(const QString &linha) { return linha.section(QLatin1Char('|'), 1, 1); }
+
+    // April 2025: two reductions whose receipts, totalisers and inventory hold values below the cent, so
+    // that each line rounded on its own adds up to another cent than the values added before rounding.
+    void AbrilComCentavosPartidos() {
+        const double item = 10.024; // three of them: lines of 10,02 (30,06) against 30,072 (30,07)
+        for (const int dia : {10, 11}) {
+            const TDateTime movimento = TestClock::At(2025, 4, dia);
+            Clock.Set(movimento + 0.4);
+            const int coo = 191 + dia;
+            const int id = Cupom(coo, {{12, 1}, {12, 1}, {12, 1}, {14, 1}});
+            Exec(S("update zelimo_itens set valor_total = :p0 where idzelimo = :p1 and idproduto = 12"),
+                 {item, id});
+            // Two totalisers of one situation each, their values below the cent.
+            Reducao(movimento, 41 + dia, coo, coo, 45, 9000 + dia,
+                    {{"1800", 5.004}, {"1800", 6.004}, {"I", 1.006}, {"II", 2.006}, {"0700", 10}});
+        }
+        // Inventory lines of 2 × 0,167 = 0,334 each, written as 0,33.
+        Exec(S("update produtos set estoque = 2, preco_compra = 0.167"));
+    }
 };
+
+// A money field in cents ("1181,63" is 118163).
+qint64 Centavos(const QString &campo) {
+    return QString(campo).remove(QLatin1Char(',')).toLongLong();
+}
+
+// The lines of a written file as their fields: [1] the register, [2] its first field, and so on.
+using TLinhasSped = QList<QStringList>;
+
+// A total as written beside what its lines add up to.
+struct TConferencia {
+    QString Linha;
+    qint64 Escrito, Somado;
+};
+
+// The situation (CST, CFOP and rate as written) of a C420 totaliser's code; empty for cancellations and
+// discounts, which no C490 line carries.
+QString SituacaoDoTotalizador(const QString &parcial) {
+    static const QRegularExpression tributado(S("^\\d\\dT(\\d\\d)(\\d\\d)$"));
+    const QRegularExpressionMatch m = tributado.match(parcial);
+    if (m.hasMatch()) return S("000|5102|%1,%2").arg(m.captured(1).toInt()).arg(m.captured(2));
+    const std::pair<const char *, const char *> outros[] = {
+        {"F", "060|5403|0,00"}, {"I", "040|5102|0,00"}, {"N", "041|5102|0,00"}};
+    for (const auto &[letra, situacao] : outros)
+        if (parcial.startsWith(QLatin1String(letra))) return S(situacao);
+    return QString();
+}
+
+// Per C490 line, its operation value against its reduction's C420 totalisers of that situation, and its
+// ICMS base against the reduction's C470 items of that situation (none for a situation without a rate).
+std::pair<QList<TConferencia>, QList<TConferencia>> SomasDasReducoes(const TLinhasSped &linhas) {
+    QList<TConferencia> operacoes, bases;
+    QMap<QString, qint64> totalizadores, itens;
+    for (const QStringList &l : linhas) {
+        if (l[1] == QLatin1String("C400")) {
+            totalizadores.clear();
+            itens.clear();
+        } else if (l[1] == QLatin1String("C420")) {
+            const QString situacao = SituacaoDoTotalizador(l[2]);
+            if (!situacao.isEmpty()) totalizadores[situacao] += Centavos(l[3]);
+        } else if (l[1] == QLatin1String("C470")) {
+            itens[l.mid(7, 3).join(QLatin1Char('|'))] += Centavos(l[6]);
+        } else if (l[1] == QLatin1String("C490")) {
+            const QString situacao = l.mid(2, 3).join(QLatin1Char('|'));
+            const QString linha = l.join(QLatin1Char('|'));
+            operacoes << TConferencia{linha, Centavos(l[5]), totalizadores.value(situacao)};
+            bases << TConferencia{linha, Centavos(l[6]), Centavos(l[4]) > 0 ? itens.value(situacao) : 0};
+        }
+    }
+    return {operacoes, bases};
+}
+
+QList<TConferencia> Cada(const TLinhasSped &linhas, const char *registro,
+                         const std::function<TConferencia(const QStringList &)> &confere) {
+    QList<TConferencia> c;
+    for (const QStringList &l : linhas)
+        if (l[1] == QLatin1String(registro)) c << confere(l);
+    return c;
+}
+
+qint64 Soma(const TLinhasSped &linhas, const char *registro, int campo) {
+    qint64 soma = 0;
+    for (const QStringList &l : linhas)
+        if (l[1] == QLatin1String(registro)) soma += Centavos(l[campo]);
+    return soma;
+}
+
+template <typename TCondicao> qint64 Conta(const TLinhasSped &linhas, TCondicao condicao) {
+    return std::count_if(linhas.begin(), linhas.end(), condicao);
+}
+
+// E110's fields by their place in the line: the debits, the credits, and what the balance makes of them.
+qint64 Debitos(const QStringList &e110) {
+    return Centavos(e110[2]) + Centavos(e110[3]) + Centavos(e110[4]) + Centavos(e110[5]);
+}
+qint64 Creditos(const QStringList &e110) {
+    return Centavos(e110[6]) + Centavos(e110[7]) + Centavos(e110[8]) + Centavos(e110[9]) + Centavos(e110[10]);
+}
+
+// A money field of E110 against what the file's lines make of it.
+QList<TConferencia> NoE110(const TLinhasSped &linhas, int campo,
+                           const std::function<qint64(const QStringList &)> &somado) {
+    return Cada(linhas, "E110", [&](const QStringList &e) {
+        return TConferencia{e.join(QLatin1Char('|')), Centavos(e[campo]), somado(e)};
+    });
+}
+
+// Every total the file states that its own lines make: amounts to the cent, counts to the line.
+const struct {
+    const char *Nome;
+    std::function<QList<TConferencia>(const TLinhasSped &)> Confere;
+} cTotaisSped[] = {
+    {"H005 VL_INV: the sum of the H010 VL_ITEM",
+     [](const TLinhasSped &l) {
+         return Cada(l, "H005", [&](const QStringList &h) {
+             return TConferencia{h.join(QLatin1Char('|')), Centavos(h[3]), Soma(l, "H010", 6)};
+         });
+     }},
+    {"C490 VL_OPR: the sum of its reduction's C420 of its situation",
+     [](const TLinhasSped &l) { return SomasDasReducoes(l).first; }},
+    {"C490 VL_BC_ICMS: the sum of its reduction's C470 VL_ITEM of its situation",
+     [](const TLinhasSped &l) { return SomasDasReducoes(l).second; }},
+    {"E110 VL_TOT_DEBITOS: the sum of the C490 VL_ICMS",
+     [](const TLinhasSped &l) {
+         return NoE110(l, 2, [&](const QStringList &) { return Soma(l, "C490", 7); });
+     }},
+    {"E110 VL_SLD_APURADO: the debits less the credits, when above 0",
+     [](const TLinhasSped &l) {
+         return NoE110(l, 11,
+                       [](const QStringList &e) { return std::max<qint64>(0, Debitos(e) - Creditos(e)); });
+     }},
+    {"E110 VL_ICMS_RECOLHER: the balance less the deductions",
+     [](const TLinhasSped &l) {
+         return NoE110(l, 13, [](const QStringList &e) { return Centavos(e[11]) - Centavos(e[12]); });
+     }},
+    {"E110 VL_SLD_CREDOR_TRANSPORTAR: the credits less the debits, when above 0",
+     [](const TLinhasSped &l) {
+         return NoE110(l, 14,
+                       [](const QStringList &e) { return std::max<qint64>(0, Creditos(e) - Debitos(e)); });
+     }},
+    {"E116 VL_OR: all of them, the ICMS to pay and the special debits",
+     [](const TLinhasSped &l) {
+         return Cada(l, "E110", [&](const QStringList &e) {
+             return TConferencia{e.join(QLatin1Char('|')), Soma(l, "E116", 3),
+                                 Centavos(e[13]) + Centavos(e[15])};
+         });
+     }},
+    {"x990 QTD_LIN: the lines of its block",
+     [](const TLinhasSped &l) {
+         QList<TConferencia> c;
+         for (const QStringList &f : l)
+             if (f[1].mid(1) == QLatin1String("990"))
+                 c << TConferencia{f.join(QLatin1Char('|')), f[2].toLongLong(),
+                                   Conta(l, [&](const QStringList &x) { return x[1].at(0) == f[1].at(0); })};
+         return c;
+     }},
+    {"9900 QTD_REG_BLC: the lines of its register",
+     [](const TLinhasSped &l) {
+         return Cada(l, "9900", [&](const QStringList &f) {
+             return TConferencia{f.join(QLatin1Char('|')), f[3].toLongLong(),
+                                 Conta(l, [&](const QStringList &x) { return x[1] == f[2]; })};
+         });
+     }},
+    {"9999 QTD_LIN: the lines of the file",
+     [](const TLinhasSped &l) {
+         return Cada(l, "9999", [&](const QStringList &f) {
+             return TConferencia{f.join(QLatin1Char('|')), f[2].toLongLong(), l.size()};
+         });
+     }},
+};
+
+void ConfereTotais(const QStringList &arquivo) {
+    TLinhasSped linhas;
+    for (const QString &l : arquivo)
+        linhas << l.split(QLatin1Char('|'));
+    for (const auto &t : cTotaisSped) {
+        const QList<TConferencia> conferencias = t.Confere(linhas);
+        EXPECT_FALSE(conferencias.isEmpty()) << t.Nome << ": no such total in the file";
+        for (const TConferencia &c : conferencias)
+            EXPECT_EQ(c.Escrito, c.Somado) << t.Nome << "\n" << c.Linha.toStdString();
+    }
+}
 
 // The file of February 2025, written by hand from the reductions, receipts and products above.
 const char *const kFevereiro[] = {
@@ -277,6 +461,34 @@ TEST_F(Sped, FileOfAPeriodLineByLine) {
 
     // A second file of the same process starts its counts afresh.
     EXPECT_EQ(Gera(inicio, fim, S("SPED2.TXT")), linhas);
+}
+
+// Every total the file states from its own lines equals those lines as written, on the month written by hand
+// and on a month whose values fall below the cent.
+TEST_F(Sped, EveryTotalEqualsItsLinesAsWritten) {
+    Fevereiro();
+    {
+        SCOPED_TRACE("February");
+        ConfereTotais(Gera(TestClock::At(2025, 2, 1), TestClock::At(2025, 2, 28)));
+    }
+    AbrilComCentavosPartidos();
+    const QStringList abril = Gera(TestClock::At(2025, 4, 1), TestClock::At(2025, 4, 30), S("ABRIL.TXT"));
+    SCOPED_TRACE("April");
+    ConfereTotais(abril);
+    // The lines that the values below the cent make: two inventory lines of 0,33; per reduction the two
+    // rate totalisers of 5,00 and 6,00 in one operation value, the exempt ones of 1,01 and 2,01, three items
+    // of 10,02; and the ICMS of both reductions at 18 % (5,41 each) and at 7 % (0,70 each).
+    const auto linha = [&abril](const char *registro) {
+        return abril.filter(QRegularExpression(S("^\\|%1\\|").arg(S(registro))));
+    };
+    EXPECT_EQ(linha("H005"), QStringList{S("|H005|31032025|0,66|01|")});
+    EXPECT_EQ(linha("C490"),
+              QStringList(
+                  {S("|C490|000|5102|18,00|11,00|30,06|5,41||"), S("|C490|040|5102|0,00|3,02|0,00|0,00||"),
+                   S("|C490|000|5102|7,00|10,00|10,00|0,70||"), S("|C490|000|5102|18,00|11,00|30,06|5,41||"),
+                   S("|C490|040|5102|0,00|3,02|0,00|0,00||"), S("|C490|000|5102|7,00|10,00|10,00|0,70||")}));
+    EXPECT_EQ(linha("E110").value(0).section(QLatin1Char('|'), 2, 2), S("12,22"));
+    EXPECT_EQ(linha("E116").value(0).section(QLatin1Char('|'), 3, 3), S("12,22"));
 }
 
 TEST_F(Sped, CasesOfTheCompanyThePeriodAndTheBalance) {

@@ -14,8 +14,6 @@
 #include "uSincVenda.h"
 
 #include <map>
-#include <QDate>
-#include <tuple>
 
 using namespace Sincroniza;
 
@@ -40,71 +38,70 @@ int Int(const TDataSet *d, const char *nome) {
     return d->FieldByName(QLatin1String(nome))->AsInteger();
 }
 
-// The local session of a sale: this till's open session of the sale's day, any of its sessions of that
-// day, or the session of the sale's own cash movement. The first two depend on the day alone and are looked
-// up once a day for the run.
+// A zelimo its booking closed, told as the booking tells it (SituacaoBaixaZelimo): only the booking writes
+// its session (ID_CAIXA, 0 when none was open) or the session's sale movement of it. CONFIRMADA tells
+// nothing: a pre-sale document carries 'S' long before it is closed.
+const QString cZelimoBaixado =
+    QStringLiteral("(P.ID_CAIXA IS NOT NULL OR EXISTS (SELECT 1 FROM CAIXA_MOV M WHERE M.IDZELIMO = P.ID))");
+
+// The server key of a sale's session copy. The session is the one its booking wrote; for a sale whose booking
+// wrote none (a booking of an older version, or one after midnight in a session opened the day before): the
+// session of its sale movement, this till's session open at the sale's moment, or one of its sessions of
+// the sale's day. The copy is found by the session itself (its id, till and opening), never by the sale's
+// date, and looked up once per session for the run.
 class TSessoesVendas {
 public:
     TSessoesVendas(TSQLConnection *caixa, QString numeroCaixa)
         : FCaixa(caixa), FNumeroCaixa(std::move(numeroCaixa)) {}
-    int Sessao(int id, TDateTime data) {
-        const QDate dia = DateTimeToQDate(data);
-        auto it = FDoDia.find(dia);
-        if (it == FDoDia.end()) it = FDoDia.emplace(dia, DoDia(id)).first;
-        if (it->second != 0) return it->second;
-        return Primeiro(
-                   FCaixa,
-                   QStringLiteral("SELECT C.ID_CAIXA FROM CAIXA_MOV C INNER JOIN ZELIMO P ON C.IDZELIMO = "
-                                  "P.ID WHERE CAST(C.DATA_MOV AS DATE) = CAST(P.DATA_ZELIMO AS DATE) AND "
-                                  "C.IDZELIMO = :ID"),
-                   {{"ID", id}})
-            .toInt();
-    }
-
-private:
-    int DoDia(int id) {
-        const QString consultas[] = {
-            QStringLiteral(
-                "SELECT C.ID AS ID_CAIXA FROM CAIXA C  INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
-                "date) = cast(P.DATA_ZELIMO as date)  AND C.CAIXA = :CAIXA AND C.FECHADO = 'N' WHERE P.ID = "
-                ":ID"),
-            QStringLiteral(
-                "SELECT C.ID AS ID_CAIXA FROM CAIXA C INNER JOIN ZELIMO P ON cast(C.DATA_ABERTURA as "
-                "date) = cast(P.DATA_ZELIMO as date) AND C.CAIXA = :CAIXA WHERE P.ID = :ID"),
-        };
-        for (const QString &sql : consultas) {
-            const int sessao = Primeiro(FCaixa, sql, {{"CAIXA", FNumeroCaixa}, {"ID", id}}).toInt();
-            if (sessao != 0) return sessao;
-        }
-        return 0;
-    }
-
-    TSQLConnection *FCaixa;
-    QString FNumeroCaixa;
-    std::map<QDate, int> FDoDia;
-};
-
-// The server key of a sale's session copy, looked up once per session, till and day for the run: the copy
-// under the zelimo's till, else under this terminal's (never another till's session of the same local id).
-class TFluxosVendas {
-public:
-    explicit TFluxosVendas(int ecf) : FEcf(ecf) {}
-    int Chave(TSQLConnection *s, int sessao, int ecf, TDateTime data) {
-        const auto chave = std::make_tuple(sessao, ecf, DateTimeToQDate(data));
-        auto it = FChaves.find(chave);
-        if (it == FChaves.end()) it = FChaves.emplace(chave, Busca(s, sessao, ecf, data)).first;
+    int Chave(TSQLConnection *s, const TDataSet *z) {
+        const int sessao = Sessao(z);
+        if (sessao <= 0) return 0;
+        auto it = FChaves.find(sessao);
+        if (it == FChaves.end()) it = FChaves.emplace(sessao, Busca(s, sessao)).first;
         return it->second;
     }
 
 private:
-    int Busca(TSQLConnection *s, int sessao, int ecf, TDateTime data) const {
-        const int chave = ChaveFluxoCaixa(s, sessao, ecf, data);
-        if (chave > 0 || ecf == FEcf) return chave;
-        return ChaveFluxoCaixa(s, sessao, FEcf, data);
+    int Sessao(const TDataSet *z) {
+        if (const int gravada = Int(z, "ID_CAIXA"); gravada > 0) return gravada;
+        // The moment of the sale and of a session's opening and closing: the day of one column and the time
+        // of the other, as the till writes them.
+        static const QString venda = QStringLiteral(
+            "(CAST(P.DATA_ZELIMO AS DATE) + CAST(COALESCE(P.HORA_ZELIMO, P.DATA_ZELIMO) AS TIME))");
+        static const QString consultas[] = {
+            QStringLiteral("SELECT FIRST 1 M.ID_CAIXA FROM CAIXA_MOV M WHERE M.IDZELIMO = :ID ORDER BY M.ID"),
+            QStringLiteral(
+                "SELECT FIRST 1 C.ID FROM CAIXA C INNER JOIN ZELIMO P ON P.ID = :ID WHERE C.CAIXA = "
+                ":CAIXA AND CAST(C.DATA_ABERTURA AS DATE) + CAST(COALESCE(C.HORA_ABERTURA, "
+                "C.DATA_ABERTURA) AS TIME) <= ") +
+                venda +
+                QStringLiteral(" AND (C.DATA_FECHAMENTO IS NULL OR CAST(C.DATA_FECHAMENTO AS DATE) + "
+                               "CAST(COALESCE(C.HORA_FECHAMENTO, C.DATA_FECHAMENTO) AS TIME) >= ") +
+                venda + QStringLiteral(") ORDER BY C.DATA_ABERTURA DESC, C.HORA_ABERTURA DESC, C.ID DESC"),
+            QStringLiteral(
+                "SELECT FIRST 1 C.ID FROM CAIXA C INNER JOIN ZELIMO P ON CAST(C.DATA_ABERTURA AS "
+                "DATE) = CAST(P.DATA_ZELIMO AS DATE) AND C.CAIXA = :CAIXA WHERE P.ID = :ID ORDER BY "
+                "C.ID"),
+        };
+        for (const QString &sql : consultas)
+            if (const int sessao =
+                    Primeiro(FCaixa, sql, {{"ID", Int(z, "ID")}, {"CAIXA", FNumeroCaixa}}).toInt();
+                sessao > 0)
+                return sessao;
+        return 0;
+    }
+    // The copy EnviaSessoes wrote of the session: under its id, its own till's number and its opening.
+    int Busca(TSQLConnection *s, int sessao) const {
+        auto c = Abre(FCaixa, QStringLiteral("SELECT CAIXA, DATA_ABERTURA FROM CAIXA WHERE ID = :ID"),
+                      {{"ID", sessao}});
+        if (c->IsEmpty()) return 0;
+        return ChaveFluxoCaixa(s, sessao, NumeroCaixa(Txt(c.get(), "CAIXA")),
+                               c->FieldByName(QStringLiteral("DATA_ABERTURA"))->AsDateTime());
     }
 
-    int FEcf;
-    std::map<std::tuple<int, int, QDate>, int> FChaves;
+    TSQLConnection *FCaixa;
+    QString FNumeroCaixa;
+    std::map<int, int> FChaves; // local session -> server key
 };
 
 // The server copy of a payment row of this till and, for a card whose sales create receivables, the
@@ -239,22 +236,25 @@ void FalhaVenda(TSQLConnection *s, const std::exception &e, int id, int ecf, int
     RegistraFalhaVenda(s, ecf, id, data, texto);
 }
 
-// The unsent sales of any day, confirmed or cancelled (a sale cancelled after its push is unsent again).
-// Their till rows are read in a few reads; the flags of the sales the server took are set a hundred sales at
-// a time.
+// The unsent sales of any day that their booking closed, and the cancelled zelimos (a sale cancelled after
+// its push is unsent again; one cancelled while it was still open goes only as the cancellation of a copy
+// the server holds). A pre-sale still open waits for its closing. Their till rows are read in a few reads;
+// the flags of the sales the server took are set a hundred sales at a time.
 void EnviaVendas(TSQLConnection *caixa, TSQLConnection *s, const QString &numeroCaixa, int ecf) {
-    auto zelimos =
-        Abre(caixa, QStringLiteral(
-                        "SELECT * FROM ZELIMO P  WHERE P.CAIXA IS NOT NULL  AND P.SINCRONIZADO = 'N'  AND "
-                        "((P.CONFIRMADA = 'S') OR ((P.CONFIRMADA = 'N' AND P.CANCELADO = 'S')))  ORDER "
-                        "BY P.DATA_ZELIMO, P.ID"));
+    auto zelimos = Abre(
+        caixa, QStringLiteral("SELECT P.*, IIF(") + cZelimoBaixado +
+                   QStringLiteral(", 'S', 'N') AS BAIXADO_ENVIO FROM ZELIMO P  WHERE P.CAIXA IS "
+                                  "NOT NULL  AND P.SINCRONIZADO = 'N'  AND (") +
+                   cZelimoBaixado + QStringLiteral(" OR P.CANCELADO = 'S')  ORDER BY P.DATA_ZELIMO, P.ID"));
     const int clientePadrao = Primeiro(caixa, QStringLiteral("SELECT CLIENTE_PADRAO FROM CONFIG")).toInt();
     std::vector<int> ids;
     for (zelimos->First(); !zelimos->Eof(); zelimos->Next())
         ids.push_back(Int(zelimos.get(), "ID"));
-    const std::map<int, TVendaLocal> locais = LeVendasLocais(caixa, ids, TEnvio::Completo);
+    std::map<int, TVendaLocal> locais = LeVendasLocais(caixa, ids, TEnvio::Completo);
+    for (zelimos->First(); !zelimos->Eof(); zelimos->Next())
+        locais.at(Int(zelimos.get(), "ID")).Baixada =
+            Txt(zelimos.get(), "BAIXADO_ENVIO") == QLatin1String("S");
     TSessoesVendas sessoesVendas(caixa, numeroCaixa);
-    TFluxosVendas fluxos(ecf);
     std::size_t itens = 0;
     for (const auto &[id, local] : locais)
         itens += local.Itens.size();
@@ -274,9 +274,7 @@ void EnviaVendas(TSQLConnection *caixa, TSQLConnection *s, const QString &numero
         const TDataSet *z = zelimos.get();
         const int id = Int(z, "ID");
         const TDateTime data = z->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime();
-        int caixaZelimo = NumeroCaixa(Txt(z, "CAIXA"));
-        if (caixaZelimo == 0) caixaZelimo = ecf;
-        const int chaveFluxo = fluxos.Chave(s, sessoesVendas.Sessao(id, data), caixaZelimo, data);
+        const int chaveFluxo = sessoesVendas.Chave(s, z);
         int chaveTomada = 0;
         TVendaEnviada venda;
         try {
@@ -293,13 +291,14 @@ void EnviaVendas(TSQLConnection *caixa, TSQLConnection *s, const QString &numero
     if (const QString aviso = produtos.Aviso(); !aviso.isEmpty()) ShowMessage(aviso);
 }
 
-// The unsent payments of the sales that went (confirmed or cancelled), whatever their day, with the
-// receivables of their cards; each flagged once the server holds it.
+// The unsent payments of the booked sales (cancelled afterwards or not), whatever their day, with the
+// receivables of their cards; each flagged once the server holds it. Those of a pre-sale still open (a
+// server document's copy brings its payments along) wait for its closing.
 void EnviaPagamentos(TSQLConnection *caixa, TSQLConnection *s, int ecf) {
     auto pagamentos =
         Abre(caixa, QStringLiteral("SELECT F.*,P.DATA_ZELIMO FROM ZELIMO P INNER JOIN ZELIMO_FORMAPAG F ON "
-                                   "F.IDZELIMO = P.ID WHERE F.SINCRONIZADO = 'N' AND (P.CONFIRMADA = 'S' OR "
-                                   "P.CANCELADO = 'S') ORDER BY F.ID"));
+                                   "F.IDZELIMO = P.ID WHERE F.SINCRONIZADO = 'N' AND ") +
+                        cZelimoBaixado + QStringLiteral(" ORDER BY F.ID"));
     TMarcasEnviados pagos(caixa, QStringLiteral("ZELIMO_FORMAPAG"));
     const auto falha = [&](const QString &texto, const QString &id, const std::exception &e) {
         VerificaServidor(s, e);

@@ -610,17 +610,31 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
         {{"COD_VENDA_ESTACAO", id}, {"ECF", ecf}, {"DATA", Data(Dt(z, "DATA_ZELIMO"))}});
     const bool nova = achada.isEmpty();
     const TValores valores = ValoresVenda(z, local.Recebimentos, chaveFluxo, ecf, modo);
+    const double prazo = ValorDe(valores, "REC_OUTROS").toDouble();
+    // The on-account debit of a sale that stands, under its session's key, once: a sale the server held
+    // already gets one only when it has none yet (under whatever session key it was written).
+    const auto debito = [&](bool existente) {
+        if (prazo == 0 || cancelada || Int(z, "IDCLIENTE") == clientePadrao || chaveFluxo <= 0) return;
+        Etapa(QStringLiteral("Exceção 5: "), [&] {
+            if (existente &&
+                Primeiro(s,
+                         QStringLiteral("SELECT COD_CONTA_CORRENTE FROM CONTA_CORRENTE WHERE COD_VENDA = "
+                                        ":COD_VENDA AND DEBITO_CREDITO = 'D'"),
+                         {{"COD_VENDA", r.Chave}})
+                    .isValid())
+                return;
+            GravaContaCorrente(s, Dt(z, "DATA_ZELIMO"), chaveFluxo, prazo, r.Chave, QStringLiteral("D"),
+                               Int(z, "IDCLIENTE"));
+        });
+    };
 
-    if (nova) {
+    if (nova && !local.Baixada) {
+        // Cancelled while still open and never on the server: nothing of it is a sale.
+    } else if (nova) {
         r.Chave = chaveTomada = chaves ? chaves->Vendas.Toma(s) : TChavesGerador("gen_venda", 1).Toma(s);
         GravaVenda(s, r.Chave, valores);
         // A sale cancelled before it reached the server leaves the customer no debt.
-        const double prazo = ValorDe(valores, "REC_OUTROS").toDouble();
-        if (prazo != 0 && !cancelada && Int(z, "IDCLIENTE") != clientePadrao && chaveFluxo > 0)
-            Etapa(QStringLiteral("Exceção 5: "), [&] {
-                GravaContaCorrente(s, Dt(z, "DATA_ZELIMO"), chaveFluxo, prazo, r.Chave, QStringLiteral("D"),
-                                   Int(z, "IDCLIENTE"));
-            });
+        debito(false);
         ContraVale(s, z, local, r.Chave);
         if (!local.Itens.empty()) {
             if (completo) TriggersItens(s, false);
@@ -633,27 +647,27 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
     } else {
         r.Chave = achada.at(0).toInt();
         const bool fechada = achada.at(1).toBool();
-        if (completo && fechada && chaveFluxo == 0) {
-            // On the server already, closed, and no session copy to tie it to: nothing more is sent.
-        } else {
-            if (completo && fechada) AtualizaVendaFechada(s, r.Chave, z, valores);
-            if (!local.Itens.empty()) {
-                const auto reescreve = [&] {
-                    if (completo) {
-                        TriggersItens(s, false);
-                        ApagaItens(s, r.Chave);
-                        TriggersItens(s, true);
-                    } else {
-                        ApagaItens(s, r.Chave);
-                    }
-                    ItensVenda(s, r.Chave, local.Itens, produtos, itens, r);
-                };
-                // The rewrite of a closed sale's items is guarded as a whole.
-                if (completo && fechada)
-                    Etapa(QStringLiteral("Houve uma falha ao tentar incluir Itens da venda. "), reescreve);
-                else
-                    reescreve();
-            }
+        // A closed sale with no session copy to tie it to keeps the server's row (and its session)
+        // as it is; its items still go, so an item that waited for its product is not left behind.
+        if (completo && fechada && chaveFluxo > 0) AtualizaVendaFechada(s, r.Chave, z, valores);
+        // A debit that could not be written before (no session copy then) is written now.
+        debito(true);
+        if (!local.Itens.empty()) {
+            const auto reescreve = [&] {
+                if (completo) {
+                    TriggersItens(s, false);
+                    ApagaItens(s, r.Chave);
+                    TriggersItens(s, true);
+                } else {
+                    ApagaItens(s, r.Chave);
+                }
+                ItensVenda(s, r.Chave, local.Itens, produtos, itens, r);
+            };
+            // The rewrite of a closed sale's items is guarded as a whole.
+            if (completo && fechada)
+                Etapa(QStringLiteral("Houve uma falha ao tentar incluir Itens da venda. "), reescreve);
+            else
+                reescreve();
         }
         // A sale cancelled after it reached the server is cancelled there, whatever else went with it, and
         // its on-account debit is reversed.

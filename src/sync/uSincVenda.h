@@ -68,6 +68,9 @@ struct TVendaLocal {
     std::vector<TItem> Itens;
     TRecebimentos Recebimentos{};
     bool PagaEmTicket = false;
+    // Its booking closed it. A zelimo cancelled while it was still open is no sale: it goes only as the
+    // cancellation of a copy the server holds, and otherwise has nothing to send.
+    bool Baixada = true;
 };
 
 // The till rows of one sale, and of many sales in a few reads (a hundred sales a read).

@@ -153,10 +153,14 @@ void SincTest::Zelimo(int id, const QString &data, const QString &valor, const Q
     const QString colunas =
         QStringLiteral("id, zelimo_num, idcliente, id_vendedor, id_classificacao, idempresa, "
                        "data_zelimo, hora_zelimo, valor, valor_total, valor_troco, confirmada, "
-                       "cancelado, caixa, coo, numero_doc, chave_nfe, protocolo_nfe, numserieecf");
+                       "cancelado, caixa, coo, numero_doc, chave_nfe, protocolo_nfe, numserieecf, id_caixa");
+    // Booked as the closing books it: into this till's session of its day (the open one first), 0 when
+    // there is none.
     const QString valores =
         QStringLiteral("%1, '%2', 1, 3, 1, 1, '%3 00:00:00', '1899-12-30 10:15:30', %4, %4, 0, 'S', "
-                       "'N', '%6', %1, '%5', 'NFe3525', '', ''")
+                       "'N', '%6', %1, '%5', 'NFe3525', '', '', coalesce((select first 1 c.id from caixa c "
+                       "where c.caixa = '%6' and cast(c.data_abertura as date) = '%3' order by "
+                       "iif(c.fechado = 'N', 0, 1), c.id), 0)")
             .arg(id)
             .arg(id, 10, 10, QLatin1Char('0'))
             .arg(data, valor)

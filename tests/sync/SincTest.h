@@ -32,6 +32,8 @@ protected:
     void Sessao(int id, const QString &data, bool fechada = false);
     void Movimento(int id, int idCaixa, const QString &historico, const QString &dc, const QString &valor);
     void Produto(int id, bool noServidor = true);
+    // A zelimo booked into this till's session of its day (ID_CAIXA 0 when there is none); a pre-sale still
+    // open has extra "id_caixa = null".
     void Zelimo(int id, const QString &data, const QString &valor, const QString &extra = QString());
     void Item(int id, int idZelimo, int produto, const QString &quantidade, const QString &valor,
               const QString &extra = QString());

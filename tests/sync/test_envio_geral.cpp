@@ -4,6 +4,7 @@
 
 #include "DBClient.h"
 #include "Paths.h"
+#include "uDmConexao.h"
 #include "uLibrary.h"
 
 #include <QDate>
@@ -43,6 +44,13 @@ protected:
         Item(id * 10 + 1, id, 501, QStringLiteral("2"), QStringLiteral("6"));
         Pagamento(id * 10 + 1, id, 0, QStringLiteral("12"));
     }
+    // The session's sale movement the closing writes for a booked zelimo.
+    void MovimentoVenda(int id, int sessao, int zelimo, const QString &valor) {
+        Movimento(id, sessao, QStringLiteral("EMISSAO DE CUPOM FISCAL No: "), QStringLiteral("C"), valor);
+        Exec(QStringLiteral("update caixa_mov set origem = 'MOVIMENTO', idzelimo = %1 where id = %2")
+                 .arg(zelimo)
+                 .arg(id));
+    }
     // The server's item triggers are all on.
     void TriggersLigados() {
         EXPECT_EQ(Conta(QStringLiteral("pg_trigger"),
@@ -61,12 +69,16 @@ TEST_P(EnvioGeral, PushesTheSessionsMovementsAndTheUnsentSalesOfAnyMonthOnce) {
     Zelimo(101, Dia(3), QStringLiteral("25.129"));
     Item(1011, 101, 501, QStringLiteral("1"), QStringLiteral("25.129"));
     Pagamento(1011, 101, 0, QStringLiteral("25.129"));
-    // Cancelled before confirmation: sent cancelled, without the exit mark.
-    Zelimo(102, Dia(3), QStringLiteral("5"), QStringLiteral("confirmada = 'N', cancelado = 'S'"));
+    // Booked, then cancelled before any push: sent cancelled, without the exit mark.
+    Zelimo(102, Dia(3), QStringLiteral("5"), QStringLiteral("cancelado = 'S'"));
     Item(1021, 102, 502, QStringLiteral("1"), QStringLiteral("5"));
-    // Neither confirmed nor cancelled: not sent. One of last month never sent: sent now.
-    Zelimo(103, Dia(3), QStringLiteral("5"), QStringLiteral("confirmada = 'N'"));
+    // Never booked: not sent; cancelled while still open, nothing of it ever goes. One of last month never
+    // sent: sent now.
+    Zelimo(103, Dia(3), QStringLiteral("5"), QStringLiteral("confirmada = 'N', id_caixa = null"));
     Zelimo(104, Dia(3, -1), QStringLiteral("5"));
+    Zelimo(105, Dia(3), QStringLiteral("5"),
+           QStringLiteral("confirmada = 'N', cancelado = 'S', id_caixa = null"));
+    Item(1051, 105, 502, QStringLiteral("1"), QStringLiteral("5"));
 
     Dm->SincronizaDadosServidor(false);
 
@@ -104,7 +116,8 @@ TEST_P(EnvioGeral, PushesTheSessionsMovementsAndTheUnsentSalesOfAnyMonthOnce) {
     TriggersLigados();
     EXPECT_EQ(
         Local(QStringLiteral("select list(sincronizado) from (select sincronizado from zelimo order by id)")),
-        "S,S,N,S");
+        "S,S,N,S,S");
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao in (103, 105)")), 0);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa where sincronizado = 'S'")).toInt(), 2);
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where sincronizado = 'S'")).toInt(), 2);
 
@@ -362,7 +375,7 @@ TEST_P(EnvioGeral, UnsentPaymentsOfAnyDayAreCopiedOnceWithTheirReceivables) {
     // Sent already; and one of a zelimo still open.
     Zelimo(403, hoje, QStringLiteral("4"));
     Pagamento(4031, 403, 0, QStringLiteral("4"), QStringLiteral("sincronizado = 'S'"));
-    Zelimo(404, hoje, QStringLiteral("6"), QStringLiteral("confirmada = 'N'"));
+    Zelimo(404, hoje, QStringLiteral("6"), QStringLiteral("confirmada = 'N', id_caixa = null"));
     Pagamento(4041, 404, 0, QStringLiteral("6"));
     Dm->SincronizaDadosServidor(false);
     Dm->SincronizaDadosServidor(false);
@@ -736,6 +749,202 @@ TEST_P(EnvioGeral, OnlyThisTillsTerminalRowIsMarkedUnsent) {
     Exec(QStringLiteral("delete from dados_pdv where caixa = '001'"));
     Dm->GravaPDVNaoSincronizado();
     EXPECT_EQ(Local(QStringLiteral("select count(*) from dados_pdv")), "1");
+}
+
+// A session opened at 22:00 the day before holds its sales of both days: with the per-sale push refused
+// (the server was down), the full push puts every sale, item, payment, debit and supply on the server under
+// that session's key, once, re-runs included; the item that waited for its product follows once the product
+// exists. The sale after midnight is booked as the closing books it then (no session of its day: 0).
+TEST_P(EnvioGeral, ASessionPastMidnightKeepsItsSalesOfBothDaysOnTheServer) {
+    const QDate hoje = QDate::currentDate();
+    const QString dia = hoje.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString ontem = hoje.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString anteontem = hoje.addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
+    ExecServidor(QStringLiteral(
+        "insert into cliente (cod_cliente, nome, limite_credito) values (5, 'CLIENTE 5', 500)"));
+    Produto(503, false);
+    // The session of the day before yesterday, closed at 20:00, is not the one.
+    Sessao(2, anteontem, true);
+    Sessao(1, ontem);
+    Exec(QStringLiteral("update caixa set data_abertura = '%1', hora_abertura = '1899-12-30 22:00:00' where "
+                        "id = 1")
+             .arg(ontem));
+    Movimento(11, 1, QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), QStringLiteral("50"));
+    // 23:50, on account, booked into the session.
+    Zelimo(601, ontem, QStringLiteral("14.78"),
+           QStringLiteral("idcliente = 5, hora_zelimo = '1899-12-30 23:50:00'"));
+    Item(6011, 601, 502, QStringLiteral("1"), QStringLiteral("14.78"));
+    Pagamento(6011, 601, 6, QStringLiteral("14.78"));
+    MovimentoVenda(12, 1, 601, QStringLiteral("14.78"));
+    // 00:10, with a product the server lacks.
+    Zelimo(602, dia, QStringLiteral("9"), QStringLiteral("hora_zelimo = '1899-12-30 00:10:00'"));
+    ASSERT_EQ(Local(QStringLiteral("select id_caixa from zelimo where id = 602")), "0");
+    Item(6021, 602, 501, QStringLiteral("1"), QStringLiteral("4"));
+    Item(6022, 602, 503, QStringLiteral("1"), QStringLiteral("5"));
+    Pagamento(6021, 602, 0, QStringLiteral("9"));
+
+    const int porta = Servidor.Port;
+    DerrubaServidor();
+    for (const int id : {601, 602})
+        EXPECT_THROW(Dm->EnviaZelimoServidor(id), EServidorInacessivel);
+    Servidor.Close();
+    Servidor.Port = porta;
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 0);
+
+    const auto verifica = [&](const QString &itens602) {
+        const QString chave =
+            ScalarServidor(QStringLiteral("select cod_fluxo_caixa from fluxo_caixa where "
+                                          "cod_fluxo_caixa_estacao = 1 and ecf = 1 and data = '%1'")
+                               .arg(ontem))
+                .toString();
+        ASSERT_FALSE(chave.isEmpty());
+        EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa"), QStringLiteral("cod_fluxo_caixa_estacao = 1")), 1);
+        EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+        EXPECT_EQ(
+            Conta(QStringLiteral("venda"),
+                  QStringLiteral("cod_venda_estacao in (601, 602) and cod_fluxo_caixa = %1").arg(chave)),
+            2);
+        EXPECT_EQ(Conta(QStringLiteral("conta_corrente")), 1);
+        EXPECT_EQ(Conta(QStringLiteral("conta_corrente c join venda v on v.cod_venda = c.cod_venda"),
+                        QStringLiteral("v.cod_venda_estacao = 601 and c.cod_fluxo_caixa = %1 and "
+                                       "c.debito_credito = 'D' and c.valor = 14.78 and c.cod_cliente = 5")
+                            .arg(chave)),
+                  1);
+        EXPECT_EQ(Conta(QStringLiteral("troco_retirada")), 1);
+        EXPECT_EQ(
+            Conta(QStringLiteral("troco_retirada"),
+                  QStringLiteral("cod_troco_retirada_estacao = 11 and cod_fluxo_caixa = %1").arg(chave)),
+            1);
+        EXPECT_EQ(
+            ScalarServidor(
+                QStringLiteral("select string_agg(v.cod_venda_estacao || ':' || i.contador, ' ' order by "
+                               "v.cod_venda_estacao, i.contador) from item_venda i join venda v on "
+                               "v.cod_venda = i.cod_venda"))
+                .toString(),
+            QStringLiteral("601:502 ") + itens602);
+        EXPECT_EQ(ScalarServidor(QStringLiteral("select string_agg(id::text, ' ' order by id) from "
+                                                "zelimo_formapag"))
+                      .toString(),
+                  "6011 6021");
+    };
+
+    Dialogs.ExpectBox(QStringLiteral("O produto 503 não está cadastrado no servidor.")).Containing();
+    Dm->SincronizaDadosServidor(false);
+    Dialogs.VerifyAllShown();
+    ASSERT_NO_FATAL_FAILURE(verifica(QStringLiteral("602:501")));
+    // The zelimo waits for its item.
+    EXPECT_EQ(
+        Local(QStringLiteral("select list(id || sincronizado) from (select id, sincronizado from zelimo "
+                             "order by id)")),
+        "601S,602N");
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo_itens where id = 6022")), "N");
+
+    ExecServidor(QStringLiteral("insert into produto (contador, nome, cod_cst, cod_natureza_pis_cofins, "
+                                "codigo_ncm, cod_cfop) values (503, 'PRODUTO 503', '000', '101', '1', 1)"));
+    Dm->SincronizaDadosServidor(false);
+    Dm->SincronizaDadosServidor(true);
+    Exec(QStringLiteral("update zelimo set sincronizado = 'N'"));
+    Dm->SincronizaDadosServidor(false);
+    ASSERT_NO_FATAL_FAILURE(verifica(QStringLiteral("602:501 602:503")));
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo where sincronizado = 'N'")), "0");
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'N'")), "0");
+    TriggersLigados();
+}
+
+// An item that waited for its product follows once the product exists even when the sale's session has no
+// server copy any more: the sale's row keeps its session, its items are written whole and only then is the
+// zelimo sent.
+TEST_P(EnvioGeral, AWaitingItemFollowsWhenTheSaleHasNoSessionCopy) {
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    Produto(503, false);
+    Sessao(1, hoje);
+    Zelimo(701, hoje, QStringLiteral("9"));
+    Item(7011, 701, 501, QStringLiteral("1"), QStringLiteral("4"));
+    Item(7012, 701, 503, QStringLiteral("1"), QStringLiteral("5"));
+    Pagamento(7011, 701, 0, QStringLiteral("9"));
+    Dialogs.ExpectBox(QStringLiteral("O produto 503 não está cadastrado no servidor.")).Containing();
+    Dm->EnviaZelimoServidor(701);
+    Dialogs.VerifyAllShown();
+    const int sessao =
+        ScalarServidor(QStringLiteral("select cod_fluxo_caixa from venda where cod_venda_estacao = 701"))
+            .toInt();
+    ASSERT_GT(sessao, 0);
+    ASSERT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = 701")), "N");
+
+    ExecServidor(QStringLiteral("delete from fluxo_caixa"));
+    ExecServidor(QStringLiteral("insert into produto (contador, nome, cod_cst, cod_natureza_pis_cofins, "
+                                "codigo_ncm, cod_cfop) values (503, 'PRODUTO 503', '000', '101', '1', 1)"));
+    Dm->SincronizaDadosServidor(false);
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(
+        ScalarServidor(QStringLiteral("select string_agg(i.contador::text, ' ' order by i.contador) from "
+                                      "item_venda i join venda v on v.cod_venda = i.cod_venda where "
+                                      "v.cod_venda_estacao = 701"))
+            .toString(),
+        "501 503");
+    EXPECT_EQ(Conta(QStringLiteral("venda"),
+                    QStringLiteral("cod_venda_estacao = 701 and cod_fluxo_caixa = %1").arg(sessao)),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 1);
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = 701")), "S");
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'N'")), "0");
+}
+
+// A pre-sale carries CONFIRMADA 'S' before its closing, the till's own and a copy of a server document
+// alike (the copy brings its items marked sent and its payments along): while open, the full push sends
+// nothing of them; each goes once it is closed, the copy told as booked by its sale movement alone (as an
+// older closing left it).
+TEST_P(EnvioGeral, APreSaleGoesToTheBackOfficeOnlyOnceItIsClosed) {
+    ExecServidor(QStringLiteral("insert into cartao (cod_cartao, descricao, contas_pagar_receber, dias) "
+                                "values (3, 'REDE X', true, 30)"));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    Sessao(1, hoje);
+    Zelimo(801, hoje, QStringLiteral("10"), QStringLiteral("id_caixa = null, numpv = '15'"));
+    Item(8011, 801, 501, QStringLiteral("1"), QStringLiteral("10"));
+    Zelimo(802, hoje, QStringLiteral("12"), QStringLiteral("id_caixa = null, id_mesa = 42"));
+    Item(8021, 802, 502, QStringLiteral("2"), QStringLiteral("6"), QStringLiteral("sincronizado = 'S'"));
+    Pagamento(8021, 802, 2, QStringLiteral("12"), QStringLiteral("nome_rede = 'REDE X', nsu_doc = '77'"));
+    const auto empurra = [&] {
+        Dm->SincronizaDadosServidor(false);
+        Dm->SincronizaDadosServidor(false);
+    };
+
+    empurra();
+    for (const char *tabela : {"venda", "item_venda", "zelimo_formapag", "contas", "conta_corrente"}) {
+        SCOPED_TRACE(tabela);
+        EXPECT_EQ(Conta(QLatin1String(tabela)), 0);
+    }
+    EXPECT_EQ(
+        Local(QStringLiteral("select list(id || sincronizado) from (select id, sincronizado from zelimo "
+                             "order by id)")),
+        "801N,802N");
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo_formapag where id = 8021")), "N");
+
+    // Closed: the pre-sale into the session, the copy with its sale movement only.
+    Exec(QStringLiteral("update zelimo set id_caixa = 1 where id = 801"));
+    Pagamento(8011, 801, 0, QStringLiteral("10"));
+    MovimentoVenda(12, 1, 801, QStringLiteral("10"));
+    MovimentoVenda(13, 1, 802, QStringLiteral("12"));
+    empurra();
+    const int chave =
+        ScalarServidor(
+            QStringLiteral("select cod_fluxo_caixa from fluxo_caixa where cod_fluxo_caixa_estacao = 1"))
+            .toInt();
+    ASSERT_GT(chave, 0);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 2);
+    EXPECT_EQ(
+        Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao in (801, 802) and saida and not "
+                                                      "cancelado and cod_fluxo_caixa = %1")
+                                           .arg(chave)),
+        2);
+    EXPECT_EQ(Conta(QStringLiteral("item_venda")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 2);
+    EXPECT_EQ(
+        Conta(QStringLiteral("contas"), QStringLiteral("documento = '77' and cod_formapag_estacao = 8021")),
+        1);
+    EXPECT_EQ(Conta(QStringLiteral("contas")), 1);
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo where sincronizado = 'N'")), "0");
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_formapag where sincronizado = 'N'")), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(DateStyle, EnvioGeral, testing::Values("ISO, MDY", "ISO, DMY"));

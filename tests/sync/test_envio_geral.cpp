@@ -51,6 +51,15 @@ protected:
                  .arg(zelimo)
                  .arg(id));
     }
+    // The products of a sale's items on the server, in order.
+    QString ItensNoServidor(int zelimo) {
+        return ScalarServidor(
+                   QStringLiteral("select string_agg(i.contador::text, ' ' order by i.contador) from "
+                                  "item_venda i join venda v on v.cod_venda = i.cod_venda where "
+                                  "v.cod_venda_estacao = %1")
+                       .arg(zelimo))
+            .toString();
+    }
     // The server's item triggers are all on.
     void TriggersLigados() {
         EXPECT_EQ(Conta(QStringLiteral("pg_trigger"),
@@ -851,6 +860,41 @@ TEST_P(EnvioGeral, ASessionPastMidnightKeepsItsSalesOfBothDaysOnTheServer) {
     TriggersLigados();
 }
 
+// A sale after midnight pushed at once by the per-sale push, in a session opened the day before, without the
+// item whose product the server lacked: once the product exists, the full push finds the sale's session
+// copy, writes the item and only then sends the zelimo, with no further message.
+TEST_P(EnvioGeral, ASaleAfterMidnightGetsItsWaitingItemFromTheFullPush) {
+    const QDate hoje = QDate::currentDate();
+    const QString ontem = hoje.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    Produto(503, false);
+    Sessao(1, ontem);
+    Exec(QStringLiteral("update caixa set data_abertura = '%1', hora_abertura = '1899-12-30 22:00:00' where "
+                        "id = 1")
+             .arg(ontem));
+    Zelimo(901, hoje.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("9"),
+           QStringLiteral("hora_zelimo = '1899-12-30 00:10:00'"));
+    Item(9011, 901, 501, QStringLiteral("1"), QStringLiteral("4"));
+    Item(9012, 901, 503, QStringLiteral("1"), QStringLiteral("5"));
+    Pagamento(9011, 901, 0, QStringLiteral("9"));
+    Dialogs.ExpectBox(QStringLiteral("O produto 503 não está cadastrado no servidor.")).Containing();
+    Dm->EnviaZelimoServidor(901);
+    Dialogs.VerifyAllShown();
+    const int sessao = ScalarServidor(QStringLiteral("select cod_fluxo_caixa from fluxo_caixa where "
+                                                     "cod_fluxo_caixa_estacao = 1"))
+                           .toInt();
+    ASSERT_GT(sessao, 0);
+
+    ExecServidor(QStringLiteral("insert into produto (contador, nome, cod_cst, cod_natureza_pis_cofins, "
+                                "codigo_ncm, cod_cfop) values (503, 'PRODUTO 503', '000', '101', '1', 1)"));
+    Dm->SincronizaDadosServidor(false);
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(ItensNoServidor(901), "501 503");
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_fluxo_caixa = %1").arg(sessao)), 1);
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo where id = 901")), "S");
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_itens where sincronizado = 'N'")), "0");
+}
+
 // An item that waited for its product follows once the product exists even when the sale's session has no
 // server copy any more: the sale's row keeps its session, its items are written whole and only then is the
 // zelimo sent.
@@ -876,12 +920,7 @@ TEST_P(EnvioGeral, AWaitingItemFollowsWhenTheSaleHasNoSessionCopy) {
                                 "codigo_ncm, cod_cfop) values (503, 'PRODUTO 503', '000', '101', '1', 1)"));
     Dm->SincronizaDadosServidor(false);
     Dm->SincronizaDadosServidor(false);
-    EXPECT_EQ(
-        ScalarServidor(QStringLiteral("select string_agg(i.contador::text, ' ' order by i.contador) from "
-                                      "item_venda i join venda v on v.cod_venda = i.cod_venda where "
-                                      "v.cod_venda_estacao = 701"))
-            .toString(),
-        "501 503");
+    EXPECT_EQ(ItensNoServidor(701), "501 503");
     EXPECT_EQ(Conta(QStringLiteral("venda"),
                     QStringLiteral("cod_venda_estacao = 701 and cod_fluxo_caixa = %1").arg(sessao)),
               1);

@@ -135,33 +135,6 @@ TProfile Parse(const QByteArray &bytes) {
     return profile;
 }
 
-// What tells one state of a file from another without reading it.
-struct TCarimbo {
-    bool existe = false;
-    dev_t dispositivo = 0;
-    ino_t inode = 0;
-    off_t tamanho = 0;
-    timespec modificado{};
-
-    bool operator==(const TCarimbo &o) const {
-        return existe == o.existe && dispositivo == o.dispositivo && inode == o.inode &&
-               tamanho == o.tamanho && modificado.tv_sec == o.modificado.tv_sec &&
-               modificado.tv_nsec == o.modificado.tv_nsec;
-    }
-};
-
-TCarimbo Carimbo(const QString &path) {
-    TCarimbo carimbo;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return carimbo;
-    carimbo.existe = true;
-    carimbo.dispositivo = st.st_dev;
-    carimbo.inode = st.st_ino;
-    carimbo.tamanho = st.st_size;
-    carimbo.modificado = st.st_mtim;
-    return carimbo;
-}
-
 timespec Agora() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -171,20 +144,22 @@ timespec Agora() {
 // A file changed within this time of its reading may change again with the same stamp (the file system's
 // clock is coarse), so it is read again until it is older.
 constexpr time_t kSegundosIncertos = 2;
+constexpr qint64 kNanossegundos = 1'000'000'000;
 
 struct TMemoria {
-    TCarimbo carimbo;
+    TCarimboArquivo carimbo;
     timespec lidoEm{};
     std::shared_ptr<const TProfile> profile;
 
-    bool Vale(const TCarimbo &agora) const {
+    bool Vale(const TCarimboArquivo &agora) const {
         if (!(agora == carimbo)) return false;
-        return carimbo.modificado.tv_sec + kSegundosIncertos < lidoEm.tv_sec;
+        return carimbo.Modificado / kNanossegundos + kSegundosIncertos < lidoEm.tv_sec;
     }
 };
 
 // Every settings file is read once and its keys served from memory while its stamp (file, size,
-// modification time) stays the same; a file changed by another object, process or test is read again.
+// modification and change time) stays the same; a file changed by another object, process or test is read
+// again.
 std::mutex gMemoriaMutex;
 QHash<QString, TMemoria> &Memoria() {
     static QHash<QString, TMemoria> memoria;
@@ -193,9 +168,9 @@ QHash<QString, TMemoria> &Memoria() {
 
 std::shared_ptr<const TProfile> Carrega(const QString &fileName) {
     const QString path = FindFile(fileName);
-    const TCarimbo carimbo = Carimbo(path);
+    const TCarimboArquivo carimbo = CarimboArquivo(path);
     std::lock_guard lock(gMemoriaMutex);
-    if (!carimbo.existe) {
+    if (!carimbo.Existe) {
         Memoria().remove(path);
         return std::make_shared<const TProfile>();
     }
@@ -206,7 +181,7 @@ std::shared_ptr<const TProfile> Carrega(const QString &fileName) {
     if (!file.open(QIODevice::ReadOnly)) return std::make_shared<const TProfile>();
     auto profile = std::make_shared<const TProfile>(Parse(file.readAll()));
     // A file that changed while it was read is not kept: the next read takes it again.
-    if (Carimbo(path) == carimbo)
+    if (CarimboArquivo(path) == carimbo)
         Memoria().insert(path, TMemoria{carimbo, lidoEm, profile});
     else
         Memoria().remove(path);
@@ -233,7 +208,8 @@ void Save(const QString &fileName, const TProfile &profile) {
         throw EIniFileException(QStringLiteral("Não é possível gravar em ") + fileName);
     }
     std::lock_guard lock(gMemoriaMutex);
-    Memoria().insert(path, TMemoria{Carimbo(path), gravadoEm, std::make_shared<const TProfile>(profile)});
+    Memoria().insert(path,
+                     TMemoria{CarimboArquivo(path), gravadoEm, std::make_shared<const TProfile>(profile)});
 }
 
 // A line break cannot live inside a profile line: it would start another key.
@@ -281,14 +257,31 @@ std::optional<int> ParseInteger(const QString &text) {
 
 } // namespace
 
+TCarimboArquivo CarimboArquivo(const QString &path) {
+    TCarimboArquivo carimbo;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return carimbo;
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * kNanossegundos + t.tv_nsec; };
+    carimbo.Existe = true;
+    carimbo.Dispositivo = st.st_dev;
+    carimbo.Inode = st.st_ino;
+    carimbo.Tamanho = st.st_size;
+    carimbo.Modificado = ns(st.st_mtim);
+    carimbo.Alterado = ns(st.st_ctim);
+    return carimbo;
+}
+
 TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
 QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &def) const {
     return Carrega(FFileName)->Value(section, ident).value_or(def);
 }
 
-void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value) {
-    TProfile profile = Load(FFileName);
+namespace {
+
+// The key set in the profile in memory: replaced in place, or added at the end of its section (the section
+// added at the end of the file when missing).
+void Put(TProfile &profile, const QString &section, const QString &ident, const QString &value) {
     const QString key = OneLine(TrimBlanks(ident));
     const QString text = OneLine(value);
     const auto range = profile.Find(section);
@@ -304,6 +297,19 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
             --at;
         profile.Insert(at, key + QLatin1Char('=') + text);
     }
+}
+
+} // namespace
+
+void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value) {
+    WriteStrings(section, {{ident, value}});
+}
+
+void TIniFile::WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &values) {
+    if (values.isEmpty()) return;
+    TProfile profile = Load(FFileName);
+    for (const auto &[ident, value] : values)
+        Put(profile, section, ident, value);
     Save(FFileName, profile);
 }
 
@@ -350,8 +356,10 @@ QStringList TIniFile::ReadSection(const QString &section) const {
 }
 
 QStringList TIniFile::ReadSections() const {
+    // Held for the whole loop: when the file is not kept in memory this is the profile's only owner.
+    const auto profile = Carrega(FFileName);
     QStringList names;
-    for (const TLinha &line : Carrega(FFileName)->lines)
+    for (const TLinha &line : profile->lines)
         if (line.secao && !names.contains(*line.secao, Qt::CaseInsensitive)) names << *line.secao;
     return names;
 }

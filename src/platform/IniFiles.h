@@ -2,20 +2,37 @@
 // stored exactly as written (no quoting, no escaping) and read back trimmed of surrounding blanks, every
 // write straight to the file keeping the rest of it (other sections, comments, order), the file, section or
 // key created when missing. Files are Windows-1252 text with CR LF line ends. QSettings has other semantics.
-// A file is read once and its keys served from memory until its stamp (file, size, modification time)
-// changes, so a change made by another object, process or hand is seen at the next read.
+// A file is read once and its keys served from memory until its stamp (file, size, modification and change
+// time) changes, so a change made by another object, process or hand is seen at the next read.
 #pragma once
 
 #include "SysUtils.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // A write that cannot reach the file: "Não é possível gravar em <file>".
 class EIniFileException : public Exception {
 public:
     using Exception::Exception;
 };
+
+// What tells one state of a file from another without reading it: the file itself (device, inode), its size
+// and its modification and change times, in nanoseconds. The modification time can be set back by whoever
+// edits the file; the change time cannot, so an edit that keeps size and modification time is a new state.
+struct TCarimboArquivo {
+    bool Existe = false;
+    quint64 Dispositivo = 0;
+    quint64 Inode = 0;
+    qint64 Tamanho = 0;
+    qint64 Modificado = 0;
+    qint64 Alterado = 0;
+
+    bool operator==(const TCarimboArquivo &) const = default;
+};
+TCarimboArquivo CarimboArquivo(const QString &path);
 
 class TIniFile {
 public:
@@ -26,6 +43,8 @@ public:
 
     QString ReadString(const QString &section, const QString &ident, const QString &def) const;
     void WriteString(const QString &section, const QString &ident, const QString &value);
+    // Several keys of one section with one reading and one write of the file; none: the file is not touched.
+    void WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
     // Decimal or "0x"/"$" hexadecimal text; anything else gives the default.
     int ReadInteger(const QString &section, const QString &ident, int def) const;

@@ -236,12 +236,6 @@ TEST_F(IniFileTest, AFileSavedWithAUtf8MarkStaysUtf8) {
 
 namespace {
 
-// Sets a file's modification time to the given seconds since the epoch, as a file left alone that long.
-void Envelhece(const QString &path, time_t segundos) {
-    const timespec times[2] = {{segundos, 0}, {segundos, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
-
 // Overwrites bytes inside the file itself: same file, same size.
 void TrocaNoLugar(const QString &path, qint64 at, const QByteArray &bytes) {
     QFile f(path);
@@ -255,23 +249,46 @@ void TrocaNoLugar(const QString &path, qint64 at, const QByteArray &bytes) {
 TEST_F(IniFileTest, AnUnchangedFileIsReadOnceEvenWithATenMegabyteLine) {
     const QByteArray longa(10 * 1024 * 1024, 'x');
     Write(Path(), "[GERAL]\r\nLONGA=" + longa + "\r\nCAIXA=001\r\n[TEF]\r\nTIMER=2\r\n");
-    const time_t antes = time(nullptr) - 3600;
-    Envelhece(Path(), antes);
+    Envelhece(Path(), time(nullptr) - 3600);
     TIniFile ini(Path());
     EXPECT_EQ(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("CAIXA"), {}), QStringLiteral("001"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("LONGA"), {}).size(), longa.size());
-    // The bytes change under the same stamp: the keys still come from the one reading.
-    const qint64 caixa = Bytes(Path()).indexOf("CAIXA=001") + 6;
-    TrocaNoLugar(Path(), caixa, "999");
-    Envelhece(Path(), antes);
+    // A thousand reads by another object take the keys from the one reading: not one more file's worth of
+    // bytes is read by the process.
+    const qint64 lidos = BytesDoProcesso("rchar");
     TIniFile outro(Path());
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(outro.ReadString(QStringLiteral("geral"), QStringLiteral("caixa"), {}),
                   QStringLiteral("001"));
     EXPECT_EQ(outro.ReadInteger(QStringLiteral("TEF"), QStringLiteral("TIMER"), 0), 2);
-    // A new modification time is a new file.
-    Envelhece(Path(), antes + 60);
+    EXPECT_LT(BytesDoProcesso("rchar") - lidos, longa.size());
+}
+
+TEST_F(IniFileTest, AnEditKeepingSizeAndTimeIsSeenAndKeptByTheNextWrite) {
+    Write(Path(), "[GERAL]\r\nCAIXA=001\r\nPORTA=003\r\n");
+    const time_t antes = time(nullptr) - 3600;
+    Envelhece(Path(), antes);
+    TIniFile ini(Path());
+    ASSERT_EQ(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("CAIXA"), {}), QStringLiteral("001"));
+    const qint64 caixa = Bytes(Path()).indexOf("CAIXA=001") + 6;
+    const QFileInfo lido(Path());
+    // Another program edits the file in place and puts its old time back: same file, size and time.
+    const auto editaForaMantendoOCarimbo = [&](const QByteArray &valor) {
+        TrocaNoLugar(Path(), caixa, valor);
+        Envelhece(Path(), antes);
+        const QFileInfo editado(Path());
+        ASSERT_EQ(editado.size(), lido.size());
+        ASSERT_EQ(editado.lastModified(), lido.lastModified());
+    };
+    editaForaMantendoOCarimbo("999");
+    EXPECT_EQ(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("CAIXA"), {}), QStringLiteral("999"));
+    TIniFile outro(Path());
     EXPECT_EQ(outro.ReadString(QStringLiteral("GERAL"), QStringLiteral("CAIXA"), {}), QStringLiteral("999"));
+    // A write of another key that comes next writes the edit back with it, not the copy in memory.
+    editaForaMantendoOCarimbo("777");
+    ini.WriteString(QStringLiteral("GERAL"), QStringLiteral("PORTA"), QStringLiteral("004"));
+    EXPECT_EQ(Bytes(Path()), QByteArray("[GERAL]\r\nCAIXA=777\r\nPORTA=004\r\n"));
+    EXPECT_EQ(outro.ReadString(QStringLiteral("GERAL"), QStringLiteral("CAIXA"), {}), QStringLiteral("777"));
 }
 
 TEST_F(IniFileTest, AFileChangedOutsideIsReadAgain) {

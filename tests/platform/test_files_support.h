@@ -4,6 +4,8 @@
 
 #include "QtPrinters.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <QByteArray>
@@ -12,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <utility>
 
 class TScopedEnv {
@@ -36,6 +39,21 @@ public:
 private:
     QList<std::pair<const char *, std::pair<bool, QByteArray>>> FSaved;
 };
+
+// Sets a file's modification time to the given seconds since the epoch, as a file left alone that long.
+inline void Envelhece(const QString &path, time_t segundos) {
+    const timespec times[2] = {{segundos, 0}, {segundos, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// What the process has read from or written to files so far ("rchar" or "wchar"), as the kernel counts it.
+inline qint64 BytesDoProcesso(const QByteArray &contador) {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &linha : io.readAll().split('\n'))
+        if (linha.startsWith(contador + ':')) return linha.mid(contador.size() + 1).trimmed().toLongLong();
+    return -1;
+}
 
 class FilesTest : public ::testing::Test {
 protected:

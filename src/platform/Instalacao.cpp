@@ -5,7 +5,10 @@
 #include "ProtectedStorage.h"
 
 #include <array>
+#include <mutex>
 #include <QHash>
+#include <QList>
+#include <utility>
 
 namespace {
 
@@ -61,33 +64,77 @@ QString ArquivoInstalacao() {
     return FindFile(ProgramFolder() + QStringLiteral("Instalacao.ini"));
 }
 
+namespace {
+
+// The file's state right after it was last made complete in this process, by path: while it stays so, a read
+// takes its keys as they are (from the settings files' memory) and the file is neither checked nor written
+// again. An edit from outside is a new state, checked at the next read.
+std::mutex gGarantidasMutex;
+QHash<QString, TCarimboArquivo> &Garantidas() {
+    static QHash<QString, TCarimboArquivo> garantidas;
+    return garantidas;
+}
+
+void Garantida(const QString &path) {
+    const TCarimboArquivo carimbo = CarimboArquivo(path);
+    std::lock_guard lock(gGarantidasMutex);
+    Garantidas().insert(path, carimbo);
+}
+
+bool JaGarantida(const QString &path) {
+    const TCarimboArquivo carimbo = CarimboArquivo(path);
+    std::lock_guard lock(gGarantidasMutex);
+    const auto it = Garantidas().constFind(path);
+    return it != Garantidas().cend() && *it == carimbo;
+}
+
+// The file as read now, made complete first when it changed since it last was.
+TIniFile Completa() {
+    const QString path = ArquivoInstalacao();
+    if (!JaGarantida(path)) {
+        try {
+            GaranteInstalacao();
+        } catch (const EIniFileException &) {
+            // A program folder the terminal may not write: the settings still read, with their defaults; the
+            // write is tried again at the next start or when the file changes.
+            Garantida(path);
+        }
+    }
+    return TIniFile(path);
+}
+
+QString Padrao(const QString &key) {
+    const TChaveInstalacao *chave = Procura(key);
+    return chave ? QString::fromUtf8(chave->Padrao) : QString();
+}
+
+} // namespace
+
 void GaranteInstalacao() {
-    TIniFile ini(ArquivoInstalacao());
+    const QString path = ArquivoInstalacao();
+    TIniFile ini(path);
     QHash<QString, QString> atuais;
     for (const QString &line : ini.ReadSectionValues(kSecao)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         atuais.insert(line.left(eq).toUpper(), line.mid(eq + 1));
     }
+    QList<std::pair<QString, QString>> mudancas;
     for (const TChaveInstalacao &c : kChaves) {
         const QString key = QLatin1String(c.Chave);
         const auto it = atuais.constFind(key);
         if (it == atuais.cend())
-            ini.WriteString(kSecao, key, Armazenado(&c, QString::fromUtf8(c.Padrao)));
+            mudancas.append({key, Armazenado(&c, QString::fromUtf8(c.Padrao))});
         else if (c.Secreta && !it->isEmpty() && !EhProtegidoVinculado(*it) && !EhHashSenha(*it))
             // Clear values and values of the first sealed form are sealed again, bound to their key.
-            ini.WriteString(kSecao, key, Protege(Desprotege(*it), Vinculo(key)));
+            mudancas.append({key, Protege(Desprotege(*it), Vinculo(key))});
     }
+    // One write for all the changes; a complete file is not written at all.
+    ini.WriteStrings(kSecao, mudancas);
+    Garantida(path);
 }
 
 QString LeInstalacao(const QString &key) {
-    try {
-        GaranteInstalacao();
-    } catch (const EIniFileException &) {
-        // A program folder the terminal may not write: the settings still read, with their defaults.
-    }
-    const TChaveInstalacao *chave = Procura(key);
-    const QString def = chave ? QString::fromUtf8(chave->Padrao) : QString();
-    return Desprotege(TIniFile(ArquivoInstalacao()).ReadString(kSecao, key, def), Vinculo(key));
+    return Desprotege(Completa().ReadString(kSecao, key, Padrao(key)), Vinculo(key));
 }
 
 void GravaInstalacao(const QString &key, const QString &value) {
@@ -95,11 +142,5 @@ void GravaInstalacao(const QString &key, const QString &value) {
 }
 
 bool ConfereSenhaInstalacao(const QString &key, const QString &typed) {
-    try {
-        GaranteInstalacao();
-    } catch (const EIniFileException &) {
-    }
-    const TChaveInstalacao *chave = Procura(key);
-    const QString def = chave ? QString::fromUtf8(chave->Padrao) : QString();
-    return ConfereSenha(typed, TIniFile(ArquivoInstalacao()).ReadString(kSecao, key, def), Vinculo(key));
+    return ConfereSenha(typed, Completa().ReadString(kSecao, key, Padrao(key)), Vinculo(key));
 }

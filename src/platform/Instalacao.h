@@ -1,7 +1,8 @@
 // Settings of the installation: what the system takes as given by whoever installs it (passwords, the
 // software house's contact, the update address). They live in Instalacao.ini beside the program, section
 // [INSTALACAO], written with the defaults below when missing (missing keys are added); secrets are kept
-// sealed (Protege), and a secret typed into the file in clear is sealed the next time the file is read.
+// sealed (Protege), and a secret typed into the file in clear is sealed the next time the file is read after
+// that edit.
 #pragma once
 
 #include <QString>
@@ -44,10 +45,13 @@ std::span<const TChaveInstalacao> ChavesInstalacao();
 // ProgramFolder() + "Instalacao.ini" (found case-insensitively).
 QString ArquivoInstalacao();
 
-// Writes the file with its defaults when missing, adds missing keys and seals clear secrets.
+// Writes the file with its defaults when missing, adds missing keys and seals clear secrets, all in one
+// write; a complete file is read and not written. Run at the start, and again by a read that finds the file
+// changed.
 void GaranteInstalacao();
 
-// The value, unsealed; a key missing from the file gives its default (an unknown key: empty).
+// The value, unsealed; a key missing from the file gives its default (an unknown key: empty). The file is
+// read once and taken from memory while it does not change.
 QString LeInstalacao(const QString &key);
 // Stores the value, sealed when the key is a secret.
 void GravaInstalacao(const QString &key, const QString &value);

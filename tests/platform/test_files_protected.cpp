@@ -245,3 +245,43 @@ TEST_F(InstalacaoTest, AProgramFolderThatCannotBeWrittenStillReadsDefaults) {
     EXPECT_EQ(LeInstalacao(Instalacao::IP_SERVIDOR), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(LeInstalacao(Instalacao::SENHA_ADMIN_BANCO), QStringLiteral("masterkey"));
 }
+
+TEST_F(InstalacaoTest, AFileIsWrittenOnceForAllItsChangesAndAFileThatIsCompleteIsReadOnceAndNotWritten) {
+    // A file the installer wrote by hand: one password in clear and a long note of his own, the rest missing.
+    const QString path = FHome + QStringLiteral("Instalacao.ini");
+    const QByteArray nota(4 * 1024 * 1024, 'n');
+    Write(path, "[INSTALACAO]\r\nSENHA_SUPERVISOR=LOJA2026\r\nNOTA=" + nota + "\r\n");
+    Envelhece(path, time(nullptr) - 3600);
+    const qint64 gravados = BytesDoProcesso("wchar");
+    EXPECT_EQ(LeInstalacao(Instalacao::CEP_TEMPO_MAXIMO), QStringLiteral("15"));
+    const qint64 tamanho = QFileInfo(path).size();
+    EXPECT_LT(BytesDoProcesso("wchar") - gravados, 2 * tamanho)
+        << "the missing keys and the seal in one write";
+    EXPECT_EQ(TIniFile(path).ReadSection(QStringLiteral("INSTALACAO")).size(),
+              qsizetype(ChavesInstalacao().size()) + 1);
+    EXPECT_FALSE(Bytes(path).contains("LOJA2026"));
+    EXPECT_TRUE(Bytes(path).contains("NOTA=" + nota + "\r\n"));
+
+    // Complete now and left alone: every key read again and again, and the password checked, neither
+    // writes the file nor reads it more than once.
+    Envelhece(path, time(nullptr) - 3600);
+    const TCarimboArquivo completo = CarimboArquivo(path);
+    const qint64 lidos = BytesDoProcesso("rchar");
+    for (int vez = 0; vez < 20; ++vez)
+        for (const TChaveInstalacao &c : ChavesInstalacao())
+            LeInstalacao(QString::fromLatin1(c.Chave));
+    EXPECT_EQ(LeInstalacao(Instalacao::SENHA_SUPERVISOR), QStringLiteral("LOJA2026"));
+    EXPECT_TRUE(ConfereSenhaInstalacao(Instalacao::SENHA_SUPERVISOR, QStringLiteral("LOJA2026")));
+    EXPECT_TRUE(CarimboArquivo(path) == completo) << "not written again";
+    EXPECT_LT(BytesDoProcesso("rchar") - lidos, 2 * tamanho) << "read once";
+
+    // A changed value is written; a password typed in clear afterwards is sealed at the next read.
+    GravaInstalacao(Instalacao::TELEFONE_SUPORTE, QStringLiteral("(11) 5555-0000"));
+    EXPECT_FALSE(CarimboArquivo(path) == completo);
+    EXPECT_EQ(LeInstalacao(Instalacao::TELEFONE_SUPORTE), QStringLiteral("(11) 5555-0000"));
+    TIniFile(path).WriteString(QStringLiteral("INSTALACAO"), QStringLiteral("SENHA_ADMINISTRADOR"),
+                               QStringLiteral("NOVA1"));
+    EXPECT_EQ(LeInstalacao(Instalacao::SENHA_ADMINISTRADOR), QStringLiteral("NOVA1"));
+    EXPECT_FALSE(Bytes(path).contains("NOVA1"));
+    EXPECT_TRUE(Bytes(path).contains("NOTA=" + nota + "\r\n"));
+}

@@ -761,10 +761,13 @@ void TFrmConfiguracoes::ActIncluirExecute() {
 
 void TFrmConfiguracoes::ActConfirmarExecute() {
     TClientDataSet *empresa = DmVarnel->CdsEmpresa;
+    TClientDataSet *config = DmVarnel->CdsConfig;
     if (empresa->IsEditing()) empresa->Post();
     if (!GravaTransacao(empresa)) return;
     if (empresa->IsEmpty()) return;
-    TClientDataSet *config = DmVarnel->CdsConfig;
+    // What the operator changed on the configuration pages is saved with the company: loading the company's
+    // row again would drop it without a word. A refused save keeps the edit on screen.
+    if (config->Active() && config->IsEditing() && !GravaTransacao(config)) return;
     if (!DmVarnel->Dados_Config(empresa->FieldByName(QStringLiteral("ID"))->AsInteger())) {
         config->Append();
         GravaTransacao(config);

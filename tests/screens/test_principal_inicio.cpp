@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include "DBCtrls.h"
 #include "uFrmConfiguracoes.h"
 #include "uFrmEmiZelimo.h"
 #include "uFrmGeraUF.h"
@@ -26,7 +27,9 @@
 #include <QSqlQuery>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -137,6 +140,56 @@ TEST_F(PrincipalInicioTest, FirstRunWithoutCompanyAsksNoLogin) {
     EXPECT_GE(Scalar(QStringLiteral("select count(*) from usuarios where usuario = 'ADMIN'")).toInt(), 1)
         << "the default user is created first";
     EXPECT_FALSE(Application->Terminated());
+}
+
+namespace {
+
+// The first run's settings screen: "Sincronizar zelimo online" ticked under Configurações / Parâmetros,
+// then the given confirmation; the screen closes and the tick must be in the company's configuration row.
+void MarcaNaPrimeiraExecucao(ScriptedDialogs &dialogs, TFrmPrincipalZelimo &janela,
+                             const std::function<void(TFrmConfiguracoes &)> &confirma) {
+    dialogs.ExpectForm<TFrmGeraUF>([](TFrmGeraUF &) { return mrOk; });
+    dialogs.ExpectForm<TFrmConfiguracoes>([&](TFrmConfiguracoes &f) {
+        f.PageControl->setCurrentWidget(f.TabConfiguracoes);
+        for (int i = 0; i < f.PgConfig->count(); ++i)
+            if (f.PgConfig->tabText(i) == QStringLiteral("Parâmetros")) f.PgConfig->setCurrentIndex(i);
+        auto *sinc = f.Controle<TDBCheckBox>(QStringLiteral("CONFIG.SINC_ONLINE"));
+        EXPECT_TRUE(sinc->isVisible());
+        EXPECT_FALSE(sinc->isChecked());
+        EXPECT_FALSE(f.ActConfirmarConfig->isEnabled());
+        sinc->click();
+        EXPECT_TRUE(sinc->isChecked());
+        EXPECT_TRUE(f.ActConfirmarConfig->isEnabled()) << "the configuration is being edited";
+        confirma(f);
+        EXPECT_TRUE(sinc->isChecked()) << "the tick stays on screen after the save";
+        return mrOk;
+    });
+    janela.Timer1Timer();
+    dialogs.VerifyAllShown();
+}
+
+} // namespace
+
+TEST_F(PrincipalInicioTest, ASettingTickedOnTheFirstRunFormIsSavedByItsConfirm) {
+    MarcaNaPrimeiraExecucao(Dialogs, *Janela, [this](TFrmConfiguracoes &f) {
+        Dialogs.ExpectBox(QStringLiteral("Tipo de impressão salvo com sucesso."))
+            .WithCaption(QStringLiteral("Atenção"));
+        f.ActConfirmarConfig->trigger();
+        EXPECT_FALSE(f.ActConfirmarConfig->isEnabled());
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("select sinc_online from config")).toString(), QStringLiteral("S"));
+}
+
+TEST_F(PrincipalInicioTest, ASettingTickedOnTheFirstRunFormIsSavedByTheCompanysF4) {
+    MarcaNaPrimeiraExecucao(Dialogs, *Janela, [](TFrmConfiguracoes &f) {
+        QTest::keyClicks(f.Controle<TDBEdit>(QStringLiteral("EMPRESA.RAZAO_SOCIAL")),
+                         QStringLiteral("LOJA UM"));
+        f.ActConfirmar->trigger();
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("select razao_social from empresa")).toString(),
+              QStringLiteral("LOJA UM"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from config")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select sinc_online from config")).toString(), QStringLiteral("S"));
 }
 
 TEST_F(PrincipalInicioTest, CardExchangeSettledBeforeLogin) {

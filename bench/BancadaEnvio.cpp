@@ -27,7 +27,8 @@ void ExecServidor(TSQLConnection &s, const QString &sql) {
     s.ExecuteDirect(sql);
 }
 
-// The session of today and 1,000 closed cash sales of 10 items, written straight into the till database.
+// The session of today and 1,000 cash sales of 10 items booked into it, written straight into the till
+// database.
 void VendasFechadas(TSQLConnection &c, const QString &caixa) {
     const QString hoje = FormatDateTime(QStringLiteral("yyyy-mm-dd"), DataAtual());
     c.StartTransaction();
@@ -41,9 +42,9 @@ void VendasFechadas(TSQLConnection &c, const QString &caixa) {
         c.ExecuteDirect(
             QStringLiteral("insert into zelimo (id, zelimo_num, idcliente, id_vendedor, id_classificacao, "
                            "idempresa, data_zelimo, hora_zelimo, valor, valor_total, valor_troco, "
-                           "confirmada, cancelado, caixa, coo, numero_doc, sincronizado) values (%1, "
-                           "'%1', 1, 1, 1, 1, '%2', '1899-12-30 10:00:00', 55, 55, 0, 'S', 'N', '%3', "
-                           "%1, '%1', 'N')")
+                           "confirmada, cancelado, caixa, coo, numero_doc, sincronizado, id_caixa) values "
+                           "(%1, '%1', 1, 1, 1, 1, '%2', '1899-12-30 10:00:00', 55, 55, 0, 'S', 'N', '%3', "
+                           "%1, '%1', 'N', 900000)")
                 .arg(id)
                 .arg(hoje, caixa));
         for (int i = 1; i <= cItens; ++i)

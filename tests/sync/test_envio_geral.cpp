@@ -986,6 +986,26 @@ TEST_P(EnvioGeral, APreSaleGoesToTheBackOfficeOnlyOnceItIsClosed) {
     EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo_formapag where sincronizado = 'N'")), "0");
 }
 
+// A pre-sale cancelled while still open sends nothing, unless the server holds a copy of it (an older
+// version sent open pre-sales): then that copy learns it is cancelled, once.
+TEST_P(EnvioGeral, AnOpenPreSaleCancelledGoesOnlyAsTheCancellationOfTheServersCopy) {
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    Sessao(1, hoje);
+    for (const int id : {811, 812}) {
+        Zelimo(id, hoje, QStringLiteral("10"), QStringLiteral("id_caixa = null"));
+        Item(id * 10 + 1, id, 501, QStringLiteral("1"), QStringLiteral("10"));
+    }
+    Dm->EnviaZelimoServidor(811);
+    ASSERT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 811 and not cancelado")), 1);
+    Exec(QStringLiteral("update zelimo set cancelado = 'S', sincronizado = 'N'"));
+    Dm->SincronizaDadosServidor(false);
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(Conta(QStringLiteral("venda")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 811 and cancelado")), 1);
+    EXPECT_EQ(ItensNoServidor(811), "501");
+    EXPECT_EQ(Local(QStringLiteral("select count(*) from zelimo where sincronizado = 'N'")), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(DateStyle, EnvioGeral, testing::Values("ISO, MDY", "ISO, DMY"));
 
 } // namespace

@@ -788,6 +788,9 @@ bool TFuncoesPAF::ConfirmaTransacao(int pControle, const QString &pArquivo) {
     if (!FileExists(copia)) return false;
     QStringList linhas = {L("000-000", QStringLiteral("CNF")), L("001-000", Identificacao())};
     QString fim = L("999-999", QStringLiteral("0"));
+    // The NSU is this copy's own: a copy without one (an administrative function) is not confirmed with the
+    // NSU of the copy settled before it.
+    gNSU.clear();
     for (const TLinhaTEF &l : LeLinhas(LeBytes(copia))) {
         if (l.Codigo == 0) gTransacao = l.Valor;
         if (l.Codigo == 12) gNSU = l.Valor;

@@ -146,6 +146,31 @@ TEST_F(PendenciaTEF, EachCopyFollowsItsZelimo) {
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 13")), 0);
 }
 
+TEST_F(PendenciaTEF, EachCopyIsSettledWithItsOwnNSUAndOneWithoutNoneHasNone) {
+    // A sale's card (NSU 111) and, after it, an administrative function approved without field 012.
+    PAF.sTipoTef = 1;
+    Zelimo(10, "S");
+    Pagamento(1, 10, "S", "S", "111");
+    Copia(1, "111", 10);
+    Folder.Write(QStringLiteral("INTPOS2.001"), "000-000 = ADM\r\n001-000 = 202020\r\n009-000 = 0\r\n"
+                                                "010-000 = CIELO\r\n028-000 = 1\r\n029-001 = \"ADM\"\r\n"
+                                                "999-999 = 0\r\n");
+    Folder.Write(QStringLiteral("INTPOS2.zel"), "0\r\n");
+    Standin = std::make_unique<TefStandin>(Base, "");
+    Clock.SetRealPauses(true);
+
+    Dialogs.ExpectBox(
+        QStringLiteral("Transação TEF efetuada. Favor re-imprimir último cupom.\r\nNSU(s): 111\r\n"
+                       "Para Rede Cielo utilizar últimos 6 digitos"));
+    PAF.VerificaResolvePendenciaTEF();
+    Dialogs.VerifyAllShown();
+
+    ASSERT_TRUE(Standin->EsperaPedidos(2));
+    EXPECT_EQ(Decisoes(), QStringList({"CNF 111"}));
+    EXPECT_TRUE(PAF.gNSU.isEmpty());
+    EXPECT_TRUE(Restos().isEmpty()) << Restos().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(PendenciaTEF, KeptReplyAndDialManager) {
     // The dial manager undoes the pending transactions of zelimos not booked. A reply left in the reply
     // folder that a saved copy already holds is settled with that copy, once.

@@ -1,6 +1,7 @@
 #include "uPixCD.h"
 
 #include "Paths.h"
+#include "uLibrary.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -286,6 +287,23 @@ void TACBrPixCD::Configura(THttpCliente &cliente) const {
     }
 }
 
+namespace {
+
+// A call that got no answer: the network library's own words go to the error log, the box says ours.
+[[noreturn]] void FalhaComunicacao(const QString &contexto, const THttpResposta &resposta) {
+    if (!resposta.Detalhe.isEmpty()) {
+        try {
+            GravaLogErro(QStringLiteral("PixCD"), contexto,
+                         resposta.Erro + QStringLiteral("\n") + resposta.Detalhe);
+        } catch (const std::exception &) {
+            // A log that cannot be written must not hide the failure.
+        }
+    }
+    throw EACBrPixException(contexto + QStringLiteral(": ") + resposta.Erro);
+}
+
+} // namespace
+
 void TACBrPixCD::Autentica(bool renovar) {
     TACBrPSP &psp = *PSP;
     if (!renovar) {
@@ -327,7 +345,7 @@ void TACBrPixCD::Autentica(bool renovar) {
     THttpCliente cliente;
     Configura(cliente);
     const THttpResposta resposta = cliente.Executa(pedido);
-    if (!resposta.Respondeu()) throw EACBrPixException(QStringLiteral("Falha ao autenticar no PSP: ") + resposta.Erro);
+    if (!resposta.Respondeu()) FalhaComunicacao(QStringLiteral("Falha ao autenticar no PSP"), resposta);
     const QJsonObject o = QJsonDocument::fromJson(resposta.Corpo).object();
     const QString token = o.value(QStringLiteral("access_token")).toString();
     if (!resposta.Sucesso() || token.isEmpty()) {
@@ -352,8 +370,7 @@ THttpResposta TACBrPixCD::Chama(THttpPedido pedido, bool autenticado) {
             pedido.Token = psp.TokenAtual;
         }
         const THttpResposta resposta = cliente.Executa(pedido);
-        if (!resposta.Respondeu())
-            throw EACBrPixException(QStringLiteral("Falha ao comunicar com o PSP: ") + resposta.Erro);
+        if (!resposta.Respondeu()) FalhaComunicacao(QStringLiteral("Falha ao comunicar com o PSP"), resposta);
         // A token the provider no longer takes: one new authentication, one more try.
         if (resposta.Status == 401 && autenticado && tentativa == 0) continue;
         return resposta;

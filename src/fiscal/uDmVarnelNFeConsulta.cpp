@@ -164,7 +164,17 @@ bool TDmVarnel::TestaNotaJaEnviada(int pIDZelimo, const QString &pChaveNFe) {
                 .toUtf8();
         pedido.TempoMaximoMs = cfg.TimeOut;
         const THttpResposta resposta = http.Executa(pedido);
-        if (!resposta.Respondeu()) throw Exception(resposta.Erro);
+        if (!resposta.Respondeu()) {
+            // The network library's own words are for support, in the error log.
+            if (!resposta.Detalhe.isEmpty()) {
+                try {
+                    GravaLogErro(QStringLiteral("NFeConsulta"), QStringLiteral("TestaNotaJaEnviada"),
+                                 resposta.Erro + QStringLiteral("\n") + resposta.Detalhe);
+                } catch (const std::exception &) {
+                }
+            }
+            throw Exception(resposta.Erro);
+        }
 
         const TRetConsSit r = LeResposta(resposta.Corpo);
         if (!r.Falha.isEmpty()) throw Exception(QStringLiteral("Falha na consulta da NF-e: ") + r.Falha);

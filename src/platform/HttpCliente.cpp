@@ -239,25 +239,94 @@ QString EnderecoVisivel(const QUrl &url) {
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
-QString MotivoFalha(const QNetworkReply &resposta, const QStringList &errosSsl) {
-    if (!errosSsl.isEmpty())
-        return QStringLiteral("certificado do servidor recusado (%1)").arg(errosSsl.join(QStringLiteral("; ")));
-    switch (resposta.error()) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("conexão recusada");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("conexão encerrada pelo servidor");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("servidor não encontrado");
-    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("falha na negociação segura (TLS)");
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyConnectionClosedError: return QStringLiteral("falha no proxy");
-    case QNetworkReply::ProxyAuthenticationRequiredError: return QStringLiteral("o proxy recusou o acesso");
-    case QNetworkReply::ProtocolUnknownError: return QStringLiteral("protocolo não suportado");
-    default: break;
+// What a refused server certificate is, as the operator reads it.
+QString MotivoCertificado(QSslError::SslError erro) {
+    switch (erro) {
+    case QSslError::CertificateExpired:
+        return QStringLiteral("vencido");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("ainda não válido");
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("emitido para outro endereço");
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("revogado");
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+    case QSslError::CertificateRejected:
+        return QStringLiteral("de uma autoridade não confiável");
+    default:
+        return QStringLiteral("inválido");
     }
-    // Qt's own text may quote the address with its query: only the visible address is kept.
+}
+
+// The failures of the network layer, as the operator reads them; the library's own text goes to the log.
+struct TMotivoRede {
+    QNetworkReply::NetworkError Erro;
+    const char *Texto;
+};
+constexpr TMotivoRede cMotivosRede[] = {
+    {QNetworkReply::ConnectionRefusedError, "conexão recusada"},
+    {QNetworkReply::RemoteHostClosedError, "conexão encerrada pelo servidor"},
+    {QNetworkReply::HostNotFoundError, "servidor não encontrado"},
+    {QNetworkReply::TimeoutError, "o servidor não respondeu no tempo esperado"},
+    {QNetworkReply::OperationCanceledError, "comunicação interrompida"},
+    {QNetworkReply::SslHandshakeFailedError, "falha na negociação segura (TLS)"},
+    {QNetworkReply::TemporaryNetworkFailureError, "a rede não está disponível"},
+    {QNetworkReply::NetworkSessionFailedError, "a rede não está disponível"},
+    {QNetworkReply::BackgroundRequestNotAllowedError, "a rede não está disponível"},
+    {QNetworkReply::TooManyRedirectsError, "redirecionamento recusado"},
+    {QNetworkReply::InsecureRedirectError, "redirecionamento recusado"},
+    {QNetworkReply::ProxyConnectionRefusedError, "falha no proxy"},
+    {QNetworkReply::ProxyConnectionClosedError, "falha no proxy"},
+    {QNetworkReply::ProxyNotFoundError, "falha no proxy"},
+    {QNetworkReply::ProxyTimeoutError, "falha no proxy"},
+    {QNetworkReply::UnknownProxyError, "falha no proxy"},
+    {QNetworkReply::ProxyAuthenticationRequiredError, "o proxy recusou o acesso"},
+    {QNetworkReply::ProtocolUnknownError, "protocolo não suportado"},
+    {QNetworkReply::ProtocolInvalidOperationError, "protocolo não suportado"},
+    {QNetworkReply::ProtocolFailure, "resposta inválida do servidor"},
+};
+
+// A failure of the network layer rather than an answer of the server: an HTTP error status is an answer,
+// whatever error the library names for it (a 400 is its invalid operation).
+bool FalhaDeRede(QNetworkReply::NetworkError erro) {
+    return (erro != QNetworkReply::NoError && erro < QNetworkReply::ContentAccessDenied) ||
+           erro == QNetworkReply::ProtocolFailure;
+}
+
+QString MotivoFalha(const QNetworkReply &resposta, const QList<QSslError> &errosSsl, bool https) {
+    if (!errosSsl.isEmpty()) {
+        QStringList motivos;
+        for (const QSslError &erro : errosSsl)
+            if (const QString m = MotivoCertificado(erro.error()); !motivos.contains(m)) motivos << m;
+        return QStringLiteral("certificado do servidor recusado (%1)")
+            .arg(motivos.join(QStringLiteral("; ")));
+    }
+    // Headers came and then the connection ended: the answer was cut.
+    if (resposta.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 0)
+        return QStringLiteral("a resposta do servidor veio incompleta");
+    for (const TMotivoRede &m : cMotivosRede)
+        if (m.Erro == resposta.error()) return QString::fromUtf8(m.Texto);
+    // Anything else on a secure address is a TLS setting the library would not take (a client certificate
+    // whose key is another's, roots it cannot read).
+    if (https) return QStringLiteral("a configuração da conexão segura (TLS) foi recusada");
+    return QStringLiteral("falha na rede");
+}
+
+// The library's own words of a failure, for the error log: its text and those of the refused certificate,
+// with the visible address in place of the one with its query.
+QString DetalheFalha(const QNetworkReply &resposta, const QList<QSslError> &errosSsl) {
+    QStringList partes;
+    for (const QSslError &erro : errosSsl)
+        partes << erro.errorString();
     QString texto = resposta.errorString();
     texto.replace(resposta.url().toString(), EnderecoVisivel(resposta.url()));
-    return texto;
+    partes << texto;
+    return partes.join(QStringLiteral("; "));
 }
 
 QString TextoCabecalhos(const QList<QPair<QByteArray, QByteArray>> &cabecalhos) {
@@ -318,12 +387,9 @@ THttpResposta THttpCliente::Executa(const THttpPedido &pedido) {
     cronometro.start();
     std::unique_ptr<QNetworkReply> resposta(
         rede.sendCustomRequest(requisicao, pedido.Metodo.toUpper(), pedido.Corpo));
-    QStringList errosSsl;
+    QList<QSslError> errosSsl;
     QObject::connect(resposta.get(), &QNetworkReply::sslErrors, resposta.get(),
-                     [&errosSsl](const QList<QSslError> &erros) {
-                         for (const QSslError &erro : erros)
-                             errosSsl << erro.errorString();
-                     });
+                     [&errosSsl](const QList<QSslError> &erros) { errosSsl += erros; });
     QEventLoop espera;
     QTimer prazo;
     prazo.setSingleShot(true);
@@ -344,9 +410,12 @@ THttpResposta THttpCliente::Executa(const THttpPedido &pedido) {
         resultado.Erro = QStringLiteral("Tempo esgotado (%1 ms) aguardando resposta de %2")
                              .arg(pedido.TempoMaximoMs)
                              .arg(EnderecoVisivel(url));
-    } else if (resultado.Status == 0) {
-        resultado.Erro =
-            QStringLiteral("Falha na comunicação com %1: %2").arg(EnderecoVisivel(url), MotivoFalha(*resposta, errosSsl));
+    } else if (resultado.Status == 0 || FalhaDeRede(resposta->error())) {
+        resultado.Status = 0;
+        resultado.Erro = QStringLiteral("Falha na comunicação com %1: %2")
+                             .arg(EnderecoVisivel(url),
+                                  MotivoFalha(*resposta, errosSsl, url.scheme() == QLatin1String("https")));
+        resultado.Detalhe = DetalheFalha(*resposta, errosSsl);
     } else {
         resultado.Corpo = resposta->readAll();
         for (const auto &[chave, valor] : resposta->rawHeaderPairs())
@@ -354,7 +423,8 @@ THttpResposta THttpCliente::Executa(const THttpPedido &pedido) {
     }
 
     if (Log) {
-        const QString situacao = resultado.Respondeu() ? QString::number(resultado.Status) : resultado.Erro;
+        QString situacao = resultado.Respondeu() ? QString::number(resultado.Status) : resultado.Erro;
+        if (!resultado.Detalhe.isEmpty()) situacao += QStringLiteral(" [%1]").arg(resultado.Detalhe);
         Log(QStringLiteral("%1 %2 -> %3 (%4 ms)")
                 .arg(QString::fromLatin1(pedido.Metodo.toUpper()), EnderecoVisivel(url), situacao)
                 .arg(cronometro.elapsed()));

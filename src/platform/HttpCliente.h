@@ -36,7 +36,8 @@ struct THttpResposta {
     int Status = 0;       // the HTTP status; 0 when no answer came
     QByteArray Corpo;     // the body as received (also for 4xx/5xx answers)
     THttpCabecalhos Cabecalhos;
-    QString Erro;         // empty when the server answered; else why not, with no secret in it
+    QString Erro;    // empty when the server answered; else why not, in the operator's words, no secret
+    QString Detalhe; // the network library's own text of a failure: for the error log, never for a box
     bool TempoEsgotado = false;
 
     bool Respondeu() const { return Erro.isEmpty(); }

@@ -352,11 +352,17 @@ TEST_F(PixTest, PeersThatCannotBeTrustedOrDoNotAnswerAreErrors) {
         TestCertificates::Server Servidor;
         TestCertificates::Client Cliente;
         bool SemCertificadoCliente;
+        const char *Motivo; // in our words, never the network library's
     };
-    for (const Caso &caso : {Caso{"unknown CA", TestCertificates::Server::OtherCa, TestCertificates::Client::Optional, false},
-                             Caso{"other host", TestCertificates::Server::WrongHost, TestCertificates::Client::Optional, false},
-                             Caso{"no client certificate", TestCertificates::Server::Trusted,
-                                  TestCertificates::Client::Required, true}}) {
+    for (const Caso &caso :
+         {Caso{"unknown CA", TestCertificates::Server::OtherCa, TestCertificates::Client::Optional, false,
+               ": certificado do servidor recusado (de uma autoridade não confiável)"},
+          Caso{"other host", TestCertificates::Server::WrongHost, TestCertificates::Client::Optional, false,
+               ": certificado do servidor recusado (emitido para outro endereço)"},
+          Caso{"expired", TestCertificates::Server::Expired, TestCertificates::Client::Optional, false,
+               ": certificado do servidor recusado (vencido)"},
+          Caso{"no client certificate", TestCertificates::Server::Trusted, TestCertificates::Client::Required,
+               true, "Falha ao autenticar no PSP: Falha na comunicação com "}}) {
         SCOPED_TRACE(caso.Nome);
         PixStandIn psp(caso.Cliente, caso.Servidor);
         psp.PointProvidersHere(Folder.Home());
@@ -370,6 +376,7 @@ TEST_F(PixTest, PeersThatCannotBeTrustedOrDoNotAnswerAreErrors) {
             ADD_FAILURE() << "charge created";
         } catch (const EACBrPixException &e) {
             EXPECT_FALSE(e.Message().contains(QStringLiteral("segredo-itau")));
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(caso.Motivo))) << e.Message().toStdString();
         }
         EXPECT_EQ(psp.Creations, 0);
     }

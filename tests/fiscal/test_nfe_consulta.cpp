@@ -6,8 +6,12 @@
 
 #include "HttpCliente.h"
 #include "HttpServer.h"
+#include "Paths.h"
 #include "TestCertificates.h"
+#include "uLibrary.h"
 #include "Win1252.h"
+
+#include <QFile>
 
 namespace {
 
@@ -221,6 +225,33 @@ TEST_F(NFeConsulta, FaultSilenceAndMissingCertificateShowTheirError) {
     Dialogs.ExpectBox(QStringLiteral("Não foi possível ler o certificado")).Containing();
     EXPECT_FALSE(Dm->TestaNotaJaEnviada(Id, cChave));
     EXPECT_FALSE(Dialogs.Texts().join(QLatin1Char('|')).contains(QStringLiteral("errada-123")));
+    EXPECT_EQ(Registro(), QStringLiteral("-|-|-|-"));
+}
+
+// A service whose certificate expired: the box in our words, the network library's own text in the error
+// log for support.
+TEST_F(NFeConsulta, AnExpiredServiceCertificateIsToldInPortugueseAndItsCauseLogged) {
+    const QString log = NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
+                                   QStringLiteral("\\NFeConsulta.log"));
+    QFile::remove(log);
+    Servidor =
+        std::make_unique<HttpServer>(TestCertificates::Get().ServerTls(TestCertificates::Server::Expired));
+    Acbr.ACBrNFe1.URLConsulta = Servidor->Url(QStringLiteral("/ws/NFeConsultaProtocolo4.asmx"));
+    Responde(Soap(Resposta(QStringLiteral("100"), QStringLiteral("100"), cChave)));
+    Dialogs
+        .ExpectBox(QStringLiteral("Falha na comunicação com %1: certificado do servidor recusado (vencido)")
+                       .arg(Acbr.ACBrNFe1.URLConsulta))
+        .WithIcon(mtError);
+    EXPECT_FALSE(Dm->TestaNotaJaEnviada(Id, cChave));
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Servidor->RequestCount(), 0);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString registrado = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(registrado.contains(QStringLiteral("certificado do servidor recusado (vencido)")))
+        << registrado.toStdString();
+    EXPECT_TRUE(registrado.contains(QStringLiteral("expired"), Qt::CaseInsensitive))
+        << registrado.toStdString();
     EXPECT_EQ(Registro(), QStringLiteral("-|-|-|-"));
 }
 

@@ -7,6 +7,7 @@
 #include "TestCertificates.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -172,6 +173,83 @@ TEST(HttpCliente, HttpsVerifiesTheServerAndRefusesStrangers) {
             EXPECT_EQ(server.RequestCount(), 0); // nothing was sent to a server not verified
         }
     }
+}
+
+// Every failure the network layer reports is told in our words; the library's own text is kept apart, for the
+// error log.
+TEST(HttpCliente, EveryFailureIsToldInPortugueseAndTheLibrarysTextIsKeptForTheLog) {
+    const TestCertificates &c = Certs();
+    quint16 livre; // nobody listens on a port just freed
+    {
+        HttpServer fechado;
+        livre = fechado.Port();
+    }
+    HttpServer http;
+    http.On("GET", QStringLiteral("/caiu"), HttpResponse::Dropped());
+    http.On("GET", QStringLiteral("/cortada"), HttpResponse::Cut(QByteArray(4000, 'x')));
+    http.On("GET", QStringLiteral("/lento"), HttpResponse::NoAnswer());
+    struct Caso {
+        const char *Nome;
+        std::optional<TestCertificates::Server> Tls; // HTTPS with this server certificate
+        QString Caminho;                             // on the server, or a whole address
+        const char *Motivo;                          // after "Falha na comunicação com <address>: "
+        std::function<void(THttpCliente &)> Prepara = nullptr;
+    };
+    const Caso casos[] = {
+        {"a CA nobody trusts", TestCertificates::Server::OtherCa, QStringLiteral("/cob"),
+         "certificado do servidor recusado (de uma autoridade não confiável)"},
+        {"an expired certificate", TestCertificates::Server::Expired, QStringLiteral("/cob"),
+         "certificado do servidor recusado (vencido)"},
+        {"another host's certificate", TestCertificates::Server::WrongHost, QStringLiteral("/cob"),
+         "certificado do servidor recusado (emitido para outro endereço)"},
+        {"a client certificate with another's key", TestCertificates::Server::Trusted, QStringLiteral("/cob"),
+         "a configuração da conexão segura (TLS) foi recusada",
+         [&c](THttpCliente &cliente) {
+             cliente.DefineCertificadoCliente(CarregaCertificadoPEM(c.ClientCert, c.ServerKey));
+         }},
+        {"connection refused", std::nullopt, QStringLiteral("http://127.0.0.1:%1/x").arg(livre),
+         "conexão recusada"},
+        {"host not found", std::nullopt, QStringLiteral("http://servidor-inexistente.invalid/x"),
+         "servidor não encontrado"},
+        {"connection dropped", std::nullopt, QStringLiteral("/caiu"), "conexão encerrada pelo servidor"},
+        {"the answer cut", std::nullopt, QStringLiteral("/cortada"),
+         "a resposta do servidor veio incompleta"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        std::unique_ptr<HttpServer> https;
+        if (caso.Tls) {
+            https = std::make_unique<HttpServer>(c.ServerTls(*caso.Tls));
+            https->On("GET", QStringLiteral("/cob"), HttpResponse::Json(R"({"ok":1})"));
+        }
+        const QString url = caso.Caminho.startsWith(QLatin1Char('/'))
+                                ? (https ? https->Url(caso.Caminho) : http.Url(caso.Caminho))
+                                : caso.Caminho;
+        THttpCliente cliente;
+        cliente.AdicionaCA(TestCa());
+        if (caso.Prepara) caso.Prepara(cliente);
+        THttpPedido pedido;
+        pedido.Url = url;
+        pedido.TempoMaximoMs = 10000;
+        const THttpResposta r = cliente.Executa(pedido);
+        EXPECT_FALSE(r.Respondeu());
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_TRUE(r.Corpo.isEmpty());
+        EXPECT_EQ(r.Erro,
+                  QStringLiteral("Falha na comunicação com %1: %2").arg(url, QString::fromUtf8(caso.Motivo)));
+        EXPECT_FALSE(r.Detalhe.isEmpty());
+        EXPECT_FALSE(r.Erro.contains(r.Detalhe)) << r.Detalhe.toStdString();
+    }
+
+    // The time-out is the client's own: no library text to keep.
+    THttpCliente cliente;
+    THttpPedido pedido;
+    pedido.Url = http.Url(QStringLiteral("/lento"));
+    pedido.TempoMaximoMs = 300;
+    const THttpResposta lento = cliente.Executa(pedido);
+    EXPECT_EQ(lento.Erro,
+              QStringLiteral("Tempo esgotado (300 ms) aguardando resposta de %1").arg(pedido.Url));
+    EXPECT_TRUE(lento.Detalhe.isEmpty());
 }
 
 TEST(HttpCliente, ClientCertificatesFromPemAndPfxFiles) {

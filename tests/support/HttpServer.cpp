@@ -175,6 +175,13 @@ struct HttpServer::Core {
                         socket->deleteLater();
                         return;
                     }
+                    if (response.How == HttpResponse::Delivery::Cut) {
+                        const QByteArray whole = Serialize(response, keepAlive);
+                        socket->write(whole.left(whole.size() - response.Body.size() / 2));
+                        socket->flush();
+                        socket->disconnectFromHost();
+                        return;
+                    }
                     socket->write(Serialize(response, keepAlive));
                     if (!keepAlive) {
                         socket->disconnectFromHost();
@@ -258,6 +265,12 @@ HttpResponse HttpResponse::NoAnswer() {
 HttpResponse HttpResponse::Dropped() {
     HttpResponse r;
     r.How = Delivery::Drop;
+    return r;
+}
+
+HttpResponse HttpResponse::Cut(const QByteArray &body) {
+    HttpResponse r = Json(body);
+    r.How = Delivery::Cut;
     return r;
 }
 

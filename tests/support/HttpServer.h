@@ -33,14 +33,15 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> Headers; // Content-Length and Connection are added
     QByteArray Body;
     // How the peer behaves: answers; keeps the connection open and never answers (the client's time-out);
-    // drops the connection without an answer.
-    enum class Delivery { Answer, Silent, Drop } How = Delivery::Answer;
+    // drops the connection without an answer; sends the head and half the body, then drops the connection.
+    enum class Delivery { Answer, Silent, Drop, Cut } How = Delivery::Answer;
 
     static HttpResponse Json(const QByteArray &body, int status = 200);
     static HttpResponse Text(const QByteArray &body, int status = 200,
                              const QByteArray &type = "text/plain; charset=utf-8");
     static HttpResponse NoAnswer();
     static HttpResponse Dropped();
+    static HttpResponse Cut(const QByteArray &body);
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;

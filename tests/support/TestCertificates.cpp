@@ -37,12 +37,12 @@ QByteArray Read(const QString &path) {
 
 // A key and a certificate signed by the CA, with the extensions given.
 void Issue(const QString &dir, const QString &name, const QString &subject, const QString &ca,
-           const QByteArray &extensions) {
+           const QByteArray &extensions, const QString &days = QStringLiteral("3")) {
     Write(dir + '/' + name + ".ext", extensions);
     Openssl(dir, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".csr", "-subj",
                   subject});
-    Openssl(dir, {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".crt", "-CAkey", ca + ".key", "-CAcreateserial",
-                  "-out", name + ".crt", "-days", "3", "-extfile", name + ".ext"});
+    Openssl(dir, {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".crt", "-CAkey", ca + ".key",
+                  "-CAcreateserial", "-out", name + ".crt", "-days", days, "-extfile", name + ".ext"});
 }
 
 void MakeCa(const QString &dir, const QString &name, const QString &subject) {
@@ -70,6 +70,7 @@ TestCertificates::TestCertificates() {
     Issue(d, "otherserver", "/CN=localhost", "otherca", server);
     Issue(d, "wronghost", "/CN=outro.invalid", "ca",
           "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:outro.invalid\n");
+    Issue(d, "expired", "/CN=localhost", "ca", server, QStringLiteral("-1")); // ends a day before it starts
     Issue(d, "client", "/CN=caixa-teste", "ca", "basicConstraints=CA:FALSE\nextendedKeyUsage=clientAuth\n");
 
     PfxPassword = QByteArray("Z\xe9limo#1"); // "Zélimo#1" in Windows-1252
@@ -90,12 +91,15 @@ TestCertificates::TestCertificates() {
     OtherCaServerKey = d + "/otherserver.key";
     WrongHostCert = d + "/wronghost.crt";
     WrongHostKey = d + "/wronghost.key";
+    ExpiredCert = d + "/expired.crt";
+    ExpiredKey = d + "/expired.key";
 }
 
 QSslConfiguration TestCertificates::ServerTls(Server server, Client client) const {
     QString cert = ServerCert, key = ServerKey;
     if (server == Server::OtherCa) cert = OtherCaServerCert, key = OtherCaServerKey;
     if (server == Server::WrongHost) cert = WrongHostCert, key = WrongHostKey;
+    if (server == Server::Expired) cert = ExpiredCert, key = ExpiredKey;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(QSslCertificate(Read(cert), QSsl::Pem));
     tls.setPrivateKey(QSslKey(Read(key), QSsl::Rsa, QSsl::Pem));

@@ -1,7 +1,7 @@
 // Certificates for the HTTPS peers of the tests, made once per test run with the openssl command in a
 // temporary folder: a test CA, a server certificate for 127.0.0.1/localhost, a client certificate (PEM, a
 // PFX sealed with a single-byte password, and the same PFX in the older legacy algorithms), a server
-// certificate of another CA and one for another host name, to be refused.
+// certificate of another CA, one for another host name and one expired, to be refused.
 #pragma once
 
 #include <QByteArray>
@@ -20,8 +20,9 @@ public:
     QByteArray PfxPassword;           // Windows-1252 bytes of "Zélimo#1"
     QString OtherCaServerCert, OtherCaServerKey; // 127.0.0.1 by a CA nobody trusts
     QString WrongHostCert, WrongHostKey;         // by the test CA, for "outro.invalid" only
+    QString ExpiredCert, ExpiredKey;             // 127.0.0.1 by the test CA, expired yesterday
 
-    enum class Server { Trusted, OtherCa, WrongHost };
+    enum class Server { Trusted, OtherCa, WrongHost, Expired };
     enum class Client { None, Optional, Required };
     // The TLS settings of a stand-in server: its certificate, and whether it asks for a client certificate
     // of the test CA.

@@ -176,6 +176,13 @@ void TEsperaServidor::Arma(unsigned int handle, const TServidorFirebirdPtr &serv
     FAttachment = handle;
     FMs = servidor->RespostaMs;
     FEstado = std::make_shared<TEstado>();
+    if (ServidorCalado(servidor->Database)) {
+        // Found silent a moment ago, in this step: not waited for again; the attachment goes before the call,
+        // which then fails at once.
+        FEstado->Cortada = true;
+        Cancela(handle, cCancelaAborta);
+        return;
+    }
     // At the bound the server is asked whether it is there; one that answers is at work and is given another
     // bound; one that does not has the call cancelled, and the attachment dropped when that goes unanswered.
     FId = VigiaPrazos::Arma(
@@ -188,12 +195,15 @@ void TEsperaServidor::Arma(unsigned int handle, const TServidorFirebirdPtr &serv
             }
             switch (estado->Sonda.load()) {
             case TEstado::sdNenhuma:
+                // The question is bound to the same wait (whole seconds): one not through soon after is
+                // silence.
                 Sonda(servidor, estado);
-                return agora + Ms(cEsperaSondaMs + 500);
+                return agora + Ms(cEsperaSondaMs + 250);
             case TEstado::sdRespondeu:
                 estado->Sonda = TEstado::sdNenhuma;
                 return agora + Ms(servidor->RespostaMs);
             default: // silent, or still not through
+                MarcaServidorCalado(servidor->Database);
                 estado->Cortada = true;
                 Cancela(handle, cCancelaLevanta);
                 return agora + Ms(cEsperaCancelamentoMs);
@@ -208,8 +218,8 @@ TEsperaServidor::~TEsperaServidor() {
 bool TEsperaServidor::Encerra() {
     if (FEncerrada) return FCortada;
     FEncerrada = true;
-    if (!FId) return false;
-    VigiaPrazos::Desarma(FId);
+    if (!FEstado) return false;
+    if (FId) VigiaPrazos::Desarma(FId);
     FCortada = FEstado->Cortada;
     // A cancel the server took late would end a later call: the attachment goes in any case.
     if (FCortada) Cancela(FAttachment, cCancelaAborta);

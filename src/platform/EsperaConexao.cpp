@@ -1,8 +1,13 @@
 #include "EsperaConexao.h"
 
+#include "VigiaPrazos.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <dlfcn.h>
 #include <ibase.h>
+#include <mutex>
+#include <QHash>
 #include <QRegularExpression>
 #include <string>
 
@@ -45,6 +50,22 @@ bool FalhaDeRede(ISC_STATUS codigo) {
     }
 }
 
+// A connection refused or with no way to the machine: the client's connect failed, not its wait for an
+// answer.
+bool ConexaoRecusada(const ISC_STATUS *status) {
+    bool conexao = false, espera = false;
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS tipo = *p++;
+        const ISC_STATUS valor = *p++;
+        if (tipo == isc_arg_cstring) ++p; // its length, then its text
+        if (tipo == isc_arg_gds && valor == isc_net_connect_err) conexao = true;
+        if (tipo == isc_arg_unix && (valor == ECONNREFUSED || valor == EHOSTUNREACH || valor == ENETUNREACH))
+            return true;
+        if (tipo == isc_arg_unix && valor == ETIMEDOUT) espera = true;
+    }
+    return conexao && !espera;
+}
+
 void Acrescenta(std::string &dpb, char marca, const QByteArray &valor) {
     dpb += marca;
     dpb += static_cast<char>(std::min<qsizetype>(valor.size(), 255));
@@ -62,7 +83,8 @@ bool EhBancoServidor(const QString &database, QString *servidor) {
 }
 
 bool SondaServidorFirebird(const QString &database, const QString &usuario, const QString &senha,
-                           int segundos, QString &falha) {
+                           int segundos, QString &falha, bool *recusou) {
+    if (recusou) *recusou = false;
     const TCliente &c = Cliente();
     if (!c.Anexa || !c.Desanexa) return true; // no client of our own to ask: the driver's connect decides
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
@@ -78,6 +100,7 @@ bool SondaServidorFirebird(const QString &database, const QString &usuario, cons
         c.Desanexa(outro, &handle);
     }
     if (status[0] != 1 || status[1] == 0 || !FalhaDeRede(status[1])) return true;
+    if (recusou) *recusou = ConexaoRecusada(status);
     falha.clear();
     if (c.Interpreta) {
         const ISC_STATUS *p = status;
@@ -98,4 +121,48 @@ QString MensagemServidorSemResposta(const QString &servidor, int segundos, const
             .arg(segundos);
     if (!detalhe.trimmed().isEmpty()) texto += QLatin1Char('\n') + detalhe.trimmed();
     return texto;
+}
+
+QString MensagemServidorRecusou(const QString &servidor) {
+    return QStringLiteral(
+               "O servidor do banco de dados %1 não está acessível: a conexão foi recusada. Verifique "
+               "a rede e se o servidor está ligado, e tente novamente.")
+        .arg(servidor);
+}
+
+// ---- Servers found silent ---------------------------------------------------------------------------------
+
+namespace {
+
+std::mutex gMutexCalados;
+QHash<QString, VigiaPrazos::TRelogio::time_point> gCalados; // by server part, when it was found silent
+
+QString ParteServidor(const QString &database) {
+    QString servidor;
+    return EhBancoServidor(database, &servidor) ? servidor.toLower() : QString();
+}
+
+} // namespace
+
+void MarcaServidorCalado(const QString &database) {
+    const QString servidor = ParteServidor(database);
+    if (servidor.isEmpty()) return;
+    const std::lock_guard<std::mutex> trava(gMutexCalados);
+    gCalados.insert(servidor, VigiaPrazos::TRelogio::now());
+}
+
+void EsqueceServidorCalado(const QString &database) {
+    const QString servidor = ParteServidor(database);
+    const std::lock_guard<std::mutex> trava(gMutexCalados);
+    gCalados.remove(servidor);
+}
+
+bool ServidorCalado(const QString &database) {
+    const QString servidor = ParteServidor(database);
+    const std::lock_guard<std::mutex> trava(gMutexCalados);
+    const auto it = gCalados.constFind(servidor);
+    if (it == gCalados.constEnd()) return false;
+    if (VigiaPrazos::TRelogio::now() - *it < std::chrono::milliseconds(cSilencioServidorMs)) return true;
+    gCalados.erase(it);
+    return false;
 }

@@ -12,9 +12,24 @@ bool EhBancoServidor(const QString &database, QString *servidor = nullptr);
 
 // One attachment to a Firebird server database with the client bound to `segundos`, detached at once.
 // True when the server answered, whatever it answered (a refused login is the driver's to report); False
-// with the client's text in falha when it could not be reached or did not answer in time.
+// with the client's text in falha when it could not be reached or did not answer in time, and in recusou
+// (when given) whether the connection itself was refused (nothing listening, no route to the machine) rather
+// than left unanswered.
 bool SondaServidorFirebird(const QString &database, const QString &usuario, const QString &senha,
-                           int segundos, QString &falha);
+                           int segundos, QString &falha, bool *recusou = nullptr);
 
 // The message of a connect given up: the server, the wait and what the client said.
 QString MensagemServidorSemResposta(const QString &servidor, int segundos, const QString &detalhe);
+
+// A Firebird server found silent (a call it left unanswered at its bound, a connect it did not answer) is not
+// waited for again for a moment: until cSilencioServidorMs after, every other call of the step on it (a
+// reading again, the connection checked, a reconnect) fails at once, so the whole step ends within the bound
+// plus the question to the server and the cancel. A connect it answers forgets it at once. Keyed by the
+// server part of the database text ("host" or "host/port").
+constexpr int cSilencioServidorMs = 3000;
+void MarcaServidorCalado(const QString &database);
+void EsqueceServidorCalado(const QString &database);
+bool ServidorCalado(const QString &database);
+
+// The message of a server that refused the connection: out of reach, not silent.
+QString MensagemServidorRecusou(const QString &servidor);

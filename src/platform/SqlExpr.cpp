@@ -454,9 +454,22 @@ void TSQLConnection::SetConnected(bool connected) {
     }
     FDb.setConnectOptions(opcoes);
     QString servidor;
-    if (!postgres && ConnectTimeout > 0 && EhBancoServidor(Database, &servidor)) {
+    const bool firebirdServidor = !postgres && EhBancoServidor(Database, &servidor);
+    // A server this step just found silent is not waited for again: told as its wait given up.
+    if (firebirdServidor && ServidorCalado(Database)) {
+        if (FPerdida || ConnectTimeout <= 0) throw EConexaoPerdida();
+        Fail(MensagemServidorSemResposta(servidor, ConnectTimeout, QString()));
+    }
+    if (firebirdServidor && ConnectTimeout > 0) {
         QString falha;
-        if (!SondaServidorFirebird(Database, User_Name, Password, ConnectTimeout, falha)) {
+        bool recusou = false;
+        if (!SondaServidorFirebird(Database, User_Name, Password, ConnectTimeout, falha, &recusou)) {
+            // Refused is out of reach, not silent.
+            if (recusou) {
+                if (FPerdida) throw EConexaoPerdida(MensagemServidorRecusou(servidor));
+                Fail(MensagemServidorRecusou(servidor));
+            }
+            MarcaServidorCalado(Database);
             if (FPerdida) throw EConexaoPerdida();
             Fail(MensagemServidorSemResposta(servidor, ConnectTimeout, falha));
         }
@@ -478,6 +491,7 @@ void TSQLConnection::SetConnected(bool connected) {
     }
     FPerdida = false;
     FPerdasVistas = TLeituraFirebird::Perdas();
+    if (firebirdServidor) EsqueceServidorCalado(Database);
     if (!postgres && ResponseTimeout > 0 && EhBancoServidor(Database))
         FServidor = std::make_shared<const TServidorFirebird>(
             TServidorFirebird{Database, User_Name, Password, ResponseTimeout});

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QTcpServer>
 
 namespace {
 
@@ -65,6 +66,29 @@ TEST(EsperaConexao, SilentServerIsGivenUpAfterTheWait) {
         EXPECT_LT(ms, cLimiteMs) << caso.nome;
         EXPECT_FALSE(c.Connected()) << caso.nome;
     }
+}
+
+TEST(EsperaConexao, AFirebirdServerThatRefusesTheConnectionIsOutOfReachNotSilent) {
+    quint16 porta; // nobody listens on a port just freed
+    {
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+        porta = livre.serverPort();
+    }
+    TSQLConnection c;
+    c.DriverName = QStringLiteral("Firebird");
+    c.Database = QStringLiteral("127.0.0.1/%1:/dados/DADOS.FDB").arg(porta);
+    c.User_Name = QStringLiteral("SYSDBA");
+    c.Password = QStringLiteral("segredo-nao-mostrado");
+    c.ConnectTimeout = 5;
+    qint64 ms = 0;
+    EXPECT_EQ(Falha(c, ms),
+              QStringLiteral("O servidor do banco de dados 127.0.0.1/%1 não está acessível: a conexão "
+                             "foi recusada. Verifique a rede e se o servidor está ligado, e tente "
+                             "novamente.")
+                  .arg(porta));
+    EXPECT_LT(ms, 4000); // refused at once: no wait to tell
+    EXPECT_FALSE(c.Connected());
 }
 
 TEST(EsperaConexao, WhatReachesAServer) {

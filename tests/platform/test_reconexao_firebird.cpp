@@ -2,6 +2,7 @@
 // fails in our words (never the client's English), the connection attaches again by itself once the server
 // answers, its kept statements are prepared again on the new attachment, and a transaction the server lost
 // leaves nothing behind.
+#include "EsperaConexao.h"
 #include "FbServer.h"
 #include "LeituraFirebird.h"
 #include "SqlExpr.h"
@@ -56,18 +57,27 @@ protected:
         Servidor->Para();
         ASSERT_TRUE(Servidor->Retoma());
     }
-    // The step fails with the connection's own words, whatever the client said.
-    static void FalhaPerdida(const std::function<void()> &passo, const char *oque) {
+    // The step fails with the connection's own words, whatever the client said: by default those of a server
+    // that went away in the middle of the step.
+    static void FalhaPerdida(const std::function<void()> &passo, const char *oque,
+                             const QString &texto = EConexaoPerdida::Texto()) {
         SCOPED_TRACE(oque);
         try {
             passo();
             ADD_FAILURE() << "went through with the server gone";
         } catch (const EConexaoPerdida &e) {
-            EXPECT_EQ(e.Message(),
-                      QStringLiteral("O servidor do banco de dados não respondeu. Tente novamente."));
+            EXPECT_EQ(e.Message(), texto);
         } catch (const std::exception &e) {
             ADD_FAILURE() << "another error: " << e.what();
         }
+    }
+    // The words of a server that refuses the connection (stopped, nothing listening): out of reach.
+    QString Recusado() const {
+        QString servidor;
+        EhBancoServidor(Conexao.Database, &servidor);
+        return QStringLiteral("O servidor do banco de dados %1 não está acessível: a conexão foi recusada. "
+                              "Verifique a rede e se o servidor está ligado, e tente novamente.")
+            .arg(servidor);
     }
 
     TillDatabase Till;
@@ -81,12 +91,13 @@ TEST_F(ReconexaoFirebirdTest, WhileTheServerIsDownEveryStepFailsInOurWordsAndOnc
     const TLeituraFirebird *antes = Conexao.Leitura();
     ASSERT_NE(antes, nullptr);
     Servidor->Para();
-    FalhaPerdida([&] { Conta(); }, "a read");
-    FalhaPerdida([&] { Conta(); }, "the next read");
-    FalhaPerdida([&] { Conexao.StartTransaction(); }, "a transaction begun");
+    // Each step attaches again first, and the stopped server refuses it: out of reach, not silent.
+    FalhaPerdida([&] { Conta(); }, "a read", Recusado());
+    FalhaPerdida([&] { Conta(); }, "the next read", Recusado());
+    FalhaPerdida([&] { Conexao.StartTransaction(); }, "a transaction begun", Recusado());
     EXPECT_FALSE(Conexao.InTransaction());
     FalhaPerdida([&] { Conexao.ExecuteDirect(QStringLiteral("INSERT INTO TR VALUES (9, 'NOVE')")); },
-                 "a write outside a transaction");
+                 "a write outside a transaction", Recusado());
     ASSERT_TRUE(Servidor->Retoma());
 
     // No restart of the till: the next transaction runs on a new attachment with its statements made again.
@@ -176,16 +187,20 @@ public:
         if (FServidor) FServidor->Continua();
         FServidor = nullptr;
     }
+    // The cashier reads the message before the next step: the server found silent is asked again only then.
+    static void ProximoPasso() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(cSilencioServidorMs));
+    }
 
 private:
     FbServer *FServidor;
 };
 
-// The bound of a call on the server, short for the tests, and what a call may take beyond it: the server
-// asked whether it is there, the cancel, and the attachment dropped.
+// The bound of a call on the server, short for the tests, and what a step may take beyond it, as the cashier
+// is promised: the server asked whether it is there, the cancel, the attachment dropped and what follows.
 constexpr int cRespostaMs = 2000;
-constexpr qint64 cAlemDoLimiteMs =
-    TEsperaServidor::cEsperaSondaMs + TEsperaServidor::cEsperaCancelamentoMs + 3000;
+constexpr qint64 cAlemDoLimiteMs = 5000;
+static_assert(TEsperaServidor::cEsperaSondaMs + TEsperaServidor::cEsperaCancelamentoMs < cAlemDoLimiteMs);
 
 class ServidorParadoTest : public ReconexaoFirebirdTest {
 protected:
@@ -252,6 +267,7 @@ TEST_F(ServidorParadoTest, EachStepIsGivenUpAtTheBoundAndOnceTheServerAnswersThe
             EXPECT_FALSE(Conexao.InTransaction());
         }
         // No restart of the till: the next step attaches again.
+        ServidorParado::ProximoPasso();
         const int novas = Conta(QStringLiteral(" WHERE ID IN (7, 8)"));
         EXPECT_TRUE(novas == 0 || novas == 2) << novas;
         EXPECT_EQ(Conta(QStringLiteral(" WHERE V = 'UNO'")), 0);
@@ -285,8 +301,44 @@ TEST_F(ServidorParadoTest, AWaitOnAHeldRowIsGivenUpAtTheServersBoundWhateverTheR
     parada.join();
     Servidor->Continua();
     EXPECT_NO_THROW(Conexao.Rollback());
+    ServidorParado::ProximoPasso();
     trava.Rollback();
     EXPECT_EQ(Conta(QStringLiteral(" WHERE V = 'UM'")), 1);
+}
+
+TEST_F(ServidorParadoTest, AStepThatGoesOnAfterItsServerWasFoundSilentEndsWithinTheBoundPlusFiveSeconds) {
+    // As a closing: its commit left unanswered, then the undoing, the zelimo read again (the attachment
+    // checked, a connect again), a look at the tables database on the same server and a new transaction:
+    // only the first waits for the server.
+    TSQLConnection mesas;
+    mesas.DriverName = Conexao.DriverName;
+    mesas.Database = Conexao.Database;
+    mesas.User_Name = Conexao.User_Name;
+    mesas.Password = Conexao.Password;
+    mesas.ConnectTimeout = Conexao.ConnectTimeout;
+    mesas.ResponseTimeout = cRespostaMs;
+    ASSERT_NO_THROW(mesas.Open());
+    EXPECT_EQ(Escalar(mesas, QStringLiteral("SELECT COUNT(*) FROM TR")).toInt(), 1);
+    Conexao.StartTransaction();
+    Conexao.Executa(QStringLiteral("INSERT INTO TR VALUES (?, ?)"), {7, QStringLiteral("SETE")});
+    QElapsedTimer relogio;
+    {
+        ServidorParado parado(Servidor);
+        relogio.start();
+        SemResposta([&] { Conexao.Commit(); }, QStringLiteral("a confirmação da gravação não foi concluída"));
+        EXPECT_NO_THROW(Conexao.Rollback());
+        FalhaPerdida([&] { Conta(); }, "the zelimo read again");
+        FalhaPerdida([&] { Conta(); }, "and once more");
+        FalhaPerdida([&] { Escalar(mesas, QStringLiteral("SELECT COUNT(*) FROM TR")); },
+                     "the tables database");
+        FalhaPerdida([&] { Conexao.StartTransaction(); }, "a transaction begun");
+        EXPECT_LT(relogio.elapsed(), cRespostaMs + cAlemDoLimiteMs);
+    }
+    // Once the cashier has read the message, the next step attaches again and finds the commit's outcome.
+    ServidorParado::ProximoPasso();
+    const int novas = Conta(QStringLiteral(" WHERE ID = 7"));
+    EXPECT_TRUE(novas == 0 || novas == 1) << novas;
+    EXPECT_EQ(Escalar(mesas, QStringLiteral("SELECT COUNT(*) FROM TR WHERE ID = 1")).toInt(), 1);
 }
 
 TEST_F(ServidorParadoTest, TheEmbeddedEngineHasNoServerToWaitFor) {

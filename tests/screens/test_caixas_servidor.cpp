@@ -303,16 +303,20 @@ protected:
         }
         EXPECT_GT(Vendidas(), 0);
 
-        // No box and no failure, but the lost server's own words while it was away (a step the module
-        // refused with a box is noted in the till process's own words; the box says why).
+        // No box and no failure, but the lost server's own words while it was away: gone in the middle of a
+        // step, or refusing the connect while it was stopped (a step the module refused with a box is noted
+        // in the till process's own words; the box says why).
+        const auto palavrasDoServidor = [](const QString &texto) {
+            return texto.contains(EConexaoPerdida::Texto()) || texto.contains(S(" não está acessível: "));
+        };
         for (const TCaixa &x : Caixas) {
             SCOPED_TRACE("till " + x.Numero.toStdString());
             const bool perdido = c.Evento == evReiniciaServidor;
             for (const QString &texto : x.Caixas)
-                if (!perdido || !texto.contains(EConexaoPerdida::Texto()))
+                if (!perdido || !palavrasDoServidor(texto))
                     ADD_FAILURE() << "box shown: " << texto.toStdString();
             for (const QString &texto : x.Falhas)
-                if (!perdido || !(texto.contains(EConexaoPerdida::Texto()) || texto.contains(S(" was not "))))
+                if (!perdido || !(palavrasDoServidor(texto) || texto.contains(S(" was not "))))
                     ADD_FAILURE() << "step failed: " << texto.toStdString();
         }
     }

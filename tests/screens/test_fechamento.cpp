@@ -5,6 +5,7 @@
 #include "test_emizelimo.h"
 
 #include "CupsServer.h"
+#include "EsperaConexao.h"
 #include "EventGuard.h"
 #include "FbServer.h"
 #include "HttpServer.h"
@@ -929,15 +930,20 @@ protected:
         Zelimo(10);
         const int id = IDZelimo();
         EsperaFechamento({{'1', "50,00"}}, [this] { Servidor->Para(); });
-        Dialogs
-            .ExpectBox(
-                U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: O servidor do "
-                  "banco de dados não respondeu. Tente novamente."))
+        // In the server's words: gone in the middle of the booking, or refusing it when it was already down.
+        QString servidor;
+        EhBancoServidor(Conexao.Database, &servidor);
+        Dialogs.ExpectBox(U("Falha ao fechar o zelimo. Não foi possível confirmar se ele foi gravado: "))
+            .Containing()
             .WithIcon(mtError);
         Tela->ActFechamentoNFCe->trigger();
         Dialogs.VerifyAllShown();
-        // While it is unknown the screen starts no other zelimo.
-        Dialogs.ExpectBox(U("O servidor do banco de dados não respondeu. Tente novamente.")).Containing();
+        const QString falha = Dialogs.Texts().value(Dialogs.Texts().size() - 1).section(U("gravado: "), 1);
+        EXPECT_TRUE(falha == EConexaoPerdida::Texto() || falha == MensagemServidorRecusou(servidor))
+            << falha.toStdString();
+        // While it is unknown the screen starts no other zelimo; the stopped server refuses to attach again,
+        // and is told out of reach.
+        Dialogs.ExpectBox(MensagemServidorRecusou(servidor)).Containing();
         Tela->ActIncluirNFCe->trigger();
         Dialogs.VerifyAllShown();
         EXPECT_TRUE(Servidor->Retoma());
@@ -1057,14 +1063,17 @@ TEST_F(FechamentoServidorTest, AnEntryWhoseServerGoesAwayLeavesTheZelimoToBeRead
 // ------------------------------------------------------
 
 // The server held still while a step waits on it: the step is given up at the connection's bound (short
-// here) plus the server asked, the cancel and one try to attach again, in our words naming the step; once the
-// server answers the till goes on, and the zelimo is whole.
+// here) plus the server asked and the cancel, in our words naming the step, and the rest of the step does not
+// wait for it again; once the server answers the till goes on, and the zelimo is whole.
 class FechamentoServidorParadoTest : public FechamentoServidorTest {
 protected:
     static constexpr int cRespostaMs = 2000;
-    // The server asked whether it is there (at the bound, and once more when it answered just before it went
-    // still), the cancel, and the closing's tries to attach again (ConnectTimeout each).
-    static constexpr qint64 cAlemDoLimiteMs = 14000;
+    // What the whole step may take beyond the bound, as the cashier is promised.
+    static constexpr qint64 cAlemDoLimiteMs = 5000;
+    // The cashier reads the message before the next step: the server found silent is asked again only then.
+    static void ProximoPasso() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(cSilencioServidorMs));
+    }
 
     void SetUp() override {
         FechamentoServidorTest::SetUp();
@@ -1096,6 +1105,7 @@ protected:
         if (parada.joinable()) parada.join();
         EXPECT_LT(relogio.elapsed(), std::max(depoisMs, 0) + cRespostaMs + cAlemDoLimiteMs);
         Servidor->Continua();
+        ProximoPasso();
     }
 };
 
@@ -1137,6 +1147,7 @@ TEST_F(FechamentoServidorParadoTest, AClosingIsGivenUpAtTheBoundReadAgainOnceThe
     Tela->ActFechamentoNFCe->trigger();
     EXPECT_LT(relogio.elapsed(), cRespostaMs + cAlemDoLimiteMs);
     Servidor->Continua();
+    ProximoPasso();
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Confirmada(id), U("N"));
     FechaUmaVez(id, estoque);

@@ -120,7 +120,7 @@ void ItensZelimo(TBancada &b) {
     b.Razao(QStringLiteral("item entry, items 1-60 (median)"), faixa(1, cItens), pisoItem, piso, 3);
     b.Razao(QStringLiteral("item entry, items 1-10 (median)"), faixa(1, 10), pisoItem, piso);
     b.Razao(QStringLiteral("item entry, items 50-60 (median)"), faixa(50, 60), faixa(1, 10),
-            QStringLiteral("items 1-10"), 1.2);
+            QStringLiteral("items 1-10"), 1.1);
     b.Razao(QStringLiteral("item entry, item 1"), itens.front(), pisoItem, piso);
     b.Razao(QStringLiteral("item entry, item 60"), itens.back(), pisoItem, piso);
     b.Contagem(QStringLiteral("item entry, per item"), contagem, cItens);

@@ -451,7 +451,9 @@ private:
     int FIDProdutosZelimo = 0;
     // The entry's re-post of every earlier line, worked out in memory from the held products: only a line
     // whose stored values change (or that its rules now refuse) is posted; the caller applies them.
-    void RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNovaLinha);
+    // pSoProduto (0: none) is the product read anew when the lines stand as the last entry left them: then
+    // only its lines are worked out, unless the order's stamp or the sale rules changed.
+    void RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNovaLinha, int pSoProduto);
 
 public:
     // ---- Cash sessions, stock and accounts (uDmVarnelCaixa.cpp, uDmVarnelEstoque.cpp, uDmVarnelContas.cpp,

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <memory>
 #include <QHash>
+#include <QSet>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -489,6 +490,14 @@ struct TProdutoItem {
 
 struct TDmVarnel::TProdutosRecalculo {
     QHash<int, TProdutoItem> Produtos;
+    // What the last entry's re-post left agreeing with a fresh before-post: the lines as the dataset then
+    // held them (its rows stamp, 0: none), under that stamp of the order and those two sale rules; the lines
+    // whose re-post was refused stay to be tried again. While these hold, a line can only differ through its
+    // product, and only the entry's own product is read anew.
+    quint64 LinhasConferidas = 0;
+    std::vector<QVariant> Carimbo;
+    bool SemEstoque = false, SemValorNegativo = false;
+    QSet<int> Recusadas;
 };
 
 namespace {
@@ -658,6 +667,8 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
         LeClassificacaoProduto(*this, lido);
 
         if (!CdsZelimoItens->Active()) Dados_ZelimoItens(idZelimo);
+        // The lines as they stand before the new one: the earlier check holds only while they are unchanged.
+        const quint64 linhasAntes = CdsZelimoItens->RowsStamp();
         CdsZelimoItens->Append();
         F(CdsZelimoItens, "IDPRODUTO")->SetAsInteger(idProduto);
         F(CdsZelimoItens, "QUANTIDADE")->SetAsFloat(pQuant);
@@ -680,14 +691,18 @@ bool TDmVarnel::InsereItemCupom(double pQuant, double pAcres, double pDesc, doub
             return false;
         }
         // Every earlier line re-posted (a wholesale price, this product read anew), worked out from the
-        // products held for the zelimo: only the lines whose stored values change are written, so an entry
+        // products held for the zelimo: only the lines whose stored values change are written, and while the
+        // lines stand as the last entry left them only those of this product are worked out, so an entry
         // costs about the same for the first line and the sixtieth.
         const int idNovaLinha = F(CdsZelimoItens, "ID")->AsInteger();
         TProdutosRecalculo &doZelimo = ProdutosDoZelimo(idZelimo);
+        const bool conferidas = doZelimo.LinhasConferidas != 0 && doZelimo.LinhasConferidas == linhasAntes;
+        doZelimo.LinhasConferidas = 0;
         doZelimo.Produtos.insert(idProduto, lido);
-        RepostaItensAlterados(doZelimo, idNovaLinha);
+        RepostaItensAlterados(doZelimo, idNovaLinha, conferidas ? idProduto : 0);
         if (CdsZelimoItens->ChangeCount() > 0) CdsZelimoItens->ApplyUpdates(0);
         if (!CdsZelimoItens->Locate(QStringLiteral("ID"), idNovaLinha)) CdsZelimoItens->Last();
+        doZelimo.LinhasConferidas = CdsZelimoItens->RowsStamp();
         transacao.Confirma();
         return true;
     } catch (const Exception &erro) {
@@ -780,14 +795,16 @@ void LeProdutosZelimo(int pIDZelimo, QHash<int, TProdutoItem> &produtos) {
 }
 
 // Re-posts the current line in memory; a line refused again is left as saved before, with the save
-// routine's report.
-void RepostaLinha(TClientDataSet *itens) {
+// routine's report (false).
+bool RepostaLinha(TClientDataSet *itens) {
     itens->Edit();
     try {
         itens->Post();
+        return true;
     } catch (const Exception &erro) {
         if (itens->IsEditing()) itens->Cancel();
         ShowMessage(erro.Message());
+        return false;
     }
 }
 
@@ -809,7 +826,7 @@ TDmVarnel::TProdutosRecalculo &TDmVarnel::ProdutosDoZelimo(int pIDZelimo) {
     return *FProdutosZelimo;
 }
 
-void TDmVarnel::RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNovaLinha) {
+void TDmVarnel::RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNovaLinha, int pSoProduto) {
     TClientDataSet *itens = CdsZelimoItens;
     const auto indice = [itens](const char *nome) {
         return itens->FieldByName(QLatin1String(nome))->Index();
@@ -818,19 +835,33 @@ void TDmVarnel::RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNova
     const int linhas = itens->RecordCount();
     // The dataset may still hold the lines of the zelimo before, which this entry does not touch.
     const auto doZelimo = [&](int l) { return itens->RowValue(l, iZelimo).toInt() == FIDProdutosZelimo; };
-    // A line entered elsewhere (a zelimo recovered or copied) has its product read once, for all of them.
-    for (int l = 0; l < linhas; ++l)
-        if (doZelimo(l) && !pProdutos.Produtos.contains(itens->RowValue(l, iProduto).toInt())) {
-            LeProdutosZelimo(FIDProdutosZelimo, pProdutos.Produtos);
-            break;
-        }
-
     // The order's stamp, as the before-post copies it.
     std::vector<std::pair<int, QVariant>> carimbo;
-    for (const char *campo : {"COO", "CCF", "GNF", "NUMSERIEECF"})
+    std::vector<QVariant> valoresCarimbo;
+    for (const char *campo : {"COO", "CCF", "GNF", "NUMSERIEECF"}) {
         carimbo.emplace_back(indice(campo), F(CdsZelimos, campo)->Value());
+        valoresCarimbo.push_back(carimbo.back().second);
+    }
     const bool semEstoque = gEstoqueNegativo == QLatin1String("N");
     const bool semValorNegativo = gPermitirValorNegativo == QLatin1String("N");
+    // Only the lines of the product read anew (and those refused before) can differ from what the last
+    // entry left, unless the order's stamp or the sale rules changed since.
+    const bool soProduto = pSoProduto > 0 && valoresCarimbo == pProdutos.Carimbo &&
+                           semEstoque == pProdutos.SemEstoque &&
+                           semValorNegativo == pProdutos.SemValorNegativo;
+    const QSet<int> recusadasAntes = soProduto ? pProdutos.Recusadas : QSet<int>();
+    pProdutos.Carimbo = std::move(valoresCarimbo);
+    pProdutos.SemEstoque = semEstoque;
+    pProdutos.SemValorNegativo = semValorNegativo;
+    pProdutos.Recusadas.clear();
+
+    // A line entered elsewhere (a zelimo recovered or copied) has its product read once, for all of them.
+    if (!soProduto)
+        for (int l = 0; l < linhas; ++l)
+            if (doZelimo(l) && !pProdutos.Produtos.contains(itens->RowValue(l, iProduto).toInt())) {
+                LeProdutosZelimo(FIDProdutosZelimo, pProdutos.Produtos);
+                break;
+            }
     std::unordered_map<std::string_view, int> indices;
     const auto valor = [&](int l, const char *nome) {
         auto it = indices.find(nome);
@@ -840,8 +871,11 @@ void TDmVarnel::RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNova
 
     std::vector<int> alteradas;
     for (int l = 0; l < linhas; ++l) {
-        if (itens->RowValue(l, iID).toInt() == pIDNovaLinha || !doZelimo(l)) continue;
-        const auto p = pProdutos.Produtos.constFind(itens->RowValue(l, iProduto).toInt());
+        const int idLinha = itens->RowValue(l, iID).toInt();
+        if (idLinha == pIDNovaLinha || !doZelimo(l)) continue;
+        const int idProduto = itens->RowValue(l, iProduto).toInt();
+        if (soProduto && idProduto != pSoProduto && !recusadasAntes.contains(idLinha)) continue;
+        const auto p = pProdutos.Produtos.constFind(idProduto);
         TLinhaZelimo linha;
         linha.Quantidade = valor(l, "QUANTIDADE").toDouble();
         linha.Valor = valor(l, "VALOR").toDouble();
@@ -870,7 +904,7 @@ void TDmVarnel::RepostaItensAlterados(TProdutosRecalculo &pProdutos, int pIDNova
     const TRestaura<TProdutosRecalculo *> emUso(FProdutosRecalculo, &pProdutos);
     for (const int l : alteradas) {
         itens->SetRecNo(l + 1);
-        RepostaLinha(itens);
+        if (!RepostaLinha(itens)) pProdutos.Recusadas.insert(F(itens, "ID")->AsInteger());
     }
 }
 

@@ -294,9 +294,16 @@ void TDataSet::SetFieldDefs(TFieldDefs defs) {
     CreateFields(FDeclared);
 }
 
+namespace {
+std::atomic<quint64> gStamps{0};
+} // namespace
+
+void TDataSet::TouchRows() {
+    FRowsStamp = ++gStamps;
+}
+
 void TDataSet::CreateFields(const TFieldDefs &defs) {
-    static std::atomic<quint64> stamps{0};
-    FFieldsStamp = ++stamps;
+    FFieldsStamp = ++gStamps;
     // Reopening with the same columns keeps the field objects, so pointers taken earlier stay good.
     const bool same =
         defs.size() == FFields.size() &&
@@ -401,6 +408,7 @@ void TDataSet::Close() {
 }
 
 void TDataSet::ClearRows() {
+    TouchRows();
     FView.clear();
     FRows.clear();
     FDeleted.clear();
@@ -414,6 +422,7 @@ void TDataSet::ClearRows() {
 void TDataSet::AddRow(QVector<QVariant> values) {
     auto row = std::make_unique<TDataRow>();
     values.resize(FieldCount());
+    TouchRows();
     row->Values = values;
     row->Original = std::move(values);
     FRows.push_back(std::move(row));
@@ -424,6 +433,7 @@ void TDataSet::RefreshCurrentRow(const std::vector<std::pair<int, QVariant>> &va
     TDataRow *row = CurrentRowPtr();
     if (!row || IsEditing() || row->Status != usUnmodified)
         throw EDatabaseError(Prefix() + QStringLiteral("O registro tem alterações pendentes"));
+    TouchRows();
     for (const auto &[index, value] : values) {
         const QVariant v = Fields(index)->Normalize(value);
         row->Values[index] = v;
@@ -808,6 +818,7 @@ void TDataSet::Post() {
     for (const auto &f : FFields)
         if (f->Required() && !f->Calculated() && IsNullValue(FBuffer[f->Index()]))
             throw EDatabaseError(QStringLiteral("O campo '%1' deve ter um valor").arg(f->FieldName()));
+    TouchRows();
     TDataRow *posted;
     if (FState == dsInsert) {
         auto row = std::make_unique<TDataRow>();
@@ -874,6 +885,7 @@ void TDataSet::Delete() {
     row = CurrentRowPtr();
     if (!row) return;
     const int cursor = FCursor;
+    TouchRows();
     FBuffer.clear();
     FModified = false;
     auto it = std::find_if(FRows.begin(), FRows.end(), [row](const auto &r) { return r.get() == row; });
@@ -930,6 +942,7 @@ void TDataSet::MergeChangeLog() {
 void TDataSet::RevertChangeLog() {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) Cancel();
+    TouchRows();
     std::vector<std::unique_ptr<TDataRow>> rows;
     for (auto &r : FRows) {
         if (r->Status == usInserted) continue;

@@ -206,6 +206,10 @@ public:
     // Changes whenever the field list is made again or takes new definitions (process-wide, never reused):
     // a mapping of result columns to fields worked out under one stamp holds while the stamp stays.
     quint64 FieldsStamp() const { return FFieldsStamp; }
+    // Changes whenever a row's stored values may have changed (a post, a delete, a load or a close, an undone
+    // change log, a row refreshed; process-wide, never reused): what was worked out from the rows under one
+    // stamp holds while the stamp stays.
+    quint64 RowsStamp() const { return FRowsStamp; }
 
     // State
     bool Active() const { return FState != dsInactive; }
@@ -314,6 +318,8 @@ private:
     TFieldDefs FDeclared;
     std::vector<std::unique_ptr<TField>> FFields;
     quint64 FFieldsStamp = 0;
+    quint64 FRowsStamp = 0;
+    void TouchRows();
     std::vector<std::unique_ptr<TDataRow>> FRows;    // natural order
     std::vector<std::unique_ptr<TDataRow>> FDeleted; // deleted rows awaiting apply
     std::vector<TDataRow *> FView;                   // filtered and sorted

@@ -138,6 +138,13 @@ protected:
                           .arg(numItem));
     }
 
+    // Every update of an item row is noted in ESCRITAS_ITENS with the row's id.
+    void ContaEscritas() {
+        Exec(S("create table escritas_itens (idzelimoitem integer)"));
+        Exec(S("create trigger zelimo_itens_conta for zelimo_itens after update as begin "
+               "insert into escritas_itens values (new.id); end"));
+    }
+
     int Contagem(const QString &tabela) {
         return Scalar(QStringLiteral("select count(*) from ") + tabela).toInt();
     }
@@ -457,9 +464,7 @@ TEST_F(ZelimoPedidoTest, ARefusedEntryKeepsTheEarlierLinesPrices) {
 
 // The recalculation re-posts every line but writes only the lines whose values changed.
 TEST_F(ZelimoPedidoTest, TheRecalculationWritesOnlyTheChangedLines) {
-    Exec(S("create table escritas_itens (idzelimoitem integer)"));
-    Exec(S("create trigger zelimo_itens_conta for zelimo_itens after update as begin "
-           "insert into escritas_itens values (new.id); end"));
+    ContaEscritas();
     TProdutoCaso a;
     Produto(a);
     TProdutoCaso b;
@@ -484,6 +489,76 @@ TEST_F(ZelimoPedidoTest, TheRecalculationWritesOnlyTheChangedLines) {
                   .toString());
     EXPECT_DOUBLE_EQ(Item(id, 3, "valor_icms").toDouble(), 3.6);
     EXPECT_DOUBLE_EQ(Item(id, 2, "valor_icms").toDouble(), 1.44);
+    EXPECT_FALSE(Conexao.InTransaction());
+}
+
+// Each entry leaves the earlier lines as a fresh before-post gives them: the lines of its own product, read
+// anew, and every line once the lines, the order's stamp or the sale rules are no longer as the last entry
+// left them.
+TEST_F(ZelimoPedidoTest, AnEntryWorksOutAgainTheEarlierLinesWhoseGroundsChanged) {
+    ContaEscritas();
+    const auto escritas = [&] {
+        const QString lista =
+            Scalar(S("select list(i.num_item) from (select distinct i.num_item from escritas_itens e "
+                     "join zelimo_itens i on i.id = e.idzelimoitem order by 1) i"))
+                .toString();
+        Exec(S("delete from escritas_itens"));
+        return lista;
+    };
+    TProdutoCaso a;
+    Produto(a);
+    TProdutoCaso b;
+    b.Id = 11;
+    b.PrecoVenda = 4;
+    b.Estoque = 1;
+    Produto(b);
+    const int id = Abre();
+    ASSERT_TRUE(Insere(10, 1));
+    ASSERT_TRUE(Insere(11, 2));
+    ASSERT_TRUE(Insere(10, 3));
+    escritas();
+
+    // Nothing changed: no earlier line is written.
+    ASSERT_TRUE(Insere(11, 1));
+    EXPECT_EQ(escritas(), QString());
+
+    // The entry's product changed on the database: its earlier lines, and only they.
+    Exec(S("update produtos set aliquota_icms = 12 where id = 10"));
+    ASSERT_TRUE(Insere(10, 1));
+    EXPECT_EQ(escritas(), S("1,3"));
+    EXPECT_DOUBLE_EQ(Item(id, 3, "valor_icms").toDouble(), 3.6);
+
+    // A line changed on the database and read again: the next entry, of another product, mends it.
+    Exec(QStringLiteral("update zelimo_itens set valor_total = 99 where idzelimo = %1 and num_item = 2")
+             .arg(id));
+    Dm->Dados_ZelimoItens(id);
+    escritas();
+    ASSERT_TRUE(Insere(10, 1));
+    EXPECT_EQ(escritas(), S("2"));
+    EXPECT_DOUBLE_EQ(Item(id, 2, "valor_total").toDouble(), 8);
+
+    // The order's stamp changed: every earlier line takes it.
+    Dm->CdsZelimos->Edit();
+    Dm->CdsZelimos->FieldByName(S("COO"))->SetAsInteger(457);
+    ASSERT_TRUE(GravaTransacao(Dm->CdsZelimos));
+    ASSERT_TRUE(Insere(10, 1));
+    EXPECT_EQ(escritas(), S("1,2,3,4,5,6"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from zelimo_itens where idzelimo = %1 and coo = 457").arg(id))
+            .toInt(),
+        7);
+
+    // The stock rule turned on: the line of product 11 beyond its stock is refused at this entry and at each
+    // one after, with its message, and stays as saved.
+    gEstoqueNegativo = S("N");
+    for (int vez = 0; vez < 2; ++vez) {
+        Dialogs.ExpectBox(S("O produto não pode fica com estoque negativo. Verifique!!!"));
+        Dialogs.ExpectAnyBox(); // the save routine's report of the refused re-post
+        ASSERT_TRUE(Insere(10, 1));
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(escritas(), QString());
+        EXPECT_DOUBLE_EQ(Item(id, 2, "quantidade").toDouble(), 2);
+    }
     EXPECT_FALSE(Conexao.InTransaction());
 }
 

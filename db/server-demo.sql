@@ -1,6 +1,7 @@
 -- A small demo back office for the first run of a till (scripts/run loads it after server-pg.sql when
 -- it starts the demo server): customers, employees with their logins, card brands, products with their
--- tax rates and barcodes, and a promotion. The terminal's "Atualizar dados caixa" pulls them into the till.
+-- tax rates and barcodes, a promotion and the shop's static PIX key. The terminal's "Atualizar dados caixa"
+-- pulls them into the till.
 -- Made-up data: no real person, company or document.
 
 -- ICMS rates of the products.
@@ -88,3 +89,9 @@ INSERT INTO promocao (cod_promocao, contador, data_inicial, data_final, preco_pr
     qtde_minima, valor_promocao) VALUES
     (1, 2, CURRENT_DATE - 1, CURRENT_DATE + 365, 8.49, false, 0, 8.49);
 SELECT setval('promocao_cod_promocao_seq', 1);
+
+-- The shop's static PIX key, with the merchant name and city of its QR code: the till reads it after each
+-- login, so the closing screen's PIX shows a QR code from the first day (a made-up key: no money arrives).
+INSERT INTO configuracao (id, pix_chave, pix_estabece, pix_cidade) VALUES
+    (1, 'pix@exemplo.com.br', 'MERCADO DEMO ZELIMO', 'SAO PAULO');
+SELECT setval('configuracao_id_seq', 1);

@@ -3,6 +3,7 @@
 #include "SincronizacaoTest.h"
 
 #include "DBClient.h"
+#include "uFrmFecharCupom.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uMirrors.h"
@@ -77,6 +78,23 @@ TEST_F(PullDemo, TheTillsOwnPullFillsAFreshTillAndADemoProductSells) {
     ASSERT_TRUE(Dm->InsereItemCupom(2, 0, 0, 0)) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(Dm->RetornaTotalCupom(Dm->CdsZelimos->FieldByName(QStringLiteral("ID"))->AsInteger()),
                      16.98);
+}
+
+// The demo's static PIX key reaches the till as the login reads it, and the closing screen's QR code carries
+// it.
+TEST_F(PullDemo, TheDemoGivesTheTillAStaticPixKey) {
+    Dm->CapturaChavePix();
+    EXPECT_EQ(Dialogs.Shown().size(), 0) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Dm->sChavePix, QStringLiteral("pix@exemplo.com.br"));
+    EXPECT_EQ(Dm->sEstabelecePix, QStringLiteral("MERCADO DEMO ZELIMO"));
+    EXPECT_EQ(Dm->sCidadePix, QStringLiteral("SAO PAULO"));
+    const QString payload =
+        TFrmFecharCupom::MontaPayloadPix(Dm->sChavePix, Dm->sEstabelecePix, Dm->sCidadePix, 16.98);
+    EXPECT_TRUE(payload.contains(QStringLiteral("0014BR.GOV.BCB.PIX0118pix@exemplo.com.br")))
+        << payload.toStdString();
+    EXPECT_TRUE(payload.contains(QStringLiteral("540516.98"))) << payload.toStdString();
+    EXPECT_TRUE(payload.contains(QStringLiteral("5919MERCADO DEMO ZELIMO6009SAO PAULO")))
+        << payload.toStdString();
 }
 
 } // namespace

@@ -58,6 +58,23 @@ bool Pronto(const QString &arquivo) {
     return f.open(QIODevice::ReadOnly) && f.readAll().contains("PRONTO\n");
 }
 
+// Why a till is not ready: its own failure lines (as its results file has them), else what became of its
+// process.
+QString PorQueNaoPronto(const QString &arquivo, const QProcess &p) {
+    QStringList falhas;
+    QFile f(arquivo);
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &linha : f.readAll().split('\n'))
+            if (linha.startsWith("FALHA") || linha.startsWith("CAIXA")) falhas << QString::fromUtf8(linha);
+    if (p.state() == QProcess::NotRunning)
+        falhas << (p.exitStatus() == QProcess::CrashExit
+                       ? QStringLiteral("ended by a signal")
+                       : QStringLiteral("ended with exit code %1").arg(p.exitCode()));
+    else
+        falhas << QStringLiteral("still starting");
+    return falhas.join(QStringLiteral("; "));
+}
+
 // n tills on a fresh copy of the prepared database, started together once every one has its session open.
 TRodada Rodada(const QString &modelo, const QString &servidor, const QString &pasta, int n) {
     const QString arquivo = pasta + QStringLiteral("/caixas-%1.fdb").arg(n);
@@ -84,10 +101,34 @@ TRodada Rodada(const QString &modelo, const QString &servidor, const QString &pa
         if (!p->waitForStarted(30000)) throw Exception(QStringLiteral("a till did not start"));
         caixas.push_back(std::move(p));
     }
+    // Every till gets ready, or the round stops at once when one of them ended before it did (or at the
+    // bound), each such till's own failure printed.
     QElapsedTimer espera;
     espera.start();
-    while (!std::all_of(resultados.begin(), resultados.end(), Pronto)) {
-        if (espera.elapsed() > 120000) throw Exception(QStringLiteral("the tills did not get ready"));
+    for (;;) {
+        for (auto &p : caixas)
+            p->waitForFinished(0); // takes in the end of a till that ended
+        std::vector<int> faltam;
+        bool algumTerminou = false;
+        for (int i = 0; i < n; ++i)
+            if (!Pronto(resultados[i])) {
+                faltam.push_back(i);
+                algumTerminou = algumTerminou || caixas[size_t(i)]->state() == QProcess::NotRunning;
+            }
+        if (faltam.empty()) break;
+        if (algumTerminou || espera.elapsed() > 120000) {
+            for (const int i : faltam)
+                std::printf("  till %d of %d not ready: %s\n", i + 1, n,
+                            qPrintable(PorQueNaoPronto(resultados[i], *caixas[size_t(i)])));
+            for (auto &p : caixas)
+                p->kill();
+            for (auto &p : caixas)
+                p->waitForFinished(5000);
+            QFile::remove(arquivo);
+            throw Exception(QStringLiteral("the tills did not get ready (%1 of %2; their lines above)")
+                                .arg(faltam.size())
+                                .arg(n));
+        }
         QThread::msleep(20);
     }
     QElapsedTimer relogio;

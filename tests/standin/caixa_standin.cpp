@@ -6,9 +6,9 @@
 //
 // The database is "host/port:path", reached as SYSDBA with the password in ZELIMO_CAIXA_SENHA. Each zelimo
 // takes `items` products drawn at random from the range (so tills share products). A step that fails (the
-// zelimo opened, an item, the closing) is noted and tried again after 200 ms, as a cashier would, until
-// ZELIMO_CAIXA_PRAZO seconds (default 240) have passed since the start. The results file gets one line per
-// event, written at once, so a till killed in the middle leaves what it did:
+// start, the zelimo opened, an item, the closing) is noted and tried again after 200 ms, as a cashier would,
+// until ZELIMO_CAIXA_PRAZO seconds (default 240) have passed since the start. The results file gets one line
+// per event, written at once, so a till killed in the middle leaves what it did:
 //   PRONTO                         the session is open; selling begins
 //   VENDA <id> <total> <ms>        a zelimo booked: its id, total, milliseconds from the closing's first try
 //   NOTA <text>                    a closing whose answer was lost turned out booked (not closed again)
@@ -116,20 +116,39 @@ int Vende(const TArgumentos &a, TResultados &r) {
     conexao.User_Name = QStringLiteral("SYSDBA");
     conexao.Password = qEnvironmentVariable("ZELIMO_CAIXA_SENHA");
     conexao.ConnectTimeout = 5;
-    conexao.Open();
-    gConexaoPrincipal = &conexao;
-    gIDEmpresa = 1;
-    auto dm = std::make_unique<TDmVarnel>();
-    DmVarnel = dm.get();
-    dm->Dados_Config(1); // the sale defaults a new zelimo takes, as the login loads them
-    gNumZelSeq = QStringLiteral("S");
-    gEstoqueNegativo = QStringLiteral("S");
-    gPermitirValorNegativo = QStringLiteral("S");
-    gModoNFCe = 1;
-    dm->sZelIncObs = QStringLiteral("F");
-    dm->PAFECF->gCaixa = a.Caixa;
-    dm->PAFECF->gDecimais = 2;
-    VendaBancada::AbreSessao(conexao, a.Caixa);
+    std::unique_ptr<TDmVarnel> dm;
+    const auto encerra = [&] {
+        DmVarnel = nullptr;
+        dm.reset();
+        gConexaoPrincipal = nullptr;
+    };
+    // The start is a step as the others: a server slow to take the connection (tills started together on a
+    // loaded machine) is noted and tried again.
+    bool sessaoAberta = false;
+    const bool iniciado = Tenta(r, relogio, prazoMs, "inicio", [&] {
+        if (!conexao.Connected()) conexao.Open();
+        gConexaoPrincipal = &conexao;
+        gIDEmpresa = 1;
+        if (!dm) {
+            dm = std::make_unique<TDmVarnel>();
+            DmVarnel = dm.get();
+        }
+        dm->Dados_Config(1); // the sale defaults a new zelimo takes, as the login loads them
+        gNumZelSeq = QStringLiteral("S");
+        gEstoqueNegativo = QStringLiteral("S");
+        gPermitirValorNegativo = QStringLiteral("S");
+        gModoNFCe = 1;
+        dm->sZelIncObs = QStringLiteral("F");
+        dm->PAFECF->gCaixa = a.Caixa;
+        dm->PAFECF->gDecimais = 2;
+        if (!sessaoAberta) VendaBancada::AbreSessao(conexao, a.Caixa);
+        sessaoAberta = true;
+    });
+    if (!iniciado) {
+        r.Linha(QStringLiteral("FIM"));
+        encerra();
+        return 3;
+    }
     r.Linha(QStringLiteral("PRONTO"));
     // Tills measured together start together: once the file ZELIMO_CAIXA_LARGADA names appears.
     const QString largada = qEnvironmentVariable("ZELIMO_CAIXA_LARGADA");
@@ -182,9 +201,7 @@ int Vende(const TArgumentos &a, TResultados &r) {
     }
     r.Linha(QStringLiteral("CONTAGEM %1 %2").arg(contagem.Execucoes).arg(contagem.Commits));
     r.Linha(QStringLiteral("FIM"));
-    DmVarnel = nullptr;
-    dm.reset();
-    gConexaoPrincipal = nullptr;
+    encerra();
     return dentro ? 0 : 3;
 }
 

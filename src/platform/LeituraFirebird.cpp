@@ -53,14 +53,16 @@ QString TextoErro(const ISC_STATUS *status) {
     return texto;
 }
 
-// A database file the engine cannot read or write (its disk full, the file not writable or gone) raises in
-// the operator's words.
+// A database file the engine cannot read or write (its disk full, the file not writable or gone) or finds
+// damaged raises in the operator's words.
 void FalhaDisco(const ISC_STATUS *status) {
-    if (TemCodigo(status, isc_read_only_database)) throw EFalhaDisco(MensagemSomenteLeitura());
-    if (!TemCodigo(status, isc_io_error) || FalhaAbertura(TextoErro(status))) return;
+    const QString texto = TextoErro(status);
+    if (TemCodigo(status, isc_read_only_database)) throw EFalhaDisco(MensagemSomenteLeitura(texto));
+    if (BancoDanificado(texto)) throw EBancoDanificado(MensagemBancoDanificado(texto));
+    if (!TemCodigo(status, isc_io_error) || FalhaAbertura(texto)) return;
     // A server's status carries the system's words in place of its number.
     const int erro = ErroSistema(status);
-    throw EFalhaDisco(erro ? MensagemFalhaDisco(erro) : TraduzFalhaDisco(TextoErro(status)));
+    throw EFalhaDisco(erro ? MensagemFalhaDisco(erro, texto) : TraduzFalhaDisco(texto));
 }
 
 // The errors of an attachment whose server went away, was stopped or ended it: nothing more goes through it.

@@ -324,7 +324,8 @@ TSQLConnection::~TSQLConnection() {
 }
 
 void TSQLConnection::Fail(const QString &text) const {
-    // A database file the engine cannot read or write is told in the operator's words.
+    // A database file the engine cannot read or write, or finds damaged, is told in the operator's words.
+    if (BancoDanificado(text)) throw EBancoDanificado(MensagemBancoDanificado(text));
     if (const QString disco = TraduzFalhaDisco(text); disco != text) throw EFalhaDisco(disco);
     throw EDatabaseError(text);
 }
@@ -487,6 +488,10 @@ void TSQLConnection::SetConnected(bool connected) {
                 std::max(ConnectTimeout, 2), detalhe));
         if (postgres)
             if (const QString tls = MensagemFalhaTLS(detalhe, HostName); !tls.isEmpty()) Fail(tls);
+        // A database file missing, refused, foreign or damaged: told with its path; the engine's text kept.
+        if (!postgres)
+            if (const QString abertura = MensagemFalhaAbertura(Database, detalhe); !abertura.isEmpty())
+                throw EFalhaAbertura(abertura, detalhe);
         Fail(detalhe);
     }
     FPerdida = false;

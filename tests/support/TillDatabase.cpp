@@ -100,6 +100,39 @@ QVariant TillDatabaseTest::Scalar(const QString &sql) {
     return Escalar(TillConnection, sql);
 }
 
+int DanificaTabela(const QString &arquivo, const QString &tabela) {
+    // The table's pointer pages (each lists the pages of its rows), found while the file is whole.
+    QList<qint64> paginas;
+    {
+        TSQLConnection c;
+        c.DriverName = QStringLiteral("Firebird");
+        c.Database = arquivo;
+        c.User_Name = QStringLiteral("SYSDBA");
+        c.Open();
+        TSQLQuery q;
+        q.SQLConnection = &c;
+        q.SQL().Add(
+            QStringLiteral("select p.rdb$page_number from rdb$pages p join rdb$relations r on "
+                           "r.rdb$relation_id = p.rdb$relation_id where r.rdb$relation_name = :tabela "
+                           "and p.rdb$page_type = 4"));
+        q.ParamByName(QStringLiteral("tabela"))->SetAsString(tabela.toUpper());
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            paginas << q.Fields(0)->AsInteger();
+    }
+    QFile f(arquivo);
+    if (paginas.isEmpty() || !f.open(QIODevice::ReadWrite)) return 0;
+    // The header page gives the page size at byte 16 (little-endian, 16 bits).
+    const QByteArray cabecalho = f.read(18);
+    if (cabecalho.size() < 18) return 0;
+    const int tamanho = quint8(cabecalho[16]) | quint8(cabecalho[17]) << 8;
+    const QByteArray zeros(tamanho, '\0');
+    int danificadas = 0;
+    for (const qint64 pagina : paginas)
+        if (f.seek(pagina * tamanho) && f.write(zeros) == zeros.size()) ++danificadas;
+    return f.flush() ? danificadas : 0;
+}
+
 QVariant Escalar(TSQLConnection &conexao, const QString &sql) {
     TSQLQuery q;
     q.SQLConnection = &conexao;

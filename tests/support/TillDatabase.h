@@ -25,6 +25,11 @@ private:
 // back.
 QVariant Escalar(TSQLConnection &conexao, const QString &sql);
 
+// Damages a database file as a failing disk does: the pages that lead to the rows of `tabela` overwritten
+// with zeros (the file keeps its size and its header, and still opens). The file must not be open. Returns
+// how many pages were overwritten, 0 when none could be.
+int DanificaTabela(const QString &arquivo, const QString &tabela);
+
 // A case with its own till database open on the embedded engine through TillConnection.
 class TillDatabaseTest : public ::testing::Test {
 protected:

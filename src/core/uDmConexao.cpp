@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "EsperaComando.h"
+#include "FalhaDisco.h"
 #include "Forms.h"
 #include "IniFiles.h"
 #include "Instalacao.h"
@@ -63,6 +64,23 @@ void SeparaPorta(const QString &endereco, QString &host, QString &porta) {
     } else {
         host = Trim(endereco);
     }
+}
+
+// A database that did not open, for support: the operator's words and the engine's own text, in the error
+// log. A log that cannot be written is no reason to lose the start's message.
+void RegistraFalhaAbertura(const QString &arquivo, const std::exception &e) {
+    QString falha = TextoErro(e);
+    if (const auto *abertura = dynamic_cast<const EFalhaAbertura *>(&e))
+        falha += QStringLiteral(" - ") + abertura->Detalhe;
+    try {
+        GravaLogErro(arquivo, QStringLiteral("DataModuleCreate"), falha);
+    } catch (const std::exception &) {
+    }
+}
+
+// The cause of a failed connect, after the start's own words.
+QString ComCausa(const QString &texto, const std::exception &e) {
+    return texto + QStringLiteral("\n\n") + TextoErro(e);
 }
 
 int ContaUm(TSQLQuery &q, const QString &sql, bool &temLinha) {
@@ -191,9 +209,11 @@ void TDmConexao::DataModuleCreate() {
         ConectaRetaguardaLocal();
         gConexaoPrincipal = ConexaoDBX.get();
         gConexaoRetaguarda = ConexaoRet.get();
-    } catch (const std::exception &) {
-        if (!Confirma(QStringLiteral("Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja "
-                                     "configurar a conexão?"),
+    } catch (const std::exception &e) {
+        RegistraFalhaAbertura(QStringLiteral("ConexaoDados"), e);
+        if (!Confirma(ComCausa(QStringLiteral("Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). "
+                                              "Deseja configurar a conexão?"),
+                               e),
                       true))
             throw EEncerraPrograma();
         if (Ligacoes.AbreConfiguracao) Ligacoes.AbreConfiguracao(*this);
@@ -201,11 +221,12 @@ void TDmConexao::DataModuleCreate() {
             TCursorEspera cursor;
             LeArquivoINIConexao();
             ConectaCaixa();
-        } catch (const std::exception &) {
+        } catch (const std::exception &falha) {
+            RegistraFalhaAbertura(QStringLiteral("ConexaoDados"), falha);
             Aviso(QStringLiteral("Atenção"),
-                  QStringLiteral(
-                      "Contate o suporte para verificar os motivos de não conseguir conectar ao banco de "
-                      "dados."));
+                  ComCausa(QStringLiteral("Contate o suporte para verificar os motivos de não conseguir "
+                                          "conectar ao banco de dados."),
+                           falha));
         }
     }
 
@@ -214,6 +235,7 @@ void TDmConexao::DataModuleCreate() {
         TCursorEspera cursor;
         ConectaRetaguardaLocal();
     } catch (const std::exception &e) {
+        RegistraFalhaAbertura(QStringLiteral("ConexaoRetaguarda"), e);
         ShowMessage(QStringLiteral("Falha ao conectar a base de dados. Favor informar a suporte verifique "
                                    "sessão [RETAGUARDA]: ") +
                     TextoErro(e));
@@ -304,6 +326,8 @@ void TDmConexao::ConectaCaixa() {
     ConexaoDBX->LockTimeout = igEsperaBloqueio > 0 ? igEsperaBloqueio * 1000 : 0;
     ConexaoDBX->ResponseTimeout = igEsperaServidor * 1000;
     ConexaoDBX->Database = CaminhoBanco(sPathPAF);
+    NomeiaBancoDados(ConexaoDBX->Database, QStringLiteral("banco de dados do caixa"),
+                     QStringLiteral("disco do caixa"));
     ConexaoDBX->User_Name = sUserPAF;
     ConexaoDBX->Password = sPassPAF;
     ConexaoDBX->Open();
@@ -314,6 +338,10 @@ void TDmConexao::ConectaRetaguardaLocal() {
     ConexaoRet->LockTimeout = igEsperaBloqueio > 0 ? igEsperaBloqueio * 1000 : 0;
     ConexaoRet->ResponseTimeout = igEsperaServidor * 1000;
     ConexaoRet->Database = CaminhoBanco(sPathRET);
+    // The same file as the till's keeps the till's name.
+    if (ConexaoRet->Database != CaminhoBanco(sPathPAF))
+        NomeiaBancoDados(ConexaoRet->Database, QStringLiteral("banco de dados das mesas"),
+                         QStringLiteral("disco do banco de dados das mesas"));
     ConexaoRet->User_Name = sUserRet;
     ConexaoRet->Password = sPassRet;
     ConexaoRet->Open();
@@ -608,9 +636,8 @@ void TDmConexao::Sequencializa() {
     try {
         if (!ExisteArquivoINI()) CriaArquivoINIConexao();
         LeArquivoINIConexao();
-        // A till without an integration server goes on without it, as when the server is out of reach, but
-        // with nothing to tell: nothing was set up to fail.
-        if (!FDConexaoServer->Connected() && !ServidorConfigurado()) return;
+        // A till without an integration server is told so here, once: without it the pool gets no numbers.
+        // The connect raises cServidorNaoConfigurado, which says where the server is set.
         if (!FDConexaoServer->Connected()) ConectaServidor();
         if (!FQrySequencia) FQrySequencia = std::make_unique<TSQLQuery>();
         FQrySequencia->SQLConnection = ConexaoDBX.get();

@@ -3,6 +3,7 @@
 // loaders, new-record defaults and before-post rules.
 #include "DBClient.h"
 #include "Dialogs.h"
+#include "FalhaDisco.h"
 #include "Instalacao.h"
 #include "MD5.h"
 #include "ProtectedStorage.h"
@@ -238,6 +239,10 @@ bool TDmVarnel::Dados_Contador(int pID) {
 bool TDmVarnel::Dados_Empresa() {
     try {
         return Carrega(CdsEmpresa, Linhas({"select * from empresa"}));
+    } catch (const EFalhaDisco &) {
+        // A database that cannot be read (damaged, its disk failing) is no till without a company: the start
+        // must not offer to set one up over it. Told by the caller's guard.
+        throw;
     } catch (const Exception &e) {
         ShowMessage(e.Message());
         return false;

@@ -1,5 +1,5 @@
 // The main block as scripts/run starts it, on a fresh program folder with a till database made from db/: no
-// server configured is no box, a configured one out of reach is told, start-up goes on to the upgraded
+// server configured is told once with where to set it, a configured one out of reach is told, start-up goes on to the upgraded
 // database and the main window, and the message loop runs; a second copy, and an operator who chooses to
 // end, stop before anything is made.
 #include "IniFiles.h"
@@ -25,6 +25,7 @@ namespace {
 
 const QString cFalhaServidor =
     QStringLiteral("Houve uma falha ao tentar conectar a base de dados. Favor informar a suporte: ");
+const QString cSemServidor = cFalhaServidor + cServidorNaoConfigurado;
 
 class StartupBloco : public ZelimoTest {
 protected:
@@ -100,6 +101,7 @@ TEST_F(StartupBloco, FreshFolderGoesOnWithoutAServerToTheUpgradeAndTheMainWindow
     BancoNovo();
     if (HasFatalFailure()) return;
 
+    Dialogs.ExpectBox(cSemServidor);
     const TVisto visto = Executa();
     EXPECT_EQ(visto.Resultado, 0);
 
@@ -109,8 +111,8 @@ TEST_F(StartupBloco, FreshFolderGoesOnWithoutAServerToTheUpgradeAndTheMainWindow
     EXPECT_EQ(visto.Aplicacao, QStringLiteral("Emissor de Zelimo"));
     EXPECT_EQ(visto.ModoNFCe, 1);
     EXPECT_TRUE(visto.Vendas);
-    // No server was ever configured: nothing to connect and no box.
-    EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    // No server was ever configured: nothing to connect, and one box says where to set it.
+    EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
 
     // The settings files written with their defaults, the database at the last block, the pool as it was.
     EXPECT_EQ(TIniFile(Folder.Path(QStringLiteral("ConfigZel.ini")))
@@ -162,7 +164,8 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredNoEndsAtOnce) {
     Dialogs.ExpectBox(
         QStringLiteral(
             "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?"),
-        mrNo);
+        mrNo)
+        .Containing();
     EXPECT_EQ(ExecutaBlocoPrincipal(), 0);
     EXPECT_EQ(Dialogs.Shown().size(), 1);
     // Neither the central data module nor the main window was made.
@@ -172,7 +175,7 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredNoEndsAtOnce) {
 }
 
 // The till database out of reach and the settings form closed unchanged: the retry fails and is told (the
-// server, never configured, is not tried), the central data module's creation fails in the default error box, the upgrade cannot look the
+// server, never configured, is told as such), the central data module's creation fails in the default error box, the upgrade cannot look the
 // version up (its message, then the default error box of the version
 // that is no number), and the main window still opens.
 TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
@@ -187,10 +190,12 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
     Dialogs.ExpectBox(
         QStringLiteral(
             "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?"),
-        mrYes);
+        mrYes)
+        .Containing();
     Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
     Dialogs.ExpectBox(QStringLiteral(
-        "Contate o suporte para verificar os motivos de não conseguir conectar ao banco de dados."));
+        "Contate o suporte para verificar os motivos de não conseguir conectar ao banco de dados.")).Containing();
+    Dialogs.ExpectBox(cSemServidor);
     // The central data module cannot read the database either: its creation error goes to the default box.
     Dialogs.ExpectBox(QStringLiteral("X.FDB")).Containing().WithIcon(mtError);
     Dialogs.ExpectBox(QStringLiteral("Falha na consulta inicial ao banco de dados."));
@@ -200,4 +205,47 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
     EXPECT_TRUE(visto.Janela) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(visto.ModoNFCe, 1);
     EXPECT_FALSE(Folder.Exists(QStringLiteral("nada/X.FDB")));
+}
+
+// A till in use whose database a failing disk damaged (the pages that lead to its company overwritten) still
+// opens: the start tells it as damaged, in the operator's words and with what to do, never in the engine's
+// English, and never takes it for a new till (no state list, no company set-up over it).
+TEST_F(StartupBloco, ADamagedTillDatabaseIsToldAsDamagedAndNeverTakenForANewTill) {
+    ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
+    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), TillDatabasePath()));
+    QFile::setPermissions(TillDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    {
+        TSQLConnection c;
+        c.DriverName = QStringLiteral("Firebird");
+        c.Database = TillDatabasePath();
+        c.User_Name = QStringLiteral("SYSDBA");
+        c.Open();
+        c.ExecuteDirect(QStringLiteral("insert into empresa (id, razao_social, crt, cod_assin, uf) values (1, "
+                                       "'LOJA DEMO LTDA', 1, 0, 'SP')"));
+    }
+    ASSERT_GT(DanificaTabela(TillDatabasePath(), QStringLiteral("EMPRESA")), 0);
+    const QString danificado = QStringLiteral(
+        "O arquivo do banco de dados do caixa está danificado: o sistema não consegue ler parte dele, e nada foi "
+        "gravado. Restaure a última cópia de segurança do banco de dados e chame o suporte.");
+    Dialogs.ExpectBox(cSemServidor);
+    Dialogs.ExpectError(danificado);
+    // Once told, the program is ended (as "Encerrar" asks it); a state list or a company form would fail the
+    // case as boxes nobody expected.
+    QTimer vigia;
+    vigia.setInterval(50);
+    QObject::connect(&vigia, &QTimer::timeout, [this] {
+        if (Dialogs.Pending() == 0) Application->Terminate();
+    });
+    vigia.start();
+    QTimer guarda;
+    guarda.setSingleShot(true);
+    QObject::connect(&guarda, &QTimer::timeout, [] { Application->Terminate(); });
+    guarda.start(120000);
+    EXPECT_EQ(ExecutaBlocoPrincipal(), 0);
+    Dialogs.VerifyAllShown();
+    for (const QString &texto : Dialogs.Texts()) {
+        EXPECT_FALSE(texto.contains(QStringLiteral("corrupt"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("wrong"))) << texto.toStdString();
+    }
+    EXPECT_EQ(Dialogs.Shown().size(), 2) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
 }

@@ -29,6 +29,8 @@ namespace {
 
 const QString cFalhaServidor =
     QStringLiteral("Houve uma falha ao tentar conectar a base de dados. Favor informar a suporte: ");
+// A till with no integration server set is told so once at start, with where to set it.
+const QString cSemServidor = cFalhaServidor + cServidorNaoConfigurado;
 const QString cPergunta = QStringLiteral(
     "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?");
 
@@ -108,9 +110,10 @@ protected:
 } // namespace
 
 TEST_F(StartupConexao, NoSettingsFileWritesTheDefaultsAndGoesOnWithoutTheServer) {
+    // A server never configured is no server: nothing to connect, and the till is told it has none.
+    Dialogs.ExpectBox(cSemServidor);
     Cria();
-    // A server never configured is no server: nothing to connect, nothing to tell.
-    EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Dialogs.Shown().size(), 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
     EXPECT_FALSE(TDmConexao::ServidorConfigurado());
     EXPECT_EQ(Le(QStringLiteral("DADOS"), QStringLiteral("PATH")), TillDatabasePath());
@@ -176,8 +179,8 @@ TEST_F(StartupConexao, ScrambledServerBlockIsUnscrambled) {
 }
 
 // A server never configured (the new file's placeholders, typed in clear by an older version, or no host at
-// all) is no server: start-up tries nothing and says nothing; a command that needs the server is told why it
-// has none, and the connection stays without a host.
+// all) is no server: start-up reaches for nothing and says once why the till has none and where to set it; a
+// command that needs the server is told the same, and the connection stays without a host.
 TEST_F(StartupConexao, NeverConfiguredServerIsNoServer) {
     struct TCaso {
         const char *Nome;
@@ -206,8 +209,11 @@ TEST_F(StartupConexao, NeverConfiguredServerIsNoServer) {
         QFile::remove(ConfigZel());
         c.Prepara();
         gConexaoServidor = nullptr;
+        const auto vistas = Dialogs.Shown().size();
+        Dialogs.ExpectBox(cSemServidor);
         Cria();
-        EXPECT_TRUE(Dialogs.Shown().isEmpty()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Dialogs.Shown().size(), vistas + 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_FALSE(TDmConexao::ServidorConfigurado());
         EXPECT_FALSE(ServidorIntegracaoConfigurado());
         EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
@@ -461,7 +467,7 @@ TEST_F(StartupConexao, SilentFirebirdServerOfTheTablesDatabaseIsGivenUp) {
     Grava(QStringLiteral("RETAGUARDA"), QStringLiteral("PATH"),
           QStringLiteral("127.0.0.1/%1:/dados/MESAS.FDB").arg(porta.Porta()));
     Grava(QStringLiteral("DADOS"), QStringLiteral("ESPERA_CONEXAO"), QStringLiteral("2"));
-    Dialogs.ExpectBox(cPergunta, mrYes);
+    Dialogs.ExpectBox(cPergunta, mrYes).Containing();
     Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
     Dialogs
         .ExpectBox(
@@ -470,6 +476,7 @@ TEST_F(StartupConexao, SilentFirebirdServerOfTheTablesDatabaseIsGivenUp) {
                            "127.0.0.1/%1 (espera de até 2 segundos).")
                 .arg(porta.Porta()))
         .Containing();
+    Dialogs.ExpectBox(cSemServidor);
     QElapsedTimer relogio;
     relogio.start();
     Cria();
@@ -490,27 +497,46 @@ TEST_F(StartupConexao, MissingPoolTableIsCreatedAndFilled) {
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from sequencia")).toInt(), 20);
 }
 
+// The question says why the till database did not open, in the operator's words with its file, and the
+// error log keeps the engine's own text for support.
 TEST_F(StartupConexao, UnreachableTillDatabaseAnsweredNoEndsAtOnce) {
     TDmConexao::CriaArquivoINIConexao();
-    Grava(QStringLiteral("DADOS"), QStringLiteral("PATH"), Folder.Path(QStringLiteral("nada/NADA.FDB")));
-    Dialogs.ExpectBox(cPergunta, mrNo);
+    const QString caminho = Folder.Path(QStringLiteral("nada/NADA.FDB"));
+    Grava(QStringLiteral("DADOS"), QStringLiteral("PATH"), caminho);
+    const QString causa =
+        QStringLiteral("O arquivo do banco de dados do caixa (%1) não foi encontrado. Verifique o caminho do "
+                       "banco de dados na configuração da conexão ou chame o suporte.")
+            .arg(caminho);
+    Dialogs.ExpectBox(cPergunta + QStringLiteral("\n\n") + causa, mrNo);
     EXPECT_THROW(Cria(), EEncerraPrograma);
     EXPECT_EQ(Dialogs.Shown().size(), 1);
+    QFile log(NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
+                         QStringLiteral("\\ConexaoDados.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QString linhas = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Rotina: DataModuleCreate"))) << linhas.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("No such file or directory"))) << linhas.toStdString();
+    EXPECT_TRUE(linhas.contains(caminho)) << linhas.toStdString();
 }
 
 TEST_F(StartupConexao, UnreachableTillDatabaseAnsweredYesOpensTheFormAndRetriesOnce) {
     TDmConexao::CriaArquivoINIConexao();
     Grava(QStringLiteral("DADOS"), QStringLiteral("PATH"), Folder.Path(QStringLiteral("nada/NADA.FDB")));
-    Dialogs.ExpectBox(cPergunta, mrYes);
+    Dialogs.ExpectBox(cPergunta, mrYes).Containing();
     Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &form) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Configurar Conexão"));
         return int(mrCancel);
     });
+    // The warning after the retry names its cause too, in the operator's words.
     Dialogs
         .ExpectBox(
             QStringLiteral("Contate o suporte para verificar os motivos de não conseguir conectar ao banco "
-                           "de dados."))
+                           "de dados.\n\nO arquivo do banco de dados do caixa (%1) não foi encontrado. "
+                           "Verifique o caminho do banco de dados na configuração da conexão ou chame o "
+                           "suporte.")
+                .arg(Folder.Path(QStringLiteral("nada/NADA.FDB"))))
         .WithCaption(QStringLiteral("Atenção"));
+    Dialogs.ExpectBox(cSemServidor);
     Cria();
     EXPECT_FALSE(Conexao->ConexaoDBX->Connected());
     EXPECT_TRUE(Conexao->ConexaoRet->Connected());
@@ -520,7 +546,7 @@ TEST_F(StartupConexao, UnreachableTillDatabaseAnsweredYesOpensTheFormAndRetriesO
 TEST_F(StartupConexao, SettingsFixedInTheFormConnectOnTheRetry) {
     TDmConexao::CriaArquivoINIConexao();
     Grava(QStringLiteral("DADOS"), QStringLiteral("PATH"), Folder.Path(QStringLiteral("nada/NADA.FDB")));
-    Dialogs.ExpectBox(cPergunta, mrYes);
+    Dialogs.ExpectBox(cPergunta, mrYes).Containing();
     const QString caminho = TillDatabasePath();
     Dialogs.ExpectForm<TfrmConfiguracao>([caminho](TfrmConfiguracao &form) {
         form.FormShow();
@@ -528,26 +554,55 @@ TEST_F(StartupConexao, SettingsFixedInTheFormConnectOnTheRetry) {
         form.BtnSalvar->click();
         return int(mrOk);
     });
+    Dialogs.ExpectBox(cSemServidor);
     Cria();
     EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
     EXPECT_EQ(Le(QStringLiteral("DADOS"), QStringLiteral("PATH")), caminho);
 }
 
+// The tables database that does not open (missing, not a database) is told in the operator's words with its
+// file, in the question and in the message of its own step, never in the engine's English.
 TEST_F(StartupConexao, UnreachableTablesDatabaseEndsTheProgramAfterCreation) {
-    TDmConexao::CriaArquivoINIConexao();
-    Grava(QStringLiteral("RETAGUARDA"), QStringLiteral("PATH"),
-          Folder.Path(QStringLiteral("nada/MESAS.FDB")));
-    Dialogs.ExpectBox(cPergunta, mrYes);
-    Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
-    Dialogs
-        .ExpectBox(
-            QStringLiteral("Falha ao conectar a base de dados. Favor informar a suporte verifique sessão "
-                           "[RETAGUARDA]: "))
-        .Containing();
-    Cria();
-    EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
-    EXPECT_FALSE(Conexao->ConexaoRet->Connected());
-    EXPECT_TRUE(Application->Terminated());
+    const QString ausente = Folder.Path(QStringLiteral("nada/MESAS.FDB"));
+    const QString texto = Folder.Path(QStringLiteral("TEXTO.FDB"));
+    {
+        QFile f(texto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("mesa 1\n").repeated(5000));
+    }
+    const struct {
+        QString Caminho, Causa;
+    } casos[] = {
+        {ausente, QStringLiteral("O arquivo do banco de dados das mesas (%1) não foi encontrado. Verifique o "
+                                 "caminho do banco de dados na configuração da conexão ou chame o suporte.")
+                      .arg(ausente)},
+        {texto, QStringLiteral("O arquivo %1 não é um banco de dados do sistema, ou está danificado: o banco de "
+                               "dados das mesas não pode ser aberto. Verifique o caminho do banco de dados na "
+                               "configuração da conexão; se ele está certo, restaure a última cópia de "
+                               "segurança do banco de dados e chame o suporte.")
+                    .arg(texto)},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Caminho.toStdString());
+        QFile::remove(ConfigZel());
+        TDmConexao::CriaArquivoINIConexao();
+        Grava(QStringLiteral("RETAGUARDA"), QStringLiteral("PATH"), c.Caminho);
+        const auto vistas = Dialogs.Shown().size();
+        Dialogs.ExpectBox(cPergunta + QStringLiteral("\n\n") + c.Causa, mrYes);
+        Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
+        Dialogs.ExpectBox(QStringLiteral("Falha ao conectar a base de dados. Favor informar a suporte verifique "
+                                         "sessão [RETAGUARDA]: ") +
+                          c.Causa);
+        Dialogs.ExpectBox(cSemServidor);
+        Cria();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Dialogs.Shown().size(), vistas + 4);
+        EXPECT_TRUE(Conexao->ConexaoDBX->Connected());
+        EXPECT_FALSE(Conexao->ConexaoRet->Connected());
+        EXPECT_TRUE(Application->Terminated());
+        Conexao.reset();
+        Application->Reset();
+    }
 }
 
 TEST_F(StartupConexao, ServerHostWithAPortUsesThatPort) {
@@ -573,6 +628,7 @@ TEST_F(StartupConexao, OlderClearPasswordsStillRead) {
     TDmConexao::CriaArquivoINIConexao();
     Grava(QStringLiteral("DADOS"), QStringLiteral("SENHA"), QStringLiteral("masterkey"));
     Grava(QStringLiteral("TEF"), QStringLiteral("TIMER"), QStringLiteral("3"));
+    Dialogs.ExpectBox(cSemServidor);
     Cria();
     EXPECT_EQ(Conexao->sPassPAF, QStringLiteral("masterkey"));
     EXPECT_EQ(gPausaTEF, 3000);
@@ -608,6 +664,7 @@ TEST_F(StartupConexao, PlaceholderServerPasswordOfANewFileIsLeftAsItIs) {
         TDmConexao::CriaArquivoINIConexao();
         if (claro) Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"), QStringLiteral("Senha do banco aqui"));
         const QString antes = Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"));
+        Dialogs.ExpectBox(cSemServidor);
         Cria();
         EXPECT_EQ(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), antes) << claro;
         Conexao.reset();

@@ -18,6 +18,7 @@
 #include "uLibrary.h"
 #include "uLibraryLancamento.h"
 #include "uMirrors.h"
+#include "uSessaoCaixa.h"
 
 #include <QAction>
 #include <QLabel>
@@ -591,11 +592,11 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
         if (baixado) return;
         if (z->IsEditing()) z->Cancel();
         if (!dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
-        const bool sessao = dm.Dados_Caixa(DataAtual(), true);
+        const bool sessao = CarregaSessaoAberta(dm);
         z->Edit();
         AplicaTotaisFechamento(z, totais);
-        // The session is the booking's own mark, so a booking is told by it: 0 when no session of today is
-        // open.
+        // The session is the booking's own mark, so a booking is told by it: the till's open session, also one
+        // opened before midnight; 0 when none is open.
         Campo(z, "ID_CAIXA")->SetAsInteger(sessao ? Campo(dm.CdsCaixa, "ID")->AsInteger() : 0);
         Campo(z, "CONFIRMADA")->SetAsString(QStringLiteral("S"));
         GravaNoLancamento(z);

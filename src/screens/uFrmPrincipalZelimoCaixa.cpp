@@ -13,6 +13,7 @@
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uRelFechamentoCaixa.h"
+#include "uSessaoCaixa.h"
 
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -128,11 +129,8 @@ void TFrmPrincipalZelimo::MovimentoSuprimentoSangria(bool sangria) {
     QString nome;
     double data = 0;
     VerificaSessaoDoOperador(nome, data);
-    // The movement is booked on today's session only: an older session is refused before any slip prints.
-    if (DataAtual() > DateOf(data)) {
-        Adverte(kDataDifere);
-        Abort();
-    }
+    // The movement goes to the till's open session whatever its day: a session kept open past midnight takes
+    // the withdrawals of the night.
     if (!DmVarnel->Dados_Caixa(data, true)) return;
     if (!FPAF->sControleECFAtivo) {
         Adverte(kSoConsultas);
@@ -186,8 +184,8 @@ void TFrmPrincipalZelimo::MovimentoSuprimentoSangria(bool sangria) {
 void TFrmPrincipalZelimo::LancaSuprimentoSangria(bool sangria, double valor, const QString &motivo,
                                                  const QString &autorizador) {
     TFuncoesPAF &paf = *DmVarnel->PAFECF;
-    // Without today's open session nothing is booked and the slip prints all the same.
-    if (DmVarnel->Dados_Caixa(DataAtual(), true) &&
+    // Without an open session nothing is booked and the slip prints all the same.
+    if (CarregaSessaoAberta(*DmVarnel) &&
         !GravaMovimentoCaixa(sangria ? QStringLiteral("SANGRIA DE CAIXA") : QStringLiteral("SUPRIMENTO DE CAIXA"),
                              sangria ? QStringLiteral("D") : QStringLiteral("C"), valor, motivo))
         return;
@@ -215,8 +213,9 @@ void TFrmPrincipalZelimo::ActAbreCaixaExecute() {
     DmVarnel->Dados_Caixa(DataAtual(), true);
     ShowModal(abertura);
     if (abertura.sValor <= 0) return;
-    // The opening amount is a supply: booked before its slip prints.
-    if (DmVarnel->Dados_Caixa(DataAtual(), true) &&
+    // The opening amount is a supply: booked before its slip prints, into the session just opened (whose day
+    // is the dialog's, one shown before midnight too).
+    if (CarregaSessaoAberta(*DmVarnel) &&
         !GravaMovimentoCaixa(QStringLiteral("SUPRIMENTO DE CAIXA"), QStringLiteral("C"), abertura.sValor, {}))
         return;
     ConfereImpressao(

@@ -568,3 +568,87 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
                     .toDouble(),
                 0.001);
 }
+
+// A session kept open past midnight, as bars and fuel stations keep theirs: opened at 22:00, cash sales at
+// 23:50 (with change) and at 00:10, a withdrawal at 00:20, closed at 01:00. Both sales are booked into the
+// session with their movements, the stored balance is the drawer's cash and every report of the session
+// counts both sales.
+TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
+    const QString ean1 = U("7896054409988");
+    Clock.Set(TestClock::At(2025, 1, 14, 22, 0, 0));
+    AbreSessao(); // 100,00
+    const int caixa = Scalar(U("select max(id) from caixa")).toInt();
+    AbreTela();
+    const struct {
+        const char *Nome;
+        TDateTime Hora;
+        QString Item;
+        const char *Pago;
+        const char *Dia;
+    } vendas[] = {
+        {"23:50, change 5,00", TestClock::At(2025, 1, 14, 23, 48), U("3x") + ean1, "20,00", "2025-01-14"},
+        {"00:10", TestClock::At(2025, 1, 15, 0, 8), U("2x") + ean1, "10,00", "2025-01-15"},
+    };
+    for (const auto &v : vendas) {
+        SCOPED_TRACE(v.Nome);
+        Clock.Set(v.Hora);
+        Item(v.Item);
+        const int id = IDZelimo();
+        Fecha({{&TFrmFecharCupom::ActDinheiro, v.Pago}});
+        EXPECT_EQ(Scalar(QStringLiteral("select id_caixa from zelimo where id = %1").arg(id)).toInt(), caixa);
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where id_caixa = %1 and idzelimo = %2 "
+                                        "and dc = 'C' and cast(data_mov as date) = '%3'")
+                             .arg(caixa)
+                             .arg(id)
+                             .arg(QLatin1String(v.Dia)))
+                      .toInt(),
+                  1);
+    }
+    Tela.reset();
+    Clock.Set(TestClock::At(2025, 1, 15, 0, 20));
+    Movimento(Janela->ActSangria, 30);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where id_caixa = %1 and historico = "
+                                    "'SANGRIA DE CAIXA' and valor = 30")
+                         .arg(caixa))
+                  .toInt(),
+              1);
+    Clock.Set(TestClock::At(2025, 1, 15, 1, 0));
+    Autoriza();
+    Valor(0);
+    Dialogs.ExpectBox(U("Confirma o fechamento do caixa aberto para ") + Dm->PAFECF->gOperador, mrYes);
+    Janela->ActFechaCaixa->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(caixa)).toString(), U("S"));
+    EXPECT_EQ(Scalar(U("select count(*) from zelimo where id_caixa = 0")).toInt(), 0);
+
+    // 15,00 + 10,00 sold; in the drawer 100,00 + 20,00 + 10,00 − 5,00 of change − 30,00.
+    const QStringList resumido = RelatorioResumoCaixaResumido(Conexao, caixa).Linhas();
+    const QStringList detalhado = RelatorioResumoCaixaDetalhado(Conexao, caixa).Linhas();
+    const QStringList fechamento = RelatorioFechamentoCaixa(Conexao, caixa).Linhas();
+    TSQLQuery resumo, cartoes, clientes, sangrias;
+    AbreResumoCaixa(resumo, Conexao, caixa);
+    AbreMovimentoCaixa(cartoes, SQLMovimentoCartoes(false), Conexao, caixa);
+    AbreMovimentoCaixa(clientes, SQLMovimentoClientes(false), Conexao, caixa);
+    AbreMovimentoCaixa(sangrias, SQLMovimentoSangrias(false), Conexao, caixa);
+    const QStringList movimento = RelatorioMovimentoCaixa(resumo, cartoes, clientes, sangrias).Linhas();
+    const struct {
+        const char *Relatorio;
+        const QStringList &Linhas;
+        const char *Linha;
+    } linhas[] = {
+        {"Resumido", resumido, "Total Venda: R$ 25,00"},
+        {"Resumido", resumido, "Dinheiro Caixa: R$ 95,00"},
+        {"Detalhado", detalhado, "Total Geral R$ 25,00"},
+        {"Detalhado", detalhado, "Total Dinheiro R$ 25,00"},
+        {"Movimento de caixa", movimento, "Total Venda: R$ 25,00"},
+        {"Movimento de caixa", movimento, "Dinheiro Caixa: R$ 95,00"},
+        {"Fechamento", fechamento, "Total Venda: R$ 25,00"},
+        {"Fechamento", fechamento, "Dinheiro Caixa: R$ 95,00"},
+    };
+    for (const auto &l : linhas) {
+        SCOPED_TRACE(l.Relatorio);
+        const bool achou = std::any_of(l.Linhas.cbegin(), l.Linhas.cend(),
+                                       [&l](const QString &t) { return t.simplified().startsWith(U(l.Linha)); });
+        EXPECT_TRUE(achou) << l.Linha << "\n" << l.Linhas.join(QLatin1Char('\n')).toStdString();
+    }
+}

@@ -19,9 +19,6 @@
 
 namespace {
 
-const QString kDataDifere =
-    QStringLiteral("A Data do caixa aberto não conhecide com a data atual do sistema. Verfique!");
-
 class PrincipalCaixaTest : public PrincipalZelimoTest {
 protected:
     void SetUp() override {
@@ -138,6 +135,29 @@ TEST_F(PrincipalCaixaTest, SupplyPrintsItsSlipAndBooksTheMovement) {
         1);
 }
 
+// A session kept open past midnight is still the till's: the supply and the withdrawal of the night are booked
+// into it, dated the day they were made, and their slips print.
+TEST_F(PrincipalCaixaTest, SupplyAndWithdrawalAfterMidnightGoToTheOpenSession) {
+    ASSERT_NE(Impressora, nullptr);
+    const int sessao = AbreSessao(IDAdmin, QStringLiteral("2025-01-14"));
+    Clock.Set(TestClock::At(2025, 1, 15, 0, 20));
+    Autoriza();
+    Valor(50);
+    Janela->ActSuprimento->trigger();
+    Autoriza();
+    Valor(30);
+    Janela->ActSangria->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Movimentos(QStringLiteral("id_caixa = %1 and data_mov = '2025-01-15' and ((historico = "
+                                        "'SUPRIMENTO DE CAIXA' and dc = 'C' and valor = 50) or (historico = "
+                                        "'SANGRIA DE CAIXA' and dc = 'D' and valor = 30))")
+                  .arg(sessao)),
+              2);
+    EXPECT_EQ(Movimentos(), 2);
+    for (int slip = 0; slip < 2; ++slip)
+        EXPECT_FALSE(Impressora->NextJob().isEmpty()) << slip;
+}
+
 // A till without any printer: the first slip that finds none tells the operator once which settings name the
 // printers; the slips after it are skipped quietly, and every movement is booked. A printer that is set and
 // refuses the slip is still told at each slip.
@@ -179,7 +199,6 @@ TEST_F(PrincipalCaixaTest, SupplyOrWithdrawalRefusedBeforeAnySlip) {
         {"no session", 0, "", QStringLiteral("Não há caixa aberto para realização do procedimento!")},
         {"another operator's", 900, "2025-01-15",
          QStringLiteral("Operador atual difere do operador do caixa aberto!")},
-        {"an older day's", -1, "2025-01-14", kDataDifere},
     };
     for (const Caso &c : casos) {
         Exec(QStringLiteral("delete from caixa"));

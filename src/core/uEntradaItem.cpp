@@ -22,7 +22,8 @@ const QString &MsgQuantidadeInvalida() {
 bool ValorValido(TCampoValor campo, double valor) {
     if (!std::isfinite(valor) || valor < 0 || valor > 2 * cValorMaximo) return false;
     const double mantido = ArredondaABNT(2, valor);
-    const bool zeroAceito = campo == TCampoValor::Desconto || campo == TCampoValor::Acrescimo;
+    const bool zeroAceito =
+        campo == TCampoValor::Desconto || campo == TCampoValor::Acrescimo || campo == TCampoValor::Abertura;
     return (zeroAceito || mantido > 0) && mantido <= cValorMaximo;
 }
 
@@ -33,6 +34,8 @@ const QString &MsgValorInvalido(TCampoValor campo) {
         QStringLiteral("Acréscimo inválido. O acréscimo deve ser de zero até 99.999.999,99!"),
         QStringLiteral("Total do item inválido. A quantidade vezes o preço deve ser até 99.999.999,99!"),
         QStringLiteral("Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!"),
+        QStringLiteral("Total do item inválido. O total com o acréscimo deve ser até 99.999.999,99!"),
+        QStringLiteral("Valor de abertura inválido. O valor deve ser de zero até 99.999.999,99!"),
     };
     return msgs[static_cast<int>(campo)];
 }
@@ -45,6 +48,10 @@ QString RecusaValoresItem(double quantidade, double preco, double desconto, doub
                                                       {TCampoValor::TotalItem, quantidade * preco}};
     for (const auto &[campo, valor] : valores)
         if (!ValorValido(campo, valor)) return MsgValorInvalido(campo);
+    // A surcharge takes the line past quantity x price (a discount that leaves nothing has its own message).
+    const double total = quantidade * preco - desconto + acrescimo;
+    if (total > 0 && !ValorValido(TCampoValor::TotalAcrescimo, total))
+        return MsgValorInvalido(TCampoValor::TotalAcrescimo);
     return {};
 }
 

@@ -16,18 +16,19 @@ const QString &MsgQuantidadeInvalida();
 
 // ---- Amounts ----------------------------------------------------------------------------------------------
 
-// The largest unit price, discount, surcharge, item total or payment amount: with it the totals of a zelimo
-// of many lines and of a cash session still fit the money type and the integration server's money columns
-// (fifteen digits, four of them decimals), to the cent.
+// The largest unit price, discount, surcharge, item total, payment or cash-movement amount: with it the
+// totals of a zelimo of many lines and of a cash session still fit the money type and the integration
+// server's money columns (fifteen digits, four of them decimals), to the cent.
 inline constexpr double cValorMaximo = 99999999.99;
-enum class TCampoValor { Preco, Desconto, Acrescimo, TotalItem, Pagamento };
-// Finite and, rounded to two places, up to cValorMaximo; above zero for a price, an item total and a
-// payment, zero or more for a discount and a surcharge.
+enum class TCampoValor { Preco, Desconto, Acrescimo, TotalItem, Pagamento, TotalAcrescimo, Abertura };
+// Finite and, rounded to two places, up to cValorMaximo; above zero for a price, an item total (before and
+// after its surcharge) and a payment, zero or more for a discount, a surcharge and a session's opening
+// amount.
 bool ValorValido(TCampoValor campo, double valor);
 // The field's own message for a value outside those bounds.
 const QString &MsgValorInvalido(TCampoValor campo);
-// The first of the quantity, price, discount and surcharge of a new item line (and the line's total) that
-// falls outside its bounds, as its message; empty when all hold.
+// The first of the quantity, price, discount and surcharge of a new item line (and the line's total, before
+// and after its surcharge) that falls outside its bounds, as its message; empty when all hold.
 QString RecusaValoresItem(double quantidade, double preco, double desconto, double acrescimo);
 
 // ---- The entry --------------------------------------------------------------------------------------------

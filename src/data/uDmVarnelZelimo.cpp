@@ -940,6 +940,14 @@ void TDmVarnel::CalculaItem(TDataSet *DataSet) {
     if (F(DataSet, "DESCONTO")->AsFloat() < 0 || F(DataSet, "ACRESCIMO")->AsFloat() < 0 ||
         !(F(DataSet, "VALOR")->AsFloat() > 0) || !(F(DataSet, "QUANTIDADE")->AsFloat() > 0))
         Recusa("Não é permitido valores negativos!!!");
+    // The entry roads refuse these before writing; a line edited in place is held to the same bounds.
+    if (const QString recusa =
+            RecusaValoresItem(F(DataSet, "QUANTIDADE")->AsFloat(), F(DataSet, "VALOR")->AsFloat(),
+                              F(DataSet, "DESCONTO")->AsFloat(), F(DataSet, "ACRESCIMO")->AsFloat());
+        !recusa.isEmpty()) {
+        Aviso(cAtencao, recusa);
+        Abort();
+    }
     const int idProduto = F(DataSet, "IDPRODUTO")->AsInteger();
     // In a recalculation the products were read once for every line; otherwise the line's product is
     // loaded into CdsProdutos, where it stays after the post.

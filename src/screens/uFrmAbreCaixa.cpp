@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 #include "TecladoVirtual.h"
 #include "uDmVarnel.h"
+#include "uEntradaItem.h"
 #include "uFrameBotoes.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -106,6 +107,12 @@ void TFrmAbreCaixa::BtnConfirmarClick() {
     const QString texto = EdtValorAbertura->text().trimmed();
     if (!texto.isEmpty() && !TryStrToFloat(texto, valor)) {
         MessageDlg(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(texto), mtError, mbOK);
+        EdtValorAbertura->setFocus();
+        return;
+    }
+    // The opening amount is booked as a supply: bounded as one, nothing saved beyond it.
+    if (!ValorValido(TCampoValor::Abertura, valor)) {
+        MessageDlg(MsgValorInvalido(TCampoValor::Abertura), mtWarning, mbOK);
         EdtValorAbertura->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 #include "TecladoVirtual.h"
 #include "uControlesTela.h"
+#include "uEntradaItem.h"
 #include "uLibrary.h"
 
 #include <QFocusEvent>
@@ -82,6 +83,13 @@ void TFrmSupSangria::BtnConfirmarClick() {
     double valor = 0;
     if (!TryStrToFloat(EdtValor->text().trimmed(), valor) || !(valor > 0)) {
         MessageDlg(QStringLiteral("O valor informador deve ser maior que zero!"), mtWarning, mbOK);
+        EdtValor->selectAll();
+        EdtValor->setFocus();
+        return;
+    }
+    // Bounded as a payment: the session's totals must fit the money type and the server's columns.
+    if (!ValorValido(TCampoValor::Pagamento, valor)) {
+        MessageDlg(MsgValorInvalido(TCampoValor::Pagamento), mtWarning, mbOK);
         EdtValor->selectAll();
         EdtValor->setFocus();
         return;

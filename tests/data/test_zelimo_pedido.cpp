@@ -364,6 +364,8 @@ TEST_F(ZelimoPedidoTest, AmountsBeyondWhatTheTillHoldsAreRefusedWithTheirFieldsM
     const QString desconto = S("Desconto inválido. O desconto deve ser de zero até 99.999.999,99!");
     const QString acrescimo = S("Acréscimo inválido. O acréscimo deve ser de zero até 99.999.999,99!");
     const QString total = S("Total do item inválido. A quantidade vezes o preço deve ser até 99.999.999,99!");
+    const QString comAcrescimo =
+        S("Total do item inválido. O total com o acréscimo deve ser até 99.999.999,99!");
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
@@ -388,6 +390,12 @@ TEST_F(ZelimoPedidoTest, AmountsBeyondWhatTheTillHoldsAreRefusedWithTheirFieldsM
         {2, 0, 0, 50000000, total},        //
         {1, 0, 0, 99999999.99, QString()}, // the largest price
         {99999.999, 0, 0, 1, QString()},   // the largest quantity
+        // The line's total after its surcharge (199.999.999,98 was booked).
+        {1, 99999999.99, 0, 99999999.99, comAcrescimo},
+        {1, 0.01, 0, 99999999.99, comAcrescimo},
+        {3, 0.03, 0, 33333333.33, comAcrescimo},
+        {1, 0.01, 0, 99999999.98, QString()}, // 99.999.999,99
+        {1, 10, 20, 99999999.99, QString()},  // the discount keeps it within
     };
     int linhas = 0;
     for (const auto &c : casos) {
@@ -399,7 +407,7 @@ TEST_F(ZelimoPedidoTest, AmountsBeyondWhatTheTillHoldsAreRefusedWithTheirFieldsM
         EXPECT_FALSE(Conexao.InTransaction());
         EXPECT_EQ(Dialogs.Pending(), 0);
     }
-    EXPECT_NEAR(Dm->RetornaTotalCupom(id), 99999999.99 + 100000.00, 0.005);
+    EXPECT_NEAR(Dm->RetornaTotalCupom(id), 99999999.99 + 100000.00 + 99999999.99 + 99999989.99, 0.005);
 }
 
 // The wholesale price is bounded before it is written over the earlier lines.

@@ -125,6 +125,33 @@ TEST_F(AbreCaixaTest, ChosenEmployeeAndEscape) {
     EXPECT_EQ(Scalar(QStringLiteral("select idfunc from caixa")).toInt(), 11);
 }
 
+// The opening amount is booked as a supply: beyond the bound of one (or below zero) it is refused and
+// nothing is saved; zero and the largest amount are saved.
+TEST_F(AbreCaixaTest, OpeningAmountWithinWhatTheTillHolds) {
+    DmVarnel->sIDFuncionario = 0;
+    const QString recusa =
+        QString::fromUtf8("Valor de abertura inválido. O valor deve ser de zero até 99.999.999,99!");
+    TFrmAbreCaixa f;
+    Ativa(f);
+    f.CbxFuncionario->setCurrentIndex(f.CbxFuncionario->findText(QStringLiteral("BRUNO")));
+    for (const char *texto : {"1000000000000", "1e15", "100000000,00", "-5,00", "1e300"}) {
+        SCOPED_TRACE(texto);
+        f.EdtValorAbertura->setText(QString::fromLatin1(texto));
+        Dialogs.ExpectBox(recusa).WithIcon(mtWarning);
+        QTest::mouseClick(f.FrameConfirmaCancela->BtnConfirmar, Qt::LeftButton);
+        Dialogs.VerifyAllShown();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.sValor, 0);
+        EXPECT_EQ(Sessoes(), 0);
+    }
+    f.EdtValorAbertura->setText(QStringLiteral("99999999,99"));
+    QTest::mouseClick(f.FrameConfirmaCancela->BtnConfirmar, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_DOUBLE_EQ(f.sValor, 99999999.99);
+    EXPECT_EQ(Sessoes(), 1);
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select valor_abertura from caixa")).toDouble(), 99999999.99);
+}
+
 // ---- Amount ----------------------------------------------------------------------------------------------
 
 using SupSangriaTest = DialogosTest;
@@ -134,10 +161,23 @@ TEST_F(SupSangriaTest, AmountAboveZeroOnly) {
         const char *Texto;
         bool Aceito;
         double Valor;
+        const char *Recusa = "O valor informador deve ser maior que zero!";
     };
-    const TCaso casos[] = {{"0,00", false, 0},    {"-5,00", false, 0},    {"", false, 0},
-                           {"abc", false, 0},     {"1.000,00", false, 0}, {"0,01", true, 0.01},
-                           {"250,5", true, 250.5}};
+    // Above the bound of a payment: what the session's totals and the server's columns cannot hold.
+    const char *const alem = "Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!";
+    const TCaso casos[] = {{"0,00", false, 0},
+                           {"-5,00", false, 0},
+                           {"", false, 0},
+                           {"abc", false, 0},
+                           {"1.000,00", false, 0},
+                           {"0,01", true, 0.01},
+                           {"250,5", true, 250.5},
+                           {"99999999,99", true, 99999999.99},
+                           {"100000000,00", false, 0, alem},
+                           {"1000000000000", false, 0, alem},
+                           {"1e15", false, 0, alem},
+                           {"1e300", false, 0, alem},
+                           {"0,001", false, 0}}; // shown with two places when the edit is left: 0,00
     for (const TCaso &c : casos) {
         SCOPED_TRACE(c.Texto);
         TFrmSupSangria f;
@@ -148,9 +188,7 @@ TEST_F(SupSangriaTest, AmountAboveZeroOnly) {
         EXPECT_TRUE(f.EdtValor->hasFocus());
         EXPECT_EQ(f.EdtValor->text(), QStringLiteral("0,00"));
         f.EdtValor->setText(QString::fromUtf8(c.Texto));
-        if (!c.Aceito)
-            Dialogs.ExpectBox(QStringLiteral("O valor informador deve ser maior que zero!"))
-                .WithIcon(mtWarning);
+        if (!c.Aceito) Dialogs.ExpectBox(QString::fromUtf8(c.Recusa)).WithIcon(mtWarning);
         QTest::mouseClick(f.BtnConfirmar, Qt::LeftButton);
         Dialogs.VerifyAllShown();
         EXPECT_EQ(f.vOk, c.Aceito);

@@ -183,6 +183,48 @@ TEST_F(AltItemZelimoTest, ValorRecusadoPelasRegrasVoltaAoQueEra) {
         1);
 }
 
+// A line edited in place is held to the entry's bounds: its price, and its total after the surcharge.
+TEST_F(AltItemZelimoTest, ValoresAlemDoQueOCaixaGuardaSaoRecusadosNaGrade) {
+    TFrmAltItemZelimo form;
+    form.sIDZelimo = IDZelimo;
+    Mostra(form);
+    QAbstractItemModel *modelo = form.GrdItens->model();
+    // First line: 1 x 10,00.
+    const QModelIndex valor = modelo->index(0, Coluna(form.GrdItens, "VALOR"));
+    const QModelIndex acrescimo = modelo->index(0, Coluna(form.GrdItens, "ACRESCIMO"));
+    const struct {
+        QModelIndex Celula;
+        const char *Texto;
+        const char *Recusa; // null: saved
+    } casos[] = {
+        {valor, "1e15", "Preço inválido. O preço deve ser maior que zero e até 99.999.999,99!"},
+        {valor, "99999999,99", nullptr},
+        {acrescimo, "99999999,99",
+         "Total do item inválido. O total com o acréscimo deve ser até 99.999.999,99!"},
+        {acrescimo, "0,01", "Total do item inválido. O total com o acréscimo deve ser até 99.999.999,99!"},
+        {valor, "99999999,98", nullptr},
+        {acrescimo, "0,01", nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Texto);
+        if (c.Recusa) Dialogs.ExpectBox(QString::fromUtf8(c.Recusa));
+        EXPECT_EQ(modelo->setData(c.Celula, QString::fromUtf8(c.Texto)), c.Recusa == nullptr);
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Dm->CdsZelimoItens->State(), dsBrowse);
+    }
+    form.BtnFechar->click();
+    TSQLQuery q;
+    q.SQLConnection = &Conexao;
+    q.SQL().Add(QStringLiteral("select valor, acrescimo, valor_total from zelimo_itens where idzelimo = :pID "
+                               "and num_item = 1"));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(IDZelimo);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(q.Fields(0)->AsFloat(), 99999999.98);
+    EXPECT_DOUBLE_EQ(q.Fields(1)->AsFloat(), 0.01);
+    EXPECT_DOUBLE_EQ(q.Fields(2)->AsFloat(), 99999999.99);
+}
+
 class ZelimoObservacaoTest : public DialogosVendaTest {
 protected:
     void SetUp() override {

@@ -342,6 +342,50 @@ TEST_F(PrincipalCaixaTest, FailedClosingLeavesNoWithdrawalAndARetryBooksOne) {
     EXPECT_EQ(Relatorios, QList<int>{sessao}) << "the report of the session just closed";
 }
 
+// An amount beyond what the session's totals and the server's columns hold is refused by the amount form
+// before anything is booked or printed: a supply or withdrawal the operator then gives up books nothing,
+// the closing goes on with the amount typed next.
+TEST_F(PrincipalCaixaTest, AmountsBeyondWhatTheTillHoldsAreRefusedBeforeAnyBooking) {
+    const int sessao = AbreSessao(IDAdmin, QStringLiteral("2025-01-15"));
+    const QString alem =
+        QString::fromUtf8("Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!");
+    // The form as the operator meets it: each text confirmed in turn; the last one given up when it is null.
+    const auto digita = [this, &alem](QStringList textos, bool desiste) {
+        Dialogs.ExpectForm<TFrmSupSangria>([textos, desiste](TFrmSupSangria &f) {
+            f.FormShow();
+            for (const QString &t : textos) {
+                f.EdtValor->setText(t);
+                f.BtnConfirmarClick();
+            }
+            if (desiste) f.BtnCancelarClick();
+            return f.vOk ? int(mrOk) : int(mrCancel);
+        });
+        for (qsizetype k = 0; k < textos.size() - (desiste ? 0 : 1); ++k)
+            Dialogs.ExpectBox(alem).WithIcon(mtWarning);
+    };
+    for (QAction *acao : {Janela->ActSuprimento, Janela->ActSangria}) {
+        Autoriza();
+        digita({QStringLiteral("1000000000000"), QStringLiteral("1e15")}, true);
+        acao->trigger();
+        Dialogs.VerifyAllShown();
+    }
+    EXPECT_EQ(Movimentos(), 0);
+    EXPECT_EQ(Slips(), 0);
+
+    Autoriza();
+    digita({QStringLiteral("1e15"), QStringLiteral("20,00")}, false);
+    Dialogs.ExpectBox(QStringLiteral("Confirma o fechamento do caixa aberto para ") + NomeAdmin, mrYes);
+    Janela->ActFechaCaixa->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Movimentos(QStringLiteral("id_caixa = %1 and historico = 'SANGRIA DE CAIXA' and dc = 'D' and "
+                                        "valor = 20")
+                             .arg(sessao)),
+              1);
+    EXPECT_EQ(Movimentos(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(sessao)).toString(),
+              QStringLiteral("S"));
+}
+
 TEST_F(PrincipalCaixaTest, ClosingAnotherOperatorsSession) {
     const int sessao = AbreSessao(900, QStringLiteral("2025-01-15"));
     AbreSessao(IDAdmin, QStringLiteral("2025-01-10"));

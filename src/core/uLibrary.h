@@ -157,7 +157,7 @@ extern QString gURLSuporte; // support address
 extern int gModoNFCe;       // mode flag of the program start
 extern int gPausaTEF;       // pause between the steps of the card-payment exchange, in milliseconds
 
-// Cash totals of a till's day, filled by TotaisCaixaDia.
+// Cash totals of a till's day or of one session, filled by TotaisCaixaDia and TotaisSessaoCaixa.
 extern Currency gTotalEntradasCaixa;
 extern Currency gTotalSaidasCaixa;
 
@@ -241,6 +241,8 @@ int UltimoCOO(const QString &caixa);
 double SaldoContaCorrente(const QString &codigoCliente);
 // Fills gTotalEntradasCaixa and gTotalSaidasCaixa for the open sessions of the till on that day.
 void TotaisCaixaDia(const QString &caixa, TDateTime data);
+// The same for one session, every movement of it whatever its day (one kept open past midnight).
+void TotaisSessaoCaixa(int idCaixa);
 TDateTime SomaHorasOS(int idOS);
 QString TextoRealizadoOS(int idOS);
 void AtualizaPrecoFornecedor(int idProduto, int idFornecedor, TDateTime data, double valor);

@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "SqlExpr.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QRandomGenerator>
@@ -341,37 +342,58 @@ double SaldoContaCorrente(TSQLConnection *servidor, const QString &codigoCliente
     return saldo;
 }
 
-void TotaisCaixaDia(const QString &caixa, TDateTime data) {
+namespace {
+
+// The cash totals over the movements a scope picks (a condition on the session cx and its movements cm,
+// with the parameters it names).
+void TotaisCaixa(const QString &escopo, const std::function<void(TSQLQuery &)> &parametros) {
     gTotalEntradasCaixa = Currency();
     gTotalSaidasCaixa = Currency();
-    const auto soma = [&](std::initializer_list<const char *> linhas) {
-        auto q = Consulta(gConexaoPrincipal, linhas);
-        q->ParamByName(QStringLiteral("pData"))->SetAsDate(data);
-        q->ParamByName(QStringLiteral("pCaixa"))->SetAsString(caixa);
-        const TField *f = Primeiro(*q);
+    const auto soma = [&](const QStringList &linhas) {
+        TSQLQuery q;
+        q.SQLConnection = Conexao(gConexaoPrincipal);
+        q.SQL().SetText((linhas + QStringList{QStringLiteral("and ") + escopo}).join(QLatin1Char('\n')));
+        parametros(q);
+        const TField *f = Primeiro(q);
         return f ? f->AsFloat() : 0.0;
     };
-    // Cash received in payments of kind 0, net of change, of the non-cancelled zelimos tied to a credit
-    // movement.
-    double entradas = soma(
-        {"select coalesce(sum(pf.valor - pf.troco),0) as valor", "from caixa cx",
-         "inner join caixa_mov cm on cx.id = cm.id_caixa", "inner join zelimo p on p.id = cm.idzelimo",
-         "inner join zelimo_formapag pf on pf.idzelimo = p.id", "where cast(cm.data_mov as date) = :pData",
-         "and cx.caixa = cast(:pCaixa as varchar(255))", "and cx.fechado = 'N'", "and pf.tipo_documento = 0",
-         "and p.cancelado = 'N'", "and cm.dc = 'C'"});
+    // The drawer's cash from the non-cancelled zelimos tied to a credit movement: what was paid in kind 0
+    // less every change handed back, whatever payment it was given on (a ticket's change comes out of the
+    // drawer too).
+    double entradas =
+        soma({QStringLiteral("select coalesce(sum(case when pf.tipo_documento = 0 then coalesce(pf.valor, 0) "
+                             "else 0 end - coalesce(pf.troco, 0)),0) as valor"),
+              QStringLiteral("from caixa cx inner join caixa_mov cm on cx.id = cm.id_caixa"),
+              QStringLiteral("inner join zelimo p on p.id = cm.idzelimo"),
+              QStringLiteral("inner join zelimo_formapag pf on pf.idzelimo = p.id"),
+              QStringLiteral("where p.cancelado = 'N' and cm.dc = 'C'")});
     // Movements tied to no zelimo: supplies and on-account credits in, withdrawals out.
-    const double saidas =
-        soma({"select coalesce(sum(cm.valor),0) as valor", "from caixa cx",
-              "inner join caixa_mov cm on cx.id = cm.id_caixa", "where cast(cm.data_mov as date) = :pData",
-              "and cx.caixa = cast(:pCaixa as varchar(255))", "and cx.fechado = 'N'",
-              "and (cm.idzelimo = 0 or cm.idzelimo is null)", "and cm.dc = 'D'"});
-    entradas +=
-        soma({"select coalesce(sum(cm.valor),0) as valor", "from caixa cx",
-              "inner join caixa_mov cm on cx.id = cm.id_caixa", "where cast(cm.data_mov as date) = :pData",
-              "and cx.caixa = cast(:pCaixa as varchar(255))", "and cx.fechado = 'N'",
-              "and (cm.idzelimo = 0 or cm.idzelimo is null)", "and cm.dc = 'C'"});
+    const auto semZelimo = [&](const char *dc) {
+        return soma({QStringLiteral("select coalesce(sum(cm.valor),0) as valor"),
+                     QStringLiteral("from caixa cx inner join caixa_mov cm on cx.id = cm.id_caixa"),
+                     QStringLiteral("where (cm.idzelimo = 0 or cm.idzelimo is null) and cm.dc = '%1'")
+                         .arg(QLatin1String(dc))});
+    };
+    entradas += semZelimo("C");
     gTotalEntradasCaixa = Currency::FromDouble(entradas);
-    gTotalSaidasCaixa = Currency::FromDouble(saidas);
+    gTotalSaidasCaixa = Currency::FromDouble(semZelimo("D"));
+}
+
+} // namespace
+
+void TotaisCaixaDia(const QString &caixa, TDateTime data) {
+    TotaisCaixa(QStringLiteral("cast(cm.data_mov as date) = :pData and cx.caixa = cast(:pCaixa as "
+                               "varchar(255)) and cx.fechado = 'N'"),
+                [&](TSQLQuery &q) {
+                    q.ParamByName(QStringLiteral("pData"))->SetAsDate(data);
+                    q.ParamByName(QStringLiteral("pCaixa"))->SetAsString(caixa);
+                });
+}
+
+void TotaisSessaoCaixa(int idCaixa) {
+    TotaisCaixa(QStringLiteral("cx.id = :pIDCaixa"), [idCaixa](TSQLQuery &q) {
+        q.ParamByName(QStringLiteral("pIDCaixa"))->SetAsInteger(idCaixa);
+    });
 }
 
 TDateTime SomaHorasOS(int idOS) {

@@ -198,8 +198,10 @@ void TDmVarnel::GravaFechamentoCaixaDiario(TDateTime DataFechamento) {
     if (!Dados_Caixa(data, true)) return;
     bool gravou = false;
     try {
-        TotaisCaixaDia(PAFECF->gCaixa, data);
         CdsCaixa->First();
+        // The balance of the session closed, every movement of it: one kept open past midnight counts the
+        // sales and the closing withdrawal of the next day too, as the drawer holds them.
+        TotaisSessaoCaixa(Campo(CdsCaixa, "ID")->AsInteger());
         if (!CdsCaixa->IsEditing()) CdsCaixa->Edit();
         Campo(CdsCaixa, "DATA_FECHAMENTO")->SetAsDateTime(DataAtual());
         Campo(CdsCaixa, "HORA_FECHAMENTO")->SetAsDateTime(HoraAtual());

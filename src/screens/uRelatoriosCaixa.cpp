@@ -248,30 +248,35 @@ TDocumentoRenderizado RelatorioResumoCaixaResumido(TSQLConnection &conexao, int 
 }
 
 QString SQLVendasCaixa() {
-    // Cash: the movements of the session whose zelimo is active and has a cash payment; the line carries what
-    // was paid in cash, the change handed back taken off (the zelimo's other payments have lines of their
-    // own).
+    // Cash: each movement of the session whose zelimo is active and took cash or handed change back; the line
+    // carries the drawer's cash from it, what was paid in cash less every change handed back, whatever
+    // payment it was given on (a ticket's change comes out of the drawer), as the summary's "Dinheiro" reads.
+    const QString pagamentos = QStringLiteral("from ZELIMO_FORMAPAG fp where fp.IDZELIMO = z.ID");
+    const QString dinheiro =
+        QStringLiteral("(select sum(case when fp.TIPO_DOCUMENTO = 0 then coalesce(fp.VALOR, 0) else 0 end - "
+                       "coalesce(fp.TROCO, 0)) %1)")
+            .arg(pagamentos);
     QStringList s{
         QStringLiteral("select c.DATA_ABERTURA as DATA_ABERTURA, c.IDFUNC, u.NOME, c.CAIXA,"),
+        QStringLiteral("  z.ZELIMO_NUM as NUMERO_DOC, %1,").arg(ColunasValor("VALOR_DINHEIRO", dinheiro)),
         QStringLiteral(
-            "  z.ZELIMO_NUM as NUMERO_DOC, %1, cast(coalesce(fp.TROCO, 0) as double precision) as TROCO")
-            .arg(ColunasValor("VALOR_DINHEIRO",
-                              QStringLiteral("coalesce(fp.VALOR, 0) - coalesce(fp.TROCO, 0)"))),
+            "  cast(coalesce((select sum(coalesce(fp.TROCO, 0)) %1), 0) as double precision) as TROCO")
+            .arg(pagamentos),
         QStringLiteral("from CAIXA c"),
         QStringLiteral("join CAIXA_MOV m on m.ID_CAIXA = c.ID"),
         QStringLiteral("join ZELIMO z on z.ID = m.IDZELIMO"),
-        QStringLiteral("join ZELIMO_FORMAPAG fp on fp.IDZELIMO = z.ID and fp.TIPO_DOCUMENTO = 0"),
         QStringLiteral("left join FUNCIONARIO u on u.ID = c.IDFUNC"),
         QStringLiteral("where c.ID = :id and ") + kZelimoAtivo,
+        QStringLiteral("  and exists (select 1 %1 and (fp.TIPO_DOCUMENTO = 0 or coalesce(fp.TROCO, 0) <> 0))")
+            .arg(pagamentos),
     };
-    // The other kinds: the payments of the session's active zelimos (the zelimos its movements book), with
-    // the zelimo's date, seller and till; a ticket's change handed back is taken off as the cash's is.
+    // The other kinds: the payments of the session's active zelimos, with the zelimo's date, seller and
+    // till, each at its face value (the vouchers' value for a ticket): the change is on the cash line.
     for (const TRamoVendas &ramo : kRamosCartao) {
         s << QStringLiteral("union all")
           << QStringLiteral("select z.DATA_ZELIMO, z.ID_VENDEDOR, v.NOME, z.CAIXA,")
           << QStringLiteral("  z.ZELIMO_NUM, %1, cast(0 as double precision)")
-                 .arg(ColunasValor(ramo.Coluna,
-                                   QStringLiteral("coalesce(fp.VALOR, 0) - coalesce(fp.TROCO, 0)")))
+                 .arg(ColunasValor(ramo.Coluna, QStringLiteral("coalesce(fp.VALOR, 0)")))
           << QStringLiteral("from ZELIMO z")
           << QStringLiteral("join ZELIMO_FORMAPAG fp on fp.IDZELIMO = z.ID")
           << QStringLiteral("left join FUNCIONARIO v on v.ID = z.ID_VENDEDOR")

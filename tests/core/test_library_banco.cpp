@@ -336,6 +336,43 @@ TEST_F(LibraryBanco, TotaisCaixaDia) {
     EXPECT_EQ(gTotalEntradasCaixa, Currency());
 }
 
+// Change handed back on any payment comes out of the drawer: the day's cash is what was paid in cash less
+// all of it.
+TEST_F(LibraryBanco, TotaisCaixaDiaTakesEveryChangeOffTheCash) {
+    const TDateTime dia = EncodeDate(2026, 12, 14);
+    Exec(QStringLiteral("INSERT INTO CAIXA (ID, IDFUNC, IDEMPRESA, IDOPERADOR, CAIXA, FECHADO) VALUES (1, 1, "
+                        "1, 1, '001', 'N')"));
+    // zelimo: its payments (value, change, kind: 0 cash, 3 ticket), each sale 15,00.
+    const struct {
+        int Zelimo;
+        const char *Pagamentos;
+    } vendas[] = {
+        {30, "(1, 30, 20, 5, 0)"},                    // cash with change
+        {31, "(2, 31, 20, 5, 3)"},                    // a ticket with change
+        {32, "(3, 32, 10, 0, 3), (4, 32, 10, 5, 0)"}, // mixed, the change on its cash
+        {33, "(5, 33, 10, 0, 0), (6, 33, 10, 5, 3)"}, // mixed, the change on its ticket
+        {34, "(7, 34, 15, 0, 3)"},                    // a ticket without change
+    };
+    int movimento = 0;
+    for (const auto &v : vendas) {
+        Exec(QStringLiteral("INSERT INTO ZELIMO (ID, CANCELADO, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, "
+                            "IDEMPRESA) VALUES (%1, 'N', 1, 1, 1, 1)")
+                 .arg(v.Zelimo));
+        for (const QString &p : QString::fromLatin1(v.Pagamentos).split(QStringLiteral("), ")))
+            Exec(QStringLiteral("INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, TIPO_DOCUMENTO, "
+                                "VINCULAR) VALUES %1, 'N')")
+                     .arg(p.endsWith(QLatin1Char(')')) ? p.chopped(1) : p));
+        Exec(QStringLiteral(
+                 "INSERT INTO CAIXA_MOV (ID, ID_CAIXA, DATA_MOV, DC, VALOR, IDZELIMO, IDFUNC) VALUES "
+                 "(%1, 1, '2026-12-14 09:00:00', 'C', 15, %2, 1)")
+                 .arg(++movimento)
+                 .arg(v.Zelimo));
+    }
+    TotaisCaixaDia(QStringLiteral("001"), dia);
+    EXPECT_EQ(gTotalEntradasCaixa, Currency::FromDouble(20 + 10 + 10 - 4 * 5));
+    EXPECT_EQ(gTotalSaidasCaixa, Currency());
+}
+
 TEST_F(LibraryBanco, ServiceOrderPurchaseAndFuelQueries) {
     Exec(QStringLiteral("INSERT INTO OS_HORAS (ID, ID_OS, ID_FUNCIONARIO, TEMPO_GASTO, REALIZADO) VALUES "
                         "(1, 5, 1, '1899-12-30 01:30:00', 'Troca de óleo. ')"));

@@ -147,11 +147,12 @@ TEST_F(CaixaTest, ClosingTheSessionOfADate) {
         bool fecha;
         double saldo;
     };
-    // Today's session: 100 in, 30 out; yesterday's: 40 in (its own day's balance).
+    // The session's movements: 100 in and 30 out today, 40 in yesterday; every one of them counts, whatever
+    // its day (a session opened yesterday holds today's too, as its drawer does).
     const Caso casos[] = {
-        {"de hoje, data 0", kHoje, 0, true, 70},
-        {"de hoje, data de hoje", kHoje, kHoje, true, 70},
-        {"de ontem", kOntem, kOntem, true, 40},
+        {"de hoje, data 0", kHoje, 0, true, 110},
+        {"de hoje, data de hoje", kHoje, kHoje, true, 110},
+        {"de ontem", kOntem, kOntem, true, 110},
         {"de ontem pedida hoje", kOntem, kHoje, false, 0},
     };
     for (const Caso &c : casos) {
@@ -182,6 +183,53 @@ TEST_F(CaixaTest, ClosingTheSessionOfADate) {
         // Supplies and withdrawals are refused deletion by the database itself.
         Exec(QStringLiteral("update caixa_mov set idzelimo = 1"));
     }
+}
+
+// A session kept open past midnight: its closing balance is the cash in its drawer, the sales, supplies
+// and withdrawals of both days with every change handed back taken off; another session of the till and
+// another till's session do not count.
+TEST_F(CaixaTest, ClosingBalanceOfASessionKeptOpenPastMidnight) {
+    Clock.Set(TestClock::At(2025, 1, 15, 2, 10));
+    Sessao(1, kOntem, 7);
+    Sessao(2, kOntem, 7, "S");
+    Sessao(3, kOntem, 7, "N", "002");
+    // zelimo, its session, the day of its movement, its payments (value, change, kind: 0 cash, 3 ticket).
+    const struct {
+        int Zelimo, Caixa;
+        TDateTime Dia;
+        const char *Pagamentos;
+    } vendas[] = {
+        {30, 1, kOntem, "(1, 30, 20, 5, 0)"},                   // 23:50, cash with change
+        {31, 1, kHoje, "(2, 31, 20, 5, 3)"},                    // 00:10, a ticket with change
+        {32, 1, kHoje, "(3, 32, 10, 0, 3), (4, 32, 10, 5, 0)"}, // mixed
+        {33, 2, kOntem, "(5, 33, 500, 0, 0)"},                  // the closed session's
+        {34, 3, kHoje, "(6, 34, 700, 0, 0)"},                   // the other till's
+    };
+    int id = 0;
+    for (const auto &v : vendas) {
+        Exec(QStringLiteral("insert into zelimo (id, cancelado, idcliente, id_vendedor, id_classificacao, "
+                            "idempresa) values (%1, 'N', 1, 1, 1, 1)")
+                 .arg(v.Zelimo));
+        for (QString p : QString::fromLatin1(v.Pagamentos).split(QStringLiteral("), "))) {
+            if (p.endsWith(QLatin1Char(')'))) p.chop(1);
+            Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, "
+                                "vincular) values %1, 'N')")
+                     .arg(p));
+        }
+        Movimento(++id, v.Caixa, v.Dia, "C", 15, QByteArray::number(v.Zelimo).constData());
+    }
+    Movimento(++id, 1, kOntem, "C", 100); // the opening amount
+    Movimento(++id, 1, kHoje, "D", 30);   // a withdrawal after midnight
+    Movimento(++id, 1, kHoje, "D", 20);   // the closing's
+    Dm->GravaFechamentoCaixaDiario(kOntem);
+    EXPECT_TRUE(Dialogs.Texts().isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = 1")).toString(),
+              QStringLiteral("S"));
+    // 100 + 20 + 10 in cash, 15 of change, 50 out.
+    EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select valor_fechamento from caixa where id = 1")).toDouble(),
+                     65);
+    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = 3")).toString(),
+              QStringLiteral("N"));
 }
 
 TEST_F(CaixaTest, WithdrawalThreshold) {

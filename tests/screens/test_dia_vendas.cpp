@@ -8,6 +8,8 @@
 
 #include "CupsServer.h"
 #include "PgServer.h"
+#include "Relatorio.h"
+#include "TextoPdf.h"
 #include "uFrmAbreCaixa.h"
 #include "uFrmDadosPOS.h"
 #include "uFrmEmiZelimo.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -439,8 +442,9 @@ TEST_F(DiaVendasTest, ADayOfSalesStoresWhatItAlwaysStored) {
 }
 
 // The first day as a shop meets it, sale by sale through the screens (cash with change, cash and card in one
-// zelimo, PIX, ticket with change, on account, a sale cancelled), then every cash report of the session: each one's total is what
-// was sold, and the detailed list gives each line what was paid in that kind.
+// zelimo, PIX, ticket with change, on account, a sale cancelled), then every cash report of the session: each
+// one's total is what was sold, and the detailed list gives each line what was paid in that kind (the change
+// on the cash line).
 TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
     const QString ean1 = U("7896054409988"), ean2 = U("0000000000077"), ean3 = U("0789605440998");
     Clock.Set(TestClock::At(2025, 1, 15, 8, 0, 0));
@@ -529,10 +533,11 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
     } totais[] = {
         {"Resumido", resumido, "Total Venda: R$ 72,90"},
         {"Detalhado", detalhado, "Total Geral R$ 72,90"},
-        {"Detalhado", detalhado, "Total Dinheiro R$ 20,00"},
+        // The cash the drawer got (15,00 + 5,00, less the ticket's 5,00 change), the vouchers' face value.
+        {"Detalhado", detalhado, "Total Dinheiro R$ 15,00"},
         {"Detalhado", detalhado, "Total Crédito R$ 8,00"},
         {"Detalhado", detalhado, "Total Pix R$ 19,90"},
-        {"Detalhado", detalhado, "Total Ticket R$ 15,00"},
+        {"Detalhado", detalhado, "Total Ticket R$ 20,00"},
         {"Detalhado", detalhado, "Total Outros R$ 10,00"},
         {"Movimento de caixa", movimento, "Total Venda: R$ 72,90"},
         {"Fechamento", fechamento, "Total Venda"},
@@ -650,5 +655,122 @@ TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
         const bool achou = std::any_of(l.Linhas.cbegin(), l.Linhas.cend(),
                                        [&l](const QString &t) { return t.simplified().startsWith(U(l.Linha)); });
         EXPECT_TRUE(achou) << l.Linha << "\n" << l.Linhas.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Change handed back on cash, on a ticket and on a mixed payment (the change on either of its payments) all
+// comes out of the drawer: the stored closing balance is the cash the cashier counts, and every report shows
+// that figure, its cash line the drawer's cash from the sales and its ticket line the vouchers' face value.
+// The reports are read back from their PDF text.
+TEST_F(DiaVendasTest, TheDrawerHoldsOneFigureOnEveryReport) {
+    const QString ean1 = U("7896054409988");
+    Clock.Set(TestClock::At(2025, 1, 15, 8, 0, 0));
+    AbreSessao(); // 100,00
+    Movimento(Janela->ActSuprimento, 50);
+    AbreTela();
+    struct TVenda {
+        const char *Nome;
+        QList<TPagamento> Pagamentos;
+        const char *Dinheiro, *Ticket; // the sale's lines on the detailed list
+    };
+    // Each sale 3 x 5,00.
+    const TVenda vendas[] = {
+        {"change on cash", {{&TFrmFecharCupom::ActDinheiro, "20,00"}}, "15,00", nullptr},
+        {"change on a ticket", {{&TFrmFecharCupom::ActTichet, "20,00"}}, "-5,00", "20,00"},
+        {"mixed, the change on its cash",
+         {{&TFrmFecharCupom::ActTichet, "10,00"}, {&TFrmFecharCupom::ActDinheiro, "10,00"}},
+         "5,00",
+         "10,00"},
+        {"mixed, the change on its ticket",
+         {{&TFrmFecharCupom::ActDinheiro, "10,00"}, {&TFrmFecharCupom::ActTichet, "10,00"}},
+         "5,00",
+         "10,00"},
+    };
+    QStringList numeros;
+    for (const TVenda &v : vendas) {
+        SCOPED_TRACE(v.Nome);
+        Item(U("3x") + ean1);
+        const int id = IDZelimo();
+        Fecha(v.Pagamentos);
+        numeros << Scalar(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString();
+        EXPECT_NEAR(
+            Scalar(QStringLiteral("select sum(troco) from zelimo_formapag where idzelimo = %1").arg(id))
+                .toDouble(),
+            5, 0.001);
+    }
+    Tela.reset();
+    Clock.Advance(10 * 60 * 1000);
+    Movimento(Janela->ActSangria, 30);
+    Clock.Advance(60 * 60 * 1000);
+    Autoriza();
+    Valor(20);
+    Dialogs.ExpectBox(U("Confirma o fechamento do caixa aberto para ") + Dm->PAFECF->gOperador, mrYes);
+    Janela->ActFechaCaixa->trigger();
+    Dialogs.VerifyAllShown();
+
+    // 100,00 + 50,00 in; 20,00 + 10,00 + 10,00 paid in cash; four times 5,00 of change; 30,00 and the
+    // closing's 20,00 out.
+    const int caixa = Scalar(U("select max(id) from caixa")).toInt();
+    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(caixa)).toString(),
+              U("S"));
+    EXPECT_NEAR(
+        Scalar(QStringLiteral("select valor_fechamento from caixa where id = %1").arg(caixa)).toDouble(), 120,
+        0.001);
+
+    QTemporaryDir pasta;
+    const auto texto = [&pasta](const TDocumentoRenderizado &doc, const char *nome) {
+        const QString arquivo = pasta.filePath(QString::fromLatin1(nome) + U(".pdf"));
+        ExportaPDF(doc, arquivo);
+        return TextoPdfArquivo(arquivo);
+    };
+    TSQLQuery resumo, cartoes, clientes, sangrias;
+    AbreResumoCaixa(resumo, Conexao, caixa);
+    AbreMovimentoCaixa(cartoes, SQLMovimentoCartoes(false), Conexao, caixa);
+    AbreMovimentoCaixa(clientes, SQLMovimentoClientes(false), Conexao, caixa);
+    AbreMovimentoCaixa(sangrias, SQLMovimentoSangrias(false), Conexao, caixa);
+    const QString resumido = texto(RelatorioResumoCaixaResumido(Conexao, caixa), "resumido");
+    const QString detalhado = texto(RelatorioResumoCaixaDetalhado(Conexao, caixa), "detalhado");
+    const QString movimento =
+        texto(RelatorioMovimentoCaixa(resumo, cartoes, clientes, sangrias), "movimento");
+    const QString fechamento = texto(RelatorioFechamentoCaixa(Conexao, caixa), "fechamento");
+    const struct {
+        const char *Relatorio;
+        const QString &Texto;
+        const char *Linha;
+    } linhas[] = {
+        {"Resumido", resumido, "Dinheiro: 3 R$ 20,00"},
+        {"Resumido", resumido, "Ticket: 3 R$ 40,00"},
+        {"Resumido", resumido, "Entrada Caixa: R$ 150,00"},
+        {"Resumido", resumido, "Retirada Caixa: R$ 50,00"},
+        {"Resumido", resumido, "Dinheiro Caixa: R$ 120,00"},
+        {"Resumido", resumido, "Total Venda: R$ 60,00"},
+        {"Movimento de caixa", movimento, "Dinheiro: 3 R$ 20,00"},
+        {"Movimento de caixa", movimento, "Ticket: 3 R$ 40,00"},
+        {"Movimento de caixa", movimento, "Dinheiro Caixa: R$ 120,00"},
+        {"Movimento de caixa", movimento, "Total Venda: R$ 60,00"},
+        {"Fechamento", fechamento, "Dinheiro: 3 R$ 20,00"},
+        {"Fechamento", fechamento, "Ticket: 3 R$ 40,00"},
+        {"Fechamento", fechamento, "Dinheiro Caixa: R$ 120,00"},
+        {"Fechamento", fechamento, "Total Venda: R$ 60,00"},
+        {"Detalhado", detalhado, "Total Dinheiro R$ 20,00"},
+        {"Detalhado", detalhado, "Total Ticket R$ 40,00"},
+        {"Detalhado", detalhado, "Total Geral R$ 60,00"},
+    };
+    for (const auto &l : linhas) {
+        SCOPED_TRACE(l.Relatorio);
+        EXPECT_TRUE(l.Texto.contains(U(l.Linha))) << l.Linha << "\n" << l.Texto.toStdString();
+    }
+    // Each sale's own lines: the drawer's cash from it (less a ticket's change), its vouchers at face value.
+    for (qsizetype k = 0; k < numeros.size(); ++k) {
+        const TVenda &v = vendas[k];
+        SCOPED_TRACE(v.Nome);
+        const QString dinheiro = numeros[k] + U(" ") + U(v.Dinheiro) + U(" 0,00 0,00 0,00");
+        EXPECT_TRUE(detalhado.contains(dinheiro)) << dinheiro.toStdString() << "\n"
+                                                  << detalhado.toStdString();
+        if (v.Ticket) {
+            const QString ticket = numeros[k] + U(" 0,00 0,00 0,00 ") + U(v.Ticket);
+            EXPECT_TRUE(detalhado.contains(ticket)) << ticket.toStdString() << "\n"
+                                                    << detalhado.toStdString();
+        }
     }
 }

@@ -327,6 +327,21 @@ protected:
         return texto;
     }
 
+    // The session's cash reports: "Resumido", "Detalhado", "Movimento de caixa" and the closing report.
+    struct TRelatorios {
+        TDocumentoRenderizado Resumido, Detalhado, Movimento, Fechamento;
+    };
+    TRelatorios Relatorios(int caixa) {
+        TSQLQuery resumo, cartoes, clientes, sangrias;
+        AbreResumoCaixa(resumo, Conexao, caixa);
+        AbreMovimentoCaixa(cartoes, SQLMovimentoCartoes(false), Conexao, caixa);
+        AbreMovimentoCaixa(clientes, SQLMovimentoClientes(false), Conexao, caixa);
+        AbreMovimentoCaixa(sangrias, SQLMovimentoSangrias(false), Conexao, caixa);
+        return {RelatorioResumoCaixaResumido(Conexao, caixa), RelatorioResumoCaixaDetalhado(Conexao, caixa),
+                RelatorioMovimentoCaixa(resumo, cartoes, clientes, sangrias),
+                RelatorioFechamentoCaixa(Conexao, caixa)};
+    }
+
     PgServer Pg;
     TSQLConnection Servidor;
     int IDAdmin = 0;
@@ -517,15 +532,13 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
             .toDouble(),
         72.9, 0.001);
 
-    const QStringList resumido = RelatorioResumoCaixaResumido(Conexao, caixa).Linhas();
-    const QStringList detalhado = RelatorioResumoCaixaDetalhado(Conexao, caixa).Linhas();
-    const QStringList fechamento = RelatorioFechamentoCaixa(Conexao, caixa).Linhas();
-    TSQLQuery resumo, cartoes, clientes, sangrias;
-    AbreResumoCaixa(resumo, Conexao, caixa);
-    AbreMovimentoCaixa(cartoes, SQLMovimentoCartoes(false), Conexao, caixa);
+    const TRelatorios relatorios = Relatorios(caixa);
+    const QStringList resumido = relatorios.Resumido.Linhas();
+    const QStringList detalhado = relatorios.Detalhado.Linhas();
+    const QStringList fechamento = relatorios.Fechamento.Linhas();
+    const QStringList movimento = relatorios.Movimento.Linhas();
+    TSQLQuery clientes;
     AbreMovimentoCaixa(clientes, SQLMovimentoClientes(false), Conexao, caixa);
-    AbreMovimentoCaixa(sangrias, SQLMovimentoSangrias(false), Conexao, caixa);
-    const QStringList movimento = RelatorioMovimentoCaixa(resumo, cartoes, clientes, sangrias).Linhas();
     const struct {
         const char *Relatorio;
         const QStringList &Linhas;
@@ -723,16 +736,11 @@ TEST_F(DiaVendasTest, TheDrawerHoldsOneFigureOnEveryReport) {
         ExportaPDF(doc, arquivo);
         return TextoPdfArquivo(arquivo);
     };
-    TSQLQuery resumo, cartoes, clientes, sangrias;
-    AbreResumoCaixa(resumo, Conexao, caixa);
-    AbreMovimentoCaixa(cartoes, SQLMovimentoCartoes(false), Conexao, caixa);
-    AbreMovimentoCaixa(clientes, SQLMovimentoClientes(false), Conexao, caixa);
-    AbreMovimentoCaixa(sangrias, SQLMovimentoSangrias(false), Conexao, caixa);
-    const QString resumido = texto(RelatorioResumoCaixaResumido(Conexao, caixa), "resumido");
-    const QString detalhado = texto(RelatorioResumoCaixaDetalhado(Conexao, caixa), "detalhado");
-    const QString movimento =
-        texto(RelatorioMovimentoCaixa(resumo, cartoes, clientes, sangrias), "movimento");
-    const QString fechamento = texto(RelatorioFechamentoCaixa(Conexao, caixa), "fechamento");
+    const TRelatorios relatorios = Relatorios(caixa);
+    const QString resumido = texto(relatorios.Resumido, "resumido");
+    const QString detalhado = texto(relatorios.Detalhado, "detalhado");
+    const QString movimento = texto(relatorios.Movimento, "movimento");
+    const QString fechamento = texto(relatorios.Fechamento, "fechamento");
     const struct {
         const char *Relatorio;
         const QString &Texto;

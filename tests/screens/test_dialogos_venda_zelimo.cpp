@@ -213,16 +213,15 @@ TEST_F(AltItemZelimoTest, ValoresAlemDoQueOCaixaGuardaSaoRecusadosNaGrade) {
         EXPECT_EQ(Dm->CdsZelimoItens->State(), dsBrowse);
     }
     form.BtnFechar->click();
-    TSQLQuery q;
-    q.SQLConnection = &Conexao;
-    q.SQL().Add(QStringLiteral("select valor, acrescimo, valor_total from zelimo_itens where idzelimo = :pID "
-                               "and num_item = 1"));
-    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(IDZelimo);
-    q.Open();
-    ASSERT_EQ(q.RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(q.Fields(0)->AsFloat(), 99999999.98);
-    EXPECT_DOUBLE_EQ(q.Fields(1)->AsFloat(), 0.01);
-    EXPECT_DOUBLE_EQ(q.Fields(2)->AsFloat(), 99999999.99);
+    for (const auto &[coluna, valor] : {std::pair{"valor", 99999999.98}, std::pair{"acrescimo", 0.01},
+                                        std::pair{"valor_total", 99999999.99}})
+        EXPECT_DOUBLE_EQ(
+            Scalar(QStringLiteral("select %1 from zelimo_itens where idzelimo = %2 and num_item = 1")
+                       .arg(QLatin1String(coluna))
+                       .arg(IDZelimo))
+                .toDouble(),
+            valor)
+            << coluna;
 }
 
 class ZelimoObservacaoTest : public DialogosVendaTest {

@@ -60,6 +60,18 @@ protected:
         return Scalar(QStringLiteral("select count(*) from caixa_mov where ") + filtro).toInt();
     }
     int Slips() { return Impressora ? Impressora->JobCount() : -1; }
+    // The session closed with its one movement, the closing withdrawal of that amount.
+    void FechadaComSangria(int sessao, double valor) {
+        EXPECT_EQ(
+            Movimentos(QStringLiteral("id_caixa = %1 and historico = 'SANGRIA DE CAIXA' and dc = 'D' and "
+                                      "valor = %2")
+                           .arg(sessao)
+                           .arg(valor)),
+            1);
+        EXPECT_EQ(Movimentos(), 1);
+        EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(sessao)).toString(),
+                  QStringLiteral("S"));
+    }
 
     void Autoriza(bool ok = true) {
         Dialogs.ExpectForm<TFrmLiberacao>([ok](TFrmLiberacao &f) {
@@ -332,13 +344,7 @@ TEST_F(PrincipalCaixaTest, FailedClosingLeavesNoWithdrawalAndARetryBooksOne) {
     Dialogs.ExpectBox(confirma, mrYes);
     Janela->ActFechaCaixa->trigger();
     Dialogs.VerifyAllShown();
-    EXPECT_EQ(Movimentos(QStringLiteral(
-                             "id_caixa = %1 and historico = 'SANGRIA DE CAIXA' and dc = 'D' and valor = 30")
-                             .arg(sessao)),
-              1);
-    EXPECT_EQ(Movimentos(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(sessao)).toString(),
-              QStringLiteral("S"));
+    FechadaComSangria(sessao, 30);
     EXPECT_EQ(Relatorios, QList<int>{sessao}) << "the report of the session just closed";
 }
 
@@ -377,13 +383,7 @@ TEST_F(PrincipalCaixaTest, AmountsBeyondWhatTheTillHoldsAreRefusedBeforeAnyBooki
     Dialogs.ExpectBox(QStringLiteral("Confirma o fechamento do caixa aberto para ") + NomeAdmin, mrYes);
     Janela->ActFechaCaixa->trigger();
     Dialogs.VerifyAllShown();
-    EXPECT_EQ(Movimentos(QStringLiteral("id_caixa = %1 and historico = 'SANGRIA DE CAIXA' and dc = 'D' and "
-                                        "valor = 20")
-                             .arg(sessao)),
-              1);
-    EXPECT_EQ(Movimentos(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(sessao)).toString(),
-              QStringLiteral("S"));
+    FechadaComSangria(sessao, 20);
 }
 
 TEST_F(PrincipalCaixaTest, ClosingAnotherOperatorsSession) {

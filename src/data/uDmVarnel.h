@@ -391,10 +391,6 @@ public:
     bool SomaCargaTributariaItem();
     // Renews the digests of the zelimo and its lines.
     void AjustarMD5Zelimo(int IDZelimo);
-    // Removes an unconfirmed zelimo that holds no line (opened for an item the till then refused); True
-    // when it went.
-    bool DescartaZelimoVazio(int pIDZelimo);
-
     bool Dados_Zelimo(int fID, int pCOO); // pCOO 1: fID is the receipt counter
     bool Dados_Zelimo(TDateTime pDatai, TDateTime pDataf, const QString &pCaixa, int pTipo);
     bool Dados_ZelimoItens(int fID); // in line order

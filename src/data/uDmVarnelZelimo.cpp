@@ -300,16 +300,6 @@ bool TDmVarnel::IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV) {
     return true;
 }
 
-bool TDmVarnel::DescartaZelimoVazio(int pIDZelimo) {
-    // One statement: a line saved meanwhile keeps the zelimo.
-    auto q =
-        Consulta({QStringLiteral("delete from zelimo z"), QStringLiteral("where z.id = :pID"),
-                  QStringLiteral("and z.confirmada = 'N'"),
-                  QStringLiteral("and not exists (select 1 from zelimo_itens i where i.idzelimo = z.id)")});
-    q->ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
-    return q->ExecSQL() > 0;
-}
-
 void TDmVarnel::CdsZelimosNewRecord(TDataSet *DataSet) {
     if (ExisteFechamentoEstoque(DataAtual()))
         Recusa("Não é permitido movimentação de zelimos para o mes fechado!!!");

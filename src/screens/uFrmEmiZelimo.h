@@ -221,11 +221,10 @@ private:
     bool Liberacao();
     int EscolheItemZelimo(int idZelimo);
     void EditaObservacaoItem();
-    // The steps of an item entry: the zelimo opened when none is (True when this entry opened it; aborts when
-    // it cannot be); the code read into a quantity and a price (False with the refusal in Mensagem;
-    // aguardaPeso: the scale gave no weight, nothing to add); the line and the zelimo's tax burden saved
-    // together (False when either was refused).
-    bool AbreZelimoEntrada();
+    // The steps of an item entry: the zelimo opened when none is (aborts when it cannot be); the code read
+    // into a quantity and a price (False with the refusal in Mensagem; aguardaPeso: the scale gave no weight,
+    // nothing to add); the line and the zelimo's tax burden saved together (False when either was refused).
+    void AbreZelimoEntrada();
     bool PreparaItemFila(const QString &codigo, double &quant, double &preco, bool &aguardaPeso,
                          QString &Mensagem);
     bool GravaItemFila(double quant, double preco);

@@ -87,7 +87,6 @@ void TFrmEmiZelimo::TimerItensTimer() {
 // ---- Item entry -------------------------------------------------------------------------------------------
 
 bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
-    TDmVarnel *dm = DmVarnel;
     const QString codigo = FFila.empty() ? QString() : FFila.front();
     if (codigo.isEmpty()) {
         Mensagem = QStringLiteral("É necessário informar o código do produto!!!");
@@ -95,22 +94,8 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         Abort();
     }
 
-    // A zelimo this entry opened goes again when its first item is refused: no empty zelimo stays open.
-    const int idAberto = AbreZelimoEntrada() ? Campo(dm->CdsZelimos, "ID")->AsInteger() : 0;
-    bool incluido = false;
-    const auto descarta = qScopeGuard([&] {
-        if (incluido || idAberto <= 0) return;
-        try {
-            if (!dm->DescartaZelimoVazio(idAberto)) return;
-            dm->Dados_Zelimo(0, 0);
-            dm->Dados_ZelimoItens(0);
-            AtualizaTotais();
-            ContaItens();
-            PnInforma->setText(QStringLiteral("Caixa Livre"));
-        } catch (...) {
-            // The zelimo stays open; the next item goes on it.
-        }
-    });
+    // With no zelimo on the screen the entry opens one (F2); a refused item leaves it open for the next.
+    AbreZelimoEntrada();
     try {
         double quant = 0, preco = 0;
         bool aguardaPeso = false;
@@ -119,7 +104,7 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
             return false;
         }
         // No weight: the scale command said why; the zelimo waits for the weight.
-        if (aguardaPeso) return incluido = true;
+        if (aguardaPeso) return true;
         if (!GravaItemFila(quant, preco)) {
             Mensagem = QStringLiteral("Erro ao incluir item no banco de dados. Verifique!");
             FocaCodigo();
@@ -128,7 +113,6 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
         HabilitaAcoes(true);
         if (gFormAguarde) MostraAguarde(this, false, QString());
         FocaCodigo();
-        incluido = true;
         return true;
     } catch (const EConexaoPerdida &e) {
         // The database out of reach or its disk failing: what happened and what to do, in our words.
@@ -143,10 +127,10 @@ bool TFrmEmiZelimo::IncluiItemFila(QString &Mensagem) {
     }
 }
 
-bool TFrmEmiZelimo::AbreZelimoEntrada() {
+void TFrmEmiZelimo::AbreZelimoEntrada() {
     TDmVarnel *dm = DmVarnel;
     if (dm->CdsZelimos->IsEditing()) GravaTransacao(dm->CdsZelimos);
-    if (TemRegistro(dm->CdsZelimos)) return false;
+    if (TemRegistro(dm->CdsZelimos)) return;
     // Another command at work, or the opening refused (it said why): the queued codes go, so the refusal
     // shows once.
     if (!ActIncluirNFCe->isEnabled()) {
@@ -158,7 +142,6 @@ bool TFrmEmiZelimo::AbreZelimoEntrada() {
         EsvaziaFila();
         Abort();
     }
-    return true;
 }
 
 bool TFrmEmiZelimo::PreparaItemFila(const QString &codigo, double &quant, double &preco, bool &aguardaPeso,

@@ -268,40 +268,80 @@ TEST_F(EmiZelimoTest, ARefusedOpeningSaveEmptiesTheQueueWithOneMessage) {
     EXPECT_TRUE(Tela->TimerItens->isActive());
 }
 
-// A refused item leaves no line in the grid; when it was the first of the zelimo its entry opened, the
-// zelimo goes too and the till is free again.
-TEST_F(EmiZelimoTest, ARefusedItemLeavesNoRowAndARefusedFirstItemNoOpenZelimo) {
+// A refused first item leaves the zelimo open, whether F2 or the entry itself opened it: the next item goes
+// on that same zelimo, and the zelimos keep their numbers in sequence, each with its opening in the
+// operation log.
+TEST_F(EmiZelimoTest, ARefusedFirstItemLeavesTheZelimoOpenForTheNext) {
     // Product 8 points at a tax classification the till does not hold: its line's save refuses it.
     Exec(U("update produtos set clasificacao_fiscal = 99 where id = 8"));
     const auto linhasNaGrade = [this] {
         TClientDataSet *itens = Dm->CdsZelimoItens;
         return itens->Active() ? itens->RecordCount() : 0;
     };
-    QString mensagem;
-    Digita(U("9999999999999"));
-    EXPECT_FALSE(Entrada(mensagem));
-    EXPECT_EQ(mensagem, U("Produto não cadastrado!"));
-    EXPECT_EQ(IDZelimo(), 0);
-    EXPECT_EQ(Scalar(U("select count(*) from zelimo")).toInt(), 0);
-    EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
+    struct TCaso {
+        const char *Caso;
+        bool F2;
+        const char *Codigo;
+        const char *Mensagem;
+    };
+    const TCaso casos[] = {
+        {"F2, a code not registered", true, "9999999999999", "Produto não cadastrado!"},
+        {"the entry opens it, a code not registered", false, "9999999999999", "Produto não cadastrado!"},
+        {"F2, a line the save refuses", true, "88", "Erro ao incluir item no banco de dados. Verifique!"},
+        {"the entry opens it, a line the save refuses", false, "88",
+         "Erro ao incluir item no banco de dados. Verifique!"},
+    };
+    QStringList numeros;
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.Caso);
+        Dm->Dados_Zelimo(0, 0);
+        Dm->Dados_ZelimoItens(0);
+        if (c.F2) {
+            Tela->ActIncluirNFCe->trigger();
+            ASSERT_GT(IDZelimo(), 0);
+        }
+        const bool recusadaNoSave = QByteArray(c.Codigo) == "88";
+        if (recusadaNoSave) {
+            Dialogs.ExpectBox(U("A classificação tributária do produto não foi localizada !!!"));
+            Dialogs.ExpectAnyBox(); // the save routine's report of the refused line
+        }
+        QString mensagem;
+        Digita(U(c.Codigo));
+        EXPECT_FALSE(Entrada(mensagem));
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(mensagem, U(c.Mensagem));
+        const int id = IDZelimo();
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(),
+                  U("N"));
+        EXPECT_TRUE(ItensGravados().isEmpty());
+        EXPECT_EQ(linhasNaGrade(), 0);
+        EXPECT_NE(Tela->PnInforma->text(), U("Caixa Livre"));
 
-    Dialogs.ExpectBox(U("A classificação tributária do produto não foi localizada !!!"));
-    Dialogs.ExpectAnyBox(); // the save routine's report of the refused line
-    Digita(U("88"));
-    EXPECT_FALSE(Entrada(mensagem));
-    Dialogs.VerifyAllShown();
-    EXPECT_EQ(mensagem, U("Erro ao incluir item no banco de dados. Verifique!"));
-    EXPECT_EQ(IDZelimo(), 0);
-    EXPECT_EQ(linhasNaGrade(), 0);
-    EXPECT_EQ(Scalar(U("select count(*) from zelimo")).toInt(), 0);
+        Digita(U("77"));
+        EXPECT_TRUE(Entrada(mensagem)) << mensagem.toStdString();
+        EXPECT_EQ(IDZelimo(), id);
+        EXPECT_EQ(ItensGravados(), QStringList{U("2:1,000")});
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from log_operacao l join zelimo z on z.id = "
+                                        "l.id_zelimo where z.id = %1 and l.registro_log = 'Inclusão de novo "
+                                        "registro numero: ' || z.zelimo_num")
+                             .arg(id))
+                      .toInt(),
+                  1);
+        numeros << Dm->CdsZelimos->FieldByName(U("ZELIMO_NUM"))->AsString();
+    }
+    EXPECT_EQ(numeros, (QStringList{U("0000000001"), U("0000000002"), U("0000000003"), U("0000000004")}));
+    EXPECT_EQ(Scalar(U("select count(*) from zelimo")).toInt(), 4);
+    EXPECT_EQ(Scalar(U("select count(*) from log_operacao l where not exists (select 1 from zelimo z where "
+                       "z.id = l.id_zelimo)"))
+                  .toInt(),
+              0);
 
     // On a zelimo that already holds a line, the refusal keeps the zelimo and its line.
-    Digita(U("77"));
-    EXPECT_TRUE(Entrada(mensagem)) << mensagem.toStdString();
     const int id = IDZelimo();
-    ASSERT_GT(id, 0);
     Dialogs.ExpectBox(U("A classificação tributária do produto não foi localizada !!!"));
     Dialogs.ExpectAnyBox();
+    QString mensagem;
     Digita(U("88"));
     EXPECT_FALSE(Entrada(mensagem));
     Dialogs.VerifyAllShown();

@@ -396,6 +396,14 @@ void TotaisSessaoCaixa(int idCaixa) {
     });
 }
 
+int IDSessaoAberta(const QString &caixa) {
+    auto q = Consulta(gConexaoPrincipal, {"select first 1 id from caixa where caixa = :pCaixa and fechado = 'N'",
+                                          "and data_fechamento is null order by id"});
+    q->ParamByName(QStringLiteral("pCaixa"))->SetAsString(caixa);
+    const TField *f = Primeiro(*q);
+    return f ? f->AsInteger() : 0;
+}
+
 TDateTime SomaHorasOS(int idOS) {
     auto q = Consulta(gConexaoPrincipal, {"select h.TEMPO_GASTO from OS_HORAS h where h.ID_OS = :pID"});
     q->ParamByName(QStringLiteral("pID"))->SetAsInteger(idOS);

@@ -219,8 +219,10 @@ void TDmVarnel::GravaFechamentoCaixaDiario(TDateTime DataFechamento) {
 
 bool TDmVarnel::VerificaSaldoCaixaRetirada() {
     // [GERAL] RETIRADA at its default (0) asks for a withdrawal whenever the drawer holds anything: a shop
-    // that wants fewer reminders sets the amount it keeps in the drawer.
-    TotaisCaixaDia(PAFECF->gCaixa, DataAtual());
+    // that wants fewer reminders sets the amount it keeps in the drawer. The drawer holds the whole of the
+    // session the sales are booked into, also one opened before midnight, not only today's movements.
+    // No open session (id 0) holds nothing.
+    TotaisSessaoCaixa(IDSessaoAberta(PAFECF->gCaixa));
     return gTotalEntradasCaixa - gTotalSaidasCaixa > Currency::FromDouble(PAFECF->Retirada);
 }
 

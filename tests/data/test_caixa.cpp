@@ -254,6 +254,26 @@ TEST_F(CaixaTest, WithdrawalThreshold) {
     }
 }
 
+// After midnight the drawer still holds the evening's cash of the session kept open: the reminder weighs the
+// whole session, and an older closed session or another till's do not count.
+TEST_F(CaixaTest, WithdrawalThresholdOfASessionKeptOpenPastMidnight) {
+    Clock.Set(TestClock::At(2025, 1, 15, 0, 30));
+    Sessao(1, kOntem, 7, "S");
+    Sessao(2, kOntem, 7);
+    Sessao(3, kHoje, 7, "N", "002");
+    Movimento(1, 1, kOntem, "C", 900);
+    Movimento(2, 2, kOntem, "C", 80); // 23:00, before midnight
+    Movimento(3, 3, kHoje, "C", 900);
+    Dm->PAFECF->Retirada = 50;
+    EXPECT_TRUE(Dm->VerificaSaldoCaixaRetirada());
+    EXPECT_EQ(gTotalEntradasCaixa, Currency::FromDouble(80));
+    Movimento(4, 2, kHoje, "D", 40); // a withdrawal after midnight
+    EXPECT_FALSE(Dm->VerificaSaldoCaixaRetirada());
+    Exec(QStringLiteral("update caixa set fechado = 'S' where id = 2"));
+    EXPECT_FALSE(Dm->VerificaSaldoCaixaRetirada());
+    EXPECT_EQ(gTotalEntradasCaixa, Currency());
+}
+
 TEST_F(CaixaTest, DeletingASupplyOrWithdrawalIsRefusedByTheDatabase) {
     Sessao(1, kHoje, 7);
     Movimento(1, 1, kHoje, "C", 10);

@@ -638,6 +638,8 @@ TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
     Dialogs.VerifyAllShown();
     EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(caixa)).toString(), U("S"));
     EXPECT_EQ(Scalar(U("select count(*) from zelimo where id_caixa = 0")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(
+        Scalar(QStringLiteral("select valor_fechamento from caixa where id = %1").arg(caixa)).toDouble(), 95);
 
     // 15,00 + 10,00 sold; in the drawer 100,00 + 20,00 + 10,00 − 5,00 of change − 30,00.
     const QStringList resumido = RelatorioResumoCaixaResumido(Conexao, caixa).Linhas();

@@ -397,8 +397,8 @@ void TotaisSessaoCaixa(int idCaixa) {
 }
 
 int IDSessaoAberta(const QString &caixa) {
-    auto q = Consulta(gConexaoPrincipal, {"select first 1 id from caixa where caixa = :pCaixa and fechado = 'N'",
-                                          "and data_fechamento is null order by id"});
+    auto q = Consulta(gConexaoPrincipal, {"select first 1 id from caixa where caixa = :pCaixa",
+                                          "and fechado = 'N' and data_fechamento is null order by id"});
     q->ParamByName(QStringLiteral("pCaixa"))->SetAsString(caixa);
     const TField *f = Primeiro(*q);
     return f ? f->AsInteger() : 0;

@@ -331,6 +331,11 @@ protected:
     struct TRelatorios {
         TDocumentoRenderizado Resumido, Detalhado, Movimento, Fechamento;
     };
+    // Whether a report holds a line that starts with the text, its white space folded.
+    static bool TemLinha(const QStringList &linhas, const char *inicio) {
+        return std::any_of(linhas.cbegin(), linhas.cend(),
+                           [inicio](const QString &l) { return l.simplified().startsWith(U(inicio)); });
+    }
     TRelatorios Relatorios(int caixa) {
         TSQLQuery resumo, cartoes, clientes, sangrias;
         AbreResumoCaixa(resumo, Conexao, caixa);
@@ -557,10 +562,8 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
     };
     for (const auto &t : totais) {
         SCOPED_TRACE(t.Relatorio);
-        const bool achou = std::any_of(t.Linhas.cbegin(), t.Linhas.cend(), [&t](const QString &l) {
-            return l.simplified().startsWith(U(t.Total));
-        });
-        EXPECT_TRUE(achou) << t.Total << "\n" << t.Linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(TemLinha(t.Linhas, t.Total)) << t.Total << "\n"
+                                                 << t.Linhas.join(QLatin1Char('\n')).toStdString();
     }
     // The closing report's sales are the day's too.
     for (const QString &l : fechamento) {
@@ -614,13 +617,14 @@ TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
         const int id = IDZelimo();
         Fecha({{&TFrmFecharCupom::ActDinheiro, v.Pago}});
         EXPECT_EQ(Scalar(QStringLiteral("select id_caixa from zelimo where id = %1").arg(id)).toInt(), caixa);
-        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where id_caixa = %1 and idzelimo = %2 "
-                                        "and dc = 'C' and cast(data_mov as date) = '%3'")
-                             .arg(caixa)
-                             .arg(id)
-                             .arg(QLatin1String(v.Dia)))
-                      .toInt(),
-                  1);
+        EXPECT_EQ(
+            Scalar(QStringLiteral("select count(*) from caixa_mov where id_caixa = %1 and idzelimo = %2 "
+                                  "and dc = 'C' and cast(data_mov as date) = '%3'")
+                       .arg(caixa)
+                       .arg(id)
+                       .arg(QLatin1String(v.Dia)))
+                .toInt(),
+            1);
     }
     Tela.reset();
     Clock.Set(TestClock::At(2025, 1, 15, 0, 20));
@@ -636,21 +640,18 @@ TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
     Dialogs.ExpectBox(U("Confirma o fechamento do caixa aberto para ") + Dm->PAFECF->gOperador, mrYes);
     Janela->ActFechaCaixa->trigger();
     Dialogs.VerifyAllShown();
-    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(caixa)).toString(), U("S"));
+    EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(caixa)).toString(),
+              U("S"));
     EXPECT_EQ(Scalar(U("select count(*) from zelimo where id_caixa = 0")).toInt(), 0);
     EXPECT_DOUBLE_EQ(
         Scalar(QStringLiteral("select valor_fechamento from caixa where id = %1").arg(caixa)).toDouble(), 95);
 
     // 15,00 + 10,00 sold; in the drawer 100,00 + 20,00 + 10,00 − 5,00 of change − 30,00.
-    const QStringList resumido = RelatorioResumoCaixaResumido(Conexao, caixa).Linhas();
-    const QStringList detalhado = RelatorioResumoCaixaDetalhado(Conexao, caixa).Linhas();
-    const QStringList fechamento = RelatorioFechamentoCaixa(Conexao, caixa).Linhas();
-    TSQLQuery resumo, cartoes, clientes, sangrias;
-    AbreResumoCaixa(resumo, Conexao, caixa);
-    AbreMovimentoCaixa(cartoes, SQLMovimentoCartoes(false), Conexao, caixa);
-    AbreMovimentoCaixa(clientes, SQLMovimentoClientes(false), Conexao, caixa);
-    AbreMovimentoCaixa(sangrias, SQLMovimentoSangrias(false), Conexao, caixa);
-    const QStringList movimento = RelatorioMovimentoCaixa(resumo, cartoes, clientes, sangrias).Linhas();
+    const TRelatorios relatorios = Relatorios(caixa);
+    const QStringList resumido = relatorios.Resumido.Linhas();
+    const QStringList detalhado = relatorios.Detalhado.Linhas();
+    const QStringList fechamento = relatorios.Fechamento.Linhas();
+    const QStringList movimento = relatorios.Movimento.Linhas();
     const struct {
         const char *Relatorio;
         const QStringList &Linhas;
@@ -667,9 +668,8 @@ TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
     };
     for (const auto &l : linhas) {
         SCOPED_TRACE(l.Relatorio);
-        const bool achou = std::any_of(l.Linhas.cbegin(), l.Linhas.cend(),
-                                       [&l](const QString &t) { return t.simplified().startsWith(U(l.Linha)); });
-        EXPECT_TRUE(achou) << l.Linha << "\n" << l.Linhas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(TemLinha(l.Linhas, l.Linha)) << l.Linha << "\n"
+                                                 << l.Linhas.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -489,6 +489,9 @@ public:
                       qint64 fNumSequencia);
     bool Dados_Contas(int fID);
     bool Dados_ContasZelimo(int fIDZelimo, int fTipo);
+    // A cancelled sale's receivables: its open instalments (the ones the sale road generated) become
+    // cancelled, by statement in the caller's transaction; settled ones stay. Answers how many it cancelled.
+    int CancelaContasZelimo(int fIDZelimo);
     void AlteraDtVectoContaReceber(int pIDConta, TDateTime pDtVecto);
     void AlteraNumeroContaReceber(int pIDConta, const QString &pNumeroconta);
 

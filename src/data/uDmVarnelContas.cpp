@@ -107,6 +107,14 @@ bool TDmVarnel::Gerar_Contas(int fTipo, int fIDZelimo, int fIDOS, int fIDContato
     }
 }
 
+// STATUS of a bill: 0 open, 1 settled, 2 cancelled with the sale that generated it.
+int TDmVarnel::CancelaContasZelimo(int fIDZelimo) {
+    auto q = Comando({"update contas c set", "c.status = 2", "where c.idzelimo = :pIDZelimo",
+                      "and c.tipo = 0", "and coalesce(c.idos, 0) = 0", "and coalesce(c.status, 0) = 0"});
+    q->ParamByName(QStringLiteral("pIDZelimo"))->SetAsInteger(fIDZelimo);
+    return q->ExecSQL();
+}
+
 void TDmVarnel::AlteraDtVectoContaReceber(int pIDConta, TDateTime pDtVecto) {
     auto q = Comando({"update contas c set", "c.data_venc = :pDtVecto", "where c.id = :pID"});
     q->ParamByName(QStringLiteral("pDtVecto"))->SetAsDate(pDtVecto);

@@ -10,6 +10,7 @@
 #include "uFrmNFCeEmitida.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
 
 #include <QAction>
 #include <QLabel>
@@ -66,16 +67,89 @@ void TFrmEmiZelimo::ActCancelarNFCeExecute() {
     CancelaZelimo(usuario);
 }
 
+namespace {
+
+// Whether the booking of the zelimo on CdsZelimos took its stock out: the rule of its classification.
+bool BaixaEstoque(TDmVarnel &dm) {
+    return dm.Dados_ZelimoClassificacao(1, Campo(dm.CdsZelimos, "ID_CLASSIFICACAO")->AsInteger()) &&
+           Campo(dm.CdsZelimoClass, "BAIXAR_ESTOQUE")->AsString() == QLatin1String("S");
+}
+
+// A cancel that could not be written: the operator is told why, and nothing of it was kept.
+void CancelamentoFalho(const std::exception &e) {
+    MessageDlg(QStringLiteral("Falha ao cancelar o zelimo. Nada foi gravado: ") + TextoErro(e), mtError,
+               mbOK);
+}
+
+} // namespace
+
+bool TFrmEmiZelimo::GravaCancelamento(TDmVarnel &dm, int IDUsuario, bool VoltaAbastecimento) {
+    TClientDataSet *z = dm.CdsZelimos;
+    const int id = Campo(z, "ID")->AsInteger();
+    bool jaCancelado = false;
+    // One transaction, run again from the database when it lost to another till's: the zelimo read again
+    // under its lock tells whether it is cancelled already (then nothing changes: its stock went back with
+    // that cancel) and whether a booking took its stock out and generated its receivables. The cancel mark,
+    // the receivables and the stock given back commit together, so a failure or a stop at any step leaves
+    // the zelimo as it was, its stock not returned; the stock walk goes last, as in the booking.
+    const auto cancela = [&](int) {
+        const bool baixado = ZelimoBaixado(id, true);
+        if (z->IsEditing()) z->Cancel();
+        if (!dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
+        jaCancelado = Campo(z, "CANCELADO")->AsString() == QLatin1String("S");
+        if (jaCancelado) return;
+        z->Edit();
+        Campo(z, "IDUSUARIOCANC")->SetAsInteger(IDUsuario);
+        if (!VoltaAbastecimento || Campo(z, "ABASTECIMENTO")->AsString() != QLatin1String("S")) {
+            Campo(z, "CANCELADO")->SetAsString(QStringLiteral("S"));
+        } else {
+            // A fuel zelimo goes back to the pending deliveries.
+            Campo(z, "STATUS_ABASTEC")->SetAsInteger(1);
+            for (const char *campo : {"COO", "CCF", "GNF"})
+                Campo(z, campo)->SetAsInteger(0);
+        }
+        GravaNoLancamento(z);
+        // A zelimo never booked took nothing out and generated nothing.
+        if (!baixado) return;
+        dm.CancelaContasZelimo(id);
+        if (BaixaEstoque(dm)) {
+            dm.Dados_ZelimoItens(id);
+            if (!dm.Movimenta_Estoque(1, dm.CdsZelimoItens))
+                throw Exception(QStringLiteral("Estoque não devolvido"));
+        }
+    };
+    try {
+        ExecutaLancamento(cancela);
+    } catch (...) {
+        for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsProdutos})
+            if (ds->Active() && ds->IsEditing()) ds->Cancel();
+        try {
+            dm.Dados_Zelimo(id, 0);
+        } catch (const std::exception &) {
+            // The failure below is what the operator is told.
+        }
+        throw;
+    }
+    return !jaCancelado;
+}
+
 void TFrmEmiZelimo::CancelaZelimo(int IDUsuario) {
     TDmVarnel &dm = *DmVarnel;
     TClientDataSet *z = dm.CdsZelimos;
+    // The cancel written; false when the zelimo was cancelled already (then nothing changed).
     const auto marca = [&] {
-        z->Edit();
-        Campo(z, "IDUSUARIOCANC")->SetAsInteger(IDUsuario);
-        Campo(z, "CANCELADO")->SetAsString(QStringLiteral("S"));
-        if (!GravaTransacao(z)) Abort();
+        const int mesa = Campo(z, "ID_MESA")->AsInteger();
+        try {
+            if (!GravaCancelamento(dm, IDUsuario, false)) return false;
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            CancelamentoFalho(e);
+            Abort();
+        }
         // The restaurant table the zelimo came from is open again in the tables database.
-        if (Campo(z, "ID_MESA")->AsInteger() > 0) dm.AlteraStatusMesa(Campo(z, "ID_MESA")->AsInteger(), 0);
+        if (mesa > 0) dm.AlteraStatusMesa(mesa, 0);
+        return true;
     };
     const auto fim = [&] {
         EsvaziaZelimo();
@@ -92,7 +166,13 @@ void TFrmEmiZelimo::CancelaZelimo(int IDUsuario) {
         }
         if (id <= 0 || !dm.Dados_Zelimo(id, 0)) return;
         const QString numero = Campo(z, "ZELIMO_NUM")->AsString();
-        marca();
+        // An issued sale gives its stock and its receivables back with its cancel.
+        if (!marca()) {
+            // Another till cancelled it since the list was read.
+            MessageDlg(QStringLiteral("A NFCe selecionada já esta cancelada!"), mtWarning, mbOK);
+            fim();
+            return;
+        }
         dm.CancelaTextoVendaScanTech(id, MemoJSon);
         RegistraLogOperacao(id, QStringLiteral("Cancelamento do registro numero: ") + numero);
         fim();
@@ -104,7 +184,11 @@ void TFrmEmiZelimo::CancelaZelimo(int IDUsuario) {
     }
     const int id = Campo(z, "ID")->AsInteger();
     const QString numero = Campo(z, "ZELIMO_NUM")->AsString();
-    marca();
+    if (!marca()) {
+        MessageDlg(QStringLiteral("Ultimo cupom já esta cancelado!!!"), mtWarning, mbOK);
+        fim();
+        return;
+    }
     RegistraLogOperacao(id, QStringLiteral("Cancelamento antes de fechar o registro numero: ") + numero);
     fim();
 }
@@ -130,7 +214,7 @@ void TFrmEmiZelimo::CancelaUltimoZelimo(bool SemConfirmar, int IDUsuario) {
     }
     EsvaziaFila();
     HabilitaAcoes(false);
-    const auto depois = qScopeGuard([this, &dm] {
+    const auto depois = qScopeGuard([this] {
         HabilitaAcoes(true);
         EsvaziaZelimo();
         sDAV = false;
@@ -141,36 +225,18 @@ void TFrmEmiZelimo::CancelaUltimoZelimo(bool SemConfirmar, int IDUsuario) {
         const QString fundo = FindFile(ProgramFolder() + QStringLiteral("fundovenda.jpg"));
         if (FileExists(fundo)) ImgProduto->setPixmap(QPixmap(fundo));
         FocaCodigo();
-        (void)dm;
     });
-    const int id = Campo(z, "ID")->AsInteger();
     const int mesa = Campo(z, "ID_MESA")->AsInteger();
     try {
-        // The canceller, the stock given back and the cancel mark in one transaction: a stop or a failure
-        // at any step leaves the zelimo as it was, its stock not returned. Only a booked sale took its stock
-        // out: a pre-sale document is confirmed long before it is closed.
-        TTransacao transacao;
-        if (ZelimoBaixado(id, true) && Campo(z, "CANCELADO")->AsString() != QLatin1String("S")) {
-            dm.Dados_ZelimoItens(id);
-            if (!dm.Movimenta_Estoque(1, dm.CdsZelimoItens))
-                throw Exception(QStringLiteral("Estoque não devolvido"));
+        if (!GravaCancelamento(dm, IDUsuario, true)) {
+            MessageDlg(QStringLiteral("Ultimo cupom já esta cancelado!!!"), mtWarning, mbOK);
+            return;
         }
-        z->Edit();
-        Campo(z, "IDUSUARIOCANC")->SetAsInteger(IDUsuario);
-        if (Campo(z, "ABASTECIMENTO")->AsString() != QLatin1String("S")) {
-            Campo(z, "CANCELADO")->SetAsString(QStringLiteral("S"));
-        } else {
-            // A fuel zelimo goes back to the pending deliveries.
-            Campo(z, "STATUS_ABASTEC")->SetAsInteger(1);
-            for (const char *campo : {"COO", "CCF", "GNF"})
-                Campo(z, campo)->SetAsInteger(0);
-        }
-        if (!GravaNaTransacao(z)) return;
-        transacao.Confirma();
-    } catch (...) {
-        for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsProdutos})
-            if (ds->Active() && ds->IsEditing()) ds->Cancel();
+    } catch (const EAbort &) {
         throw;
+    } catch (const std::exception &e) {
+        CancelamentoFalho(e);
+        return;
     }
     // The restaurant table the zelimo came from is open again in the tables database.
     if (mesa > 0) dm.AlteraStatusMesa(mesa, 0);

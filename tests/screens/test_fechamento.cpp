@@ -804,7 +804,7 @@ TEST_F(FechamentoTest, CancellingRoads) {
     EXPECT_EQ(IDZelimo(), 0);
     EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
 
-    // An issued one, picked from the list; its stock stays out.
+    // An issued one, picked from the list; its stock goes back.
     const double estoque = Estoque();
     Zelimo(10);
     const int emitido = IDZelimo();
@@ -825,7 +825,7 @@ TEST_F(FechamentoTest, CancellingRoads) {
                         "id_zelimo = %1 and registro_log starting with 'Cancelamento do registro numero: '")
                         .arg(emitido)),
               1);
-    EXPECT_EQ(Estoque(), estoque - 10);
+    EXPECT_EQ(Estoque(), estoque);
     // Now cancelled: the list refuses it.
     autoriza();
     Dialogs.ExpectForm<TFrmNFCeEmitida>([](TFrmNFCeEmitida &f) {
@@ -876,27 +876,48 @@ TEST_F(FechamentoTest, CancelLastZelimo) {
     EXPECT_EQ(IDZelimo(), 0);
 }
 
-// The cancel mark refused: the stock returned before it goes back with it, the zelimo stays as it was.
+// A cancel refused at its mark or in the stock walk (its last step): nothing of it stays, the zelimo as it
+// was, its stock out and its receivables open, and the operator is told why.
 TEST_F(FechamentoTest, ALastZelimoCancelThatFailsLeavesTheStockAsItWas) {
-    const double estoque = Estoque();
-    Zelimo(4);
-    const int id = IDZelimo();
-    Exec(QStringLiteral("update zelimo set confirmada = 'S', id_caixa = 7 where id = %1").arg(id));
-    Dm->Dados_Zelimo(id, 0);
-    const int movimentos = Conta(U("movimento_est"), U("1 = 1"));
+    Exec(U("update forma_pagto set gerar_conta = 'S', quant_pagtos = 2 where id = 1"));
     Exec(U("create exception e_teste 'cancelamento recusado'"));
-    Exec(U("create trigger t_teste for zelimo before update as begin if (new.cancelado = 'S') then "
-           "exception e_teste; end"));
-    Dialogs.ExpectAnyBox(); // the save routine's own box
-    Guard([this] { Tela->CancelaUltimoZelimo(true, 3); });
-    Dialogs.VerifyAllShown();
-    EXPECT_EQ(Valor(QStringLiteral("select cancelado || coalesce(idusuariocanc, 0) from zelimo where id = %1")
-                        .arg(id))
-                  .toString(),
-              U("N0"));
-    EXPECT_EQ(Estoque(), estoque);
-    EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), movimentos);
-    EXPECT_EQ(IDZelimo(), 0);
+    const struct {
+        const char *caso;
+        const char *gatilho;
+    } casos[] = {
+        {"the mark", "create trigger t_teste for zelimo before update as begin if (new.cancelado = 'S') then "
+                     "exception e_teste; end"},
+        {"the stock walk",
+         "create trigger t_teste for produtos before update as begin exception e_teste; end"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Zelimo(4);
+        const int id = IDZelimo();
+        Fecha({{'1', "20,00"}});
+        DocumentoImpresso();
+        ASSERT_EQ(Confirmada(id), U("S"));
+        const double estoque = Estoque();
+        const int movimentos = Conta(U("movimento_est"), U("1 = 1"));
+        ASSERT_EQ(Conta(U("contas"), QStringLiteral("idzelimo = %1 and status = 0").arg(id)), 2);
+        Exec(QString::fromLatin1(c.gatilho));
+        Dm->Dados_Zelimo(id, 0);
+        Dialogs.ExpectBox(U("Falha ao cancelar o zelimo. Nada foi gravado: ")).Containing().WithIcon(mtError);
+        Guard([this] { Tela->CancelaUltimoZelimo(true, 3); });
+        Dialogs.VerifyAllShown();
+        EXPECT_TRUE(Dialogs.Texts().last().contains(U("cancelamento recusado")))
+            << Dialogs.Texts().last().toStdString();
+        EXPECT_EQ(
+            Valor(QStringLiteral("select cancelado || coalesce(idusuariocanc, 0) from zelimo where id = %1")
+                      .arg(id))
+                .toString(),
+            U("N0"));
+        EXPECT_EQ(Estoque(), estoque);
+        EXPECT_EQ(Conta(U("movimento_est"), U("1 = 1")), movimentos);
+        EXPECT_EQ(Conta(U("contas"), QStringLiteral("idzelimo = %1 and status = 0").arg(id)), 2);
+        EXPECT_EQ(IDZelimo(), 0);
+        Exec(U("drop trigger t_teste"));
+    }
 }
 
 // ---- A till on a Firebird server that goes away in the middle of a closing --------------------------------

@@ -20,6 +20,7 @@
 #include "uFrmFecharCupom.h"
 #include "uFrmImpZelimo.h"
 #include "uFrmLiberacao.h"
+#include "uFrmNFCeEmitida.h"
 #include "uFrmQrCode.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -475,12 +476,27 @@ protected:
         EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
     }
 
-    // The last-zelimo cancel run twice on the zelimo loaded again each time.
+    // The last-zelimo cancel run twice on the zelimo loaded again each time: the second finds it cancelled.
     void CancelaDuasVezes(int id) {
         for (int vez = 0; vez < 2; ++vez) {
             Dm->Dados_Zelimo(id, 0);
+            if (vez > 0) Dialogs.ExpectBox(U("Ultimo cupom já esta cancelado!!!")).WithIcon(mtWarning);
             Tela->CancelaUltimoZelimo(true, 3);
         }
+    }
+    // F5 with no zelimo open, authorised: the issued zelimo picked on the list of the day.
+    void CancelaEmitido(int id) {
+        Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+            f.sOk = true;
+            f.sIDUsuario = 3;
+            return int(mrOk);
+        });
+        Dialogs.ExpectForm<TFrmNFCeEmitida>([id](TFrmNFCeEmitida &f) {
+            EscolheLinha(f.GrdNFCe, f.CdsNFCe, "ID", id);
+            f.Seleciona();
+            return f.result();
+        });
+        Tela->ActCancelarNFCe->trigger();
     }
 
     PgServer Pg;
@@ -543,11 +559,15 @@ TEST_F(FechamentoOrigensTest, EveryRoadIntoTheClosingBooksItsSaleOnce) {
     }
 }
 
-// A pre-sale or a table zelimo cancelled before its closing gives back nothing (it took nothing); one
-// cancelled as the last zelimo once booked gives its stock back once, however often the cancel is run.
+// A pre-sale or a table zelimo cancelled before its closing gives back nothing (it took nothing); a booked
+// sale cancelled from the issued list (F5) or as the last zelimo gives its stock back once and its open
+// receivables are cancelled, however often the cancel is run.
 TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
     const TRoad preVenda{"pre-sale", TOrigem::PreVenda, TPagamento::Dinheiro};
+    const TRoad preVendaPrazo{"pre-sale on account", TOrigem::PreVenda, TPagamento::Prazo};
     const TRoad mesa{"table", TOrigem::Mesa, TPagamento::Dinheiro};
+    const TRoad digitado{"typed", TOrigem::Digitado, TPagamento::Dinheiro};
+    const TRoad recuperadoPrazo{"recovered on account", TOrigem::Recuperado, TPagamento::Prazo};
     const auto autoriza = [this] {
         Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
             f.sOk = true;
@@ -572,9 +592,31 @@ TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
              autoriza();
              Tela->ActCancelarNFCe->trigger();
          }},
+        {"a booked sale cancelled with F5 from the issued list, then refused there", digitado, true,
+         [this](int id) {
+             CancelaEmitido(id);
+             Dialogs.VerifyAllShown();
+             Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
+                 f.sOk = true;
+                 f.sIDUsuario = 3;
+                 return int(mrOk);
+             });
+             Dialogs.ExpectForm<TFrmNFCeEmitida>([id](TFrmNFCeEmitida &f) {
+                 EscolheLinha(f.GrdNFCe, f.CdsNFCe, "ID", id);
+                 f.Seleciona();
+                 EXPECT_EQ(f.sIDZelimo, 0);
+                 return int(mrCancel);
+             });
+             Dialogs.ExpectBox(U("A NFCe selecionada já esta cancelada!"));
+             Tela->ActCancelarNFCe->trigger();
+         }},
+        {"a booked on-account pre-sale cancelled with F5 from the issued list", preVendaPrazo, true,
+         [this](int id) { CancelaEmitido(id); }},
         {"a booked pre-sale cancelled as the last zelimo", preVenda, true,
          [this](int id) { CancelaDuasVezes(id); }},
         {"a booked table zelimo cancelled as the last zelimo", mesa, true,
+         [this](int id) { CancelaDuasVezes(id); }},
+        {"a booked on-account sale cancelled as the last zelimo", recuperadoPrazo, true,
          [this](int id) { CancelaDuasVezes(id); }},
     };
     int n = 50;
@@ -598,6 +640,11 @@ TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
         EXPECT_EQ(Estoque(5), estoque[5]);
         EXPECT_EQ(MovimentosEstoque(), movimentos + (c.Fechado ? 4 : 0));
         EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(id)), c.Fechado ? 1 : 0);
+        // Its receivables stay on the till, cancelled: none is open.
+        const bool prazo = c.Fechado && c.Road.Pagamento == TPagamento::Prazo;
+        EXPECT_EQ(Conta(U("contas"), QStringLiteral("idzelimo = %1 and status = 2").arg(id)),
+                  prazo ? cParcelas : 0);
+        EXPECT_EQ(Conta(U("contas"), QStringLiteral("idzelimo = %1 and status <> 2").arg(id)), 0);
         if (idMesa > 0) {
             TSQLQuery q;
             q.SQLConnection = &ConexaoRetaguarda;

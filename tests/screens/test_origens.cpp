@@ -4,6 +4,7 @@
 #include "test_emizelimo.h"
 
 #include "CupsServer.h"
+#include "FbServer.h"
 
 #include "uFrmAbreComanda.h"
 #include "uFrmAltItemZelimo.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -453,6 +455,106 @@ TEST_F(OrigensTest, AnImportLineWhoseTaxBurdenIsRefusedIsLeftOutWhole) {
         Scalar(QStringLiteral("select valor_carga_trib from zelimo where id = %1").arg(IDZelimo()))
             .toDouble(),
         400);
+}
+
+// A file of two orders: each header its own zelimo with the lines that follow it, values as the file gives
+// them, each with its own tax burden; the last one stays on the screen and the file goes.
+TEST_F(OrigensTest, AnImportFileOfTwoOrdersMakesTwoZelimos) {
+    const QString arquivo = Pasta.filePath(QStringLiteral("pedidos.txt"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QList<QByteArray>{CabecalhoImportacao("DOC0011", "0000000001"),
+                              ItemImportacao("001", "002", "00000001000", "00000002000"),
+                              CabecalhoImportacao("DOC0012", "0000000001"),
+                              ItemImportacao("001", "003", "00000000500", "00000001500"),
+                              ItemImportacao("001", "001", "00000000700", "00000000700")}
+                .join("\r\n"));
+    f.close();
+    Tela->OpenDialog1 = [arquivo] { return arquivo; };
+    Tela->MnuImportarZelimo->trigger();
+    Dialogs.VerifyAllShown();
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_EQ(Scalar(U("select list(numero_doc || ' ' || cast(valor_carga_trib as integer) || ' ' || (select "
+                       "list(cast(i.quantidade as integer) || 'x' || cast(i.valor as integer) || '=' || "
+                       "cast(i.valor_total as integer), ',') from zelimo_itens i where i.idzelimo = z.id), "
+                       "' | ') from (select * from zelimo order by id) z"))
+                  .toString(),
+              U("DOC0011 200 2x1000=2000 | DOC0012 220 3x500=1500,1x700=700"));
+    EXPECT_EQ(Dm->CdsZelimos->FieldByName(U("NUMERO_DOC"))->AsString(), U("DOC0012"));
+    EXPECT_EQ(ItensGravados(), (QStringList{U("1:3,000"), U("1:1,000")}));
+}
+
+// The order file imported into a till on a Firebird server that goes away at one of its lines: the import
+// stops there. The lines before it stand whole with their tax burden, nothing of the refused line nor of the
+// lines after it is written, the operator is told in our words, and the file stays for another import.
+class OrigensServidorTest : public OrigensTest {
+protected:
+    void SetUp() override {
+        OrigensTest::SetUp();
+        if (HasFatalFailure()) return;
+        Servidor = FbServer::Shared();
+        ASSERT_NE(Servidor, nullptr);
+        Arquivo =
+            Servidor->Folder() + QStringLiteral("/origens-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
+        Conexao.Close();
+        QFile::remove(Arquivo);
+        ASSERT_TRUE(QFile::copy(TillDatabasePath(), Arquivo));
+        QFile::setPermissions(Arquivo, QFile::ReadOwner | QFile::WriteOwner);
+        Conexao.Database = Servidor->Database(Arquivo);
+        Conexao.Password = FbServer::Senha();
+        Conexao.ConnectTimeout = 5;
+        ASSERT_NO_THROW(Conexao.Open());
+    }
+    void TearDown() override {
+        Dm->CdsZelimoItens->AfterPost = nullptr;
+        OrigensTest::TearDown();
+        QFile::remove(Arquivo);
+    }
+
+    FbServer *Servidor = nullptr;
+    QString Arquivo;
+};
+
+TEST_F(OrigensServidorTest, AnImportStopsAtTheLineALostServerRefuses) {
+    const QString arquivo = Pasta.filePath(QStringLiteral("pedido_servidor.txt"));
+    const QByteArray conteudo = QList<QByteArray>{CabecalhoImportacao("DOC0005", "0000000001"),
+                                                  ItemImportacao("001", "001", "00000001000", "00000001000"),
+                                                  ItemImportacao("001", "002", "00000001000", "00000002000"),
+                                                  ItemImportacao("001", "003", "00000001000", "00000003000")}
+                                    .join("\r\n");
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+    f.close();
+    // The server stops while the file's second line (two units) is being written.
+    bool parado = false;
+    Dm->CdsZelimoItens->AfterPost = [this, &parado](TDataSet *itens) {
+        if (parado || itens->FieldByName(U("QUANTIDADE"))->AsFloat() != 2) return;
+        parado = true;
+        Servidor->Para();
+    };
+    Tela->OpenDialog1 = [arquivo] { return arquivo; };
+    Dialogs.ExpectBox(EConexaoPerdida::Texto()).Containing();
+    Tela->MnuImportarZelimo->trigger();
+    Dialogs.VerifyAllShown();
+    Dm->CdsZelimoItens->AfterPost = nullptr;
+    EXPECT_TRUE(parado);
+    ASSERT_TRUE(Servidor->Retoma());
+
+    EXPECT_TRUE(QFile::exists(arquivo));
+    {
+        QFile lido(arquivo);
+        ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lido.readAll(), conteudo);
+    }
+    EXPECT_EQ(Scalar(U("select count(*) from zelimo")).toInt(), 1);
+    EXPECT_EQ(Scalar(U("select numero_doc from zelimo")).toString(), U("DOC0005"));
+    // The first line as the file gives it, with its burden (10 % of 1.000,00) alone.
+    EXPECT_EQ(Scalar(U("select list(cast(quantidade as integer) || '/' || cast(valor as integer) || '/' || "
+                       "cast(valor_total as integer), ' ') from zelimo_itens"))
+                  .toString(),
+              U("1/1000/1000"));
+    EXPECT_DOUBLE_EQ(Scalar(U("select valor_carga_trib from zelimo")).toDouble(), 100);
 }
 
 // Alt+F8: only with no sale in progress; the dialog gets the pending credit movement to fill.

@@ -40,7 +40,7 @@ Filas &Prepara() {
     CupsServer *cups = CupsServer::Shared();
     if (!cups) return filas;
     filas.Slip = cups->AddRawQueue(QStringLiteral("slip"));
-    filas.Padrao = cups->AddRawQueue(QStringLiteral("padrao"), true);
+    filas.Padrao = cups->AddRawQueue(QStringLiteral("padrao"));
     CaptureListener *parada = cups->AddRawQueue(QStringLiteral("parada"));
     CaptureListener *recusa = cups->AddRawQueue(QStringLiteral("recusa"));
     filas.Ok = filas.Slip && filas.Padrao && parada && recusa &&
@@ -55,6 +55,8 @@ protected:
     void SetUp() override {
         ZelimoTest::SetUp();
         ASSERT_TRUE(Prepara().Ok);
+        // The default queue is the case's own: the fixture puts back at the end what it found.
+        ASSERT_TRUE(CupsServer::Shared()->SetDefault(QStringLiteral("padrao")));
     }
     Filas &F = Prepara();
 };
@@ -229,7 +231,8 @@ TEST_F(RawRoads, RoadsGiveUpOnAPrinterOrServerThatStopsAnswering) {
     // A print server that takes the connection (the system's listen queue does) and never answers.
     QTcpServer mudo;
     ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
-    const QByteArray antes = cupsServer();
+    // Put back with its port: cupsServer() gives the host alone, and setting that keeps the silent port.
+    const QByteArray antes = CupsServer::Shared()->Address().toUtf8();
     const QByteArray endereco = "127.0.0.1:" + QByteArray::number(mudo.serverPort());
     cupsSetServer(endereco.constData());
     const auto servidor = qScopeGuard([&] { cupsSetServer(antes.constData()); });

@@ -175,10 +175,12 @@ protected:
         ASSERT_NE(cups, nullptr);
         if (!Documentos) {
             Documentos = cups->AddRawQueue(U("OrigensDoc"));
-            Recibos = cups->AddRawQueue(U("OrigensRecibos"), true);
+            Recibos = cups->AddRawQueue(U("OrigensRecibos"));
             Slips = cups->AddRawQueue(U("OrigensSlips"));
         }
         ASSERT_NE(Documentos, nullptr) << cups->Error().toStdString();
+        // The default printer is the case's own: the fixture puts back at the end what it found.
+        ASSERT_TRUE(cups->SetDefault(U("OrigensRecibos"))) << cups->Error().toStdString();
         Dm->sImpressoraPadrao = U("RAW:OrigensDoc");
         paf.gImpressora = U("OrigensSlips");
         Tela->HabilitaAcoes(true);

@@ -57,9 +57,11 @@ protected:
         ASSERT_NE(cups, nullptr);
         if (!Documentos) {
             Documentos = cups->AddRawQueue(U("TefDoc"));
-            Recibos = cups->AddRawQueue(U("TefRecibos"), true);
+            Recibos = cups->AddRawQueue(U("TefRecibos"));
             Slips = cups->AddRawQueue(U("TefSlips"));
         }
+        // The default printer is the case's own: the fixture puts back at the end what it found.
+        ASSERT_TRUE(cups->SetDefault(U("TefRecibos"))) << cups->Error().toStdString();
         Dm->sImpressoraPadrao = U("RAW:TefDoc");
         // Card receipts go to the default printer, the drawer and slips to the terminal's own.
         paf.gImpressora = U("TefSlips");

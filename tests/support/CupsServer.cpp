@@ -7,9 +7,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +49,10 @@ void CaptureListener::Run() {
         if (::poll(&p, 1, 100) <= 0) continue;
         const int c = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) continue;
+        {
+            std::lock_guard lock(FMutex);
+            FReceiving = true;
+        }
         QByteArray job;
         char buf[4096];
         for (;;) {
@@ -59,8 +65,19 @@ void CaptureListener::Run() {
         ::close(c);
         std::lock_guard lock(FMutex);
         FJobs.append(job);
+        FReceiving = false;
         FChanged.notify_all();
     }
+}
+
+bool CaptureListener::Idle() {
+    std::lock_guard lock(FMutex);
+    return !FReceiving;
+}
+
+void CaptureListener::DiscardReceived() {
+    std::lock_guard lock(FMutex);
+    FTaken = int(FJobs.size());
 }
 
 QByteArray CaptureListener::NextJob(int timeoutMs) {
@@ -110,8 +127,15 @@ void ResguardaImpressorasDaMaquina() {
 
 // ---- Scheduler ------------------------------------------------------------------------------------------
 
-CupsServer *CupsServer::Shared() {
+namespace {
+std::unique_ptr<CupsServer> &ServidorCompartilhado() {
     static std::unique_ptr<CupsServer> servidor;
+    return servidor;
+}
+} // namespace
+
+CupsServer *CupsServer::Shared() {
+    std::unique_ptr<CupsServer> &servidor = ServidorCompartilhado();
     static bool tentou = false;
     if (!tentou) {
         tentou = true;
@@ -124,6 +148,10 @@ CupsServer *CupsServer::Shared() {
     }
     if (!servidor) ADD_FAILURE() << "no CUPS scheduler for this test program";
     return servidor.get();
+}
+
+CupsServer *CupsServer::Running() {
+    return ServidorCompartilhado().get();
 }
 
 bool CupsServer::Start() {
@@ -211,12 +239,64 @@ CaptureListener *CupsServer::AddRawQueue(const QString &name, bool makeDefault) 
         ADD_FAILURE() << FError.toStdString();
         return nullptr;
     }
-    if (makeDefault && !Admin(QStringLiteral("lpadmin"), {"-d", name})) {
+    FQueuePorts.insert(name, listener->Port());
+    if (makeDefault && !SetDefault(name)) {
         ADD_FAILURE() << FError.toStdString();
         return nullptr;
     }
     FListeners.append(listener);
     return listener.get();
+}
+
+QString CupsServer::DefaultQueue() const {
+    cups_dest_t *destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!destino) return {};
+    const QString nome = QString::fromUtf8(destino->name);
+    cupsFreeDests(1, destino);
+    return nome;
+}
+
+bool CupsServer::SetDefault(const QString &name) {
+    return Admin(QStringLiteral("lpadmin"), {"-d", name});
+}
+
+bool CupsServer::RestoreDefault(const QString &name) {
+    const QString atual = DefaultQueue();
+    if (atual == name) return true;
+    if (!name.isEmpty()) return SetDefault(name);
+    if (!Admin(QStringLiteral("lpadmin"), {"-x", atual})) return false;
+    if (FQueuePorts.contains(atual) &&
+        !Admin(QStringLiteral("lpadmin"),
+               {"-p", atual, "-E", "-v",
+                QStringLiteral("socket://127.0.0.1:%1").arg(FQueuePorts.value(atual)), "-m", "raw"}))
+        return false;
+    return DefaultQueue().isEmpty();
+}
+
+bool CupsServer::Settle() {
+    const auto ativos = [] {
+        cups_job_t *jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(n, jobs);
+        return n;
+    };
+    if (ativos() > 0 && !Admin(QStringLiteral("cancel"), {"-a"})) return false;
+    // A job cancelled while its backend was sending still reaches its listener, in part.
+    QDeadlineTimer prazo(10000);
+    for (;;) {
+        bool ocioso = ativos() <= 0;
+        for (const auto &listener : FListeners)
+            ocioso = ocioso && listener->Idle();
+        if (ocioso) break;
+        if (prazo.hasExpired()) {
+            FError = QStringLiteral("the print jobs of the case did not settle");
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    for (const auto &listener : FListeners)
+        listener->DiscardReceived();
+    return true;
 }
 
 QString CupsServer::Log() const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +31,10 @@ public:
     // The job count once it reaches atLeast, or when the time runs out (the scheduler delivers jobs on its own
     // time, after the print call returned).
     int WaitJobCount(int atLeast, int timeoutMs = 15000);
+    // Whether no job is coming in right now.
+    bool Idle();
+    // Every job received so far counted as taken: the next case waits for jobs of its own.
+    void DiscardReceived();
 
 private:
     void Run();
@@ -37,6 +42,7 @@ private:
     int FSocket = -1;
     quint16 FPort = 0;
     bool FStop = false;
+    bool FReceiving = false;
     std::mutex FMutex;
     std::condition_variable FChanged;
     QList<QByteArray> FJobs;
@@ -56,6 +62,8 @@ public:
     // The scheduler shared by the cases of one test program, started on first use. Fails the case (and
     // answers nullptr) when it cannot start.
     static CupsServer *Shared();
+    // The shared scheduler when a case of this program has started it, else nullptr (never starts it).
+    static CupsServer *Running();
     ~CupsServer();
     CupsServer(const CupsServer &) = delete;
     CupsServer &operator=(const CupsServer &) = delete;
@@ -66,6 +74,16 @@ public:
     bool Admin(const QString &program, const QStringList &args);
     // A raw queue on a new capture listener (the scheduler keeps it until the end).
     CaptureListener *AddRawQueue(const QString &name, bool makeDefault = false);
+    // The scheduler's default queue, empty with none.
+    QString DefaultQueue() const;
+    bool SetDefault(const QString &name);
+    // The default put back as a case found it: that queue made the default again, or, when there was none,
+    // the default queue removed and added anew as an ordinary queue on its same listener (the scheduler
+    // cannot unset a default otherwise). True when the default is as it was.
+    bool RestoreDefault(const QString &name);
+    // The jobs a case left behind gone: those still queued cancelled, those delivered or on their way to a
+    // listener received and counted as taken. True when it settled in time.
+    bool Settle();
     // The error log of the scheduler (for failure messages).
     QString Log() const;
 
@@ -77,5 +95,6 @@ private:
     quint16 FPort = 0;
     QString FError;
     QList<std::shared_ptr<CaptureListener>> FListeners;
+    QHash<QString, quint16> FQueuePorts; // each raw queue's listener
     ServerProcess FProcesso;
 };

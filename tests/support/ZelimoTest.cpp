@@ -1,5 +1,6 @@
 #include "ZelimoTest.h"
 
+#include "CupsServer.h"
 #include "uDmConexao.h"
 
 #include <QCoreApplication>
@@ -11,10 +12,15 @@ ZelimoTest::ZelimoTest() {
     Application->Reset();
     // Each case starts as a start does: nobody told of a server out of reach yet.
     MarcaServidorInacessivelAvisado(false);
+    if (CupsServer *cups = CupsServer::Running()) FFilaPadrao = cups->DefaultQueue();
 }
 
 ZelimoTest::~ZelimoTest() {
     Application->Reset();
+    if (CupsServer *cups = CupsServer::Running()) {
+        EXPECT_TRUE(cups->Settle()) << cups->Error().toStdString();
+        EXPECT_TRUE(cups->RestoreDefault(FFilaPadrao)) << cups->Error().toStdString();
+    }
 }
 
 void ZelimoTest::SetUp() {}

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <QString>
 
 class ZelimoTest : public ::testing::Test {
 protected:
@@ -34,4 +35,9 @@ protected:
     TestProgramFolder Folder;
     ScriptedDialogs Dialogs;
     TestClock Clock;
+
+private:
+    // The test scheduler's default printer queue when the case began: put back at its end with the case's
+    // print jobs gone, so no case depends on the printer settings or the jobs an earlier one left.
+    QString FFilaPadrao;
 };

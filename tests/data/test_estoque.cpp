@@ -308,15 +308,8 @@ protected:
         // The case's database served by the server; this till reaches it there.
         Dm.reset();
         DmVarnel = nullptr;
-        Conexao.Close();
-        const QString arquivo =
-            fb->Folder() + QStringLiteral("/estoque-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
-        QFile::remove(arquivo);
-        ASSERT_TRUE(QFile::copy(TillDatabasePath(), arquivo));
-        Banco = fb->Database(arquivo);
-        Conexao.Database = Banco;
-        Conexao.User_Name = QStringLiteral("SYSDBA");
-        Conexao.Password = FbServer::Senha();
+        ServeBancoNoServidor(*fb, QStringLiteral("estoque"));
+        Banco = Conexao.Database;
         Conexao.LockTimeout = 60000;
         ASSERT_NO_THROW(Conexao.Open());
         CriaModulo();

@@ -79,16 +79,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ConfigVenda());
         // The seeded file goes to the server; this case reads it back through the server.
         LiberaModulo();
-        Conexao.Close();
         ConexaoRetaguarda.Close();
-        Arquivo =
-            Servidor->Folder() + QStringLiteral("/caixas-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
-        QFile::remove(Arquivo);
-        ASSERT_TRUE(QFile::copy(TillDatabasePath(), Arquivo));
-        QFile::setPermissions(Arquivo, QFile::ReadOwner | QFile::WriteOwner);
-        Conexao.Database = Servidor->Database(Arquivo);
-        Conexao.User_Name = S("SYSDBA");
-        Conexao.Password = FbServer::Senha();
+        Arquivo = ServeBancoNoServidor(*Servidor, QStringLiteral("caixas"));
         ASSERT_NO_THROW(Conexao.Open());
     }
     void TearDown() override {

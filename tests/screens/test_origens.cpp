@@ -494,14 +494,7 @@ protected:
         if (HasFatalFailure()) return;
         Servidor = FbServer::Shared();
         ASSERT_NE(Servidor, nullptr);
-        Arquivo =
-            Servidor->Folder() + QStringLiteral("/origens-%1.fdb").arg(QFileInfo(Pasta.path()).fileName());
-        Conexao.Close();
-        QFile::remove(Arquivo);
-        ASSERT_TRUE(QFile::copy(TillDatabasePath(), Arquivo));
-        QFile::setPermissions(Arquivo, QFile::ReadOwner | QFile::WriteOwner);
-        Conexao.Database = Servidor->Database(Arquivo);
-        Conexao.Password = FbServer::Senha();
+        Arquivo = ServeBancoNoServidor(*Servidor, QStringLiteral("origens"));
         Conexao.ConnectTimeout = 5;
         ASSERT_NO_THROW(Conexao.Open());
     }

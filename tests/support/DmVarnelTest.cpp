@@ -1,5 +1,7 @@
 #include "DmVarnelTest.h"
 
+#include "FbServer.h"
+
 #include "MD5.h"
 #include "SysUtils.h"
 #include "TillDatabase.h"
@@ -68,6 +70,19 @@ QString DmVarnelTest::ModeloAtualizado() {
 
 QString DmVarnelTest::RetaguardaPath() const {
     return Folder.Path(QStringLiteral("Dados/RETAGUARDA.FDB"));
+}
+
+QString DmVarnelTest::ServeBancoNoServidor(FbServer &servidor, const QString &nome) {
+    const QString arquivo =
+        servidor.Folder() + QStringLiteral("/%1-%2.fdb").arg(nome, QFileInfo(Pasta.path()).fileName());
+    Conexao.Close();
+    QFile::remove(arquivo);
+    EXPECT_TRUE(QFile::copy(TillDatabasePath(), arquivo)) << arquivo.toStdString();
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    Conexao.Database = servidor.Database(arquivo);
+    Conexao.User_Name = QStringLiteral("SYSDBA");
+    Conexao.Password = FbServer::Senha();
+    return arquivo;
 }
 
 void DmVarnelTest::SetUp() {

@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+class FbServer;
 class FiscalPrinter;
 
 class DmVarnelTest : public ZelimoTest {
@@ -66,6 +67,10 @@ protected:
     virtual QString ModeloBanco() const { return ModeloAtualizado(); }
     // Where the case's tables database lives.
     QString RetaguardaPath() const;
+    // The case's till database served by the shared Firebird server: the main connection closed, the file
+    // copied to the server's folder as "<nome>-<case>.fdb" and the connection pointed at it as SYSDBA, not
+    // opened (a fixture sets its own waits first). The copy's path, for the case to remove at its end.
+    QString ServeBancoNoServidor(FbServer &servidor, const QString &nome);
 
     QTemporaryDir Pasta; // a scratch folder of the case
     TSQLConnection Conexao;

@@ -243,9 +243,13 @@ double SaldoContaCorrente(const QString &codigoCliente);
 void TotaisCaixaDia(const QString &caixa, TDateTime data);
 // The same for one session, every movement of it whatever its day (one kept open past midnight).
 void TotaisSessaoCaixa(int idCaixa);
-// The till's session sales are booked into: the first of its open sessions, whatever its opening day; 0
-// when none is open.
-int IDSessaoAberta(const QString &caixa);
+// The till's session sales are booked into: the first of its open sessions, whatever its opening day (ID 0
+// when none is open).
+struct TSessaoAberta {
+    int ID = 0;
+    TDateTime Abertura = 0;
+};
+TSessaoAberta SessaoAberta(const QString &caixa);
 TDateTime SomaHorasOS(int idOS);
 QString TextoRealizadoOS(int idOS);
 void AtualizaPrecoFornecedor(int idProduto, int idFornecedor, TDateTime data, double valor);

@@ -396,12 +396,13 @@ void TotaisSessaoCaixa(int idCaixa) {
     });
 }
 
-int IDSessaoAberta(const QString &caixa) {
-    auto q = Consulta(gConexaoPrincipal, {"select first 1 id from caixa where caixa = :pCaixa",
+TSessaoAberta SessaoAberta(const QString &caixa) {
+    auto q = Consulta(gConexaoPrincipal, {"select first 1 id, data_abertura from caixa where caixa = :pCaixa",
                                           "and fechado = 'N' and data_fechamento is null order by id"});
     q->ParamByName(QStringLiteral("pCaixa"))->SetAsString(caixa);
-    const TField *f = Primeiro(*q);
-    return f ? f->AsInteger() : 0;
+    q->Open();
+    if (q->IsEmpty()) return {};
+    return {q->Fields(0)->AsInteger(), q->Fields(1)->AsDateTime()};
 }
 
 TDateTime SomaHorasOS(int idOS) {

@@ -222,7 +222,7 @@ bool TDmVarnel::VerificaSaldoCaixaRetirada() {
     // that wants fewer reminders sets the amount it keeps in the drawer. The drawer holds the whole of the
     // session the sales are booked into, also one opened before midnight, not only today's movements.
     // No open session (id 0) holds nothing.
-    TotaisSessaoCaixa(IDSessaoAberta(PAFECF->gCaixa));
+    TotaisSessaoCaixa(SessaoAberta(PAFECF->gCaixa).ID);
     return gTotalEntradasCaixa - gTotalSaidasCaixa > Currency::FromDouble(PAFECF->Retirada);
 }
 

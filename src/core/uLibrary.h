@@ -265,6 +265,10 @@ double QuantidadePlacasBico(int idBico, TDateTime data);
 // Rewrites "C:\nfce\exec\log\<day folder>\<name>.log" with the routine and the failure (the day folder is
 // made when missing). An I/O failure raises EInOutError to the caller.
 void GravaLogErro(const QString &nomeArquivo, const QString &rotina, const QString &falha);
+// A web call that got no answer: the operator's words and the network library's own (detalhe) go to the
+// error log for support, when the library said anything; a log that cannot be written hides nothing.
+void GravaLogFalhaRede(const QString &nomeArquivo, const QString &rotina, const QString &erro,
+                       const QString &detalhe);
 // Today's short date with "/" and ":" replaced by ".".
 QString DataParaNomeArquivo();
 // One line of the operation log, stamped with the server's time; LOG_OPERACAO is created when missing.

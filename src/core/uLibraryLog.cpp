@@ -34,6 +34,16 @@ void GravaLogErro(const QString &nomeArquivo, const QString &rotina, const QStri
                           QStringLiteral(": ") + arquivo.errorString());
 }
 
+void GravaLogFalhaRede(const QString &nomeArquivo, const QString &rotina, const QString &erro,
+                       const QString &detalhe) {
+    if (detalhe.isEmpty()) return;
+    try {
+        GravaLogErro(nomeArquivo, rotina, erro + QStringLiteral("\n") + detalhe);
+    } catch (const std::exception &) {
+        // The failure the caller reports is what the operator must read.
+    }
+}
+
 bool ExisteTabelaLogOperacao() {
     TSQLQuery q;
     q.SQLConnection = gConexaoPrincipal;

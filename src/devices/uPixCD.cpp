@@ -291,14 +291,7 @@ namespace {
 
 // A call that got no answer: the network library's own words go to the error log, the box says ours.
 [[noreturn]] void FalhaComunicacao(const QString &contexto, const THttpResposta &resposta) {
-    if (!resposta.Detalhe.isEmpty()) {
-        try {
-            GravaLogErro(QStringLiteral("PixCD"), contexto,
-                         resposta.Erro + QStringLiteral("\n") + resposta.Detalhe);
-        } catch (const std::exception &) {
-            // A log that cannot be written must not hide the failure.
-        }
-    }
+    GravaLogFalhaRede(QStringLiteral("PixCD"), contexto, resposta.Erro, resposta.Detalhe);
     throw EACBrPixException(contexto + QStringLiteral(": ") + resposta.Erro);
 }
 

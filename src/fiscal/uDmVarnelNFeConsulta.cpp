@@ -166,13 +166,8 @@ bool TDmVarnel::TestaNotaJaEnviada(int pIDZelimo, const QString &pChaveNFe) {
         const THttpResposta resposta = http.Executa(pedido);
         if (!resposta.Respondeu()) {
             // The network library's own words are for support, in the error log.
-            if (!resposta.Detalhe.isEmpty()) {
-                try {
-                    GravaLogErro(QStringLiteral("NFeConsulta"), QStringLiteral("TestaNotaJaEnviada"),
-                                 resposta.Erro + QStringLiteral("\n") + resposta.Detalhe);
-                } catch (const std::exception &) {
-                }
-            }
+            GravaLogFalhaRede(QStringLiteral("NFeConsulta"), QStringLiteral("TestaNotaJaEnviada"),
+                              resposta.Erro, resposta.Detalhe);
             throw Exception(resposta.Erro);
         }
 

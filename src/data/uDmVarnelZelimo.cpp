@@ -48,9 +48,13 @@ QStringList Linhas(std::initializer_list<const char *> linhas) {
 }
 
 // A warning that refuses the post silently.
-[[noreturn]] void Recusa(const char *aviso) {
-    Aviso(cAtencao, QString::fromUtf8(aviso));
+[[noreturn]] void Recusa(const QString &aviso) {
+    Aviso(cAtencao, aviso);
     Abort();
+}
+
+[[noreturn]] void Recusa(const char *aviso) {
+    Recusa(QString::fromUtf8(aviso));
 }
 
 bool Vazio(const TField *campo) {
@@ -934,10 +938,8 @@ void TDmVarnel::CalculaItem(TDataSet *DataSet) {
     if (const QString recusa =
             RecusaValoresItem(F(DataSet, "QUANTIDADE")->AsFloat(), F(DataSet, "VALOR")->AsFloat(),
                               F(DataSet, "DESCONTO")->AsFloat(), F(DataSet, "ACRESCIMO")->AsFloat());
-        !recusa.isEmpty()) {
-        Aviso(cAtencao, recusa);
-        Abort();
-    }
+        !recusa.isEmpty())
+        Recusa(recusa);
     const int idProduto = F(DataSet, "IDPRODUTO")->AsInteger();
     // In a recalculation the products were read once for every line; otherwise the line's product is
     // loaded into CdsProdutos, where it stays after the post.

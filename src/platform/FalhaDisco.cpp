@@ -82,24 +82,22 @@ struct TAbertura {
     const char *Mensagem;
 };
 
+constexpr const char *cAberturaNaoEncontrado =
+    "O arquivo do %1 (%3) não foi encontrado. Verifique o caminho do banco de dados na configuração da "
+    "conexão ou chame o suporte.";
+constexpr const char *cAberturaSemPermissao =
+    "O arquivo do %1 (%3) não pode ser aberto para leitura e gravação (sem permissão ou disco somente para "
+    "leitura). Chame o suporte para verificar o arquivo e a pasta do banco de dados.";
+
 const TAbertura cAberturas[] = {
-    {{cAbertura, "No such file or directory"},
-     "O arquivo do %1 (%3) não foi encontrado. Verifique o caminho do banco de dados na configuração da "
-     "conexão ou chame o suporte."},
-    {{cAbertura, "Not a directory"},
-     "O arquivo do %1 (%3) não foi encontrado. Verifique o caminho do banco de dados na configuração da "
-     "conexão ou chame o suporte."},
-    {{cAbertura, "Permission denied"},
-     "O arquivo do %1 (%3) não pode ser aberto para leitura e gravação (sem permissão ou disco somente para "
-     "leitura). Chame o suporte para verificar o arquivo e a pasta do banco de dados."},
-    {{"no permission for read-write access"},
-     "O arquivo do %1 (%3) não pode ser aberto para leitura e gravação (sem permissão ou disco somente para "
-     "leitura). Chame o suporte para verificar o arquivo e a pasta do banco de dados."},
+    {{cAbertura, "No such file or directory"}, cAberturaNaoEncontrado},
+    {{cAbertura, "Not a directory"}, cAberturaNaoEncontrado},
+    {{cAbertura, "Permission denied"}, cAberturaSemPermissao},
+    {{"no permission for read-write access"}, cAberturaSemPermissao},
     {{"is not a valid database"},
      "O arquivo %3 não é um banco de dados do sistema, ou está danificado: o %1 não pode ser aberto. "
-     "Verifique "
-     "o caminho do banco de dados na configuração da conexão; se ele está certo, restaure a última cópia de "
-     "segurança do banco de dados e chame o suporte."},
+     "Verifique o caminho do banco de dados na configuração da conexão; se ele está certo, restaure a última "
+     "cópia de segurança do banco de dados e chame o suporte."},
     {{"unsupported on-disk structure"},
      "O arquivo do %1 (%3) é de outra versão do sistema de banco de dados e não pode ser aberto. Chame o "
      "suporte."},

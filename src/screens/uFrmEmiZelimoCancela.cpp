@@ -75,6 +75,11 @@ bool BaixaEstoque(TDmVarnel &dm) {
            Campo(dm.CdsZelimoClass, "BAIXAR_ESTOQUE")->AsString() == QLatin1String("S");
 }
 
+// The last zelimo cancelled already: nothing to cancel.
+void JaCancelado() {
+    MessageDlg(QStringLiteral("Ultimo cupom já esta cancelado!!!"), mtWarning, mbOK);
+}
+
 // A cancel that could not be written: the operator is told why, and nothing of it was kept.
 void CancelamentoFalho(const std::exception &e) {
     MessageDlg(QStringLiteral("Falha ao cancelar o zelimo. Nada foi gravado: ") + TextoErro(e), mtError,
@@ -185,7 +190,7 @@ void TFrmEmiZelimo::CancelaZelimo(int IDUsuario) {
     const int id = Campo(z, "ID")->AsInteger();
     const QString numero = Campo(z, "ZELIMO_NUM")->AsString();
     if (!marca()) {
-        MessageDlg(QStringLiteral("Ultimo cupom já esta cancelado!!!"), mtWarning, mbOK);
+        JaCancelado();
         fim();
         return;
     }
@@ -204,7 +209,7 @@ void TFrmEmiZelimo::CancelaUltimoZelimo(bool SemConfirmar, int IDUsuario) {
             Abort();
         }
         if (Campo(z, "CANCELADO")->AsString() == QLatin1String("S")) {
-            MessageDlg(QStringLiteral("Ultimo cupom já esta cancelado!!!"), mtWarning, mbOK);
+            JaCancelado();
             Abort();
         }
     }
@@ -229,7 +234,7 @@ void TFrmEmiZelimo::CancelaUltimoZelimo(bool SemConfirmar, int IDUsuario) {
     const int mesa = Campo(z, "ID_MESA")->AsInteger();
     try {
         if (!GravaCancelamento(dm, IDUsuario, true)) {
-            MessageDlg(QStringLiteral("Ultimo cupom já esta cancelado!!!"), mtWarning, mbOK);
+            JaCancelado();
             return;
         }
     } catch (const EAbort &) {

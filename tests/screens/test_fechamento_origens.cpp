@@ -486,18 +486,22 @@ protected:
             Tela->CancelaUltimoZelimo(true, 3);
         }
     }
-    // F5 with no zelimo open, authorised: the issued zelimo picked on the list of the day.
-    void CancelaEmitido(int id) {
+    // F5 with no zelimo open, authorised: the issued zelimo picked on the list of the day; one cancelled
+    // already (recusado) is refused by the list itself.
+    void CancelaEmitido(int id, bool recusado = false) {
         Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
             f.sOk = true;
             f.sIDUsuario = 3;
             return int(mrOk);
         });
-        Dialogs.ExpectForm<TFrmNFCeEmitida>([id](TFrmNFCeEmitida &f) {
+        Dialogs.ExpectForm<TFrmNFCeEmitida>([id, recusado](TFrmNFCeEmitida &f) {
             EscolheLinha(f.GrdNFCe, f.CdsNFCe, "ID", id);
             f.Seleciona();
-            return f.result();
+            if (!recusado) return f.result();
+            EXPECT_EQ(f.sIDZelimo, 0);
+            return int(mrCancel);
         });
+        if (recusado) Dialogs.ExpectBox(U("A NFCe selecionada já esta cancelada!"));
         Tela->ActCancelarNFCe->trigger();
     }
 
@@ -598,19 +602,7 @@ TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
          [this](int id) {
              CancelaEmitido(id);
              Dialogs.VerifyAllShown();
-             Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
-                 f.sOk = true;
-                 f.sIDUsuario = 3;
-                 return int(mrOk);
-             });
-             Dialogs.ExpectForm<TFrmNFCeEmitida>([id](TFrmNFCeEmitida &f) {
-                 EscolheLinha(f.GrdNFCe, f.CdsNFCe, "ID", id);
-                 f.Seleciona();
-                 EXPECT_EQ(f.sIDZelimo, 0);
-                 return int(mrCancel);
-             });
-             Dialogs.ExpectBox(U("A NFCe selecionada já esta cancelada!"));
-             Tela->ActCancelarNFCe->trigger();
+             CancelaEmitido(id, true);
          }},
         {"a booked on-account pre-sale cancelled with F5 from the issued list", preVendaPrazo, true,
          [this](int id) { CancelaEmitido(id); }},

@@ -103,6 +103,15 @@ bool TFrmEmiZelimo::GravaCancelamento(TDmVarnel &dm, int IDUsuario, bool VoltaAb
         if (!dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
         jaCancelado = Campo(z, "CANCELADO")->AsString() == QLatin1String("S");
         if (jaCancelado) return;
+        // A fuel delivery sent back to the pending ones gave its stock and receivables back then: cancelled
+        // later from the issued list it is marked, and gives nothing again.
+        const bool devolvido = Campo(z, "ABASTECIMENTO")->AsString() == QLatin1String("S") &&
+                               Campo(z, "STATUS_ABASTEC")->AsInteger() == 1 &&
+                               Campo(z, "IDUSUARIOCANC")->AsInteger() > 0;
+        if (devolvido && VoltaAbastecimento) {
+            jaCancelado = true;
+            return;
+        }
         z->Edit();
         Campo(z, "IDUSUARIOCANC")->SetAsInteger(IDUsuario);
         if (!VoltaAbastecimento || Campo(z, "ABASTECIMENTO")->AsString() != QLatin1String("S")) {
@@ -115,7 +124,7 @@ bool TFrmEmiZelimo::GravaCancelamento(TDmVarnel &dm, int IDUsuario, bool VoltaAb
         }
         GravaNoLancamento(z);
         // A zelimo never booked took nothing out and generated nothing.
-        if (!baixado) return;
+        if (!baixado || devolvido) return;
         dm.CancelaContasZelimo(id);
         if (BaixaEstoque(dm)) {
             dm.Dados_ZelimoItens(id);

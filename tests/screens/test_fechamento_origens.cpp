@@ -574,6 +574,7 @@ TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
     const TRoad mesa{"table", TOrigem::Mesa, TPagamento::Dinheiro};
     const TRoad digitado{"typed", TOrigem::Digitado, TPagamento::Dinheiro};
     const TRoad recuperadoPrazo{"recovered on account", TOrigem::Recuperado, TPagamento::Prazo};
+    const TRoad abastecimento{"fuel delivery", TOrigem::Abastecimento, TPagamento::Dinheiro};
     const auto autoriza = [this] {
         Dialogs.ExpectForm<TFrmLiberacao>([](TFrmLiberacao &f) {
             f.sOk = true;
@@ -612,6 +613,14 @@ TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
          [this](int id) { CancelaDuasVezes(id); }},
         {"a booked on-account sale cancelled as the last zelimo", recuperadoPrazo, true,
          [this](int id) { CancelaDuasVezes(id); }},
+        {"a booked fuel delivery sent back to the pending ones, then cancelled with F5 from the issued list",
+         abastecimento, true,
+         [this](int id) {
+             Dm->Dados_Zelimo(id, 0);
+             Tela->CancelaUltimoZelimo(true, 3);
+             Dialogs.VerifyAllShown();
+             CancelaEmitido(id);
+         }},
     };
     int n = 50;
     for (const auto &c : casos) {

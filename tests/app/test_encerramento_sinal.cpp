@@ -23,8 +23,7 @@ protected:
     void SetUp() override {
         ZelimoTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
-        ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), TillDatabasePath()));
-        QFile::setPermissions(TillDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(CopiaModeloCaixa(TillDatabasePath()));
         ASSERT_TRUE(Servidor.Escutando());
         // The settings as a first run writes them, with the integration server on the silent port.
         TDmConexao::CriaArquivoINIConexao();

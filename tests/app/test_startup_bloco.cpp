@@ -1,7 +1,7 @@
 // The main block as scripts/run starts it, on a fresh program folder with a till database made from db/: no
-// server configured is told once with where to set it, a configured one out of reach is told, start-up goes on to the upgraded
-// database and the main window, and the message loop runs; a second copy, and an operator who chooses to
-// end, stop before anything is made.
+// server configured is told once with where to set it, a configured one out of reach is told, start-up goes
+// on to the upgraded database and the main window, and the message loop runs; a second copy, and an operator
+// who chooses to end, stop before anything is made.
 #include "IniFiles.h"
 #include "SingleInstance.h"
 #include "SqlExpr.h"
@@ -82,10 +82,7 @@ protected:
     }
     QVariant Scalar(const QString &sql) {
         TSQLConnection c;
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = TillDatabasePath();
-        c.User_Name = QStringLiteral("SYSDBA");
-        c.Open();
+        AbreBancoCaixa(c, TillDatabasePath());
         TSQLQuery q;
         q.SQLConnection = &c;
         q.SetParamCheck(false);
@@ -161,10 +158,11 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredNoEndsAtOnce) {
     TIniFile(Folder.Path(QStringLiteral("ConfigZel.ini")))
         .WriteString(QStringLiteral("DADOS"), QStringLiteral("PATH"),
                      Folder.Path(QStringLiteral("nada/X.FDB")));
-    Dialogs.ExpectBox(
-        QStringLiteral(
-            "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?"),
-        mrNo)
+    Dialogs
+        .ExpectBox(
+            QStringLiteral(
+                "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?"),
+            mrNo)
         .Containing();
     EXPECT_EQ(ExecutaBlocoPrincipal(), 0);
     EXPECT_EQ(Dialogs.Shown().size(), 1);
@@ -175,9 +173,9 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredNoEndsAtOnce) {
 }
 
 // The till database out of reach and the settings form closed unchanged: the retry fails and is told (the
-// server, never configured, is told as such), the central data module's creation fails in the default error box, the upgrade cannot look the
-// version up (its message, then the default error box of the version
-// that is no number), and the main window still opens.
+// server, never configured, is told as such), the central data module's creation fails in the default error
+// box, the upgrade cannot look the version up (its message, then the default error box of the version that is
+// no number), and the main window still opens.
 TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
     // The tables database is there (the default path); only the till database is out of reach.
     TillDatabase mesas;
@@ -187,14 +185,17 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
     TIniFile(Folder.Path(QStringLiteral("ConfigZel.ini")))
         .WriteString(QStringLiteral("DADOS"), QStringLiteral("PATH"),
                      Folder.Path(QStringLiteral("nada/X.FDB")));
-    Dialogs.ExpectBox(
-        QStringLiteral(
-            "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?"),
-        mrYes)
+    Dialogs
+        .ExpectBox(
+            QStringLiteral(
+                "Houve uma falha ao conectar ao Banco de Dados (Sessão Dados). Deseja configurar a conexão?"),
+            mrYes)
         .Containing();
     Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
-    Dialogs.ExpectBox(QStringLiteral(
-        "Contate o suporte para verificar os motivos de não conseguir conectar ao banco de dados.")).Containing();
+    Dialogs
+        .ExpectBox(QStringLiteral(
+            "Contate o suporte para verificar os motivos de não conseguir conectar ao banco de dados."))
+        .Containing();
     Dialogs.ExpectBox(cSemServidor);
     // The central data module cannot read the database either: its creation error goes to the default box.
     Dialogs.ExpectBox(QStringLiteral("X.FDB")).Containing().WithIcon(mtError);
@@ -212,21 +213,19 @@ TEST_F(StartupBloco, TillDatabaseOutOfReachAnsweredYesStillOpensTheMainWindow) {
 // English, and never takes it for a new till (no state list, no company set-up over it).
 TEST_F(StartupBloco, ADamagedTillDatabaseIsToldAsDamagedAndNeverTakenForANewTill) {
     ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
-    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), TillDatabasePath()));
-    QFile::setPermissions(TillDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(CopiaModeloCaixa(TillDatabasePath()));
     {
         TSQLConnection c;
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = TillDatabasePath();
-        c.User_Name = QStringLiteral("SYSDBA");
-        c.Open();
-        c.ExecuteDirect(QStringLiteral("insert into empresa (id, razao_social, crt, cod_assin, uf) values (1, "
-                                       "'LOJA DEMO LTDA', 1, 0, 'SP')"));
+        AbreBancoCaixa(c, TillDatabasePath());
+        c.ExecuteDirect(
+            QStringLiteral("insert into empresa (id, razao_social, crt, cod_assin, uf) values (1, "
+                           "'LOJA DEMO LTDA', 1, 0, 'SP')"));
     }
     ASSERT_GT(DanificaTabela(TillDatabasePath(), QStringLiteral("EMPRESA")), 0);
-    const QString danificado = QStringLiteral(
-        "O arquivo do banco de dados do caixa está danificado: o sistema não consegue ler parte dele, e nada foi "
-        "gravado. Restaure a última cópia de segurança do banco de dados e chame o suporte.");
+    const QString danificado =
+        QStringLiteral("O arquivo do banco de dados do caixa está danificado: o sistema não consegue ler "
+                       "parte dele, e nada foi "
+                       "gravado. Restaure a última cópia de segurança do banco de dados e chame o suporte.");
     Dialogs.ExpectBox(cSemServidor);
     Dialogs.ExpectError(danificado);
     // Once told, the program is ended (as "Encerrar" asks it); a state list or a company form would fail the

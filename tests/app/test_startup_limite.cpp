@@ -30,8 +30,7 @@ protected:
     void SetUp() override {
         ZelimoTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(Folder.Path(QStringLiteral("Dados"))));
-        ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), TillDatabasePath()));
-        QFile::setPermissions(TillDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(CopiaModeloCaixa(TillDatabasePath()));
         ASSERT_TRUE(Pg.Create());
         TDmConexao::CriaArquivoINIConexao();
         TIniFile ini(Folder.Path(QStringLiteral("ConfigZel.ini")));
@@ -54,10 +53,7 @@ protected:
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
         {
             TSQLConnection c;
-            c.DriverName = QStringLiteral("Firebird");
-            c.Database = TillDatabasePath();
-            c.User_Name = QStringLiteral("SYSDBA");
-            c.Open();
+            AbreBancoCaixa(c, TillDatabasePath());
             c.ExecuteDirect(QStringLiteral("create table enche (id integer, texto varchar(3000))"));
             bool cheio = false;
             for (int i = 1; i <= 20000 && !cheio; ++i) {
@@ -128,9 +124,6 @@ TEST_F(StartupLimite, ATillDatabaseAtTheFileSizeLimitIsToldAndTheTerminalGoesOn)
     // The file did not grow past the limit, and it is whole for the next start.
     EXPECT_EQ(QFileInfo(TillDatabasePath()).size(), tamanho);
     TSQLConnection c;
-    c.DriverName = QStringLiteral("Firebird");
-    c.Database = TillDatabasePath();
-    c.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(c.Open());
+    ASSERT_NO_THROW(AbreBancoCaixa(c, TillDatabasePath()));
     EXPECT_GT(Escalar(c, QStringLiteral("select count(*) from versao")).toInt(), 0);
 }

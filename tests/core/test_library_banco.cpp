@@ -39,10 +39,7 @@ protected:
     void SetUp() override {
         ZelimoTest::SetUp();
         GarantePastasFirebird();
-        Conexao.DriverName = QStringLiteral("Firebird");
-        Conexao.Database = Till.Path();
-        Conexao.User_Name = QStringLiteral("SYSDBA");
-        ASSERT_NO_THROW(Conexao.Open());
+        ASSERT_NO_THROW(AbreBancoCaixa(Conexao, Till.Path()));
         gConexaoPrincipal = &Conexao;
         gIDEmpresa = 1;
     }

@@ -4,6 +4,7 @@
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "SysUtils.h"
+#include "TillDatabase.h"
 #include "uAtualizaBanco.h"
 #include "uLayoutTabelas.h"
 #include "ZelimoTest.h"
@@ -119,12 +120,7 @@ public:
         Conecta(destino);
     }
 
-    void Conecta(const QString &arquivo) {
-        Conexao.DriverName = QStringLiteral("Firebird");
-        Conexao.Database = arquivo;
-        Conexao.User_Name = QStringLiteral("SYSDBA");
-        Conexao.Open();
-    }
+    void Conecta(const QString &arquivo) { AbreBancoCaixa(Conexao, arquivo); }
 
     void Executa(const QString &sql) { Conexao.ExecuteDirect(sql); }
 
@@ -568,9 +564,9 @@ TEST_F(SchemaTest, GeneratorsTriggersProceduresAndExceptionOfTheUpgradedDatabase
                        QStringLiteral("ZELIMO_IDX_DATA_ZELIMO"), QStringLiteral("ESTOQUE_IDX_PRODUTO"),
                        QStringLiteral("PRODUTOS_IDX_EAN13"), QStringLiteral("ZELIMO_ITENS_IDX_ZELIMO"),
                        QStringLiteral("ZELIMO_FORMAPAG_IDX_ZELIMO"),
-                       QStringLiteral("ZELIMO_FORMAPAG_IDX_SINC"),
-                       QStringLiteral("ZELIMO_ITEM_OBS_IDX_ITEM"), QStringLiteral("CAIXA_MOV_IDX_CAIXA"),
-                       QStringLiteral("CAIXA_MOV_IDX_ZELIMO"), QStringLiteral("MOVIMENTO_EST_IDX_PRODUTO")}));
+                       QStringLiteral("ZELIMO_FORMAPAG_IDX_SINC"), QStringLiteral("ZELIMO_ITEM_OBS_IDX_ITEM"),
+                       QStringLiteral("CAIXA_MOV_IDX_CAIXA"), QStringLiteral("CAIXA_MOV_IDX_ZELIMO"),
+                       QStringLiteral("MOVIMENTO_EST_IDX_PRODUTO")}));
     EXPECT_EQ(
         conjunto("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' "
                  "AND RDB$FIELD_NAME NOT STARTING WITH 'MON$' AND RDB$FIELD_NAME NOT STARTING WITH 'SEC$'"),
@@ -861,7 +857,8 @@ TEST_F(SchemaTest, TechnicalContactFromTheInstallationWithTheCodeSealed) {
     EXPECT_EQ(resp.Contato, QStringLiteral("Suporte"));
     EXPECT_EQ(resp.Cnpj, QStringLiteral("12345678000199"));
     EXPECT_TRUE(EhProtegido(resp.HashCsrt));
-    EXPECT_EQ(Desprotege(resp.HashCsrt, VinculoColuna(QStringLiteral("CONFIG"), QStringLiteral("RESPTEC_HASHCSRT"))),
+    EXPECT_EQ(Desprotege(resp.HashCsrt,
+                         VinculoColuna(QStringLiteral("CONFIG"), QStringLiteral("RESPTEC_HASHCSRT"))),
               QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
     // Nothing set: empty values, and the terminal's own block leaves a code already stored alone.
     GravaInstalacao(QLatin1String(Instalacao::CODIGO_SEGURANCA), QString());

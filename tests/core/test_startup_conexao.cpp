@@ -64,30 +64,21 @@ protected:
     }
     QVariant Scalar(const QString &sql) {
         TSQLConnection c;
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = TillDatabasePath();
-        c.User_Name = QStringLiteral("SYSDBA");
-        c.Open();
+        AbreBancoCaixa(c, TillDatabasePath());
         QSqlQuery q(c.Handle());
         if (!q.exec(sql) || !q.next()) return {};
         return q.value(0);
     }
     void ExecTill(const QString &sql) {
         TSQLConnection c;
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = TillDatabasePath();
-        c.User_Name = QStringLiteral("SYSDBA");
-        c.Open();
+        AbreBancoCaixa(c, TillDatabasePath());
         c.ExecuteDirect(sql);
     }
     // The pool of the till database as a case wants it: the upgraded schema's own table, emptied, then
     // `usados` numbers taken by zelimos and `livres` free ones, numbered from 501 on.
     void CriaPool(int livres, int usados) {
         TSQLConnection c;
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = TillDatabasePath();
-        c.User_Name = QStringLiteral("SYSDBA");
-        c.Open();
+        AbreBancoCaixa(c, TillDatabasePath());
         c.ExecuteDirect(QStringLiteral("delete from sequencia"));
         for (int i = 1; i <= livres + usados; ++i)
             c.ExecuteDirect(QStringLiteral("insert into sequencia (codigo, codigo_zelimo, sequencia, "
@@ -201,7 +192,7 @@ TEST_F(StartupConexao, NeverConfiguredServerIsNoServer) {
         {"an empty host",
          [this] {
              ConfigComServidor(QStringLiteral("PostgreSql"), QStringLiteral(" "), QStringLiteral("zelimo"),
-                                 true);
+                               true);
          }},
     };
     for (const TCaso &c : casos) {
@@ -213,7 +204,8 @@ TEST_F(StartupConexao, NeverConfiguredServerIsNoServer) {
         Dialogs.ExpectBox(cSemServidor);
         Cria();
         Dialogs.VerifyAllShown();
-        EXPECT_EQ(Dialogs.Shown().size(), vistas + 1) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(Dialogs.Shown().size(), vistas + 1)
+            << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_FALSE(TDmConexao::ServidorConfigurado());
         EXPECT_FALSE(ServidorIntegracaoConfigurado());
         EXPECT_FALSE(Conexao->FDConexaoServer->Connected());
@@ -576,11 +568,12 @@ TEST_F(StartupConexao, UnreachableTablesDatabaseEndsTheProgramAfterCreation) {
         {ausente, QStringLiteral("O arquivo do banco de dados das mesas (%1) não foi encontrado. Verifique o "
                                  "caminho do banco de dados na configuração da conexão ou chame o suporte.")
                       .arg(ausente)},
-        {texto, QStringLiteral("O arquivo %1 não é um banco de dados do sistema, ou está danificado: o banco de "
-                               "dados das mesas não pode ser aberto. Verifique o caminho do banco de dados na "
-                               "configuração da conexão; se ele está certo, restaure a última cópia de "
-                               "segurança do banco de dados e chame o suporte.")
-                    .arg(texto)},
+        {texto,
+         QStringLiteral("O arquivo %1 não é um banco de dados do sistema, ou está danificado: o banco de "
+                        "dados das mesas não pode ser aberto. Verifique o caminho do banco de dados na "
+                        "configuração da conexão; se ele está certo, restaure a última cópia de "
+                        "segurança do banco de dados e chame o suporte.")
+             .arg(texto)},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Caminho.toStdString());
@@ -590,9 +583,10 @@ TEST_F(StartupConexao, UnreachableTablesDatabaseEndsTheProgramAfterCreation) {
         const auto vistas = Dialogs.Shown().size();
         Dialogs.ExpectBox(cPergunta + QStringLiteral("\n\n") + c.Causa, mrYes);
         Dialogs.ExpectForm<TfrmConfiguracao>([](TfrmConfiguracao &) { return int(mrCancel); });
-        Dialogs.ExpectBox(QStringLiteral("Falha ao conectar a base de dados. Favor informar a suporte verifique "
-                                         "sessão [RETAGUARDA]: ") +
-                          c.Causa);
+        Dialogs.ExpectBox(
+            QStringLiteral("Falha ao conectar a base de dados. Favor informar a suporte verifique "
+                           "sessão [RETAGUARDA]: ") +
+            c.Causa);
         Dialogs.ExpectBox(cSemServidor);
         Cria();
         Dialogs.VerifyAllShown();
@@ -645,13 +639,17 @@ TEST_F(StartupConexao, ServerPasswordTypedInClearIsSealedWhenTheFileIsRead) {
     ASSERT_TRUE(Pg.Create());
     for (const bool puro : {true, false}) {
         ConfigComServidor(QStringLiteral("PostgreSql"), Pg.Address(), Pg.DatabaseName(), puro);
-        Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"), GravaValorServidor(QStringLiteral("s3gr3do"), puro));
+        Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"),
+              GravaValorServidor(QStringLiteral("s3gr3do"), puro));
         Cria();
-        const QString gravada = LeValorServidor(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), puro);
+        const QString gravada =
+            LeValorServidor(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")), puro);
         EXPECT_TRUE(EhProtegidoVinculado(gravada)) << puro;
-        EXPECT_FALSE(Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")).contains(QLatin1String("s3gr3do")));
-        EXPECT_EQ(Desprotege(gravada, VinculoConfigZel(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"))),
-                  QStringLiteral("s3gr3do"));
+        EXPECT_FALSE(
+            Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD")).contains(QLatin1String("s3gr3do")));
+        EXPECT_EQ(
+            Desprotege(gravada, VinculoConfigZel(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"))),
+            QStringLiteral("s3gr3do"));
         EXPECT_EQ(Conexao->FDConexaoServer->Password, QStringLiteral("s3gr3do")) << puro;
         EXPECT_TRUE(Conexao->FDConexaoServer->Connected()) << puro;
         Conexao.reset();
@@ -662,7 +660,9 @@ TEST_F(StartupConexao, PlaceholderServerPasswordOfANewFileIsLeftAsItIs) {
     // In the section's own form, as a new file writes it, and typed in clear, as older files hold it.
     for (const bool claro : {false, true}) {
         TDmConexao::CriaArquivoINIConexao();
-        if (claro) Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"), QStringLiteral("Senha do banco aqui"));
+        if (claro)
+            Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"),
+                  QStringLiteral("Senha do banco aqui"));
         const QString antes = Le(QStringLiteral("SERVIDOR"), QStringLiteral("PASSWORD"));
         Dialogs.ExpectBox(cSemServidor);
         Cria();

@@ -67,7 +67,8 @@ TEST_F(FuncoesPAFMenu, FiscalDayCommands) {
 
 TEST_F(FuncoesPAFMenu, ReductionOfTheDayGoesThroughTheFiscalDayClosing) {
     ECF->Movimento = TestClock::At(2025, 1, 15, 8, 0, 0); // today
-    Dialogs.ExpectBox(QStringLiteral("Para emitir a redução do dia, use a opção para fechar a Jornada Fiscal!"))
+    Dialogs
+        .ExpectBox(QStringLiteral("Para emitir a redução do dia, use a opção para fechar a Jornada Fiscal!"))
         .WithIcon(mtWarning);
     EXPECT_THROW(PAF.EmiteReducaoZ(), EAbort);
     EXPECT_EQ(ECF->Conta(QStringLiteral("ReducaoZ")), 0);
@@ -101,11 +102,14 @@ TEST_F(FuncoesPAFMenu, RefusalsWithoutAModel) {
          "Erro ao cadastrar aliquota!!!", mtWarning},
         {"CancelarCupomNaoFiscal", [](TFuncoesPAF &p) { p.CancelarCupomNaoFiscal(); },
          "Erro ao comunicar com a impressora!!1", mtCustom},
-        {"ImprimeRelatorioGerencial", [](TFuncoesPAF &p) { p.ImprimeRelatorioGerencial(QStringLiteral("x")); },
+        {"ImprimeRelatorioGerencial",
+         [](TFuncoesPAF &p) { p.ImprimeRelatorioGerencial(QStringLiteral("x")); },
          "Erro ao comunicar com a impressora!!!", mtError},
         // A report the printer does not open shows one box and prints nothing more.
         {"EmiteGerencialSangria",
-         [](TFuncoesPAF &p) { p.EmiteGerencialSangria(QStringLiteral("001"), QStringLiteral("ANA"), Now(), 5); },
+         [](TFuncoesPAF &p) {
+             p.EmiteGerencialSangria(QStringLiteral("001"), QStringLiteral("ANA"), Now(), 5);
+         },
          "Erro ao comunicar com a impressora!!!", mtError},
     };
     for (const TCaso &c : casos) {
@@ -126,9 +130,10 @@ TEST_F(FuncoesPAFMenu, FiscalMemoryAndMfdFiles) {
     PAF.MemoriaFiscal(QStringLiteral("10"), QStringLiteral("20"), i, f, false, true, true, {}, false);
     PAF.MemoriaFiscal(QStringLiteral("10"), QStringLiteral("20"), i, f, false, false, false, {}, false);
     PAF.MemoriaFiscal({}, {}, i, f, true, true, false, QStringLiteral("mf.txt"), false);
-    PAF.MemoriaFiscal(QStringLiteral("3"), QStringLiteral("4"), i, f, true, false, false, QStringLiteral("mf.txt"),
-                      true);
-    EXPECT_TRUE(PAF.EspelhoMFD(QStringLiteral("e.txt"), QStringLiteral("100"), QStringLiteral("200"), i, f, false));
+    PAF.MemoriaFiscal(QStringLiteral("3"), QStringLiteral("4"), i, f, true, false, false,
+                      QStringLiteral("mf.txt"), true);
+    EXPECT_TRUE(
+        PAF.EspelhoMFD(QStringLiteral("e.txt"), QStringLiteral("100"), QStringLiteral("200"), i, f, false));
     PAF.gMFDDLL = true;
     EXPECT_TRUE(PAF.ArquivoMFD(QStringLiteral("a.txt"), {}, {}, i, f, true));
     const QString mf = NativePath(QStringLiteral("mf.txt"));
@@ -137,7 +142,8 @@ TEST_F(FuncoesPAFMenu, FiscalMemoryAndMfdFiles) {
               << QStringLiteral("LeituraMemoriaFiscal 10-20|N")
               << QStringLiteral("LeituraMemoriaFiscalSerial 01/01/2025-31/01/2025|N|") + mf
               << QStringLiteral("ArquivoMF 3-4|") + mf
-              << QStringLiteral("EspelhoMFD 100-200|") + NativePath(QStringLiteral("e.txt")) + QStringLiteral("|DLL")
+              << QStringLiteral("EspelhoMFD 100-200|") + NativePath(QStringLiteral("e.txt")) +
+                     QStringLiteral("|DLL")
               << QStringLiteral("ArquivoMFD 01/01/2025-31/01/2025|") + NativePath(QStringLiteral("a.txt")) +
                      QStringLiteral("|PAF");
     EXPECT_EQ(ECF->Chamadas, esperadas);
@@ -147,8 +153,9 @@ TEST_F(FuncoesPAFMenu, FiscalMemoryAndMfdFiles) {
 
 TEST_F(FuncoesPAFMenu, ReportTexts) {
     const QString branco(44, QLatin1Char(' '));
-    PAF.EmiteGerencialVendaPrazo(TestClock::At(2025, 1, 15), 12.345, QStringLiteral("CLIENTE COM UM NOME BEM MAIS LONGO "
-                                                                                    "QUE TRINTA E TRES"));
+    PAF.EmiteGerencialVendaPrazo(TestClock::At(2025, 1, 15), 12.345,
+                                 QStringLiteral("CLIENTE COM UM NOME BEM MAIS LONGO "
+                                                "QUE TRINTA E TRES"));
     EXPECT_EQ(ECF->Relatorio, QStringList({
                                   "              VENDA A PRAZO                 \r\n",
                                   "DATA: 15/01/2025\r\n",
@@ -175,7 +182,8 @@ TEST_F(FuncoesPAFMenu, ReportTexts) {
     EXPECT_EQ(linhas[3], QStringLiteral("CUPOM FISCAL No: 000123"));
 
     ECF->Relatorio.clear();
-    PAF.EmiteGerencialTicket(TestClock::At(2025, 1, 15), 30, 4.5, QStringLiteral("JOSE"), QStringLiteral("000777"));
+    PAF.EmiteGerencialTicket(TestClock::At(2025, 1, 15), 30, 4.5, QStringLiteral("JOSE"),
+                             QStringLiteral("000777"));
     EXPECT_EQ(ECF->Relatorio.size(), 14);
     EXPECT_EQ(ECF->Relatorio[3], QStringLiteral("VALOR DO VALE: 4,50\r\n"));
     EXPECT_EQ(ECF->Relatorio[12], QStringLiteral("   NUMERO: 000777\r\n"));
@@ -191,7 +199,8 @@ TEST_F(FuncoesPAFMenu, DayTotalsPerRate) {
     PAF.gCancelados = 8;
     PAF.gDescontos = 8;
     TClientDataSet cds;
-    cds.SetFieldDefs({{QStringLiteral("ALIQUOTA_TRIB"), ftString, 4, 0}, {QStringLiteral("TOTALIZADOR"), ftFloat, 0, 0}});
+    cds.SetFieldDefs(
+        {{QStringLiteral("ALIQUOTA_TRIB"), ftString, 4, 0}, {QStringLiteral("TOTALIZADOR"), ftFloat, 0, 0}});
     cds.CreateDataSet();
     cds.Append();
     cds.FieldByName(QStringLiteral("ALIQUOTA_TRIB"))->SetAsString(QStringLiteral("OLD"));
@@ -201,7 +210,8 @@ TEST_F(FuncoesPAFMenu, DayTotalsPerRate) {
     for (cds.First(); !cds.Eof(); cds.Next())
         linhas << cds.FieldByName(QStringLiteral("ALIQUOTA_TRIB"))->AsString() + "=" +
                       FloatToStr(cds.FieldByName(QStringLiteral("TOTALIZADOR"))->AsFloat());
-    EXPECT_EQ(linhas, QStringList({"1800=100,5", "0700=0", "1250=3", "CANC=4", "DESC=1,5", "F=9", "N=2", "I=1"}));
+    EXPECT_EQ(linhas,
+              QStringList({"1800=100,5", "0700=0", "1250=3", "CANC=4", "DESC=1,5", "F=9", "N=2", "I=1"}));
     EXPECT_EQ(PAF.gCancelados, 0);
     EXPECT_EQ(PAF.gDescontos, 0);
 }
@@ -209,10 +219,7 @@ TEST_F(FuncoesPAFMenu, DayTotalsPerRate) {
 TEST_F(FuncoesPAFMenu, TableReportsReadTheTablesDatabase) {
     TillDatabase mesas;
     TSQLConnection conexao;
-    conexao.DriverName = QStringLiteral("Firebird");
-    conexao.Database = mesas.Path();
-    conexao.User_Name = QStringLiteral("SYSDBA");
-    conexao.Open();
+    AbreBancoCaixa(conexao, mesas.Path());
     gConexaoRetaguarda = &conexao;
     gConexaoPrincipal = nullptr; // the till database is not where the tables live
     PAF.sContaCER = 0;
@@ -221,12 +228,15 @@ TEST_F(FuncoesPAFMenu, TableReportsReadTheTablesDatabase) {
     EXPECT_TRUE(ECF->Chamadas.isEmpty()) << "no open table: no report";
     EXPECT_EQ(PAF.sContaCER, 0);
 
-    conexao.ExecuteDirect(QStringLiteral("insert into mesas_abertas (id, id_mesa, data, hora, status, numero_mesa) "
-                                         "values (1, 1, '2025-01-15', '2025-01-15 19:05:09', 0, ' 12 ')"));
-    conexao.ExecuteDirect(QStringLiteral("insert into mesas_abertas (id, id_mesa, data, hora, status, numero_mesa) "
-                                         "values (2, 2, '2025-01-15', '2025-01-15 19:00:00', 1, '13')"));
+    conexao.ExecuteDirect(
+        QStringLiteral("insert into mesas_abertas (id, id_mesa, data, hora, status, numero_mesa) "
+                       "values (1, 1, '2025-01-15', '2025-01-15 19:05:09', 0, ' 12 ')"));
+    conexao.ExecuteDirect(
+        QStringLiteral("insert into mesas_abertas (id, id_mesa, data, hora, status, numero_mesa) "
+                       "values (2, 2, '2025-01-15', '2025-01-15 19:00:00', 1, '13')"));
     PAF.MesasAbertas();
-    EXPECT_EQ(ECF->Relatorio, QStringList({"MESAS ABERTAS", "", "Mesa No.: 12 - Aberta em 15/01/2025 as 19:05:09"}));
+    EXPECT_EQ(ECF->Relatorio,
+              QStringList({"MESAS ABERTAS", "", "Mesa No.: 12 - Aberta em 15/01/2025 as 19:05:09"}));
     EXPECT_EQ(PAF.sContaCER, 1);
     EXPECT_EQ(ECF->Conta(QStringLiteral("FechaRelatorio")), 1);
     conexao.Close();
@@ -261,7 +271,8 @@ TEST_F(FuncoesPAFMenu, AuthenticatedFilesListSignedWithTheRsaKey) {
     };
     const QString n1 = QStringLiteral("N101234567000190ISENTO        987           SOFTWARE HOUSE LTDA") +
                        QString(31, QLatin1Char(' '));
-    const QString n2 = QStringLiteral("N2LAUDO1    ZELIMO") + QString(44, QLatin1Char(' ')) + QStringLiteral("1.0       ");
+    const QString n2 =
+        QStringLiteral("N2LAUDO1    ZELIMO") + QString(44, QLatin1Char(' ')) + QStringLiteral("1.0       ");
 
     // No executable and no library: N9 counts none.
     QByteArray conteudo;
@@ -276,7 +287,8 @@ TEST_F(FuncoesPAFMenu, AuthenticatedFilesListSignedWithTheRsaKey) {
     EXPECT_EQ(digesto, MD5TextoHex(MD5Arquivo(Folder.Path(QStringLiteral("ArqMD5.txt")))));
     const QByteArray assinado = conteudo.left(conteudo.indexOf("EAD"));
     EXPECT_TRUE(VerificaAssinaturaRSA(assinado, QByteArray::fromHex(linhas[3].mid(3).toLatin1()), publica));
-    EXPECT_FALSE(VerificaAssinaturaRSA(assinado + "x", QByteArray::fromHex(linhas[3].mid(3).toLatin1()), publica));
+    EXPECT_FALSE(
+        VerificaAssinaturaRSA(assinado + "x", QByteArray::fromHex(linhas[3].mid(3).toLatin1()), publica));
 
     // Executables first, then libraries, each by name; a long name keeps its last 50 characters.
     const QString longo = QString(55, QLatin1Char('b')) + QStringLiteral(".dll");

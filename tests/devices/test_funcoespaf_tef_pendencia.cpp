@@ -20,10 +20,7 @@ class PendenciaTEF : public ZelimoTest {
 protected:
     void SetUp() override {
         ZelimoTest::SetUp();
-        Conexao.DriverName = QStringLiteral("Firebird");
-        Conexao.Database = Till.Path();
-        Conexao.User_Name = QStringLiteral("SYSDBA");
-        ASSERT_NO_THROW(Conexao.Open());
+        ASSERT_NO_THROW(AbreBancoCaixa(Conexao, Till.Path()));
         gConexaoPrincipal = &Conexao;
         gPausaTEF = 0;
         PAF.gPathTEFDial = QStringLiteral("C:\\Tef_Dial\\");
@@ -137,7 +134,8 @@ TEST_F(PendenciaTEF, EachCopyFollowsItsZelimo) {
 
     ASSERT_TRUE(Standin->EsperaPedidos(8));
     EXPECT_EQ(Decisoes(), QStringList({"CNF 111", "NCN 222", "NCN 333", "NCN 444"}));
-    for (const char *f : {"INTPOS1.001", "INTPOS1.zel", "INTPOS2.001", "INTPOS2.zel", "INTPOS3.001", "INTPOS4.001"})
+    for (const char *f :
+         {"INTPOS1.001", "INTPOS1.zel", "INTPOS2.001", "INTPOS2.zel", "INTPOS3.001", "INTPOS4.001"})
         EXPECT_FALSE(Folder.Exists(QString::fromLatin1(f))) << f;
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 10")), 1);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = 11")), 1);

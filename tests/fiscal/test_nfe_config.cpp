@@ -18,12 +18,8 @@ protected:
     void SetUp() override {
         ZelimoTest::SetUp();
         const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
-        ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo));
-        QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
-        Conexao.DriverName = QStringLiteral("Firebird");
-        Conexao.Database = arquivo;
-        Conexao.User_Name = QStringLiteral("SYSDBA");
-        ASSERT_NO_THROW(Conexao.Open());
+        ASSERT_TRUE(CopiaModeloCaixa(arquivo));
+        ASSERT_NO_THROW(AbreBancoCaixa(Conexao, arquivo));
         gConexaoPrincipal = &Conexao;
         gIDEmpresa = 1;
         Dm = std::make_unique<TDmVarnel>();

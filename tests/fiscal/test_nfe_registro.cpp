@@ -6,6 +6,7 @@
 #include "IniFiles.h"
 #include "Paths.h"
 #include "ProtectedStorage.h"
+#include "TillDatabase.h"
 #include "uLibrary.h"
 
 #include <QDir>
@@ -45,12 +46,7 @@ protected:
         EXPECT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
         return arquivo;
     }
-    void Abre(TSQLConnection &c, const QString &arquivo) {
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = arquivo;
-        c.User_Name = QStringLiteral("SYSDBA");
-        ASSERT_NO_THROW(c.Open());
-    }
+    void Abre(TSQLConnection &c, const QString &arquivo) { ASSERT_NO_THROW(AbreBancoCaixa(c, arquivo)); }
     static void Contador(TSQLConnection &c, const QString &sql) { c.ExecuteDirect(sql); }
     static int Le(TSQLConnection &c, const QString &sql) {
         TSQLQuery q;

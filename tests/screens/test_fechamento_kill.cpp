@@ -3,6 +3,7 @@
 // The booking runs in a child process; the parent kills it at spread points and reads the database back.
 #include "test_kill_fixture.h"
 
+#include "TillDatabase.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -19,10 +20,7 @@ struct TEstadoBaixa {
 
 TEstadoBaixa LeEstado(const QString &banco) {
     TSQLConnection c;
-    c.DriverName = QStringLiteral("Firebird");
-    c.Database = banco;
-    c.User_Name = QStringLiteral("SYSDBA");
-    c.Open();
+    AbreBancoCaixa(c, banco);
     const auto escalar = [&c](const char *sql) { return Escalar(c, QString::fromLatin1(sql)); };
     TEstadoBaixa e;
     e.Confirmada = escalar("select max(confirmada) from zelimo").toString();

@@ -3,6 +3,7 @@
 #include "IniFiles.h"
 #include "Paths.h"
 #include "SqlExpr.h"
+#include "TillDatabase.h"
 #include "uConstantes.h"
 #include "uFrmPrincipalZelimoCriacao.h"
 #include "uFuncoesPAFECF.h"
@@ -11,8 +12,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -137,10 +138,7 @@ TEST_F(StartupCriacao, CreationStepsUpgradeTheTillDatabase) {
     const QString arquivo = Folder.Path(QStringLiteral("Dados/DADOS.FDB"));
     ASSERT_EQ(QProcess::execute(QStringLiteral(ZELIMO_SOURCE_DIR "/scripts/mkdb"), {arquivo}), 0);
     TSQLConnection conexao;
-    conexao.DriverName = QStringLiteral("Firebird");
-    conexao.Database = arquivo;
-    conexao.User_Name = QStringLiteral("SYSDBA");
-    conexao.Open();
+    AbreBancoCaixa(conexao, arquivo);
     gConexaoPrincipal = &conexao;
     CriaJanelaPrincipal(&Janela, &PAF, {});
     gConexaoPrincipal = nullptr;

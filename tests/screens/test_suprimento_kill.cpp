@@ -6,6 +6,7 @@
 #include "test_kill_fixture.h"
 
 #include "CupsServer.h"
+#include "TillDatabase.h"
 #include "uFrmPrincipalZelimo.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -24,10 +25,7 @@ QString OperadorDoBanco(const QString &banco) {
 
 int Suprimentos(const QString &banco) {
     TSQLConnection c;
-    c.DriverName = QStringLiteral("Firebird");
-    c.Database = banco;
-    c.User_Name = QStringLiteral("SYSDBA");
-    c.Open();
+    AbreBancoCaixa(c, banco);
     TSQLQuery q;
     q.SQLConnection = &c;
     q.SetParamCheck(false);

@@ -53,10 +53,7 @@ void CopiaModelo(const QString &modelo, const QString &destino) {
 }
 
 void Abre(TSQLConnection &conexao, const QString &arquivo) {
-    conexao.DriverName = QStringLiteral("Firebird");
-    conexao.Database = arquivo;
-    conexao.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(conexao.Open());
+    ASSERT_NO_THROW(AbreBancoCaixa(conexao, arquivo));
 }
 
 } // namespace

@@ -63,10 +63,7 @@ QString TillDatabase::TemplatePath() {
         // The schema the terminal works on: the base brought to the last block, as at start-up.
         {
             TSQLConnection connection;
-            connection.DriverName = QStringLiteral("Firebird");
-            connection.Database = part;
-            connection.User_Name = QStringLiteral("SYSDBA");
-            connection.Open();
+            AbreBancoCaixa(connection, part);
             AtualizaBanco(connection, nullptr, {}, [](unsigned) {});
             connection.Close();
         }
@@ -86,10 +83,7 @@ TillDatabase::TillDatabase() {
 }
 
 void TillDatabaseTest::SetUp() {
-    TillConnection.DriverName = QStringLiteral("Firebird");
-    TillConnection.Database = Till.Path();
-    TillConnection.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(TillConnection.Open());
+    ASSERT_NO_THROW(AbreBancoCaixa(TillConnection, Till.Path()));
 }
 
 void TillDatabaseTest::TearDown() {
@@ -100,15 +94,25 @@ QVariant TillDatabaseTest::Scalar(const QString &sql) {
     return Escalar(TillConnection, sql);
 }
 
+void AbreBancoCaixa(TSQLConnection &conexao, const QString &arquivo) {
+    conexao.DriverName = QStringLiteral("Firebird");
+    conexao.Database = arquivo;
+    conexao.User_Name = QStringLiteral("SYSDBA");
+    conexao.Open();
+}
+
+bool CopiaModeloCaixa(const QString &arquivo) {
+    if (!QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo)) return false;
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
 int DanificaTabela(const QString &arquivo, const QString &tabela) {
     // The table's pointer pages (each lists the pages of its rows), found while the file is whole.
     QList<qint64> paginas;
     {
         TSQLConnection c;
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = arquivo;
-        c.User_Name = QStringLiteral("SYSDBA");
-        c.Open();
+        AbreBancoCaixa(c, arquivo);
         TSQLQuery q;
         q.SQLConnection = &c;
         q.SQL().Add(
@@ -167,10 +171,7 @@ QString TillDatabase::UpgradedTemplatePath() {
         QFile::setPermissions(provisorio, QFile::ReadOwner | QFile::WriteOwner);
         {
             TSQLConnection conexao;
-            conexao.DriverName = QStringLiteral("Firebird");
-            conexao.Database = provisorio;
-            conexao.User_Name = QStringLiteral("SYSDBA");
-            conexao.Open();
+            AbreBancoCaixa(conexao, provisorio);
             AtualizaBanco(conexao, nullptr, {}, [](unsigned) {});
             conexao.Close();
         }

@@ -21,6 +21,12 @@ private:
     QString FPath;
 };
 
+// Opens a till database file on the embedded engine, as the terminal's administrator; throws when it does
+// not open.
+void AbreBancoCaixa(TSQLConnection &conexao, const QString &arquivo);
+// Puts a fresh copy of the upgraded template at `arquivo`, writable by its owner; false when it could not.
+bool CopiaModeloCaixa(const QString &arquivo);
+
 // The first column of the first row of a statement on the connection, or an invalid value when none came
 // back.
 QVariant Escalar(TSQLConnection &conexao, const QString &sql);

@@ -35,12 +35,8 @@ void SincTest::SetUp() {
 }
 
 void SincTest::AbreCaixa(TSQLConnection &c, const QString &arquivo) {
-    c.DriverName = QStringLiteral("Firebird");
-    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo));
-    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
-    c.Database = arquivo;
-    c.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(c.Open());
+    ASSERT_TRUE(CopiaModeloCaixa(arquivo));
+    ASSERT_NO_THROW(AbreBancoCaixa(c, arquivo));
 }
 
 void SincTest::NoSegundoCaixa(const std::function<void()> &corpo) {

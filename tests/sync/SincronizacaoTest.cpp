@@ -1,6 +1,7 @@
 #include "SincronizacaoTest.h"
 
 #include "uAguarde.h"
+#include "TillDatabase.h"
 #include "uConstantes.h"
 #include "uLibrary.h"
 
@@ -8,13 +9,9 @@
 
 void SincronizacaoTest::SetUp() {
     ZelimoTest::SetUp();
-    Conexao.DriverName = QStringLiteral("Firebird");
     const QString arquivo = Pasta.filePath(QStringLiteral("DADOS.FDB"));
-    ASSERT_TRUE(QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo));
-    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
-    Conexao.Database = arquivo;
-    Conexao.User_Name = QStringLiteral("SYSDBA");
-    ASSERT_NO_THROW(Conexao.Open());
+    ASSERT_TRUE(CopiaModeloCaixa(arquivo));
+    ASSERT_NO_THROW(AbreBancoCaixa(Conexao, arquivo));
     ASSERT_EQ(Scalar(QStringLiteral("select max(id) from versao")).toInt(), UltimoBlocoAtualizacao());
     gConexaoPrincipal = &Conexao;
     gIDEmpresa = 1;

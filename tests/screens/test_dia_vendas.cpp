@@ -327,6 +327,15 @@ protected:
         return texto;
     }
 
+    // The session closed at the main window, the drawer's count given, the supervisor's release granted.
+    void FechaCaixa(double valor) {
+        Autoriza();
+        Valor(valor);
+        Dialogs.ExpectBox(U("Confirma o fechamento do caixa aberto para ") + Dm->PAFECF->gOperador, mrYes);
+        Janela->ActFechaCaixa->trigger();
+        Dialogs.VerifyAllShown();
+    }
+
     // The session's cash reports: "Resumido", "Detalhado", "Movimento de caixa" and the closing report.
     struct TRelatorios {
         TDocumentoRenderizado Resumido, Detalhado, Movimento, Fechamento;
@@ -335,6 +344,23 @@ protected:
     static bool TemLinha(const QStringList &linhas, const char *inicio) {
         return std::any_of(linhas.cbegin(), linhas.cend(),
                            [inicio](const QString &l) { return l.simplified().startsWith(U(inicio)); });
+    }
+    struct TLinhaEsperada {
+        const char *Relatorio; // "Resumido", "Detalhado", "Movimento de caixa" or "Fechamento"
+        const char *Linha;
+    };
+    // Each report named holds a line that starts with the text.
+    static void EsperaLinhas(const TRelatorios &r, std::initializer_list<TLinhaEsperada> esperadas) {
+        const QMap<QString, QStringList> relatorios{{U("Resumido"), r.Resumido.Linhas()},
+                                                    {U("Detalhado"), r.Detalhado.Linhas()},
+                                                    {U("Movimento de caixa"), r.Movimento.Linhas()},
+                                                    {U("Fechamento"), r.Fechamento.Linhas()}};
+        for (const TLinhaEsperada &l : esperadas) {
+            SCOPED_TRACE(l.Relatorio);
+            const QStringList linhas = relatorios.value(U(l.Relatorio));
+            EXPECT_TRUE(TemLinha(linhas, l.Linha)) << l.Linha << "\n"
+                                                   << linhas.join(QLatin1Char('\n')).toStdString();
+        }
     }
     TRelatorios Relatorios(int caixa) {
         TSQLQuery resumo, cartoes, clientes, sangrias;
@@ -435,11 +461,7 @@ TEST_F(DiaVendasTest, ADayOfSalesStoresWhatItAlwaysStored) {
     Clock.Advance(10 * 60 * 1000);
     Movimento(Janela->ActSangria, 30);
     Clock.Advance(60 * 60 * 1000);
-    Autoriza();
-    Valor(20);
-    Dialogs.ExpectBox(U("Confirma o fechamento do caixa aberto para ") + Dm->PAFECF->gOperador, mrYes);
-    Janela->ActFechaCaixa->trigger();
-    Dialogs.VerifyAllShown();
+    FechaCaixa(20);
 
     const QString dia = Dia();
     if (qEnvironmentVariableIntValue("ZELIMO_GRAVA_REFERENCIA") == 1) {
@@ -538,33 +560,23 @@ TEST_F(DiaVendasTest, EveryReportOfTheDayAddsUpToTheSales) {
         72.9, 0.001);
 
     const TRelatorios relatorios = Relatorios(caixa);
-    const QStringList resumido = relatorios.Resumido.Linhas();
     const QStringList detalhado = relatorios.Detalhado.Linhas();
     const QStringList fechamento = relatorios.Fechamento.Linhas();
-    const QStringList movimento = relatorios.Movimento.Linhas();
     TSQLQuery clientes;
     AbreMovimentoCaixa(clientes, SQLMovimentoClientes(false), Conexao, caixa);
-    const struct {
-        const char *Relatorio;
-        const QStringList &Linhas;
-        const char *Total;
-    } totais[] = {
-        {"Resumido", resumido, "Total Venda: R$ 72,90"},
-        {"Detalhado", detalhado, "Total Geral R$ 72,90"},
-        // The cash the drawer got (15,00 + 5,00, less the ticket's 5,00 change), the vouchers' face value.
-        {"Detalhado", detalhado, "Total Dinheiro R$ 15,00"},
-        {"Detalhado", detalhado, "Total Crédito R$ 8,00"},
-        {"Detalhado", detalhado, "Total Pix R$ 19,90"},
-        {"Detalhado", detalhado, "Total Ticket R$ 20,00"},
-        {"Detalhado", detalhado, "Total Outros R$ 10,00"},
-        {"Movimento de caixa", movimento, "Total Venda: R$ 72,90"},
-        {"Fechamento", fechamento, "Total Venda"},
-    };
-    for (const auto &t : totais) {
-        SCOPED_TRACE(t.Relatorio);
-        EXPECT_TRUE(TemLinha(t.Linhas, t.Total)) << t.Total << "\n"
-                                                 << t.Linhas.join(QLatin1Char('\n')).toStdString();
-    }
+    EsperaLinhas(relatorios, {
+                                 {"Resumido", "Total Venda: R$ 72,90"},
+                                 {"Detalhado", "Total Geral R$ 72,90"},
+                                 // The cash the drawer got (15,00 + 5,00, less the ticket's 5,00 change), the
+                                 // vouchers' face value.
+                                 {"Detalhado", "Total Dinheiro R$ 15,00"},
+                                 {"Detalhado", "Total Crédito R$ 8,00"},
+                                 {"Detalhado", "Total Pix R$ 19,90"},
+                                 {"Detalhado", "Total Ticket R$ 20,00"},
+                                 {"Detalhado", "Total Outros R$ 10,00"},
+                                 {"Movimento de caixa", "Total Venda: R$ 72,90"},
+                                 {"Fechamento", "Total Venda"},
+                             });
     // The closing report's sales are the day's too.
     for (const QString &l : fechamento) {
         if (l.simplified().startsWith(U("Total Venda"))) {
@@ -635,11 +647,7 @@ TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
                   .toInt(),
               1);
     Clock.Set(TestClock::At(2025, 1, 15, 1, 0));
-    Autoriza();
-    Valor(0);
-    Dialogs.ExpectBox(U("Confirma o fechamento do caixa aberto para ") + Dm->PAFECF->gOperador, mrYes);
-    Janela->ActFechaCaixa->trigger();
-    Dialogs.VerifyAllShown();
+    FechaCaixa(0);
     EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(caixa)).toString(),
               U("S"));
     EXPECT_EQ(Scalar(U("select count(*) from zelimo where id_caixa = 0")).toInt(), 0);
@@ -647,30 +655,16 @@ TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
         Scalar(QStringLiteral("select valor_fechamento from caixa where id = %1").arg(caixa)).toDouble(), 95);
 
     // 15,00 + 10,00 sold; in the drawer 100,00 + 20,00 + 10,00 − 5,00 of change − 30,00.
-    const TRelatorios relatorios = Relatorios(caixa);
-    const QStringList resumido = relatorios.Resumido.Linhas();
-    const QStringList detalhado = relatorios.Detalhado.Linhas();
-    const QStringList fechamento = relatorios.Fechamento.Linhas();
-    const QStringList movimento = relatorios.Movimento.Linhas();
-    const struct {
-        const char *Relatorio;
-        const QStringList &Linhas;
-        const char *Linha;
-    } linhas[] = {
-        {"Resumido", resumido, "Total Venda: R$ 25,00"},
-        {"Resumido", resumido, "Dinheiro Caixa: R$ 95,00"},
-        {"Detalhado", detalhado, "Total Geral R$ 25,00"},
-        {"Detalhado", detalhado, "Total Dinheiro R$ 25,00"},
-        {"Movimento de caixa", movimento, "Total Venda: R$ 25,00"},
-        {"Movimento de caixa", movimento, "Dinheiro Caixa: R$ 95,00"},
-        {"Fechamento", fechamento, "Total Venda: R$ 25,00"},
-        {"Fechamento", fechamento, "Dinheiro Caixa: R$ 95,00"},
-    };
-    for (const auto &l : linhas) {
-        SCOPED_TRACE(l.Relatorio);
-        EXPECT_TRUE(TemLinha(l.Linhas, l.Linha)) << l.Linha << "\n"
-                                                 << l.Linhas.join(QLatin1Char('\n')).toStdString();
-    }
+    EsperaLinhas(Relatorios(caixa), {
+                                        {"Resumido", "Total Venda: R$ 25,00"},
+                                        {"Resumido", "Dinheiro Caixa: R$ 95,00"},
+                                        {"Detalhado", "Total Geral R$ 25,00"},
+                                        {"Detalhado", "Total Dinheiro R$ 25,00"},
+                                        {"Movimento de caixa", "Total Venda: R$ 25,00"},
+                                        {"Movimento de caixa", "Dinheiro Caixa: R$ 95,00"},
+                                        {"Fechamento", "Total Venda: R$ 25,00"},
+                                        {"Fechamento", "Dinheiro Caixa: R$ 95,00"},
+                                    });
 }
 
 // Change handed back on cash, on a ticket and on a mixed payment (the change on either of its payments) all
@@ -717,11 +711,7 @@ TEST_F(DiaVendasTest, TheDrawerHoldsOneFigureOnEveryReport) {
     Clock.Advance(10 * 60 * 1000);
     Movimento(Janela->ActSangria, 30);
     Clock.Advance(60 * 60 * 1000);
-    Autoriza();
-    Valor(20);
-    Dialogs.ExpectBox(U("Confirma o fechamento do caixa aberto para ") + Dm->PAFECF->gOperador, mrYes);
-    Janela->ActFechaCaixa->trigger();
-    Dialogs.VerifyAllShown();
+    FechaCaixa(20);
 
     // 100,00 + 50,00 in; 20,00 + 10,00 + 10,00 paid in cash; four times 5,00 of change; 30,00 and the
     // closing's 20,00 out.

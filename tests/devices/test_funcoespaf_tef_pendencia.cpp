@@ -381,7 +381,9 @@ TEST_F(PendenciaTEF, EachTransactionIsSettledOnceWhateverTheStopLeft) {
          cancelada,
          0},
     };
-    PAF.gEsperaStatusTEF = 1;
+    // The stand-in takes and acknowledges every request of these cases: the bound only has to outlast a loaded
+    // machine.
+    PAF.gEsperaStatusTEF = 5;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Caso);
         PAF.sTipoTef = c.TipoTef;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -52,6 +53,12 @@ bool KillTest::IniciaFilho(QProcess &filho, const QString &banco, QByteArray *de
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(cBancoFilho), banco);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The embedded engine's lock tables are shared memory: a child killed while it held one of their locks
+    // would leave it held for the parent that reads the copy back, which would then wait for ever. Each
+    // child keeps its lock tables in a folder of its own; it is alone on its copy while it runs.
+    const QString travas = FPasta.filePath(QStringLiteral("firebird%1").arg(FFilhos++));
+    QDir().mkpath(travas);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
     filho.setProcessEnvironment(env);
     filho.setProcessChannelMode(QProcess::SeparateChannels);
     filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),

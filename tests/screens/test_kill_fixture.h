@@ -61,4 +61,5 @@ private:
     QTemporaryDir FPasta; // the children's copies
     QString FModelo;
     int FMortes = 0; // the copies made, so each child's copy has a name of its own
+    int FFilhos = 0; // the children started, so each keeps its engine's lock tables apart
 };

@@ -269,6 +269,9 @@ protected:
 
     // One run of the road killed inside the window, then the start.
     void MataNaJanela(const TDadosEstrada &e, const TDadosJanela &j, int tipoTef) {
+        // The last run's manager goes before its folders are emptied: nothing it still writes reaches this
+        // run.
+        Standin.reset();
         Limpa();
         Standin = std::make_unique<TefStandin>(Base, Cenario(e, j));
         const QString banco = CopiaModelo();

@@ -18,6 +18,10 @@
 class TefStandin {
 public:
     TefStandin(const QString &base, const QByteArray &cenario) {
+        // One manager answers the exchange folders at a time: the one before this (a fixture that starts the
+        // next while still holding it) stops first, so it never takes or answers this one's requests.
+        if (FAtivo) FAtivo->Para();
+        FAtivo = this;
         QFile f(FDir.filePath(QStringLiteral("cenario.txt")));
         if (f.open(QIODevice::WriteOnly)) f.write(cenario);
         f.close();
@@ -26,8 +30,8 @@ public:
         FProcesso.waitForStarted(5000);
     }
     ~TefStandin() {
-        FProcesso.kill();
-        FProcesso.waitForFinished(5000);
+        Para();
+        if (FAtivo == this) FAtivo = nullptr;
     }
     TefStandin(const TefStandin &) = delete;
     TefStandin &operator=(const TefStandin &) = delete;
@@ -64,6 +68,13 @@ public:
     }
 
 private:
+    void Para() {
+        if (FProcesso.state() == QProcess::NotRunning) return;
+        FProcesso.kill();
+        FProcesso.waitForFinished(5000);
+    }
+
+    static inline TefStandin *FAtivo = nullptr; // the one answering now
     QTemporaryDir FDir;
     QString FLog;
     QProcess FProcesso;

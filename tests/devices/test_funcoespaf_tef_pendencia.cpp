@@ -346,7 +346,10 @@ TEST_F(PendenciaTEF, EachTransactionIsSettledOnceWhateverTheStopLeft) {
          },
          {"CNF 111"},
          efetuada,
-         0},
+         0,
+         // The manager, started just before the till, leaves that request alone long enough for the start
+         // to take it back (else it would have taken it before the stop, another case).
+         "[CNF#1]\ntoma=3000\n"},
         {"a confirmation taken and acknowledged, the acknowledgement not yet seen",
          1,
          "S",
@@ -381,8 +384,8 @@ TEST_F(PendenciaTEF, EachTransactionIsSettledOnceWhateverTheStopLeft) {
          cancelada,
          0},
     };
-    // The stand-in takes and acknowledges every request of these cases: the bound only has to outlast a loaded
-    // machine.
+    // The stand-in takes and acknowledges every request of these cases: the bound only has to outlast a
+    // loaded machine.
     PAF.gEsperaStatusTEF = 5;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Caso);

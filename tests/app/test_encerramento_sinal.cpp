@@ -48,10 +48,7 @@ protected:
         EXPECT_EQ(gfix.exitCode(), 0);
         EXPECT_EQ(gfix.readAll().trimmed(), QByteArray());
         TSQLConnection c;
-        c.DriverName = QStringLiteral("Firebird");
-        c.Database = TillDatabasePath();
-        c.User_Name = QStringLiteral("SYSDBA");
-        ASSERT_NO_THROW(c.Open()) << "the terminal let the database go";
+        ASSERT_NO_THROW(AbreBancoCaixa(c, TillDatabasePath())) << "the terminal let the database go";
         TSQLQuery q;
         q.SQLConnection = &c;
         q.SQL().Add(QStringLiteral("select count(*) from versao"));

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "Paths.h"
 #include "TefStandin.h"
+#include "TillDatabase.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 
@@ -115,10 +116,7 @@ protected:
     // The start-up recovery of pending transactions on the database, then what it holds.
     TEstadoCartao Recupera(const QString &banco, int tipoTef, QStringList &mensagens) {
         TSQLConnection c;
-        c.DriverName = U("Firebird");
-        c.Database = banco;
-        c.User_Name = U("SYSDBA");
-        c.Open();
+        AbreBancoCaixa(c, banco);
         gConexaoPrincipal = &c;
         {
             TDialogosAnotados dialogos;

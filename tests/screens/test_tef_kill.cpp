@@ -11,6 +11,7 @@
 #include "Dialogs.h"
 #include "Paths.h"
 #include "TefStandin.h"
+#include "TillDatabase.h"
 #include "uFrmRecargaPre.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
@@ -229,10 +230,7 @@ protected:
     // The start-up recovery on the database the killed child left, then what it holds.
     TEstado Recupera(const QString &banco, int tipoTef, QStringList &mensagens) {
         TSQLConnection c;
-        c.DriverName = U("Firebird");
-        c.Database = banco;
-        c.User_Name = U("SYSDBA");
-        c.Open();
+        AbreBancoCaixa(c, banco);
         gConexaoPrincipal = &c;
         {
             TDialogosAnotados dialogos(false);

@@ -352,13 +352,8 @@ TEST_F(LibraryBanco, TotaisCaixaDiaTakesEveryChangeOffTheCash) {
     };
     int movimento = 0;
     for (const auto &v : vendas) {
-        Exec(QStringLiteral("INSERT INTO ZELIMO (ID, CANCELADO, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, "
-                            "IDEMPRESA) VALUES (%1, 'N', 1, 1, 1, 1)")
-                 .arg(v.Zelimo));
-        for (const QString &p : QString::fromLatin1(v.Pagamentos).split(QStringLiteral("), ")))
-            Exec(QStringLiteral("INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, TIPO_DOCUMENTO, "
-                                "VINCULAR) VALUES %1, 'N')")
-                     .arg(p.endsWith(QLatin1Char(')')) ? p.chopped(1) : p));
+        for (const QString &sql : SqlZelimoComPagamentos(v.Zelimo, QString::fromLatin1(v.Pagamentos)))
+            Exec(sql);
         Exec(QStringLiteral(
                  "INSERT INTO CAIXA_MOV (ID, ID_CAIXA, DATA_MOV, DC, VALOR, IDZELIMO, IDFUNC) VALUES "
                  "(%1, 1, '2026-12-14 09:00:00', 'C', 15, %2, 1)")

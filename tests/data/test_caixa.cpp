@@ -207,15 +207,8 @@ TEST_F(CaixaTest, ClosingBalanceOfASessionKeptOpenPastMidnight) {
     };
     int id = 0;
     for (const auto &v : vendas) {
-        Exec(QStringLiteral("insert into zelimo (id, cancelado, idcliente, id_vendedor, id_classificacao, "
-                            "idempresa) values (%1, 'N', 1, 1, 1, 1)")
-                 .arg(v.Zelimo));
-        for (QString p : QString::fromLatin1(v.Pagamentos).split(QStringLiteral("), "))) {
-            if (p.endsWith(QLatin1Char(')'))) p.chop(1);
-            Exec(QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, "
-                                "vincular) values %1, 'N')")
-                     .arg(p));
-        }
+        for (const QString &sql : SqlZelimoComPagamentos(v.Zelimo, QString::fromLatin1(v.Pagamentos)))
+            Exec(sql);
         Movimento(++id, v.Caixa, v.Dia, "C", 15, QByteArray::number(v.Zelimo).constData());
     }
     Movimento(++id, 1, kOntem, "C", 100); // the opening amount

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -105,6 +106,18 @@ bool CopiaModeloCaixa(const QString &arquivo) {
     if (!QFile::copy(TillDatabase::UpgradedTemplatePath(), arquivo)) return false;
     QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
     return true;
+}
+
+QStringList SqlZelimoComPagamentos(int zelimo, const QString &pagamentos) {
+    QStringList sql{QStringLiteral("insert into zelimo (id, cancelado, idcliente, id_vendedor, "
+                                   "id_classificacao, idempresa) values (%1, 'N', 1, 1, 1, 1)")
+                        .arg(zelimo)};
+    static const QRegularExpression tupla(QStringLiteral("\\(([^)]*)\\)"));
+    for (auto it = tupla.globalMatch(pagamentos); it.hasNext();)
+        sql << QStringLiteral("insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, "
+                              "vincular) values (%1, 'N')")
+                   .arg(it.next().captured(1));
+    return sql;
 }
 
 int DanificaTabela(const QString &arquivo, const QString &tabela) {

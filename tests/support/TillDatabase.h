@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class TillDatabase {
@@ -26,6 +27,10 @@ private:
 void AbreBancoCaixa(TSQLConnection &conexao, const QString &arquivo);
 // Puts a fresh copy of the upgraded template at `arquivo`, writable by its owner; false when it could not.
 bool CopiaModeloCaixa(const QString &arquivo);
+
+// The statements of an active zelimo of customer, seller, classification and company 1 with its payments,
+// given as "(id, idzelimo, valor, troco, tipo_documento)" tuples one after the other.
+QStringList SqlZelimoComPagamentos(int zelimo, const QString &pagamentos);
 
 // The first column of the first row of a statement on the connection, or an invalid value when none came
 // back.

@@ -212,9 +212,10 @@ QByteArray TPixCobSolicitada::AsJSON() const {
     return QJsonDocument(cob).toJson(QJsonDocument::Compact);
 }
 
-void TPixCobranca::LeJSON(const QByteArray &json) {
+bool TPixCobranca::LeJSON(const QByteArray &json) {
     Clear();
-    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    QJsonObject o;
+    if (!ObjetoJsonInteiro(json, o)) return false;
     TxId = o.value(QStringLiteral("txid")).toString();
     Status = StatusCobrancaDeTexto(o.value(QStringLiteral("status")).toString());
     PixCopiaECola = o.value(QStringLiteral("pixCopiaECola")).toString();
@@ -226,6 +227,7 @@ void TPixCobranca::LeJSON(const QByteArray &json) {
         Pix.append({p.value(QStringLiteral("endToEndId")).toString(), p.value(QStringLiteral("valor")).toString(),
                     p.value(QStringLiteral("horario")).toString()});
     }
+    return true;
 }
 
 // ---- The component -----------------------------------------------------------------------------------------
@@ -339,11 +341,24 @@ void TACBrPixCD::Autentica(bool renovar) {
     Configura(cliente);
     const THttpResposta resposta = cliente.Executa(pedido);
     if (!resposta.Respondeu()) FalhaComunicacao(QStringLiteral("Falha ao autenticar no PSP"), resposta);
-    const QJsonObject o = QJsonDocument::fromJson(resposta.Corpo).object();
+    QJsonObject o;
+    const bool inteira = resposta.CorpoJson(o);
     const QString token = o.value(QStringLiteral("access_token")).toString();
     if (!resposta.Sucesso() || token.isEmpty()) {
-        LeProblema(resposta);
-        throw EACBrPixException(QStringLiteral("PSP recusou a autenticação (HTTP %1)").arg(resposta.Status));
+        LeProblema(resposta, QStringLiteral("Autentica"));
+        // Only a status of refusal is a refusal: an answer cut short or an error page of the provider is a
+        // failure of the call, told by its status.
+        const bool recusa = resposta.Status >= 400 && resposta.Status <= 499;
+        if (recusa)
+            throw EACBrPixException(
+                QStringLiteral("PSP recusou a autenticação (HTTP %1)").arg(resposta.Status));
+        if (resposta.Sucesso())
+            throw EACBrPixException(
+                (inteira ? QStringLiteral("Resposta do PSP sem token de acesso na autenticação (%1)")
+                         : QStringLiteral("Resposta incompleta ou inválida do PSP na autenticação (%1)"))
+                    .arg(TextoStatusHttp(resposta.Status)));
+        throw EACBrPixException(QStringLiteral("Falha ao autenticar no PSP: ") +
+                                TextoStatusHttp(resposta.Status));
     }
     psp.TokenAtual = token;
     const int segundos = o.value(QStringLiteral("expires_in")).toVariant().toInt();
@@ -370,16 +385,42 @@ THttpResposta TACBrPixCD::Chama(THttpPedido pedido, bool autenticado) {
     }
 }
 
-void TACBrPixCD::LeProblema(const THttpResposta &resposta) {
+// A problem in our words, for an answer that carries none of the provider's.
+void TACBrPixCD::DefineProblema(int status, const QString &titulo) {
     Problema.Clear();
-    Problema.Status = resposta.Status;
-    Problema.Json = resposta.Corpo;
-    const QJsonObject o = QJsonDocument::fromJson(resposta.Corpo).object();
-    Problema.Title = o.value(QStringLiteral("title")).toString();
-    Problema.Detail = o.value(QStringLiteral("detail")).toString();
-    if (Problema.Title.isEmpty()) Problema.Title = QStringLiteral("HTTP %1").arg(resposta.Status);
-    if (Problema.Json.isEmpty()) Problema.Json = QJsonDocument(QJsonObject{{QStringLiteral("title"), Problema.Title}})
-                                                     .toJson(QJsonDocument::Compact);
+    Problema.Status = status;
+    Problema.Title = titulo;
+    Problema.Json =
+        QJsonDocument(QJsonObject{{QStringLiteral("title"), titulo}}).toJson(QJsonDocument::Compact);
+}
+
+// The provider's problem document when the answer is one; otherwise (an error page, an answer cut short, no
+// body) the status and a reason in our words, and the answer as it came goes to the error log.
+void TACBrPixCD::LeProblema(const THttpResposta &resposta, const QString &rotina) {
+    QJsonObject o;
+    if (!resposta.Sucesso() && resposta.CorpoJson(o)) {
+        Problema.Clear();
+        Problema.Status = resposta.Status;
+        Problema.Json = resposta.Corpo;
+        Problema.Title = o.value(QStringLiteral("title")).toString();
+        Problema.Detail = o.value(QStringLiteral("detail")).toString();
+        if (Problema.Title.isEmpty()) Problema.Title = TextoStatusHttp(resposta.Status);
+        return;
+    }
+    DefineProblema(resposta.Status,
+                   resposta.Sucesso() ? QStringLiteral("Resposta incompleta ou inválida do PSP (%1)")
+                                            .arg(TextoStatusHttp(resposta.Status))
+                                      : QStringLiteral("Falha no PSP: ") + TextoStatusHttp(resposta.Status));
+    if (!resposta.Corpo.isEmpty())
+        GravaLogFalhaRede(QStringLiteral("PixCD"), rotina, Problema.Title, resposta.TextoParaLog());
+}
+
+// The charge of a successful answer; an answer that is not a whole charge is a failure of the call (the
+// problem says so), and nothing of it is taken.
+bool TACBrPixCD::LeCobranca(const THttpResposta &resposta, TPixCobranca &cobranca, const QString &rotina) {
+    if (resposta.Sucesso() && cobranca.LeJSON(resposta.Corpo)) return true;
+    LeProblema(resposta, rotina);
+    return false;
 }
 
 bool TACBrPixCD::CriarCobrancaImediata() {
@@ -392,14 +433,12 @@ bool TACBrPixCD::CriarCobrancaImediata() {
     pedido.TipoConteudo = "application/json";
     pedido.Corpo = CobSolicitada.AsJSON();
     const THttpResposta resposta = Chama(pedido, true);
-    if (!resposta.Sucesso()) {
-        LeProblema(resposta);
-        return false;
-    }
-    CobGerada.LeJSON(resposta.Corpo);
+    if (!LeCobranca(resposta, CobGerada, QStringLiteral("CriarCobrancaImediata"))) return false;
     if (CobGerada.TxId.isEmpty()) {
-        LeProblema(resposta);
-        Problema.Title = QStringLiteral("Resposta do PSP sem txid");
+        CobGerada.Clear();
+        DefineProblema(resposta.Status, QStringLiteral("Resposta do PSP sem txid"));
+        GravaLogFalhaRede(QStringLiteral("PixCD"), QStringLiteral("CriarCobrancaImediata"), Problema.Title,
+                          resposta.TextoParaLog());
         return false;
     }
     return true;
@@ -411,13 +450,7 @@ bool TACBrPixCD::ConsultarCobrancaImediata(const QString &txid) {
     Problema.Clear();
     THttpPedido pedido;
     pedido.Url = Api(QStringLiteral("/cob/") + QString::fromLatin1(QUrl::toPercentEncoding(txid)));
-    const THttpResposta resposta = Chama(pedido, true);
-    if (!resposta.Sucesso()) {
-        LeProblema(resposta);
-        return false;
-    }
-    CobCompleta.LeJSON(resposta.Corpo);
-    return true;
+    return LeCobranca(Chama(pedido, true), CobCompleta, QStringLiteral("ConsultarCobrancaImediata"));
 }
 
 bool TACBrPixCD::RemoverCobrancaImediata(const QString &txid) {
@@ -428,13 +461,7 @@ bool TACBrPixCD::RemoverCobrancaImediata(const QString &txid) {
     pedido.Url = Api(QStringLiteral("/cob/") + QString::fromLatin1(QUrl::toPercentEncoding(txid)));
     pedido.TipoConteudo = "application/json";
     pedido.Corpo = R"({"status":"REMOVIDA_PELO_USUARIO_RECEBEDOR"})";
-    const THttpResposta resposta = Chama(pedido, true);
-    if (!resposta.Sucesso()) {
-        LeProblema(resposta);
-        return false;
-    }
-    CobCompleta.LeJSON(resposta.Corpo);
-    return true;
+    return LeCobranca(Chama(pedido, true), CobCompleta, QStringLiteral("RemoverCobrancaImediata"));
 }
 
 // ---- BR Code -----------------------------------------------------------------------------------------------

@@ -60,7 +60,8 @@ struct TPixCobranca {
     TACBrPIXStatusCobranca Status = stcNENHUM;
     QList<TPixRecebido> Pix;
     void Clear() { *this = TPixCobranca(); }
-    void LeJSON(const QByteArray &json);
+    // The charge of a whole JSON object; false (and the charge left clear) for anything else.
+    bool LeJSON(const QByteArray &json);
 };
 
 // How a provider's API is reached: the standard form's variations.
@@ -143,7 +144,9 @@ private:
     void Configura(THttpCliente &cliente) const;
     QString Api(const QString &caminho) const;
     TACBrPSP &Selecionado() const;
-    void LeProblema(const THttpResposta &resposta);
+    void DefineProblema(int status, const QString &titulo);
+    void LeProblema(const THttpResposta &resposta, const QString &rotina);
+    bool LeCobranca(const THttpResposta &resposta, TPixCobranca &cobranca, const QString &rotina);
 };
 
 // ---- BR Code (EMV QR, merchant presented) -----------------------------------------------------------------

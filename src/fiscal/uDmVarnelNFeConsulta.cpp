@@ -63,6 +63,8 @@ struct TRetConsSit {
     QString ProtChNFe, ProtCStat, nProt, digVal, verAplic;
     QString Falha; // the SOAP fault's reason
     bool Encontrado = false;
+    QString ErroXml; // why the document is not whole (the XML reader's words, for the error log); empty when
+                     // it is
 };
 
 TRetConsSit LeResposta(const QByteArray &corpo) {
@@ -99,9 +101,7 @@ TRetConsSit LeResposta(const QByteArray &corpo) {
             caminho.removeLast();
         }
     }
-    if (x.hasError() && !r.Encontrado && r.Falha.isEmpty())
-        throw Exception(QStringLiteral("Resposta inválida do serviço de consulta da NF-e: ") +
-                        x.errorString());
+    if (x.hasError()) r.ErroXml = x.errorString();
     return r;
 }
 
@@ -172,9 +172,22 @@ bool TDmVarnel::TestaNotaJaEnviada(int pIDZelimo, const QString &pChaveNFe) {
         }
 
         const TRetConsSit r = LeResposta(resposta.Corpo);
-        if (!r.Falha.isEmpty()) throw Exception(QStringLiteral("Falha na consulta da NF-e: ") + r.Falha);
-        if (!resposta.Sucesso() || !r.Encontrado)
-            throw Exception(QStringLiteral("Falha na consulta da NF-e: HTTP %1").arg(resposta.Status));
+        // Only a whole document is the authority's answer: one cut short records nothing of what it held.
+        // An error page or a broken answer is told by its status; what came goes to the error log.
+        if (r.ErroXml.isEmpty() && !r.Falha.isEmpty())
+            throw Exception(QStringLiteral("Falha na consulta da NF-e: ") + r.Falha);
+        QString falha;
+        if (!resposta.Sucesso())
+            falha = QStringLiteral("Falha na consulta da NF-e: ") + TextoStatusHttp(resposta.Status);
+        else if (!r.ErroXml.isEmpty() || !r.Encontrado)
+            falha = QStringLiteral("Resposta incompleta ou inválida do serviço de consulta da NF-e (%1).")
+                        .arg(TextoStatusHttp(resposta.Status));
+        if (!falha.isEmpty()) {
+            GravaLogFalhaRede(QStringLiteral("NFeConsulta"), QStringLiteral("TestaNotaJaEnviada"), falha,
+                              resposta.TextoParaLog() +
+                                  (r.ErroXml.isEmpty() ? QString() : QStringLiteral("\n") + r.ErroXml));
+            throw Exception(falha);
+        }
 
         // Only an authorised document (in time or out of time) whose protocol is this key's is recorded: a
         // denied or cancelled one carries a protocol too.

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -185,8 +187,10 @@ QByteArray MascaraSegredos(const QByteArray &texto) {
     static const QString nome =
         QStringLiteral(R"([\w-]*(?:secret|token|senha|password|passwd|pass|apikey|api_key|app_key|app-key|)"
                        R"(authorization|client_id|clientid)[\w-]*)");
-    static const QRegularExpression json(QStringLiteral(R"re(("%1"\s*:\s*)"(?:[^"\\]|\\.)*")re").arg(nome),
-                                         QRegularExpression::CaseInsensitiveOption);
+    // A value cut before its closing quote (an answer that ended early) is masked to the end.
+    static const QRegularExpression json(
+        QStringLiteral(R"re(("%1"\s*:\s*)"(?:[^"\\]|\\.)*(?:"|\\?$))re").arg(nome),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression formulario(QStringLiteral(R"((^|[&?])(%1)=[^&\s]*)").arg(nome),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression cabecalho(
@@ -205,6 +209,70 @@ QByteArray THttpResposta::Cabecalho(const QByteArray &nome) const {
     for (const auto &[chave, valor] : Cabecalhos)
         if (chave.compare(nome, Qt::CaseInsensitive) == 0) return valor;
     return {};
+}
+
+bool ObjetoJsonInteiro(const QByteArray &texto, QJsonObject &objeto) {
+    QJsonParseError erro;
+    const QJsonDocument documento = QJsonDocument::fromJson(texto, &erro);
+    if (erro.error != QJsonParseError::NoError || !documento.isObject()) return false;
+    objeto = documento.object();
+    return true;
+}
+
+bool THttpResposta::CorpoJson(QJsonObject &objeto) const {
+    return ObjetoJsonInteiro(Corpo, objeto);
+}
+
+QString THttpResposta::TextoParaLog() const {
+    constexpr qsizetype cMaximo = 8192;
+    QByteArray corpo = MascaraSegredos(Corpo);
+    const bool cortado = corpo.size() > cMaximo;
+    if (cortado) corpo.truncate(cMaximo);
+    return QStringLiteral("HTTP %1, %2 bytes:\n").arg(Status).arg(Corpo.size()) + QString::fromUtf8(corpo) +
+           (cortado ? QStringLiteral("\n[...]") : QString());
+}
+
+namespace {
+
+struct TMotivoStatus {
+    int Status;
+    const char *Texto;
+};
+constexpr TMotivoStatus cMotivosStatus[] = {
+    {400, "requisição recusada pelo servidor"},
+    {401, "acesso não autorizado"},
+    {403, "acesso negado"},
+    {404, "endereço não encontrado no servidor"},
+    {405, "operação não aceita pelo servidor"},
+    {408, "o servidor não recebeu o pedido no tempo esperado"},
+    {409, "conflito no servidor"},
+    {413, "pedido grande demais para o servidor"},
+    {415, "formato do pedido não aceito pelo servidor"},
+    {422, "dados recusados pelo servidor"},
+    {429, "o servidor recebeu pedidos demais; tente novamente em instantes"},
+    {500, "erro interno do servidor"},
+    {501, "operação não implementada no servidor"},
+    {502, "o servidor intermediário recebeu uma resposta inválida"},
+    {503, "serviço indisponível no momento"},
+    {504, "o servidor intermediário não obteve resposta a tempo"},
+};
+
+} // namespace
+
+QString TextoStatusHttp(int status) {
+    if (status >= 200 && status <= 299) return QStringLiteral("HTTP %1").arg(status);
+    const char *motivo = nullptr;
+    for (const TMotivoStatus &m : cMotivosStatus)
+        if (m.Status == status) motivo = m.Texto;
+    if (!motivo) {
+        if (status >= 300 && status <= 399)
+            motivo = "redirecionamento recusado";
+        else if (status >= 400 && status <= 499)
+            motivo = "pedido recusado pelo servidor";
+        else
+            motivo = "falha no servidor";
+    }
+    return QStringLiteral("HTTP %1 (%2)").arg(status).arg(QString::fromUtf8(motivo));
 }
 
 THttpCliente::THttpCliente() = default;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QSslCertificate>
@@ -43,7 +44,20 @@ struct THttpResposta {
     bool Respondeu() const { return Erro.isEmpty(); }
     bool Sucesso() const { return Respondeu() && Status >= 200 && Status <= 299; }
     QByteArray Cabecalho(const QByteArray &nome) const; // case-insensitive; empty when absent
+    // The body read whole as one JSON object. False for a body cut short, an error page, or anything else
+    // that is not a whole JSON object: nothing of such a body may be taken as the peer's answer.
+    bool CorpoJson(QJsonObject &objeto) const;
+    // What the error log keeps of an answer that was not taken: its status and the body as received, with
+    // secrets masked and cut to a few kilobytes.
+    QString TextoParaLog() const;
 };
+
+// The text read whole as one JSON object; false (objeto left as it was) for anything else.
+bool ObjetoJsonInteiro(const QByteArray &texto, QJsonObject &objeto);
+
+// The status as the operator reads it: "HTTP 500 (erro interno do servidor)"; a status without a reason of
+// its own gets that of its class.
+QString TextoStatusHttp(int status);
 
 // A client certificate with its private key (and the chain that came with it).
 struct TCertificadoCliente {

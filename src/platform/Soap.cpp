@@ -46,7 +46,13 @@ QMap<QString, QString> LeResposta(const QByteArray &corpo, QString &falha, bool 
             --nivel;
         }
     }
-    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) envelope = false;
+    // Only a whole document is an answer: one that ends early (the answer was cut) or breaks off gives
+    // nothing, not the parts read before the break.
+    if (xml.hasError()) {
+        envelope = false;
+        falha.clear();
+        return {};
+    }
     if (naFalha && falha.isEmpty()) falha = QStringLiteral("Falha no serviço");
     return partes;
 }
@@ -100,13 +106,18 @@ QMap<QString, QString> ChamaSoap(const TChamadaSoap &chamada) {
     pedido.TempoMaximoMs = chamada.TempoMaximoMs;
     THttpCliente http;
     const THttpResposta resposta = http.Executa(pedido);
-    if (!resposta.Respondeu())
-        throw Exception(QStringLiteral("Falha ao consultar o serviço de CEP: ") + resposta.Erro);
+    const QString contexto = QStringLiteral("Falha ao consultar o serviço de CEP: ");
+    if (!resposta.Respondeu()) throw EFalhaServicoWeb(contexto + resposta.Erro, resposta.Detalhe);
     QString falha;
     bool envelope = false;
     const QMap<QString, QString> partes = LeResposta(resposta.Corpo, falha, envelope);
     if (!falha.isEmpty()) throw Exception(falha);
-    if (!envelope || !resposta.Sucesso())
-        throw Exception(QStringLiteral("Falha ao consultar o serviço de CEP: HTTP %1").arg(resposta.Status));
+    // An error page, or an answer cut short: its status and our reason; the answer itself is for the log.
+    if (!resposta.Sucesso())
+        throw EFalhaServicoWeb(contexto + TextoStatusHttp(resposta.Status), resposta.TextoParaLog());
+    if (!envelope)
+        throw EFalhaServicoWeb(contexto + QStringLiteral("resposta incompleta ou inválida do serviço (%1)")
+                                              .arg(TextoStatusHttp(resposta.Status)),
+                               resposta.TextoParaLog());
     return partes;
 }

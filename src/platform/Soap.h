@@ -4,6 +4,8 @@
 // its fault text.
 #pragma once
 
+#include "SysUtils.h"
+
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -19,8 +21,20 @@ struct TChamadaSoap {
     int TempoMaximoMs = 15000;
 };
 
+// A call the service did not answer as it should (no answer, an error page, an answer cut short): the
+// message in the operator's words; Detalhe, what came or what the network library said, is for the error log.
+class EFalhaServicoWeb : public Exception {
+public:
+    EFalhaServicoWeb(const QString &mensagem, QString detalhe)
+        : Exception(mensagem), FDetalhe(std::move(detalhe)) {}
+    const QString &Detalhe() const { return FDetalhe; }
+
+private:
+    QString FDetalhe;
+};
+
 // The envelope of the call, encoded in its character set.
 QByteArray EnvelopeSoap(const TChamadaSoap &chamada);
-// Runs the call. Raises Exception with the fault text of a SOAP fault, and with the reason when the service
-// gives no answer or one that is no SOAP envelope.
+// Runs the call. Raises Exception with the fault text of a SOAP fault, and EFalhaServicoWeb with the reason
+// when the service gives no answer, an HTTP error, or one that is no whole SOAP envelope.
 QMap<QString, QString> ChamaSoap(const TChamadaSoap &chamada);

@@ -9,6 +9,7 @@
 #include "Soap.h"
 #include "SysUtils.h"
 #include "uControlesTela.h"
+#include "uLibrary.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -106,6 +107,21 @@ void TFrmBuscaEnd::OpcaoMudou() {
                                                         : QStringLiteral("Logradouro"));
 }
 
+namespace {
+
+// The call of one postal-code service; an answer that is not one (none, an error page, cut short) goes to the
+// error log as it came, and the box says ours.
+QMap<QString, QString> ConsultaServico(const TChamadaSoap &chamada) {
+    try {
+        return ChamaSoap(chamada);
+    } catch (const EFalhaServicoWeb &e) {
+        GravaLogFalhaRede(QStringLiteral("BuscaEnd"), chamada.Operacao, e.Message(), e.Detalhe());
+        throw;
+    }
+}
+
+} // namespace
+
 TFrmBuscaEnd::TEndereco TFrmBuscaEnd::LinhaLogradouro(const QString &linha) {
     const QStringList partes = linha.split(QLatin1Char('-'));
     TEndereco e;
@@ -140,7 +156,7 @@ void TFrmBuscaEnd::ActBuscaCepExecute() {
                         {QStringLiteral("pass"), sSenha},
                         {QStringLiteral("cep"), texto}};
         c.TempoMaximoMs = TempoMaximoMs();
-        const QMap<QString, QString> r = ChamaSoap(c);
+        const QMap<QString, QString> r = ConsultaServico(c);
         if (!r.value(QStringLiteral("endereco")).isEmpty())
             Adiciona({texto, r.value(QStringLiteral("endereco")), r.value(QStringLiteral("bairro")),
                       r.value(QStringLiteral("cidade")), r.value(QStringLiteral("uf"))});
@@ -158,7 +174,7 @@ void TFrmBuscaEnd::ActBuscaCepExecute() {
                         {QStringLiteral("UF"), EdtUF->text().trimmed()},
                         {QStringLiteral("TotalRegistrosRetorno"), EdNumRegistro->text().trimmed()}};
         c.TempoMaximoMs = TempoMaximoMs();
-        const QMap<QString, QString> r = ChamaSoap(c);
+        const QMap<QString, QString> r = ConsultaServico(c);
         const QString retorno = r.isEmpty() ? QString() : r.first();
         QStringList linhas;
         for (const QString &l : retorno.split(QRegularExpression(QStringLiteral("[\r\n]+"))))

@@ -253,10 +253,17 @@ void TFrmPixOnline::ConsultaCobranca() {
         TACBrPixCD &pix = DmAcBr->ACBrPixCD1;
         if (!pix.ConsultarCobrancaImediata(fFluxoDados.TxID)) {
             fFluxoDados.EmErro = true;
-            ShowMessage(QStringLiteral("Erro ao consultar cobrança\r\n") + pix.Problema.Title +
-                        QStringLiteral("\r\n") + pix.Problema.Detail);
+            // The poll runs every 5 s: the same refusal is told once, and again only when it changes; the
+            // status panel says "ERRO AO CONSULTAR" meanwhile.
+            const QString falha = QStringLiteral("Erro ao consultar cobrança\r\n") + pix.Problema.Title +
+                                  QStringLiteral("\r\n") + pix.Problema.Detail;
+            if (falha != FFalhaConsulta) {
+                FFalhaConsulta = falha;
+                ShowMessage(falha);
+            }
         } else {
             fFluxoDados.EmErro = false;
+            FFalhaConsulta.clear();
             if (!pix.CobCompleta.Pix.isEmpty()) fFluxoDados.E2E = pix.CobCompleta.Pix.first().EndToEndId;
         }
         AtualizaStatus(pix.CobCompleta.Status);

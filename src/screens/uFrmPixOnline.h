@@ -95,4 +95,5 @@ private:
     bool FExpirouPendente = false; // the countdown ended during a call
     bool FFechaPendente = false;   // the operator closed during a call
     bool FEncerrado = false;       // the last step ran: nothing more is asked of the provider
+    QString FFalhaConsulta;        // the refusal of the poll last shown; empty once a poll is accepted
 };

@@ -2,9 +2,11 @@
 // stand-in on 127.0.0.1 over HTTPS with client certificates: configuration from the CONFIG_PIX settings, the
 // token and its cache in dados.cnf, creating, consulting and removing a charge, and the failures.
 #include "IniFiles.h"
+#include "Paths.h"
 #include "PixStandIn.h"
 #include "ProtectedStorage.h"
 #include "uDmAcBr.h"
+#include "uLibrary.h"
 #include "uPixConfiguracao.h"
 #include "ZelimoTest.h"
 
@@ -344,6 +346,114 @@ TEST_F(PixTest, RefusedTokenAuthenticatesAgainOnceAndProblemsComeBack) {
     psp.CreateProblem.clear();
     psp.RefuseNextTokens = 1;
     EXPECT_THROW(Dm.ACBrPixCD1.CriarCobrancaImediata(), EACBrPixException);
+}
+
+// An answer cut short or an error page of the provider is a failure of the call at every endpoint: nothing of
+// it is taken, the reason is the status in our words (never the page, never "refused" for a cut answer), and
+// the answer as it came goes to the error log with its secrets masked.
+TEST_F(PixTest, CutAnswersAndErrorPagesAreFailuresToldByTheirStatus) {
+    const QString log = NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
+                                   QStringLiteral("\\PixCD.log"));
+    const auto registrado = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    const HttpResponse pagina =
+        HttpResponse::Text("<html><body><h1>502 Bad Gateway</h1>nginx</body></html>", 502, "text/html");
+    const HttpResponse pagina500 =
+        HttpResponse::Text("<html><body>Internal Server Error</body></html>", 500, "text/html");
+
+    PixStandIn psp;
+    psp.PointProvidersHere(Folder.Home());
+    Configura(Config(2));
+    TACBrPixCD &pix = Dm.ACBrPixCD1;
+
+    // The token: cut, an error page, a whole answer without a token; only a 4xx is a refusal.
+    struct CasoToken {
+        HttpResponse Resposta;
+        const char *Mensagem;
+        const char *NoLog;
+    };
+    for (const CasoToken &caso :
+         {CasoToken{HttpResponse::Json(R"({"access_token":"tok-secreto-9","token_type":"Bea)"),
+                    "Resposta incompleta ou inválida do PSP na autenticação (HTTP 200)", "token_type"},
+          CasoToken{pagina,
+                    "Falha ao autenticar no PSP: HTTP 502 (o servidor intermediário recebeu uma "
+                    "resposta inválida)",
+                    "502 Bad Gateway"},
+          CasoToken{HttpResponse::Json(R"({"token_type":"Bearer"})"),
+                    "Resposta do PSP sem token de acesso na autenticação (HTTP 200)", "token_type"}}) {
+        SCOPED_TRACE(caso.Mensagem);
+        QFile::remove(log);
+        for (int i = 0; TACBrPSP *p = Dm.PSP(i); ++i)
+            p->Clear();
+        psp.TokenAnswers = {caso.Resposta};
+        const int criadas = psp.Creations;
+        try {
+            pix.CriarCobrancaImediata();
+            ADD_FAILURE() << "charge created";
+        } catch (const EACBrPixException &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(caso.Mensagem));
+        }
+        EXPECT_EQ(psp.Creations, criadas);
+        const QString texto = registrado();
+        EXPECT_TRUE(texto.contains(QLatin1String(caso.NoLog))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("tok-secreto-9"))) << texto.toStdString();
+    }
+
+    // The charge endpoints: a body cut short after a good status, an error page.
+    ASSERT_TRUE(pix.CriarCobrancaImediata());
+    const QString txid = pix.CobGerada.TxId;
+    const QByteArray cortada = R"({"txid":")" + txid.toUtf8() + R"(","status":"CONCLUIDA","pix":[{"endToE)";
+    struct CasoCobranca {
+        const char *Nome;
+        QList<HttpResponse> *Fila;
+        HttpResponse Resposta;
+        std::function<bool()> Chama;
+        const char *Titulo;
+        const char *NoLog;
+    };
+    const CasoCobranca casos[] = {
+        {"creation cut", &psp.CreationAnswers, HttpResponse::Json(cortada, 201),
+         [&] { return pix.CriarCobrancaImediata(); }, "Resposta incompleta ou inválida do PSP (HTTP 201)",
+         "endToE"},
+        {"creation page", &psp.CreationAnswers, pagina500, [&] { return pix.CriarCobrancaImediata(); },
+         "Falha no PSP: HTTP 500 (erro interno do servidor)", "Internal Server Error"},
+        {"status cut", &psp.ConsultAnswers, HttpResponse::Json(cortada),
+         [&] { return pix.ConsultarCobrancaImediata(txid); },
+         "Resposta incompleta ou inválida do PSP (HTTP 200)", "endToE"},
+        {"status page", &psp.ConsultAnswers, pagina, [&] { return pix.ConsultarCobrancaImediata(txid); },
+         "Falha no PSP: HTTP 502 (o servidor intermediário recebeu uma resposta inválida)", "nginx"},
+        {"removal cut", &psp.RemovalAnswers, HttpResponse::Json(cortada),
+         [&] { return pix.RemoverCobrancaImediata(txid); },
+         "Resposta incompleta ou inválida do PSP (HTTP 200)", "endToE"},
+    };
+    for (const CasoCobranca &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        QFile::remove(log);
+        *caso.Fila = {caso.Resposta};
+        EXPECT_FALSE(caso.Chama());
+        EXPECT_EQ(pix.Problema.Title, QString::fromUtf8(caso.Titulo));
+        EXPECT_EQ(
+            pix.Problema.AsJSON(),
+            QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"title", pix.Problema.Title}}).toJson(QJsonDocument::Compact)));
+        // Nothing of the answer is taken.
+        EXPECT_TRUE(pix.CobCompleta.TxId.isEmpty());
+        EXPECT_EQ(pix.CobCompleta.Status, stcNENHUM);
+        EXPECT_TRUE(pix.CobCompleta.Pix.isEmpty());
+        const QString texto = registrado();
+        EXPECT_TRUE(texto.contains(QLatin1String(caso.NoLog))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(caso.Titulo))) << texto.toStdString();
+    }
+    // A problem document of the provider is still its own.
+    psp.ConsultErrors = 1;
+    EXPECT_FALSE(pix.ConsultarCobrancaImediata(txid));
+    EXPECT_EQ(pix.Problema.Title, QStringLiteral("Erro interno"));
+    EXPECT_EQ(pix.Problema.Detail, QStringLiteral("tente novamente"));
+    // The next whole answer is taken.
+    ASSERT_TRUE(pix.ConsultarCobrancaImediata(txid));
+    EXPECT_EQ(pix.CobCompleta.TxId, txid);
 }
 
 TEST_F(PixTest, PeersThatCannotBeTrustedOrDoNotAnswerAreErrors) {

@@ -198,6 +198,42 @@ TEST_F(NFeConsulta, AuthorisationThatCannotBeKeptWholeRecordsNothing) {
     }
 }
 
+// An authorisation cut short (a whole HTTP answer whose document ends inside the protocol) or an error page:
+// nothing is recorded, the box tells the status in our words, the answer goes to the error log.
+TEST_F(NFeConsulta, AnAnswerCutShortOrAnErrorPageRecordsNothing) {
+    const QString log = NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
+                                   QStringLiteral("\\NFeConsulta.log"));
+    const QByteArray autorizada = Resposta(QStringLiteral("100"), QStringLiteral("100"), cChave);
+    struct Caso {
+        const char *Nome;
+        HttpResponse Resposta;
+        const char *Mensagem, *NoLog;
+    };
+    const Caso casos[] = {
+        {"cut after the protocol number", Soap(autorizada.left(autorizada.indexOf("<digVal>"))),
+         "Resposta incompleta ou inválida do serviço de consulta da NF-e (HTTP 200).", "135250000123456"},
+        {"cut inside the situation", Soap(autorizada.left(autorizada.indexOf("<protNFe"))),
+         "Resposta incompleta ou inválida do serviço de consulta da NF-e (HTTP 200).", "retConsSitNFe"},
+        {"error page", HttpResponse::Text("<html><body>Bad Gateway</body></html>", 502, "text/html"),
+         "Falha na consulta da NF-e: HTTP 502 (o servidor intermediário recebeu uma resposta inválida)",
+         "Bad Gateway"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        QFile::remove(log);
+        Responde(c.Resposta);
+        Dialogs.ExpectBox(QString::fromUtf8(c.Mensagem)).WithIcon(mtError);
+        EXPECT_FALSE(Dm->TestaNotaJaEnviada(Id, cChave));
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Registro(), QStringLiteral("-|-|-|-"));
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString registrado = QString::fromLatin1(f.readAll());
+        EXPECT_TRUE(registrado.contains(QString::fromUtf8(c.Mensagem))) << registrado.toStdString();
+        EXPECT_TRUE(registrado.contains(QLatin1String(c.NoLog))) << registrado.toStdString();
+    }
+}
+
 TEST_F(NFeConsulta, FaultSilenceAndMissingCertificateShowTheirError) {
     Responde(
         Soap("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"

@@ -344,4 +344,54 @@ TEST(HttpCliente, LogsMaskEverySecret) {
               QByteArray("Authorization: ***\nAccept: */*"));
 }
 
+// A complete HTTP answer whose body is cut, or is an error page, is no answer to take: the JSON reader
+// refuses it, the status is told in our words, and what the log keeps of it hides its secrets even where
+// the cut left a value without its closing quote.
+TEST(HttpCliente, ABodyCutShortIsNotAnAnswerAndTheLogHidesItsSecrets) {
+    HttpServer http;
+    http.On("GET", QStringLiteral("/inteira"), HttpResponse::Json(R"({"status":"ATIVA","txid":"t1"})"));
+    http.On("GET", QStringLiteral("/cortada"), HttpResponse::Json(R"({"status":"ATIVA","tx)"));
+    http.On("GET", QStringLiteral("/pagina"),
+            HttpResponse::Text("<html><body>Internal Server Error</body></html>", 500, "text/html"));
+    http.On("GET", QStringLiteral("/lista"), HttpResponse::Json("[1,2]"));
+    struct Caso {
+        const char *Caminho;
+        int Status;
+        bool Objeto;
+    };
+    THttpCliente cliente;
+    for (const Caso &caso : {Caso{"/inteira", 200, true}, Caso{"/cortada", 200, false},
+                             Caso{"/pagina", 500, false}, Caso{"/lista", 200, false}}) {
+        SCOPED_TRACE(caso.Caminho);
+        const THttpResposta r = cliente.Get(http.Url(QLatin1String(caso.Caminho)));
+        ASSERT_TRUE(r.Respondeu()) << r.Erro.toStdString();
+        EXPECT_EQ(r.Status, caso.Status);
+        QJsonObject o;
+        EXPECT_EQ(r.CorpoJson(o), caso.Objeto);
+        if (!caso.Objeto) {
+            EXPECT_TRUE(o.isEmpty());
+        }
+        EXPECT_TRUE(r.TextoParaLog().startsWith(QStringLiteral("HTTP %1, ").arg(caso.Status)));
+    }
+
+    struct Status {
+        int Codigo;
+        const char *Texto;
+    };
+    for (const Status &s : {Status{200, "HTTP 200"}, Status{201, "HTTP 201"},
+                            Status{500, "HTTP 500 (erro interno do servidor)"},
+                            Status{503, "HTTP 503 (serviço indisponível no momento)"},
+                            Status{404, "HTTP 404 (endereço não encontrado no servidor)"},
+                            Status{418, "HTTP 418 (pedido recusado pelo servidor)"},
+                            Status{599, "HTTP 599 (falha no servidor)"}})
+        EXPECT_EQ(TextoStatusHttp(s.Codigo), QString::fromUtf8(s.Texto));
+
+    EXPECT_EQ(MascaraSegredos(R"({"access_token":"eyJhbGciOiJI)"), QByteArray(R"({"access_token":"***")"));
+    EXPECT_EQ(MascaraSegredos(R"({"client_secret":"abc\)"), QByteArray(R"({"client_secret":"***")"));
+    THttpResposta grande;
+    grande.Status = 502;
+    grande.Corpo = QByteArray(100000, 'x');
+    EXPECT_LT(grande.TextoParaLog().size(), 9000);
+}
+
 } // namespace

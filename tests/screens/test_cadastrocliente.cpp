@@ -6,6 +6,7 @@
 #include "EventGuard.h"
 #include "HttpServer.h"
 #include "Instalacao.h"
+#include "Paths.h"
 #include "Soap.h"
 #include "uFrmBuscaEnd.h"
 #include "uFrmCadastroCliente.h"
@@ -297,6 +298,79 @@ TEST_F(BuscaEndTest, FaultSilenceAndNoAddressReachTheErrorBox) {
     Dialogs.ExpectError(U("O endereço do serviço de consulta de CEP não foi configurado."));
     busca.BtnPesquisar->click();
     EXPECT_EQ(busca.CdsEndereco->RecordCount(), 0);
+}
+
+// An answer cut short (a whole HTTP answer whose document ends early), an error page, or a page that is no
+// envelope: the box gives the status in our words, the page goes to the error log, and nothing of it is
+// taken: no address row, and the customer keeps the fields it had.
+TEST_F(BuscaEndTest, AnAnswerCutShortOrAnErrorPageGivesNoAddress) {
+    const QString log = NativePath(U("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() + U("\\BuscaEnd.log"));
+    const QByteArray inteira = RespostaConsultarCEP();
+    const QByteArray cortada = inteira.left(inteira.indexOf("<bairro>"));
+    const QByteArray logradouros = RespostaLogradouros(U("01001000 - Praça da Sé - Sé - São Paulo - SP\r\n"));
+    const QString invalida =
+        U("Falha ao consultar o serviço de CEP: resposta incompleta ou inválida do serviço (HTTP 200)");
+    struct Caso {
+        const char *Nome;
+        bool PorCep;
+        HttpResponse Resposta;
+        QString Mensagem;
+        const char *NoLog;
+    };
+    const Caso casos[] = {
+        {"postal code, cut", true, HttpResponse::Text(cortada, 200, "text/xml; charset=ISO-8859-1"), invalida,
+         "<endereco>"},
+        {"postal code, page", true,
+         HttpResponse::Text("<html><body>Service Unavailable</body></html>", 503, "text/html"),
+         U("Falha ao consultar o serviço de CEP: HTTP 503 (serviço indisponível no momento)"),
+         "Service Unavailable"},
+        {"postal code, page with 200", true,
+         HttpResponse::Text("<html><body>Login</body></html>", 200, "text/html"), invalida, "Login"},
+        {"street, cut", false,
+         HttpResponse::Text(logradouros.left(logradouros.indexOf("</return>")), 200,
+                            "text/xml; charset=utf-8"),
+         invalida, "Praça da Sé"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        QFile::remove(log);
+        TFrmBuscaEnd busca;
+        Ativa(busca);
+        if (caso.PorCep) {
+            Servidor.On("POST", U("/cepwsdl"), caso.Resposta);
+            busca.EdLocalizar->setText(U("01001000"));
+        } else {
+            Servidor.On("POST", U("/soap/ICEP"), caso.Resposta);
+            busca.RgOpcao->button(TFrmBuscaEnd::opLogradouro)->click();
+            busca.EdLocalizar->setText(U("sé"));
+            busca.EdtUF->setText(U("SP"));
+        }
+        Dialogs.ExpectError(caso.Mensagem);
+        busca.BtnPesquisar->click();
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(busca.CdsEndereco->RecordCount(), 0);
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString registrado = QString::fromLatin1(f.readAll());
+        EXPECT_TRUE(registrado.contains(caso.Mensagem)) << registrado.toStdString();
+        EXPECT_TRUE(registrado.contains(U(caso.NoLog))) << registrado.toStdString();
+    }
+
+    // Through the registration: the search finds nothing, the customer's address stays as it was.
+    Servidor.On("POST", U("/cepwsdl"), HttpResponse::Text(cortada, 200, "text/xml; charset=ISO-8859-1"));
+    TFrmCadastroCliente tela;
+    Ativa(tela);
+    tela.ActIncluir->trigger();
+    Dialogs.ExpectForm<TFrmBuscaEnd>([](TFrmBuscaEnd &busca) {
+        busca.EdLocalizar->setText(U("01001000"));
+        busca.BtnPesquisar->click();
+        busca.Seleciona();
+        return int(mrCancel);
+    });
+    Dialogs.ExpectError(invalida);
+    tela.ActConsultarCep->trigger();
+    for (const char *campo : {"CEP_END", "ENDERECO", "BAIRRO_END", "CIDADE_END", "UF_END"})
+        EXPECT_TRUE(Dm->CdsContatos->FieldByName(U(campo))->AsString().isEmpty()) << campo;
 }
 
 TEST_F(BuscaEndTest, TheRegistrationTakesTheAddressInUpperCase) {

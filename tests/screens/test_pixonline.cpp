@@ -180,6 +180,84 @@ TEST_F(PixOnlineTest, AReceiptThatDoesNotPrintKeepsThePaymentAndTellsTheOperator
     EXPECT_EQ(Linhas()[0].Status, QStringLiteral("CONCLUIDA"));
 }
 
+// A status answer cut short or an error page: the screen keeps the open charge's QR code and copy-and-paste
+// text, says "ERRO AO CONSULTAR", tells each failure once however many polls meet it (and again when it
+// changes), and the charge paid afterwards completes.
+TEST_F(PixOnlineTest, AFailingPollKeepsTheChargeShownAndTellsEachFailureOnce) {
+    Configura();
+    Psp->PollsUntilPaid = 1;
+    const HttpResponse cortada = HttpResponse::Json(R"({"txid":"tx0001","stat)");
+    const HttpResponse pagina =
+        HttpResponse::Text("<html><body>Internal Server Error</body></html>", 500, "text/html");
+    Psp->ConsultAnswers = {cortada, cortada, cortada, cortada, pagina, pagina, pagina};
+    Dialogs.ExpectBox(QStringLiteral(
+        "Erro ao consultar cobrança\r\nResposta incompleta ou inválida do PSP (HTTP 200)\r\n"));
+    Dialogs.ExpectBox(QStringLiteral(
+        "Erro ao consultar cobrança\r\nFalha no PSP: HTTP 500 (erro interno do servidor)\r\n"));
+    Dialogs.ExpectBox(QStringLiteral("Pagamento PIX recebido, mas o recibo não foi impresso.")).Containing();
+    Abre();
+    ASSERT_TRUE(WaitUntil([this] { return Psp->Creations == 1; }));
+    const QString copiaECola = QStringLiteral("00020101021226PAYLOAD-tx0001");
+    int vistosEmErro = 0;
+    bool sempreMostrado = true;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (Tela->isVisible() && Tela->pnFluxoStatus->text() == QLatin1String("ERRO AO CONSULTAR")) {
+                ++vistosEmErro;
+                sempreMostrado = sempreMostrado && !Tela->pnFluxoQRCode->isHidden() &&
+                                 !Tela->pnFluxoCopiaECola->isHidden() &&
+                                 Tela->edFluxoCopiaECola->text() == copiaECola &&
+                                 !Tela->ImagemAtual().isNull();
+            }
+            return !Tela->isVisible();
+        },
+        20000));
+    EXPECT_GT(vistosEmErro, 0);
+    EXPECT_TRUE(sempreMostrado);
+    EXPECT_TRUE(Tela->sConfirmado);
+    EXPECT_GE(Psp->Consultations, 9);
+    EXPECT_EQ(Dialogs.Shown().size(), 3) << Dialogs.Texts().join(QLatin1Char('|')).toStdString();
+    for (const QString &texto : Dialogs.Texts())
+        EXPECT_FALSE(texto.contains(QStringLiteral("html"))) << texto.toStdString();
+    ASSERT_EQ(Linhas().size(), 1);
+    EXPECT_EQ(Linhas()[0].Status, QStringLiteral("CONCLUIDA"));
+}
+
+// A creation answered with an error page or a body cut short: its status in our words, never the page or
+// the raw answer; nothing polls and nothing is recorded.
+TEST_F(PixOnlineTest, ACreationAnsweredWithAPageOrCutShortIsToldByItsStatus) {
+    Configura();
+    struct Caso {
+        HttpResponse Resposta;
+        const char *Titulo;
+    };
+    for (const Caso &caso :
+         {Caso{HttpResponse::Text("<html><body><pre>java.lang.NullPointerException</pre></body></html>", 500,
+                                  "text/html"),
+               "Falha no PSP: HTTP 500 (erro interno do servidor)"},
+          Caso{HttpResponse::Json(R"({"calendario":{"expiracao":300},"txid":"tx9","pixCopiaE)", 201),
+               "Resposta incompleta ou inválida do PSP (HTTP 201)"}}) {
+        SCOPED_TRACE(caso.Titulo);
+        Psp->CreationAnswers = {caso.Resposta};
+        Dialogs.ExpectBox(
+            QStringLiteral("Erro ao criar cobrança: \r\n") +
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"title", QString::fromUtf8(caso.Titulo)}})
+                                  .toJson(QJsonDocument::Compact)));
+        Abre();
+        ASSERT_TRUE(WaitUntil([this] { return Dialogs.Pending() == 0; }));
+        ProcessEventsFor(100);
+        EXPECT_TRUE(Tela->isVisible());
+        EXPECT_FALSE(Tela->TimerVerificar->isActive());
+        EXPECT_TRUE(Tela->edFluxoCopiaECola->text().isEmpty());
+        Tela->close();
+        ASSERT_TRUE(Fechou());
+        EXPECT_FALSE(Tela->sConfirmado);
+    }
+    EXPECT_EQ(Psp->Consultations, 0);
+    EXPECT_TRUE(Psp->Removals.isEmpty());
+    EXPECT_TRUE(Linhas().isEmpty());
+}
+
 TEST_F(PixOnlineTest, ExpiryRecordsTheChargeAndRemovesItAtTheProvider) {
     Configura();
     Psp->PollsUntilPaid = -1;

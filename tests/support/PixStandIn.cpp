@@ -43,6 +43,7 @@ void PixStandIn::PointProvidersHere(const QString &programFolder) const {
 
 HttpResponse PixStandIn::Token(const HttpRequest &r) {
     ++TokenRequests;
+    if (!TokenAnswers.isEmpty()) return TokenAnswers.takeFirst();
     if (RefuseNextTokens > 0) {
         --RefuseNextTokens;
         return Problem(401, QStringLiteral("Unauthorized"), QStringLiteral("credenciais inválidas"));
@@ -68,6 +69,7 @@ HttpResponse PixStandIn::Charge(const HttpRequest &r) {
     if (r.Method == "POST" && r.Path == base) {
         ++Creations;
         LastCreationBody = r.Body;
+        if (!CreationAnswers.isEmpty()) return CreationAnswers.takeFirst();
         if (!CreateProblem.isEmpty()) return HttpResponse::Text(CreateProblem, 400, "application/problem+json");
         const QString txid = QStringLiteral("tx%1").arg(Creations, 4, 10, QLatin1Char('0'));
         LastTxId = txid;
@@ -88,10 +90,12 @@ HttpResponse PixStandIn::Charge(const HttpRequest &r) {
     if (!Status.contains(txid)) return Problem(404, QStringLiteral("Cobrança não encontrada"), txid);
     if (r.Method == "PATCH") {
         Removals.append(r);
+        if (!RemovalAnswers.isEmpty()) return RemovalAnswers.takeFirst();
         if (Status[txid] == QLatin1String("ATIVA")) Status[txid] = QStringLiteral("REMOVIDA_PELO_USUARIO_RECEBEDOR");
     } else if (r.Method == "GET") {
         ++Consultations;
         if (HangConsultations) return HttpResponse::NoAnswer();
+        if (!ConsultAnswers.isEmpty()) return ConsultAnswers.takeFirst();
         if (ConsultErrors > 0) {
             --ConsultErrors;
             return Problem(500, QStringLiteral("Erro interno"), QStringLiteral("tente novamente"));

@@ -31,6 +31,9 @@ public:
     QByteArray CreateProblem;      // when set, the creation answers 400 with this problem
     bool HangConsultations = false; // consultations never answered (the client's time-out ends them)
     int ConsultErrors = 0;         // consultations answered 500 with a problem before the real answer
+    // Answers given as they are, one per request in turn, before the script's own (each request still
+    // counted): a body cut short, an error page.
+    QList<HttpResponse> TokenAnswers, CreationAnswers, ConsultAnswers, RemovalAnswers;
     QString AcceptedToken = QStringLiteral("tok-1");
     int ExpiresIn = 3600;
 

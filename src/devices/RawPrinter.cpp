@@ -2,6 +2,7 @@
 // Network, the text device through Qt PrintSupport.
 #include "RawPrinter.h"
 
+#include "uLibrary.h"
 #include "Win1252.h"
 
 #include <cerrno>
@@ -30,8 +31,63 @@ namespace {
 
 int gTempoMaximoMs = 30000;
 
-QString ErroCups() {
-    return QString::fromUtf8(cupsLastErrorString());
+// The box says what failed and what to check in our words; the print server's or the system's own words go
+// to the error log for support.
+TResultadoImpressao FalhaRegistrada(const QString &rotina, const QString &mensagem, const QString &detalhe) {
+    GravaLogFalhaRede(QStringLiteral("Impressao"), rotina, mensagem, detalhe);
+    return TResultadoImpressao::Falha(mensagem);
+}
+
+TResultadoImpressao FalhaCups(const QString &rotina, const QString &mensagem) {
+    return FalhaRegistrada(rotina, mensagem, QString::fromUtf8(cupsLastErrorString()));
+}
+
+// What a port's failure is, as the operator reads it.
+struct TMotivoPorta {
+    int Erro;
+    const char *Texto;
+};
+constexpr TMotivoPorta cMotivosPorta[] = {
+    {ENOENT, "a porta não existe neste computador"},
+    {EACCES, "o usuário do caixa não tem permissão de acesso à porta"},
+    {EPERM, "o usuário do caixa não tem permissão de acesso à porta"},
+    {EBUSY, "a porta está em uso por outro programa"},
+    {ENXIO, "não há impressora ligada à porta"},
+    {ENODEV, "não há impressora ligada à porta"},
+    {EIO, "falha de comunicação com a impressora"},
+    {EISDIR, "o caminho é uma pasta, não uma porta"},
+};
+
+QString MotivoPorta(int erro) {
+    for (const TMotivoPorta &m : cMotivosPorta)
+        if (m.Erro == erro) return QString::fromUtf8(m.Texto);
+    return QStringLiteral("falha na porta (erro %1)").arg(erro);
+}
+
+TResultadoImpressao FalhaPorta(const QString &rotina, const QString &inicio, int erro) {
+    return FalhaRegistrada(rotina,
+                           inicio + MotivoPorta(erro) +
+                               QStringLiteral(". Verifique o cabo, a impressora e a porta configurada."),
+                           QString::fromLocal8Bit(std::strerror(erro)));
+}
+
+// What a printer on the network did, as the operator reads it.
+struct TMotivoSocket {
+    QAbstractSocket::SocketError Erro;
+    const char *Texto;
+};
+constexpr TMotivoSocket cMotivosSocket[] = {
+    {QAbstractSocket::ConnectionRefusedError, "conexão recusada"},
+    {QAbstractSocket::RemoteHostClosedError, "a impressora encerrou a conexão"},
+    {QAbstractSocket::HostNotFoundError, "endereço não encontrado"},
+    {QAbstractSocket::SocketTimeoutError, "a impressora não respondeu no tempo esperado"},
+    {QAbstractSocket::NetworkError, "a rede não está disponível"},
+};
+
+QString MotivoSocket(QAbstractSocket::SocketError erro) {
+    for (const TMotivoSocket &m : cMotivosSocket)
+        if (m.Erro == erro) return QString::fromUtf8(m.Texto);
+    return QStringLiteral("falha na rede");
 }
 
 // A connection of our own to the print server, bounded: connecting and every wait for an answer give up after
@@ -74,9 +130,20 @@ TResultadoImpressao VerificaFila(http_t *http, const QString &fila) {
     ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, atributos);
     ipp_t *resposta = cupsDoRequest(http, pedido, "/");
     const auto liberar = qScopeGuard([resposta] { ippDelete(resposta); });
-    if (!resposta || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
-        return TResultadoImpressao::Falha(
-            QStringLiteral("Impressora \"%1\" não encontrada: %2").arg(fila, ErroCups()));
+    if (!resposta || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+            return FalhaCups(
+                QStringLiteral("VerificaFila"),
+                QStringLiteral("Impressora \"%1\" não encontrada. Verifique se a impressora está "
+                               "instalada no computador com esse nome e se o nome configurado "
+                               "no caixa está certo.")
+                    .arg(fila));
+        return FalhaCups(
+            QStringLiteral("VerificaFila"),
+            QStringLiteral("O servidor de impressão não atendeu a consulta da impressora \"%1\". "
+                           "Verifique se o serviço de impressão (CUPS) está ativo.")
+                .arg(fila));
+    }
     if (ipp_attribute_t *a = ippFindAttribute(resposta, "printer-state", IPP_TAG_ENUM);
         a && ippGetInteger(a, 0) == cEstadoParada)
         return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\" parada.").arg(fila));
@@ -109,8 +176,8 @@ TResultadoImpressao EscreveTudo(int fd, const QByteArray &dados, const QString &
             if (!prazo.hasExpired() && ::poll(&p, 1, int(prazo.remainingTime())) > 0) continue;
             return naoResponde();
         }
-        return TResultadoImpressao::Falha(QStringLiteral("Falha ao escrever em \"%1\": %2")
-                                              .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+        return FalhaPorta(QStringLiteral("EnviaDispositivo"),
+                          QStringLiteral("Falha ao escrever em \"%1\": ").arg(caminho), errno);
     }
     if (::isatty(fd)) {
         // What the port still holds: tcdrain would wait for it without end.
@@ -217,16 +284,24 @@ TResultadoImpressao EnviaTrabalho(const QString &fila, const QByteArray &dados, 
     const auto liberar = qScopeGuard([quantas, lista] { cupsFreeOptions(quantas, lista); });
     const int trabalho = cupsCreateJob(http, fila8.constData(), documento, quantas, lista);
     if (trabalho == 0)
-        return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\": %2").arg(nome, ErroCups()));
+        return FalhaCups(
+            QStringLiteral("EnviaFila"),
+            QStringLiteral("A impressora \"%1\" recusou a impressão. Verifique se ela está ligada "
+                           "e se a fila de impressão está ativa.")
+                .arg(nome));
     bool escrito =
         cupsStartDocument(http, fila8.constData(), trabalho, documento, formato, 1) == HTTP_STATUS_CONTINUE;
     if (escrito)
         escrito = cupsWriteRequestData(http, dados.constData(), size_t(dados.size())) == HTTP_STATUS_CONTINUE;
     const bool aceito = cupsFinishDocument(http, fila8.constData()) == IPP_STATUS_OK;
     if (!escrito || !aceito) {
-        const QString erro = ErroCups();
+        const TResultadoImpressao falha =
+            FalhaCups(QStringLiteral("EnviaFila"),
+                      QStringLiteral("A impressão não chegou inteira à impressora \"%1\". Verifique a "
+                                     "impressora e o serviço de impressão (CUPS), e imprima de novo.")
+                          .arg(nome));
         cupsCancelJob2(http, fila8.constData(), trabalho, 0);
-        return TResultadoImpressao::Falha(QStringLiteral("Impressora \"%1\": %2").arg(nome, erro));
+        return falha;
     }
     return TResultadoImpressao::Sucesso();
 }
@@ -251,8 +326,8 @@ TResultadoImpressao EnviaDispositivo(const QString &caminho, const QByteArray &d
     // Non-blocking open: a FIFO with no reader or a port without carrier fails at once instead of hanging.
     const int fd = ::open(nome.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return TResultadoImpressao::Falha(QStringLiteral("Falha ao abrir \"%1\": %2")
-                                              .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+        return FalhaPorta(QStringLiteral("EnviaDispositivo"),
+                          QStringLiteral("Falha ao abrir \"%1\": ").arg(caminho), errno);
     const auto fechar = qScopeGuard([fd] { ::close(fd); });
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !(S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)))
@@ -266,13 +341,20 @@ TResultadoImpressao EnviaSocket(const QString &host, quint16 porta, const QByteA
     const QString endereco = QStringLiteral("%1:%2").arg(host).arg(porta);
     socket.connectToHost(host, porta);
     if (!socket.waitForConnected(tempoMs))
-        return TResultadoImpressao::Falha(QStringLiteral("Falha ao conectar com a impressora em %1: %2")
-                                              .arg(endereco, socket.errorString()));
+        return FalhaRegistrada(
+            QStringLiteral("EnviaSocket"),
+            QStringLiteral("Falha ao conectar com a impressora em %1: %2. Verifique se ela "
+                           "está ligada e na rede, e o endereço configurado.")
+                .arg(endereco, MotivoSocket(socket.error())),
+            socket.errorString());
     socket.write(dados);
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(tempoMs))
-            return TResultadoImpressao::Falha(QStringLiteral("A impressora em %1 não recebeu o texto: %2")
-                                                  .arg(endereco, socket.errorString()));
+            return FalhaRegistrada(QStringLiteral("EnviaSocket"),
+                                   QStringLiteral("A impressora em %1 não recebeu o texto: %2. Verifique se "
+                                                  "ela está ligada e com papel.")
+                                       .arg(endereco, MotivoSocket(socket.error())),
+                                   socket.errorString());
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(tempoMs);
     return TResultadoImpressao::Sucesso();

@@ -3,16 +3,19 @@
 #include "CharPrinter.h"
 #include "CupsServer.h"
 #include "IniFiles.h"
+#include "Paths.h"
 #include "RawPrinter.h"
 #include "uFuncoesPAFECF.h"
 #include "uFuncoesPAFECFSlips.h"
 #include "uLibrary.h"
 #include "ZelimoTest.h"
 
+#include <cerrno>
+#include <cstring>
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <cups/cups.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,6 +78,78 @@ TEST_F(RawRoads, UnknownStoppedAndRejectingQueuesReportFailure) {
         const auto r = RawPrinter::EnviaFila(QLatin1String(fila), "x", QStringLiteral("Teste"));
         EXPECT_FALSE(r.Ok);
         EXPECT_TRUE(r.Erro.contains(QLatin1String(fila))) << r.Erro.toStdString();
+    }
+}
+
+// What the operator reads of a printing failure: the queue, the port or the address, and what to check, in
+// our words; the print server's or the system's own text goes to the error log.
+TEST_F(RawRoads, PrintingFailuresAreToldInPortugueseAndTheLibrarysTextLogged) {
+    const QString log = NativePath(QStringLiteral("C:\\nfce\\exec\\log\\") + DataParaNomeArquivo() +
+                                   QStringLiteral("\\Impressao.log"));
+    const auto registrado = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    QFile::remove(log);
+    const auto fila = RawPrinter::EnviaFila(QStringLiteral("nao_existe"), "x", QStringLiteral("Teste"));
+    EXPECT_FALSE(fila.Ok);
+    EXPECT_EQ(fila.Erro,
+              QStringLiteral("Impressora \"nao_existe\" não encontrada. Verifique se a impressora está "
+                             "instalada no computador com esse nome e se o nome configurado no caixa "
+                             "está certo."));
+    EXPECT_TRUE(registrado().contains(fila.Erro));
+    EXPECT_TRUE(registrado().contains(QString::fromUtf8(cupsLastErrorString())))
+        << registrado().toStdString();
+    // The slip road tells the operator the same words.
+    TFuncoesPAF paf;
+    paf.gImpressora = QStringLiteral("nao_existe");
+    EXPECT_FALSE(paf.EfetuaSuprimentoNFCe("001", "MARIA", 0, 10, "JOSE"));
+    EXPECT_EQ(paf.sErroImpressao, fila.Erro);
+    Dialogs.ExpectBox(fila.Erro).WithIcon(mtWarning);
+    paf.AvisaFalhaImpressao();
+    Dialogs.VerifyAllShown();
+
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    const quint16 porta = servidor.serverPort();
+    servidor.close();
+    const QString fifo = Folder.Path(QStringLiteral("fifo-sem-leitor"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString ausente = Folder.Path(QStringLiteral("LPT7"));
+    struct Caso {
+        const char *Nome;
+        std::function<TResultadoImpressao()> Envia;
+        QString Erro;
+        QString Detalhe; // the system's or the network library's own words, in the log only
+    };
+    const auto sistema = [](int erro) { return QString::fromLocal8Bit(std::strerror(erro)); };
+    const QString verifique = QStringLiteral(". Verifique o cabo, a impressora e a porta configurada.");
+    const Caso casos[] = {
+        {"missing port", [&] { return RawPrinter::EnviaDispositivo(ausente, "x"); },
+         QStringLiteral("Falha ao abrir \"%1\": a porta não existe neste computador").arg(ausente) +
+             verifique,
+         sistema(ENOENT)},
+        {"port with nobody on it", [&] { return RawPrinter::EnviaDispositivo(fifo, "x"); },
+         QStringLiteral("Falha ao abrir \"%1\": não há impressora ligada à porta").arg(fifo) + verifique,
+         sistema(ENXIO)},
+        {"closed socket",
+         [&] { return RawPrinter::EnviaSocket(QStringLiteral("127.0.0.1"), porta, "x", 2000); },
+         QStringLiteral(
+             "Falha ao conectar com a impressora em 127.0.0.1:%1: conexão recusada. Verifique se ela "
+             "está ligada e na rede, e o endereço configurado.")
+             .arg(porta),
+         QStringLiteral("Connection refused")},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        QFile::remove(log);
+        const TResultadoImpressao r = caso.Envia();
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Erro, caso.Erro);
+        const QString texto = registrado();
+        EXPECT_TRUE(texto.contains(caso.Erro)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(caso.Detalhe, Qt::CaseInsensitive)) << texto.toStdString();
+        EXPECT_FALSE(r.Erro.contains(caso.Detalhe, Qt::CaseInsensitive));
     }
 }
 

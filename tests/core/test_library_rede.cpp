@@ -72,11 +72,13 @@ TEST_F(LibraryRede, BaixaArquivoURLReadsTheServerEveryTime) {
 TEST_F(LibraryRede, BaixaArquivoURLFailuresKeepThePreviousFile) {
     HttpServer servidor;
     servidor.On("GET", QStringLiteral("/erro"), HttpResponse::Text("falha", 500));
+    servidor.On("GET", QStringLiteral("/cortada"), HttpResponse::Cut("[ZELIMO]\r\nATUAL=9.0.0.0\r\n"));
     ASSERT_TRUE(Folder.Write(QStringLiteral("UPDATE.INI"), "anterior"));
     const QString ini = Folder.Path(QStringLiteral("UPDATE.INI"));
     const QString casos[] = {
         servidor.Url(QStringLiteral("/falta")),    // 404
         servidor.Url(QStringLiteral("/erro")),     // 500
+        servidor.Url(QStringLiteral("/cortada")),  // the connection ends before the whole body
         QStringLiteral("http://127.0.0.1:1/nada"), // nobody listening
         QStringLiteral("nao e um endereco"),       // not a URL
     };

@@ -78,11 +78,13 @@ protected:
                      QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256).toHex() + "\r\n";
         return lista;
     }
-    // UPDATE.INI with its signature (or with one over other bytes), naming the files named so far.
-    void Oferece(const QString &versao, bool assinado = true) {
+    // UPDATE.INI with its signature (or with one over other bytes), naming the files named so far; cortado:
+    // the server hands a whole HTTP answer of its first lines only, beside the whole file's signature.
+    void Oferece(const QString &versao, bool assinado = true, bool cortado = false) {
         const QByteArray ini =
             "[ZELIMO]\r\nATUAL=" + versao.toUtf8() + "\r\nDATA=10/12/2026\r\n" + Arquivos(versao);
-        Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), ini, assinado ? Assina(ini) : Assina(ini + "x"));
+        Publica_(QStringLiteral("/suporte/zelimo/UPDATE.INI"), cortado ? ini.left(ini.indexOf("DATA")) : ini,
+                 assinado ? Assina(ini) : Assina(ini + "x"));
     }
     // The package with its updater, each signed unless told otherwise, and both named for the manifest.
     QByteArray PublicaPacote(bool pacoteAssinado = true, bool atualizadorAssinado = true,
@@ -206,16 +208,18 @@ TEST_F(PrincipalAtualizacaoTest, NotDueStartsTheChain) {
         std::optional<QString> Oferecida; // unset: UPDATE.INI not found
         bool Assinado = true;             // its signature is over its bytes
         bool ComAssinatura = true;        // a signature is on the server at all
+        bool Cortado = false;             // the manifest served cut short
     };
     const Caso casos[] = {{"same version", VersaoExecutavel()},
                           {"older version", QStringLiteral("0.9")},
                           {"empty ATUAL", QString()},
                           {"download failure", std::nullopt},
                           {"newer version badly signed", QStringLiteral("9.0.0.0"), false},
-                          {"newer version without signature", QStringLiteral("9.0.0.0"), true, false}};
+                          {"newer version without signature", QStringLiteral("9.0.0.0"), true, false},
+                          {"newer version cut short", QStringLiteral("9.0.0.0"), true, true, true}};
     for (const Caso &c : casos) {
         if (c.Oferecida)
-            Oferece(*c.Oferecida, c.Assinado);
+            Oferece(*c.Oferecida, c.Assinado, c.Cortado);
         else
             Servidor.On("GET", QStringLiteral("/suporte/zelimo/UPDATE.INI"), HttpResponse::Text("não encontrado", 404));
         if (!c.ComAssinatura)

@@ -402,6 +402,7 @@ void TACBrPixCD::LeProblema(const THttpResposta &resposta, const QString &rotina
         Problema.Clear();
         Problema.Status = resposta.Status;
         Problema.Json = resposta.Corpo;
+        Problema.DoPSP = true;
         Problema.Title = o.value(QStringLiteral("title")).toString();
         Problema.Detail = o.value(QStringLiteral("detail")).toString();
         if (Problema.Title.isEmpty()) Problema.Title = TextoStatusHttp(resposta.Status);

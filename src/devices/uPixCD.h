@@ -31,8 +31,11 @@ struct TPixProblema {
     int Status = 0;
     QString Title, Detail;
     QByteArray Json;
+    bool DoPSP = false; // the provider's own problem document; false for one in our words (Json is its title)
     void Clear() { *this = TPixProblema(); }
     QString AsJSON() const { return QString::fromUtf8(Json); }
+    // What the operator reads: the provider's problem as it sent it, or our reason.
+    QString Texto() const { return DoPSP ? AsJSON() : Title; }
 };
 
 // A communication failure with the provider (not a refusal), or a provider the terminal cannot reach.

@@ -198,7 +198,7 @@ void TFrmPixOnline::CriaCobranca() {
         } else {
             FOcupado = false;
             fFluxoDados.EmErro = true;
-            ShowMessage(QStringLiteral("Erro ao criar cobrança: \r\n") + pix.Problema.AsJSON());
+            ShowMessage(QStringLiteral("Erro ao criar cobrança: \r\n") + pix.Problema.Texto());
         }
     } catch (const std::exception &e) {
         FOcupado = false;

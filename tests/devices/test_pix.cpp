@@ -434,6 +434,8 @@ TEST_F(PixTest, CutAnswersAndErrorPagesAreFailuresToldByTheirStatus) {
         *caso.Fila = {caso.Resposta};
         EXPECT_FALSE(caso.Chama());
         EXPECT_EQ(pix.Problema.Title, QString::fromUtf8(caso.Titulo));
+        EXPECT_FALSE(pix.Problema.DoPSP);
+        EXPECT_EQ(pix.Problema.Texto(), pix.Problema.Title);
         EXPECT_EQ(
             pix.Problema.AsJSON(),
             QString::fromUtf8(
@@ -450,6 +452,8 @@ TEST_F(PixTest, CutAnswersAndErrorPagesAreFailuresToldByTheirStatus) {
     psp.ConsultErrors = 1;
     EXPECT_FALSE(pix.ConsultarCobrancaImediata(txid));
     EXPECT_EQ(pix.Problema.Title, QStringLiteral("Erro interno"));
+    EXPECT_TRUE(pix.Problema.DoPSP);
+    EXPECT_EQ(pix.Problema.Texto(), pix.Problema.AsJSON());
     EXPECT_EQ(pix.Problema.Detail, QStringLiteral("tente novamente"));
     // The next whole answer is taken.
     ASSERT_TRUE(pix.ConsultarCobrancaImediata(txid));

@@ -239,10 +239,7 @@ TEST_F(PixOnlineTest, ACreationAnsweredWithAPageOrCutShortIsToldByItsStatus) {
                "Resposta incompleta ou inválida do PSP (HTTP 201)"}}) {
         SCOPED_TRACE(caso.Titulo);
         Psp->CreationAnswers = {caso.Resposta};
-        Dialogs.ExpectBox(
-            QStringLiteral("Erro ao criar cobrança: \r\n") +
-            QString::fromUtf8(QJsonDocument(QJsonObject{{"title", QString::fromUtf8(caso.Titulo)}})
-                                  .toJson(QJsonDocument::Compact)));
+        Dialogs.ExpectBox(QStringLiteral("Erro ao criar cobrança: \r\n") + QString::fromUtf8(caso.Titulo));
         Abre();
         ASSERT_TRUE(WaitUntil([this] { return Dialogs.Pending() == 0; }));
         ProcessEventsFor(100);

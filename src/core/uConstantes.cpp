@@ -1132,6 +1132,18 @@ const char *const cUpdate90[] = {
     "UPDATE VERSAO SET ID = 90;",
 };
 
+// The terminal's own block: a session closed at the till is unsent again, in the transaction that closes it,
+// so the next push closes it on the back office too, whichever sessions the operator chose to send.
+const char *const cUpdate91[] = {
+    R"(CREATE OR ALTER TRIGGER CAIXA_FECHADO_BU FOR CAIXA
+ACTIVE BEFORE UPDATE POSITION 0
+AS
+BEGIN
+  IF (NEW.FECHADO = 'S' AND OLD.FECHADO IS DISTINCT FROM 'S') THEN NEW.SINCRONIZADO = 'N';
+END)",
+    "UPDATE VERSAO SET ID = 91;",
+};
+
 constexpr std::array cBlocos{
     TBlocoAtualizacao{5, cUpdate5},   TBlocoAtualizacao{6, cUpdate6},   TBlocoAtualizacao{7, cUpdate7},
     TBlocoAtualizacao{8, cUpdate8},   TBlocoAtualizacao{9, cUpdate9},   TBlocoAtualizacao{10, cUpdate10},
@@ -1159,6 +1171,7 @@ constexpr std::array cBlocos{
     TBlocoAtualizacao{82, cUpdate82}, TBlocoAtualizacao{83, cUpdate83}, TBlocoAtualizacao{84, cUpdate84},
     TBlocoAtualizacao{85, cUpdate85}, TBlocoAtualizacao{86, cUpdate86}, TBlocoAtualizacao{87, cUpdate87},
     TBlocoAtualizacao{88, cUpdate88}, TBlocoAtualizacao{89, cUpdate89}, TBlocoAtualizacao{90, cUpdate90},
+    TBlocoAtualizacao{91, cUpdate91},
 };
 
 // Technical-contact marks and the widths of the columns they fill (0: not cut, the column was widened).

@@ -544,7 +544,8 @@ TEST_F(SchemaTest, GeneratorsTriggersProceduresAndExceptionOfTheUpgradedDatabase
                        QStringLiteral("SCA_FECHAMENTO_BI|SCA_FECHAMENTO|0"),
                        QStringLiteral("CAIXA_MOV_BD0|CAIXA_MOV|0"),
                        QStringLiteral("ZELIMO_FORMAPAG_BI|ZELIMO_FORMAPAG|0"),
-                       QStringLiteral("ZELIMO_CANCELADO_BU|ZELIMO|0")}));
+                       QStringLiteral("ZELIMO_CANCELADO_BU|ZELIMO|0"),
+                       QStringLiteral("CAIXA_FECHADO_BU|CAIXA|0")}));
     EXPECT_EQ(
         conjunto(
             "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),

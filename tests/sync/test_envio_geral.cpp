@@ -141,6 +141,50 @@ TEST_P(EnvioGeral, PushesTheSessionsMovementsAndTheUnsentSalesOfAnyMonthOnce) {
     EXPECT_EQ(Conta(QStringLiteral("item_venda")), 2);
 }
 
+// A session sent while open and then closed at the till through the closing routine reaches the back office
+// closed with the next push, whichever push sent it open and whatever the operator answers to "Caixa dos
+// ultimos 30 dias?"; once closed there it is not sent again.
+TEST_P(EnvioGeral, EveryClosingReachesTheBackOfficeWhicheverSessionsThePushSends) {
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    struct TCaso {
+        const char *Nome;
+        bool PorVenda; // sent open by the per-sale push (else by a full push)
+        bool Trinta;   // the operator's answer after the closing
+    };
+    const TCaso casos[] = {{"per-sale push, then No", true, false},
+                           {"full push, then No", false, false},
+                           {"full push, then Yes", false, true}};
+    int sessao = 0;
+    for (const TCaso &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        ++sessao;
+        Sessao(sessao, hoje);
+        Exec(QStringLiteral("update caixa set data_abertura = current_date where id = %1").arg(sessao));
+        if (caso.PorVenda) {
+            VendaSimples(sessao * 100, hoje);
+            Dm->EnviaZelimoServidor(sessao * 100);
+        } else {
+            Dm->SincronizaDadosServidor(false);
+        }
+        const QString noServidor = QStringLiteral("cod_fluxo_caixa_estacao = %1").arg(sessao);
+        ASSERT_EQ(Conta(QStringLiteral("fluxo_caixa"), noServidor + QStringLiteral(" and not fechado")), 1);
+        ASSERT_EQ(Local(QStringLiteral("select sincronizado from caixa where id = %1").arg(sessao)), "S");
+
+        Dm->GravaFechamentoCaixaDiario(0);
+        ASSERT_EQ(
+            Local(QStringLiteral("select fechado || sincronizado from caixa where id = %1").arg(sessao)),
+            "SN");
+        Dm->SincronizaDadosServidor(caso.Trinta);
+        EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa"), noServidor + QStringLiteral(" and fechado")), 1);
+        EXPECT_EQ(Conta(QStringLiteral("fluxo_caixa"), noServidor), 1);
+        EXPECT_EQ(Local(QStringLiteral("select sincronizado from caixa where id = %1").arg(sessao)), "S");
+        // The push's own flag does not make the session unsent again.
+        Dm->SincronizaDadosServidor(false);
+        EXPECT_EQ(Local(QStringLiteral("select sincronizado from caixa where id = %1").arg(sessao)), "S");
+    }
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QStringLiteral("|")).toStdString();
+}
+
 TEST_P(EnvioGeral, ASaleAlreadyOnTheServerIsUpdatedWithItsItemsReplacedOrOnlyFlagged) {
     Sessao(1, Dia(16));
     VendaSimples(201, Dia(16));

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "EncerramentoSinal.h"
+#include "EspacoDisco.h"
 #include "Forms.h"
 #include "Instalacao.h"
 #include "Paths.h"
@@ -76,6 +77,13 @@ int ExecutaBlocoPrincipal() {
     int resultado = 0;
     try {
         GaranteInstalacao();
+        // The engine's first attachment maps its lock table from a file: under a smaller file-size limit it
+        // ends the process on a bus error, so the operator is told before any database is opened.
+        if (const QString limite = MensagemLimiteMotor(); !limite.isEmpty()) {
+            MessageDlg(limite, mtError, mbOK);
+            FrmSplash = nullptr;
+            return 1;
+        }
         auto acbr = std::make_unique<TDmAcBr>();
         DmAcBr = acbr.get();
         std::unique_ptr<TDmConexao> conexao;

@@ -66,7 +66,11 @@ void AtualizaSchema() {
     // The till database is upgraded on the main connection, with its progress on the splash.
     if (gConexaoPrincipal == nullptr) return;
     TProgressoSplash progresso(FrmSplash);
-    AtualizaBanco(*gConexaoPrincipal, FrmSplash ? &progresso : nullptr, ResponsavelTecnicoDaInstalacao());
+    // An upgrade refused or stopped (the disk, the file-size limit) left the database as it was, and the
+    // operator was told: the program cannot run on a schema it does not have.
+    if (!AtualizaBanco(*gConexaoPrincipal, FrmSplash ? &progresso : nullptr,
+                       ResponsavelTecnicoDaInstalacao()))
+        Application->Terminate();
 }
 
 void CriaJanelaPrincipal(QWidget *janela, TFuncoesPAF *paf, const std::function<void()> &verificaNovaVersao) {

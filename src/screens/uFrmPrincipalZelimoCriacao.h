@@ -25,7 +25,8 @@ QString MontaURLSuporte(const QString &ipServidor);
 
 // Everything the creation of the main window runs, in order. verificaNovaVersao is the executable swap of
 // the main window.
-// Step 6 of the creation: the schema upgrade of the till database.
+// Step 6 of the creation: the schema upgrade of the till database. An upgrade refused or stopped asks the
+// program to end.
 void AtualizaSchema();
 
 void CriaJanelaPrincipal(QWidget *janela, TFuncoesPAF *paf, const std::function<void()> &verificaNovaVersao);

@@ -8,6 +8,7 @@
 #include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
+#include "uConstantes.h"
 #include "uDmConexao.h"
 #include "ZelimoTest.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <sys/resource.h>
 
 namespace {
@@ -72,8 +74,95 @@ protected:
         std::signal(SIGXFSZ, antes);
     }
 
+    // The terminal started on the case's folder under a file-size limit (0: none), run until `pronto` holds
+    // for what it wrote (or it ends by itself), then asked to end by SIGTERM. Answers what it wrote and how
+    // it ended.
+    struct TExecucao {
+        QByteArray Saida;
+        bool Mostrou = false;
+        bool Terminou = false;
+        QProcess::ExitStatus Status = QProcess::CrashExit;
+        int Codigo = -1;
+    };
+    TExecucao ExecutaAte(qint64 limiteArquivo, const std::function<bool(const QByteArray &)> &pronto) {
+        TExecucao r;
+        QProcess terminal;
+        terminal.setProcessChannelMode(QProcess::MergedChannels);
+        auto ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelimo.caixas.info=true"));
+        terminal.setProcessEnvironment(ambiente);
+        if (limiteArquivo > 0)
+            terminal.setChildProcessModifier([limiteArquivo] {
+                rlimit limite{};
+                getrlimit(RLIMIT_FSIZE, &limite);
+                limite.rlim_cur = rlim_t(limiteArquivo);
+                setrlimit(RLIMIT_FSIZE, &limite);
+            });
+        terminal.start(QStringLiteral(ZELIMO_EXE), {});
+        if (!terminal.waitForStarted(10000)) return r;
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!(r.Mostrou = pronto(r.Saida)) && terminal.state() == QProcess::Running &&
+               relogio.elapsed() < 180000) {
+            terminal.waitForReadyRead(50);
+            r.Saida += terminal.readAll();
+        }
+        r.Saida += terminal.readAll();
+        r.Mostrou = r.Mostrou || pronto(r.Saida);
+        r.Saida += "--- SIGTERM\n";
+        if (terminal.state() == QProcess::Running) ::kill(static_cast<pid_t>(terminal.processId()), SIGTERM);
+        r.Terminou = terminal.state() != QProcess::Running || terminal.waitForFinished(20000);
+        if (!r.Terminou) {
+            terminal.kill();
+            terminal.waitForFinished(5000);
+        }
+        r.Saida += terminal.readAll();
+        r.Status = terminal.exitStatus();
+        r.Codigo = terminal.exitCode();
+        return r;
+    }
+    // The same until a box holds the text `caixa`.
+    TExecucao ExecutaAteCaixa(qint64 limiteArquivo, const QString &caixa) {
+        return ExecutaAte(limiteArquivo, [caixa](const QByteArray &saida) {
+            for (const QString &linha : Caixas(saida))
+                if (linha.contains(caixa)) return true;
+            return false;
+        });
+    }
+    // A new till's database at `arquivo` (at version 4, still to be upgraded), with the pool's table the
+    // start makes before the upgrade; answers its objects.
+    QStringList BaseDoCaixa(const QString &arquivo) {
+        QFile::remove(arquivo);
+        if (!CopiaBaseCaixa(arquivo)) return {};
+        TSQLConnection c;
+        AbreBancoCaixa(c, arquivo);
+        c.ExecuteDirect(
+            QStringLiteral("Create table sequencia (codigo integer not null, codigo_zelimo integer, "
+                           "sequencia integer not null, sequencia_temp integer not null, data "
+                           "timestamp, primary key (codigo) );"));
+        return ObjetosCaixa(c);
+    }
+    // The schema's objects and version of the till database file, as the engine reads it afresh.
+    QStringList Objetos(const QString &arquivo) {
+        TSQLConnection c;
+        AbreBancoCaixa(c, arquivo);
+        return ObjetosCaixa(c);
+    }
+    // The boxes the terminal showed, one a line.
+    static QStringList Caixas(const QByteArray &saida) {
+        QStringList caixas;
+        for (const QByteArray &linha : saida.split('\n'))
+            if (linha.contains("zelimo.caixas: caixa ")) caixas << QString::fromUtf8(linha);
+        return caixas;
+    }
+
     PgServer Pg;
 };
+
+const QString cLimiteAtualizacao = QStringLiteral("não deixa o banco de dados do caixa");
+const QString cSemEspacoAtualizacao =
+    QStringLiteral("Não há espaço em disco para atualizar o banco de dados do caixa");
 
 } // namespace
 
@@ -126,4 +215,113 @@ TEST_F(StartupLimite, ATillDatabaseAtTheFileSizeLimitIsToldAndTheTerminalGoesOn)
     TSQLConnection c;
     ASSERT_NO_THROW(AbreBancoCaixa(c, TillDatabasePath()));
     EXPECT_GT(Escalar(c, QStringLiteral("select count(*) from versao")).toInt(), 0);
+}
+
+// A till database still to be upgraded (a new till's, at version 4) under a file-size limit at its size: the
+// upgrade cannot grow the file, so it is refused before its first statement and the operator is told why;
+// the file is left as it was (it opens, at its old version, with every object it had), and no copy is left.
+TEST_F(StartupLimite, AnUpgradeTheFileSizeLimitCannotTakeIsRefusedBeforeItsFirstStatement) {
+    const QStringList antes = BaseDoCaixa(TillDatabasePath());
+    ASSERT_TRUE(antes.contains(QStringLiteral("versao=4"))) << antes.join(QLatin1Char(' ')).toStdString();
+    const qint64 tamanho = QFileInfo(TillDatabasePath()).size();
+
+    const TExecucao r = ExecutaAteCaixa(tamanho, cLimiteAtualizacao);
+    EXPECT_TRUE(r.Mostrou) << r.Saida.toStdString();
+    ASSERT_TRUE(r.Terminou) << r.Saida.toStdString();
+    EXPECT_EQ(r.Status, QProcess::NormalExit) << r.Saida.toStdString();
+    EXPECT_EQ(r.Codigo, 0) << r.Saida.toStdString();
+    // One box, the upgrade's, in our words; none during the end.
+    EXPECT_EQ(Caixas(r.Saida).size(), 1) << r.Saida.toStdString();
+    EXPECT_FALSE(r.Saida.contains("File too large")) << r.Saida.toStdString();
+    EXPECT_EQ(QFileInfo(TillDatabasePath()).size(), tamanho);
+    EXPECT_EQ(Objetos(TillDatabasePath()), antes);
+    EXPECT_EQ(QDir(Folder.Path(QStringLiteral("Dados"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("DADOS.FDB")});
+}
+
+// A file-size limit smaller than the engine's lock table: told before any database is opened (the engine
+// would end the process on a bus error), and the terminal ends.
+TEST_F(StartupLimite, AFileSizeLimitTooSmallForTheEngineIsToldBeforeTheEngineIsTouched) {
+    const TExecucao r =
+        ExecutaAteCaixa(512 * 1024, QStringLiteral("limite de tamanho de arquivo do sistema"));
+    EXPECT_TRUE(r.Mostrou) << r.Saida.toStdString();
+    ASSERT_TRUE(r.Terminou) << r.Saida.toStdString();
+    EXPECT_EQ(r.Status, QProcess::NormalExit) << r.Saida.toStdString();
+    EXPECT_NE(r.Codigo, 128 + SIGBUS) << r.Saida.toStdString();
+    EXPECT_EQ(Caixas(r.Saida).size(), 1) << r.Saida.toStdString();
+    EXPECT_TRUE(r.Saida.contains(QStringLiteral("512 KB").toUtf8())) << r.Saida.toStdString();
+    // The database was never opened: it is as the case made it.
+    EXPECT_EQ(Objetos(TillDatabasePath()).filter(QStringLiteral("versao=")),
+              QStringList{QStringLiteral("versao=%1").arg(UltimoBlocoAtualizacao())});
+}
+
+// A till database still to be upgraded on a small disk that is full: the upgrade has no room for its copy
+// nor for the file to grow, so it is refused before its first statement, the operator told what to free,
+// and the file left as it was. Needs a tmpfs of the case's own (skipped where the machine allows none).
+TEST_F(StartupLimite, AnUpgradeOnAFullDiskIsRefusedAndTheDatabaseLeftAsItWas) {
+    QTemporaryDir disco;
+    ASSERT_TRUE(disco.isValid());
+    QProcess monta;
+    monta.setProcessChannelMode(QProcess::MergedChannels);
+    monta.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=8m"), QStringLiteral("tmpfs"), disco.path()});
+    if (!monta.waitForFinished(10000) || monta.exitStatus() != QProcess::NormalExit || monta.exitCode() != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted on this machine: " << monta.readAll().toStdString();
+    struct TDesmonta {
+        QString Pasta;
+        ~TDesmonta() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), Pasta}); }
+    } desmonta{disco.path()};
+
+    const QString arquivo = disco.filePath(QStringLiteral("DADOS.FDB"));
+    const QStringList antes = BaseDoCaixa(arquivo);
+    ASSERT_TRUE(antes.contains(QStringLiteral("versao=4"))) << antes.join(QLatin1Char(' ')).toStdString();
+    // The rest of the disk taken, as a till's disk full of other files.
+    {
+        QFile enche(disco.filePath(QStringLiteral("enche")));
+        ASSERT_TRUE(enche.open(QIODevice::WriteOnly));
+        const QByteArray bloco(64 * 1024, 'x');
+        while (enche.write(bloco) == bloco.size() && enche.flush()) {
+        }
+    }
+    const qint64 tamanho = QFileInfo(arquivo).size();
+    TIniFile ini(Folder.Path(QStringLiteral("ConfigZel.ini")));
+    for (const QString &secao : {QStringLiteral("DADOS"), QStringLiteral("RETAGUARDA")})
+        ini.WriteString(secao, QStringLiteral("PATH"), arquivo);
+
+    const TExecucao r = ExecutaAteCaixa(0, cSemEspacoAtualizacao);
+    EXPECT_TRUE(r.Mostrou) << r.Saida.toStdString();
+    ASSERT_TRUE(r.Terminou) << r.Saida.toStdString();
+    EXPECT_EQ(r.Status, QProcess::NormalExit) << r.Saida.toStdString();
+    EXPECT_EQ(r.Codigo, 0) << r.Saida.toStdString();
+    EXPECT_EQ(Caixas(r.Saida).size(), 1) << r.Saida.toStdString();
+    EXPECT_EQ(QFileInfo(arquivo).size(), tamanho);
+    EXPECT_EQ(Objetos(arquivo), antes);
+    EXPECT_EQ(QDir(disco.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("DADOS.FDB"), QStringLiteral("enche")}));
+}
+
+// SIGTERM while the upgrade runs (its copy beside the database): the upgrade stops between two statements,
+// the database goes back to its copy, and the terminal ends in order without a box. The next start upgrades
+// it whole.
+TEST_F(StartupLimite, SigtermDuringTheUpgradePutsTheDatabaseBackAndEndsWithoutABox) {
+    const QStringList antes = BaseDoCaixa(TillDatabasePath());
+    const QString copia = Folder.Path(QStringLiteral("Dados/DADOS_ANTES_ATUALIZACAO.FDB"));
+
+    const TExecucao r = ExecutaAte(0, [&copia](const QByteArray &) { return QFile::exists(copia); });
+    EXPECT_TRUE(r.Mostrou) << r.Saida.toStdString();
+    ASSERT_TRUE(r.Terminou) << r.Saida.toStdString();
+    EXPECT_EQ(r.Status, QProcess::NormalExit) << r.Saida.toStdString();
+    EXPECT_EQ(r.Codigo, 0) << r.Saida.toStdString();
+    EXPECT_TRUE(Caixas(r.Saida).isEmpty()) << r.Saida.toStdString();
+    EXPECT_EQ(Objetos(TillDatabasePath()), antes);
+    EXPECT_FALSE(QFile::exists(copia));
+
+    // The next start: the upgrade runs whole before the first-run form of this new till shows.
+    const TExecucao segunda =
+        ExecutaAte(0, [](const QByteArray &saida) { return saida.contains("zelimo.caixas: janela \"UF\""); });
+    EXPECT_TRUE(segunda.Mostrou) << segunda.Saida.toStdString();
+    EXPECT_TRUE(segunda.Terminou) << segunda.Saida.toStdString();
+    EXPECT_TRUE(
+        Objetos(TillDatabasePath()).contains(QStringLiteral("versao=%1").arg(UltimoBlocoAtualizacao())));
+    EXPECT_FALSE(QFile::exists(copia));
 }

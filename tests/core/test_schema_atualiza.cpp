@@ -9,6 +9,7 @@
 #include "uLayoutTabelas.h"
 #include "ZelimoTest.h"
 
+#include <csignal>
 #include <functional>
 #include <ostream>
 #include <QCryptographicHash>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 namespace {
 
@@ -392,6 +394,65 @@ TEST_F(SchemaTest, UnreachableDatabaseTellsTheFirstLookupFailure) {
     Conexao.User_Name = QStringLiteral("SYSDBA");
     Dialogs.ExpectBox(QStringLiteral("Falha na consulta inicial ao banco de dados."));
     EXPECT_THROW(Atualiza(), EConvertError);
+}
+
+// ---- Whole or not at all ---------------------------------------------------------------------------------
+
+// A whole upgrade leaves nothing beside the database: its copy is removed.
+TEST_F(SchemaTest, AWholeUpgradeLeavesNoCopyBesideTheDatabase) {
+    AbreBase();
+    EXPECT_TRUE(AtualizaBanco(Conexao, &Progresso, cRespTec));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ID FROM VERSAO")).toInt(), UltimoBlocoAtualizacao());
+    EXPECT_EQ(QDir(QFileInfo(TillDatabasePath()).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("DADOS.FDB")});
+}
+
+// The disk stops taking the file in the middle of the upgrade (the system's file-size limit reached at the
+// file's size after some blocks, as a disk that fills up while the upgrade runs): the upgrade stops at the
+// first statement that cannot be written, the version of that block is never stored, the database goes back
+// to what it was before the first statement, and the operator is told what failed.
+TEST_F(SchemaTest, AnUpgradeTheDiskStopsTakingIsPutBackAsItWas) {
+    AbreBase();
+    Executa(QString::fromLatin1(cInsereConfig));
+    const QStringList antes = Retrato();
+    const qint64 tamanhoAntes = QFileInfo(TillDatabasePath()).size();
+
+    void (*sinalAntes)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit original{};
+    getrlimit(RLIMIT_FSIZE, &original);
+    int passos = 0;
+    const QString arquivo = TillDatabasePath();
+    // After 40 statement steps (block 10 on) the file may grow no more.
+    auto pausa = [&](unsigned) {
+        if (++passos != 40) return;
+        rlimit limite = original;
+        limite.rlim_cur = rlim_t(QFileInfo(arquivo).size());
+        setrlimit(RLIMIT_FSIZE, &limite);
+    };
+    Dialogs
+        .ExpectBox(
+            QStringLiteral("A atualização do banco de dados do caixa não pôde ser concluída (atualização "))
+        .Containing();
+    const bool atualizou = AtualizaBanco(Conexao, &Progresso, cRespTec, pausa);
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, sinalAntes);
+
+    EXPECT_FALSE(atualizou);
+    ASSERT_GE(passos, 40);
+    Dialogs.VerifyAllShown();
+    for (const QString &texto : Dialogs.Texts()) {
+        EXPECT_TRUE(texto.contains(QStringLiteral("devolvido como estava antes da atualização (versão 4)")))
+            << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("File too large"))) << texto.toStdString();
+    }
+    // The file as it was, attached again: every object and row, the version of before, and no copy left.
+    EXPECT_EQ(QFileInfo(TillDatabasePath()).size(), tamanhoAntes);
+    EXPECT_EQ(Retrato(), antes);
+    EXPECT_EQ(QDir(QFileInfo(TillDatabasePath()).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("DADOS.FDB")});
+    // The next start, with room again, upgrades it whole.
+    EXPECT_TRUE(AtualizaBanco(Conexao, &Progresso, cRespTec, [](unsigned) {}));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ID FROM VERSAO")).toInt(), UltimoBlocoAtualizacao());
 }
 
 // ---- The schema the Parts describe -----------------------------------------------------------------------

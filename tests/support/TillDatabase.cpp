@@ -192,3 +192,54 @@ QString TillDatabase::UpgradedTemplatePath() {
     }
     return arquivo;
 }
+
+bool CopiaBaseCaixa(const QString &arquivo) {
+    static QString base;
+    if (base.isEmpty() || !QFile::exists(base)) {
+        const QString pasta = QDir::tempPath() + QStringLiteral("/zelimo-tilldb-base-") + TemplateKey();
+        QDir().mkpath(pasta);
+        QLockFile trava(pasta + QStringLiteral(".lock"));
+        trava.setStaleLockTime(0);
+        if (!trava.lock()) return false;
+        const QString feito = pasta + QStringLiteral("/DADOS.FDB");
+        if (!QFile::exists(feito)) {
+            // Built beside and renamed when ready, so a failed build is never taken for the base.
+            const QString parte = pasta + QStringLiteral("/DADOS.part.FDB");
+            QFile::remove(parte);
+            if (QProcess::execute(SourceDir() + QStringLiteral("/scripts/mkdb"), {parte}) != 0) return false;
+            // A throw-away file needs no forced writes.
+            QProcess::execute(QStringLiteral("gfix"),
+                              {QStringLiteral("-write"), QStringLiteral("async"), parte,
+                               QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+            if (!QFile::rename(parte, feito)) return false;
+        }
+        base = feito;
+    }
+    if (!QFile::copy(base, arquivo)) return false;
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+QStringList ObjetosCaixa(TSQLConnection &conexao) {
+    static const struct {
+        const char *Nome;
+        const char *Sql;
+    } objetos[] = {
+        {"tabelas", "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0"},
+        {"colunas",
+         "select count(*) from rdb$relation_fields f join rdb$relations r on r.rdb$relation_name = "
+         "f.rdb$relation_name where coalesce(r.rdb$system_flag, 0) = 0"},
+        {"indices", "select count(*) from rdb$indices where coalesce(rdb$system_flag, 0) = 0"},
+        {"gatilhos", "select count(*) from rdb$triggers where coalesce(rdb$system_flag, 0) = 0"},
+        {"procedimentos", "select count(*) from rdb$procedures where coalesce(rdb$system_flag, 0) = 0"},
+        {"geradores", "select count(*) from rdb$generators where coalesce(rdb$system_flag, 0) = 0"},
+        {"excecoes", "select count(*) from rdb$exceptions where coalesce(rdb$system_flag, 0) = 0"},
+        {"dominios", "select count(*) from rdb$fields where coalesce(rdb$system_flag, 0) = 0"},
+        {"versao", "select max(id) from versao"},
+    };
+    QStringList contagem;
+    for (const auto &o : objetos)
+        contagem << QString::fromLatin1(o.Nome) + QLatin1Char('=') +
+                        Escalar(conexao, QString::fromLatin1(o.Sql)).toString();
+    return contagem;
+}

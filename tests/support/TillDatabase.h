@@ -27,6 +27,14 @@ private:
 void AbreBancoCaixa(TSQLConnection &conexao, const QString &arquivo);
 // Puts a fresh copy of the upgraded template at `arquivo`, writable by its owner; false when it could not.
 bool CopiaModeloCaixa(const QString &arquivo);
+// Puts a fresh copy of the base till database at `arquivo` (as scripts/mkdb makes it from db/, at version 4,
+// not yet upgraded; built once per run), writable by its owner; false when it could not.
+bool CopiaBaseCaixa(const QString &arquivo);
+
+// The till schema's objects as counts from the engine's tables ("tabelas=..", "indices=..", "gatilhos=..",
+// "procedimentos=..", ...) and the stored version ("versao=.."): what an upgrade put back must leave as it
+// was.
+QStringList ObjetosCaixa(TSQLConnection &conexao);
 
 // The statements of an active zelimo of customer, seller, classification and company 1 with its payments,
 // given as "(id, idzelimo, valor, troco, tipo_documento)" tuples one after the other.

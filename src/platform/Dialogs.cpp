@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "EncerramentoSinal.h"
 #include "Forms.h"
 
 #include <array>
@@ -140,6 +141,14 @@ int ShowQtForm(QDialog &form) {
 class TQtDialogs final : public TDialogProvider {
 public:
     int Show(TDialogRequest &request) override {
+        // Once a signal asked the program to end, every dialog answers as cancelled: a box or a form opened
+        // then would only flash on the screen while the program ends (and a form's show would start its
+        // work), so none is shown.
+        if (EncerramentoPedido()) {
+            qCInfo(lcCaixas, "encerrando, não mostrada \"%s\": %s", qUtf8Printable(UmaLinha(request.Caption)),
+                   qUtf8Printable(UmaLinha(request.Text)));
+            return mrCancel;
+        }
         switch (request.Kind) {
         case TDialogKind::Message:
             return ShowQtMessage(request);

@@ -17,6 +17,7 @@ volatile std::sig_atomic_t gSinal = 0; // the first signal that came
 std::atomic<bool> gServido{false};
 std::function<void(int)> gPedido;
 int gLimiteMs = 15000;
+constexpr int cSinais[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void AoSinal(int sinal) {
     if (gSinal != 0) _exit(128 + sinal); // asked twice: at once
@@ -36,6 +37,8 @@ void VigiaLimite(int sinal) {
     }).detach();
 }
 
+struct sigaction gAcao {};
+
 void Serve() {
     char byte = 0;
     if (read(gPar[1], &byte, 1) != 1 || gServido.exchange(true)) return;
@@ -54,12 +57,20 @@ void InstalaEncerramentoPorSinal(std::function<void(int sinal)> pedido, int limi
     // Owned by the application object: it lives exactly as long as the loops it wakes.
     auto *aviso = new QSocketNotifier(gPar[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(aviso, &QSocketNotifier::activated, aviso, [] { Serve(); });
-    struct sigaction acao {};
-    acao.sa_handler = AoSinal;
-    sigemptyset(&acao.sa_mask);
-    acao.sa_flags = SA_RESTART;
-    for (int sinal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(sinal, &acao, nullptr);
+    gAcao.sa_handler = AoSinal;
+    sigemptyset(&gAcao.sa_mask);
+    gAcao.sa_flags = SA_RESTART;
+    for (int sinal : cSinais)
+        sigaction(sinal, &gAcao, nullptr);
+}
+
+void RetomaEncerramentoPorSinal() {
+    if (gPar[0] < 0) return;
+    for (int sinal : cSinais) {
+        struct sigaction atual {};
+        if (sigaction(sinal, nullptr, &atual) != 0) continue;
+        if ((atual.sa_flags & SA_SIGINFO) || atual.sa_handler != AoSinal) sigaction(sinal, &gAcao, nullptr);
+    }
 }
 
 bool EncerramentoPedido() {

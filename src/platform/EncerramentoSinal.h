@@ -10,5 +10,10 @@
 // on the user-interface thread, once, with the signal's number. limiteMs: how long the orderly end may take
 // before the process is ended at once.
 void InstalaEncerramentoPorSinal(std::function<void(int sinal)> pedido, int limiteMs = 15000);
+// Puts the handlers back when a library replaced them. The Firebird client does at its first attachment:
+// its own handler of SIGTERM and SIGINT detaches every attachment of the process from a thread of its own,
+// under the statements the orderly end still runs (they then fail with the engine's "invalid database
+// handle", or meet an attachment freed under them). Nothing when the handlers were never installed.
+void RetomaEncerramentoPorSinal();
 // Whether a signal asked the program to end.
 bool EncerramentoPedido();

@@ -1,5 +1,6 @@
 #include "EsperaConexao.h"
 
+#include "EncerramentoSinal.h"
 #include "VigiaPrazos.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ bool SondaServidorFirebird(const QString &database, const QString &usuario, cons
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     c.Anexa(status, 0, caminho.constData(), &handle, static_cast<short>(dpb.size()), dpb.data());
+    RetomaEncerramentoPorSinal(); // the client's own SIGTERM handler, put in place at its first attachment
     if (handle) {
         ISC_STATUS_ARRAY outro{};
         c.Desanexa(outro, &handle);

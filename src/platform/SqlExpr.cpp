@@ -1,5 +1,6 @@
 #include "SqlExpr.h"
 
+#include "EncerramentoSinal.h"
 #include "EsperaBloqueio.h"
 #include "EsperaComando.h"
 #include "EsperaConexao.h"
@@ -477,7 +478,11 @@ void TSQLConnection::SetConnected(bool connected) {
     }
     QElapsedTimer relogio;
     relogio.start();
-    if (!FDb.open()) {
+    const bool aberto = FDb.open();
+    // The Firebird client takes SIGTERM and SIGINT for itself at its first attachment (and would detach
+    // every attachment under the orderly end): the terminal's own handlers go back in place.
+    if (!postgres) RetomaEncerramentoPorSinal();
+    if (!aberto) {
         // A till whose server went away is told so in the same words until the server is back.
         if (FPerdida) throw EConexaoPerdida();
         const QString detalhe = ErrorText(FDb.lastError());

@@ -1,7 +1,8 @@
 // The built terminal ended by the system: started offscreen on a fresh program folder and till database,
 // held at start-up by the integration server's failure box (the server takes the connection and never
 // answers), then sent SIGTERM, SIGINT or SIGHUP. It ends by itself within a few seconds, as when the operator
-// closes it: exit code 0, the single-instance lock let go, the database whole and free for the next start.
+// closes it: exit code 0, no box and no engine text during the end, the single-instance lock let go, the
+// database whole and free for the next start.
 #include "IniFiles.h"
 #include "PortaMuda.h"
 #include "SingleInstance.h"
@@ -73,6 +74,7 @@ TEST_F(EncerramentoSinal, EndsInOrderWithTheStartUpBoxOpen) {
         terminal.setProcessChannelMode(QProcess::MergedChannels);
         auto ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelimo.caixas.info=true"));
         terminal.setProcessEnvironment(ambiente);
         terminal.start(QStringLiteral(ZELIMO_EXE), {});
         ASSERT_TRUE(terminal.waitForStarted(10000));
@@ -82,15 +84,24 @@ TEST_F(EncerramentoSinal, EndsInOrderWithTheStartUpBoxOpen) {
         ASSERT_EQ(terminal.state(), QProcess::Running) << terminal.readAll().toStdString();
         EXPECT_TRUE(QFile::exists(TInstanciaUnica::ArquivoDoMutex(cMutexZelimo)));
 
+        terminal.readAll();
         ASSERT_EQ(::kill(static_cast<pid_t>(terminal.processId()), caso.Sinal), 0);
         const bool terminou = terminal.waitForFinished(20000); // the terminal's own bound is 15 s
         if (!terminou) {
             terminal.kill();
             terminal.waitForFinished(5000);
         }
-        ASSERT_TRUE(terminou) << "still running after the signal: " << terminal.readAll().toStdString();
-        EXPECT_EQ(terminal.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(terminal.exitCode(), 0) << terminal.readAll().toStdString();
+        const QByteArray depois = terminal.readAll();
+        ASSERT_TRUE(terminou) << "still running after the signal: " << depois.toStdString();
+        EXPECT_EQ(terminal.exitStatus(), QProcess::NormalExit) << depois.toStdString();
+        EXPECT_EQ(terminal.exitCode(), 0) << depois.toStdString();
+        // The open box answers as cancelled, and nothing else is shown or told during the end: the database
+        // connections stay whole under it (the Firebird client's own signal handler would have dropped them,
+        // and every step that still reads told it in a box).
+        EXPECT_FALSE(depois.contains("zelimo.caixas: caixa ")) << depois.toStdString();
+        EXPECT_FALSE(depois.contains("zelimo.caixas: encerrando")) << depois.toStdString();
+        EXPECT_FALSE(depois.contains("invalid database handle")) << depois.toStdString();
+        EXPECT_FALSE(depois.contains(EConexaoPerdida::Texto().toUtf8())) << depois.toStdString();
         EXPECT_FALSE(QFile::exists(TInstanciaUnica::ArquivoDoMutex(cMutexZelimo)));
         ConfereBanco();
     }

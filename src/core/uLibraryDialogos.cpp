@@ -2,6 +2,7 @@
 #include "uLibrary.h"
 
 #include "Dialogs.h"
+#include "EncerramentoSinal.h"
 #include "Forms.h"
 #include "uAguarde.h"
 
@@ -23,6 +24,8 @@ void Aviso(const QString &titulo, const QString &texto) {
 }
 
 void MostraAguarde(QWidget *form, bool mostra, const QString &texto) {
+    // Once a signal asked the program to end, the wait dialog is shown no more, as no box is.
+    if (EncerramentoPedido()) mostra = false;
     if (!gFormAguarde) gFormAguarde = new TfAguarde(nullptr); // frees itself on close
     if (form) form->setEnabled(!mostra);
     if (mostra) {

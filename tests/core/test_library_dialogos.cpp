@@ -1,11 +1,14 @@
 // Message boxes, the wait dialog, modal forms, Enter as Tab, the base form's key preview and the button
 // frames.
+#include "EncerramentoSinal.h"
 #include "uAguarde.h"
 #include "uFrameBotoes.h"
 #include "uFrmPadrao.h"
 #include "uLibrary.h"
 #include "ZelimoTest.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -217,3 +220,17 @@ TEST_F(LibraryDialogos, ButtonFramesCaptions) {
 }
 
 #include "test_library_dialogos.moc"
+
+// Once a signal asked the program to end, the wait dialog is shown no more (in a process of its own: the
+// signal is the process's).
+TEST(LibraryDialogosEncerramento, TheWaitDialogIsNotShownOnceASignalAskedTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstalaEncerramentoPorSinal([](int) {}, 600000);
+            std::raise(SIGTERM);
+            MostraAguarde(nullptr, true, QStringLiteral("verificando pendencias!"));
+            std::_Exit(gFormAguarde && gFormAguarde->isVisible() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

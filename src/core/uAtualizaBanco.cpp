@@ -317,13 +317,21 @@ private:
 
     // After the last statement the file must open afresh: an engine that met the disk's limit may have left
     // it unreadable without a statement failing.
+    // The operator reads our words only; the engine's own text goes to the error log.
     void ConfereArquivo(TCopiaBanco &copia) {
         try {
             copia.ConfereAbertura();
         } catch (const EFalhaAbertura &e) {
+            GravaLogErro(QStringLiteral("AtualizaBanco"), QStringLiteral("ConfereArquivo"), e.Detalhe);
             throw TParadaAtualizacao{UltimoBlocoAtualizacao(), e.Message()};
         } catch (const Exception &e) {
-            throw TParadaAtualizacao{UltimoBlocoAtualizacao(), TraduzFalhaDisco(e.Message())};
+            GravaLogErro(QStringLiteral("AtualizaBanco"), QStringLiteral("ConfereArquivo"), e.Message());
+            const QString traduzida = TraduzFalhaDisco(e.Message());
+            throw TParadaAtualizacao{
+                UltimoBlocoAtualizacao(),
+                traduzida != e.Message()
+                    ? traduzida
+                    : QStringLiteral("o banco de dados do caixa não abre mais depois dela.")};
         }
     }
 

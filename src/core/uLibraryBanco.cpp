@@ -1,5 +1,6 @@
 // The save routine, generator ids and the ad-hoc queries on the main connection.
 #include "uLibrary.h"
+#include "uLibraryCaixa.h"
 #include "uLibraryLancamento.h"
 
 #include "DBClient.h"
@@ -357,22 +358,23 @@ void TotaisCaixa(const QString &escopo, const std::function<void(TSQLQuery &)> &
         const TField *f = Primeiro(q);
         return f ? f->AsFloat() : 0.0;
     };
-    // The drawer's cash from the non-cancelled zelimos tied to a credit movement: what was paid in kind 0
-    // less every change handed back, whatever payment it was given on (a ticket's change comes out of the
-    // drawer too).
+    // The drawer's cash from the session's sales, the zelimos tied to a sale movement (a credit) that are
+    // not cancelled or were cancelled in another session: what was paid in kind 0 less every change handed
+    // back, whatever payment it was given on (a ticket's change comes out of the drawer too).
     double entradas =
-        soma({QStringLiteral("select coalesce(sum(case when pf.tipo_documento = 0 then coalesce(pf.valor, 0) "
-                             "else 0 end - coalesce(pf.troco, 0)),0) as valor"),
+        soma({QStringLiteral("select coalesce(sum(%1),0) as valor").arg(SQLDinheiroGaveta("pf")),
               QStringLiteral("from caixa cx inner join caixa_mov cm on cx.id = cm.id_caixa"),
               QStringLiteral("inner join zelimo p on p.id = cm.idzelimo"),
               QStringLiteral("inner join zelimo_formapag pf on pf.idzelimo = p.id"),
-              QStringLiteral("where p.cancelado = 'N' and cm.dc = 'C'")});
-    // Movements tied to no zelimo: supplies and on-account credits in, withdrawals out.
+              QStringLiteral("where cm.dc = 'C' and coalesce(cm.origem, '') <> '%1' and %2")
+                  .arg(QLatin1String(cOrigemCancelamento), SQLZelimoAtivoNaSessao("p", "cx.id"))});
+    // The drawer's own movements: supplies and on-account credits in, withdrawals and the refunds of other
+    // sessions' sales cancelled here out.
     const auto semZelimo = [&](const char *dc) {
-        return soma({QStringLiteral("select coalesce(sum(cm.valor),0) as valor"),
-                     QStringLiteral("from caixa cx inner join caixa_mov cm on cx.id = cm.id_caixa"),
-                     QStringLiteral("where (cm.idzelimo = 0 or cm.idzelimo is null) and cm.dc = '%1'")
-                         .arg(QLatin1String(dc))});
+        return soma(
+            {QStringLiteral("select coalesce(sum(cm.valor),0) as valor"),
+             QStringLiteral("from caixa cx inner join caixa_mov cm on cx.id = cm.id_caixa"),
+             QStringLiteral("where %1 and cm.dc = '%2'").arg(SQLMovimentoAvulso("cm"), QLatin1String(dc))});
     };
     entradas += semZelimo("C");
     gTotalEntradasCaixa = Currency::FromDouble(entradas);

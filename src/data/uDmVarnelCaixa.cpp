@@ -178,11 +178,13 @@ bool TDmVarnel::VerificaCaixaAberto(QString &NomeOperador, TDateTime &DataCaixa)
     return true;
 }
 
-// Today by the database's own clock (current_date), as the closing report has always read it.
+// The session the closing slip tells: the till's open session (the first, as the sales take it), or else
+// the one it closed last, whatever day either was opened (a session kept open past midnight too).
 bool TDmVarnel::RetornaDadosCaixa(QString &NomeOperador, int &IDCaixa) {
-    auto q = Consulta({"select c.id,c.data_abertura,c.idoperador,u.usuario,u.nome_usuario",
-                       "from caixa c, usuarios u", "where c.idoperador = u.id",
-                       "and c.data_abertura = current_date", "and c.caixa = :pCaixa", "order by c.id"});
+    auto q = Consulta({"select first 1 c.id,c.data_abertura,c.idoperador,u.usuario,u.nome_usuario",
+                       "from caixa c, usuarios u", "where c.idoperador = u.id", "and c.caixa = :pCaixa",
+                       "order by iif(c.fechado = 'N' and c.data_fechamento is null, 0, 1),",
+                       "iif(c.fechado = 'N' and c.data_fechamento is null, c.id, -c.id)"});
     q->ParamByName(QStringLiteral("pCaixa"))->SetAsString(PAFECF->gCaixa);
     q->Open();
     if (q->IsEmpty()) return false;

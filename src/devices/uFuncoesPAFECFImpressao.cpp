@@ -12,6 +12,7 @@
 #include "SqlExpr.h"
 #include "uFuncoesPAFECFSlips.h"
 #include "uLibrary.h"
+#include "uLibraryCaixa.h"
 #include "Win1252.h"
 
 #include <QStringList>
@@ -94,31 +95,69 @@ bool TFuncoesPAF::EmiteGerencialZelimo(TClientDataSet *CdsZelimo, TClientDataSet
                                                           QStringLiteral("Zelimo")));
 }
 
+namespace {
+
+// The closing slip's payment lines, in the reports' groups by kind; a group without payments prints none.
+struct TFormaFechamento {
+    TGrupoPagamento Grupo;
+    const char *Descricao;
+};
+constexpr TFormaFechamento kFormasFechamento[] = {
+    {TGrupoPagamento::Dinheiro, "Dinheiro"},    {TGrupoPagamento::Credito, "Cartao Credito"},
+    {TGrupoPagamento::Debito, "Cartao Debito"}, {TGrupoPagamento::Pix, "Pix"},
+    {TGrupoPagamento::Ticket, "Ticket"},        {TGrupoPagamento::PicPay, "PicPay"},
+    {TGrupoPagamento::Outros, "Outros"},
+};
+
+// The session's sales by group, as every cash report reads them: the cash line is the drawer's cash from
+// the sales (every change handed back taken off, a ticket's too), the other lines the payments' face value.
+QList<Slips::TLinhaValor> FormasFechamento(TSQLConnection &conexao, int pIDCaixa) {
+    TSQLQuery q;
+    q.SQLConnection = &conexao;
+    q.SQL().Add(QStringLiteral("select"));
+    for (const TFormaFechamento &f : kFormasFechamento) {
+        const QString cond = CondicaoGrupoPagamento(f.Grupo);
+        q.SQL().Add(QStringLiteral("sum(case when %1 then 1 else 0 end), sum(case when %1 then "
+                                   "coalesce(fp.valor, 0) else 0 end),")
+                        .arg(cond));
+    }
+    for (const QString &linha :
+         {QStringLiteral("sum(coalesce(fp.troco, 0)) from caixa_mov x"),
+          QStringLiteral("inner join zelimo p on p.id = x.idzelimo"),
+          QStringLiteral("inner join zelimo_formapag fp on fp.idzelimo = p.id"),
+          QStringLiteral("where x.id_caixa = :pID and x.dc = 'C' and ") +
+              SQLZelimoAtivoNaSessao(QStringLiteral("p"), QStringLiteral("x.id_caixa"))})
+        q.SQL().Add(linha);
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDCaixa);
+    q.Open();
+    QList<Slips::TLinhaValor> linhas;
+    const double troco = q.Fields(2 * int(std::size(kFormasFechamento)))->AsFloat();
+    for (int k = 0; k < int(std::size(kFormasFechamento)); ++k) {
+        const TFormaFechamento &f = kFormasFechamento[k];
+        const bool dinheiro = f.Grupo == TGrupoPagamento::Dinheiro;
+        const double valor = q.Fields(2 * k + 1)->AsFloat() - (dinheiro ? troco : 0);
+        if (q.Fields(2 * k)->AsInteger() > 0 || (dinheiro && troco != 0))
+            linhas.append({QString::fromLatin1(f.Descricao), valor});
+    }
+    return linhas;
+}
+
+} // namespace
+
 Slips::TDadosFechamento Slips::LeDadosFechamento(TSQLConnection &conexao, int pIDCaixa, const QString &caixa,
                                                  TDateTime hoje) {
     Slips::TDadosFechamento dados;
     const auto porCaixa = [pIDCaixa](TSQLQuery &q) {
         q.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDCaixa);
     };
-    {
-        TSQLQuery q;
-        q.SQLConnection = &conexao;
-        for (const char *linha :
-             {"select f.descricao,sum(f.valor) as valor,", "sum(f.troco) as troco from caixa_mov x",
-              "inner join zelimo p on p.id = x.idzelimo", "inner join zelimo_formapag f on f.idzelimo = p.id",
-              "where x.id_caixa = :pID", "and p.cancelado = 'N'", "group by f.descricao"})
-            q.SQL().Add(QString::fromLatin1(linha));
-        porCaixa(q);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            dados.Formas.append({q.Fields(0)->AsString(), q.Fields(1)->AsFloat() - q.Fields(2)->AsFloat()});
-    }
-    dados.Registros = LinhasAgrupadas(
-        conexao,
-        {QStringLiteral("select x.historico,sum(x.valor) as valor from caixa_mov x"),
-         QStringLiteral("where x.id_caixa = :pID"), QStringLiteral("and coalesce(x.idzelimo, 0) = 0"),
-         QStringLiteral("group by x.historico")},
-        porCaixa);
+    dados.Formas = FormasFechamento(conexao, pIDCaixa);
+    dados.Registros =
+        LinhasAgrupadas(conexao,
+                        {QStringLiteral("select x.historico,sum(x.valor) as valor from caixa_mov x"),
+                         QStringLiteral("where x.id_caixa = :pID"),
+                         QStringLiteral("and ") + SQLMovimentoAvulso(QStringLiteral("x")),
+                         QStringLiteral("group by x.historico")},
+                        porCaixa);
     const auto recargas =
         LinhasAgrupadas(conexao,
                         {QStringLiteral("select r.tipo_documento,sum(r.valor) from RECARGAS r"),

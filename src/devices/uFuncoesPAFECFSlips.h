@@ -61,12 +61,13 @@ struct TLinhaRecarga {
     double Valor = 0;
 };
 struct TDadosFechamento {
-    QList<TLinhaValor> Formas;    // payments of the session: description, value less change
-    QList<TLinhaValor> Registros; // movements of the session not tied to a zelimo
+    QList<TLinhaValor> Formas;    // the session's sales by payment group, as the cash reports read them
+    QList<TLinhaValor> Registros; // the drawer's own movements of the session, a refund's among them
     QList<TLinhaRecarga> Recargas;
 };
-// What the cash-closing report reads from the till database: the session's payments and movements, and the
-// top-ups of this till (caixa, [PAFECF] CAIXA) on the day hoje.
+// What the cash-closing report reads from the till database: the session's payments by group (the cash
+// line the drawer's cash from the sales, the others at face value) and movements, and the top-ups of this
+// till (caixa, [PAFECF] CAIXA) on the day hoje.
 TDadosFechamento LeDadosFechamento(TSQLConnection &conexao, int pIDCaixa, const QString &caixa,
                                    TDateTime hoje);
 // The cash-closing report; nfce selects the second report's heading and ending.

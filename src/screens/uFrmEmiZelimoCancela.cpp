@@ -10,7 +10,9 @@
 #include "uFrmNFCeEmitida.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uLibraryCaixa.h"
 #include "uLibraryLancamento.h"
+#include "uSessaoCaixa.h"
 
 #include <QAction>
 #include <QLabel>
@@ -86,6 +88,51 @@ void CancelamentoFalho(const std::exception &e) {
                mbOK);
 }
 
+// The session whose figures the sale is in: that of its sale movement (none when the booking wrote none).
+int SessaoDaVenda(int id) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(
+        QStringLiteral("select first 1 m.id_caixa from caixa_mov m where m.idzelimo = :pID and m.dc = "
+                       "'C' and coalesce(m.origem, '') <> '%1' order by m.id")
+            .arg(QLatin1String(cOrigemCancelamento)));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Fields(0)->AsInteger();
+}
+
+// A cancel books where it happens: a sale of another session than the till's open one (closed since, or
+// another till's) keeps that session's figures as they were, and its cash is handed back from the open
+// session's drawer, booked there as the cancel of that sale, tied to the zelimo. With no session open the
+// refund would be booked nowhere: the cancel is refused and nothing of it is kept.
+void LancaDevolucao(TDmVarnel &dm, int id) {
+    const int venda = SessaoDaVenda(id);
+    const TSessaoAberta aberta = SessaoAberta(dm.PAFECF->gCaixa);
+    if (venda <= 0 || venda == aberta.ID) return;
+    if (aberta.ID <= 0 || !CarregaSessaoAberta(dm))
+        throw Exception(QStringLiteral("Não há caixa aberto para devolver o valor deste zelimo, vendido em "
+                                       "um caixa já fechado. Abra o caixa e cancele o zelimo novamente."));
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QStringLiteral("select coalesce(sum(%1), 0) from zelimo_formapag fp where fp.idzelimo = :pID")
+                    .arg(SQLDinheiroGaveta(QStringLiteral("fp"))));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(id);
+    q.Open();
+    const Currency dinheiro = Currency::FromDouble(q.Fields(0)->AsFloat());
+    TClientDataSet *mov = dm.CdsCaixaMov;
+    dm.Dados_CaixaMov(0);
+    mov->Append();
+    Campo(mov, "HISTORICO")
+        ->SetAsString(QStringLiteral("CANCELAMENTO CUPOM No: ") +
+                      Campo(dm.CdsZelimos, "ZELIMO_NUM")->AsString());
+    Campo(mov, "ORIGEM")->SetAsString(QLatin1String(cOrigemCancelamento));
+    // The sale's change above its cash (a ticket's change) comes back into the drawer.
+    Campo(mov, "DC")->SetAsString(dinheiro < Currency() ? QStringLiteral("C") : QStringLiteral("D"));
+    Campo(mov, "VALOR")->SetAsCurrency(dinheiro < Currency() ? Currency() - dinheiro : dinheiro);
+    Campo(mov, "IDZELIMO")->SetAsInteger(id);
+    GravaNoLancamento(mov);
+}
+
 } // namespace
 
 bool TFrmEmiZelimo::GravaCancelamento(TDmVarnel &dm, int IDUsuario, bool VoltaAbastecimento) {
@@ -126,6 +173,7 @@ bool TFrmEmiZelimo::GravaCancelamento(TDmVarnel &dm, int IDUsuario, bool VoltaAb
         // A zelimo never booked took nothing out and generated nothing.
         if (!baixado || devolvido) return;
         dm.CancelaContasZelimo(id);
+        if (Campo(z, "CANCELADO")->AsString() == QLatin1String("S")) LancaDevolucao(dm, id);
         if (BaixaEstoque(dm)) {
             dm.Dados_ZelimoItens(id);
             if (!dm.Movimenta_Estoque(1, dm.CdsZelimoItens))

@@ -72,7 +72,7 @@ public:
     void btVendasClick();               // Alt+V: the order-entry screen
     void ActEncerrarExecute();          // Alt+S: ends the program
     void ActAlteraIPServerExecute();    // Alt+X: the server address
-    void ImprimeFechamentoCaixaClick(); // the session closing slip of today's session
+    void ImprimeFechamentoCaixaClick(); // the closing slip of the session open or just closed
     void ProcurarAtualizacaoClick();    // manual update
     void ConfiguracaoClick();           // company settings
     void EnviarDadosServidorClick();    // push

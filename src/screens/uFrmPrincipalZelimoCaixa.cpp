@@ -12,6 +12,7 @@
 #include "uFrmSupSangria.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uRelatoriosCaixa.h"
 #include "uRelFechamentoCaixa.h"
 #include "uSessaoCaixa.h"
 
@@ -55,6 +56,19 @@ bool SessaoFechada(int idCaixa) {
     q.ParamByName(QStringLiteral("pID"))->SetAsInteger(idCaixa);
     q.Open();
     return !q.IsEmpty() && q.Fields(0)->AsString() == QLatin1String("S");
+}
+
+// The withdrawal the closing of the session booked (the amount typed in its closing dialog): booked last, in
+// the transaction that closes the session, so the last withdrawal of a closed session; 0 while it is open.
+double SangriaFechamento(int idCaixa) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QStringLiteral("select first 1 m.valor from caixa_mov m inner join caixa c on c.id = m.id_caixa "
+                               "where m.id_caixa = :pID and c.fechado = 'S' and m.historico = 'SANGRIA DE "
+                               "CAIXA' and m.dc = 'D' and coalesce(m.idzelimo, 0) = 0 order by m.id desc"));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(idCaixa);
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Fields(0)->AsFloat();
 }
 
 } // namespace
@@ -287,9 +301,15 @@ void TFrmPrincipalZelimo::ActFechaCaixaExecute() {
 
 // ---- Closing slip --------------------------------------------------------------------------------------
 
+// The slip of the session open, or of the one just closed with the withdrawal typed at its closing.
 void TFrmPrincipalZelimo::ImprimeFechamentoCaixaClick() {
     QString nome;
     int idCaixa = 0;
-    if (!DmVarnel->RetornaDadosCaixa(nome, idCaixa)) return;
-    ConfereImpressao(FPAF->ImprimirFechamentoZelimo(FPAF->gOperador, nome, 0, idCaixa), *FPAF);
+    if (!DmVarnel->RetornaDadosCaixa(nome, idCaixa)) {
+        Informa(QString::fromUtf8(cSemMovimento));
+        return;
+    }
+    ConfereImpressao(FPAF->ImprimirFechamentoZelimo(FPAF->gOperador, nome,
+                                                    SangriaFechamento(idCaixa), idCaixa),
+                     *FPAF);
 }

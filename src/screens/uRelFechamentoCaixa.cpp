@@ -6,56 +6,30 @@
 #include "SysUtils.h"
 #include "uDmVarnel.h"
 #include "uLibrary.h"
+#include "uLibraryCaixa.h"
 #include "uRelatoriosCaixa.h"
-
-namespace {
-
-// A card payment: kind 2, or a row written without a kind that carries a card type.
-QString Cartao() {
-    return QStringLiteral("(fp.TIPO_DOCUMENTO = 2 or (fp.TIPO_DOCUMENTO is null and "
-                          "coalesce(trim(fp.TIPO_TEF), '') <> ''))");
-}
-QString Credito() {
-    return QStringLiteral("upper(trim(coalesce(fp.TIPO_TEF, ''))) = 'CREDITO'");
-}
-
-} // namespace
-
-// Built from literals only: the tables of other units call them while they are initialised.
-QString CondicaoCartaoCredito() {
-    return Cartao() + QStringLiteral(" and ") + Credito();
-}
-
-QString CondicaoCartaoDebito() {
-    return Cartao() + QStringLiteral(" and not ") + Credito();
-}
 
 namespace {
 
 const QString kAlias = QStringLiteral("qryRelFechamento");
 
-QString Descricao(const char *texto) {
-    return QStringLiteral("upper(fp.DESCRICAO) = '%1'").arg(QLatin1String(texto));
-}
-
-// Payment groups of the report: caption, columns of qryRelFechamento, and the test of a payment row.
-struct TGrupoPagamento {
+// Payment groups of the report: caption, columns of qryRelFechamento, and the group by kind.
+struct TGrupoLinha {
     const char *Rotulo;
     const char *Coluna; // QTD_x and VALOR_x
-    QString Condicao;
+    TGrupoPagamento Grupo;
 };
 
-const TGrupoPagamento kGrupos[] = {
-    {"Dinheiro:", "DINHEIRO", Descricao("DINHEIRO")},
-    {"Crédito:", "CREDITO", CondicaoCartaoCredito()},
-    {"Débito:", "DEBITO", CondicaoCartaoDebito()},
-    {"PIX:", "PIX", Descricao("PIX")},
-    {"Ticket:", "TICKET", Descricao("TICKET")},
-    {"PicPay:", "PICPAY", Descricao("PICPAY")},
-    {"Outros:", "OUTROS", Descricao("OUTROS")},
+const TGrupoLinha kGrupos[] = {
+    {"Dinheiro:", "DINHEIRO", TGrupoPagamento::Dinheiro}, {"Crédito:", "CREDITO", TGrupoPagamento::Credito},
+    {"Débito:", "DEBITO", TGrupoPagamento::Debito},       {"PIX:", "PIX", TGrupoPagamento::Pix},
+    {"Ticket:", "TICKET", TGrupoPagamento::Ticket},       {"PicPay:", "PICPAY", TGrupoPagamento::PicPay},
+    {"Outros:", "OUTROS", TGrupoPagamento::Outros},
 };
 
-const QString kAtiva = QStringLiteral("coalesce(z.CANCELADO, 'N') <> 'S'");
+// A zelimo of the session's movements that counts among its sales, or one cancelled in it.
+const QString kAtiva = SQLZelimoAtivoNaSessao(QStringLiteral("z"), QStringLiteral(":id"));
+const QString kCancelada = SQLZelimoCanceladoNaSessao(QStringLiteral("z"), QStringLiteral(":id"));
 
 QString Soma(const QString &condicao, const QString &valor) {
     return QStringLiteral("sum(case when %1 then %2 else 0 end)").arg(condicao, valor);
@@ -64,16 +38,16 @@ QString Soma(const QString &condicao, const QString &valor) {
 // The payments of the session's zelimos in one row (a derived table without grouping always answers one).
 QStringList SQLPagamentos() {
     QStringList s{QStringLiteral("  (select")};
-    for (const TGrupoPagamento &g : kGrupos) {
-        const QString cond = kAtiva + QStringLiteral(" and ") + g.Condicao;
+    for (const TGrupoLinha &g : kGrupos) {
+        const QString cond = kAtiva + QStringLiteral(" and ") + CondicaoGrupoPagamento(g.Grupo);
         s << QStringLiteral("     %1 as QTD_%2,")
                  .arg(Soma(cond, QStringLiteral("1")), QLatin1String(g.Coluna));
         s << QStringLiteral("     %1 as VALOR_%2,")
                  .arg(Soma(cond, QStringLiteral("coalesce(fp.VALOR, 0)")), QLatin1String(g.Coluna));
     }
-    s << QStringLiteral("     %1 as QTD_CANCELADOS,").arg(Soma(QStringLiteral("z.CANCELADO = 'S'"), "1"))
+    s << QStringLiteral("     %1 as QTD_CANCELADOS,").arg(Soma(kCancelada, "1"))
       << QStringLiteral("     %1 as VALOR_CANCELADOS,")
-             .arg(Soma(QStringLiteral("z.CANCELADO = 'S'"), QStringLiteral("coalesce(fp.VALOR, 0)")))
+             .arg(Soma(kCancelada, QStringLiteral("coalesce(fp.VALOR, 0)")))
       << QStringLiteral("     %1 as TROCO").arg(Soma(kAtiva, QStringLiteral("coalesce(fp.TROCO, 0)")))
       << QStringLiteral("   from ZELIMO z")
       << QStringLiteral("   join ZELIMO_FORMAPAG fp on fp.IDZELIMO = z.ID")
@@ -82,7 +56,8 @@ QStringList SQLPagamentos() {
     return s;
 }
 
-// The movements tied to no zelimo: supplies, withdrawals (the closing one too) and services.
+// The drawer's own movements: supplies, withdrawals (the closing one too), services, and the refunds of
+// other sessions' sales cancelled in this one.
 QStringList SQLMovimentos() {
     return {
         QStringLiteral("  (select"),
@@ -91,7 +66,7 @@ QStringList SQLMovimentos() {
         QStringLiteral("     %1 as ENTRADA,").arg(Soma("mv.DC = 'C'", "mv.VALOR")),
         QStringLiteral("     %1 as RETIRADA").arg(Soma("mv.DC = 'D'", "mv.VALOR")),
         QStringLiteral("   from CAIXA_MOV mv"),
-        QStringLiteral("   where mv.ID_CAIXA = :id and coalesce(mv.IDZELIMO, 0) = 0) m"),
+        QStringLiteral("   where mv.ID_CAIXA = :id and %1) m").arg(SQLMovimentoAvulso(QStringLiteral("mv"))),
     };
 }
 
@@ -101,7 +76,7 @@ QString Zero(const QString &coluna) {
 
 QString SomaTotalVenda() {
     QStringList partes;
-    for (const TGrupoPagamento &g : kGrupos)
+    for (const TGrupoLinha &g : kGrupos)
         partes << Zero(QStringLiteral("p.VALOR_") + QLatin1String(g.Coluna));
     return partes.join(QStringLiteral(" + ")) + QStringLiteral(" - ") + Zero(QStringLiteral("p.TROCO"));
 }
@@ -127,10 +102,9 @@ TItemRelatorio LinhaPagamento(const QString &rotulo, const QString &coluna) {
 
 } // namespace
 
-
 QString SQLRelFechamento() {
     QStringList s{QStringLiteral("select c.DATA_ABERTURA, c.IDFUNC, f.NOME, c.CAIXA,")};
-    for (const TGrupoPagamento &g : kGrupos) {
+    for (const TGrupoLinha &g : kGrupos) {
         const QString col = QLatin1String(g.Coluna);
         if (col == QLatin1String("DINHEIRO")) continue;
         s << QStringLiteral("  %1 as QTD_%2, %3 as VALOR_%2,")
@@ -173,7 +147,7 @@ TRelatorio ModeloRelFechamento(TSQLQuery &qryRelFechamento) {
     AdicionaCabecalhoSessao(r, QStringLiteral("Relatório Resumo Caixa - Resumido"), kAlias, "DATA_ABERTURA");
 
     TBandaRelatorio &pagamentos = r.AdicionaBanda(TTipoBanda::Sumario, QStringLiteral("Pagamentos"));
-    for (const TGrupoPagamento &g : kGrupos)
+    for (const TGrupoLinha &g : kGrupos)
         pagamentos.Adiciona(LinhaPagamento(QString::fromUtf8(g.Rotulo), QLatin1String(g.Coluna)));
     pagamentos.Adiciona(
         LinhaQuantidadeValor(QStringLiteral("Serviços:"), Campo("QTD_SERVICOS"), Campo("SERVICOS")));

@@ -11,16 +11,11 @@ class TSQLConnection;
 class TSQLQuery;
 
 // The text of qryRelFechamento: one row for the session whose id is the parameter :id (none when the session
-// does not exist). Movements tied to no zelimo (IDZELIMO empty or 0) give the entries, withdrawals and
-// services; the payments of the session's zelimos give the payment groups, those of cancelled zelimos only
-// the "Canceladas" line.
+// does not exist). The drawer's own movements (SQLMovimentoAvulso) give the entries, withdrawals and
+// services; the payments of the session's zelimos give the payment groups by kind, those of the zelimos
+// cancelled in the session only the "Canceladas" line (a sale cancelled after its session closed stays that
+// session's sale, and is a cancel of the session that booked its refund).
 QString SQLRelFechamento();
-
-// The card tests on a payment row of alias fp, as the pushes count cards: a card payment (kind 2, or a row
-// of no kind that carries a card type) is credit when its TIPO_TEF reads "CREDITO", else debit, so a card
-// typed with card transactions off (no TIPO_TEF) still counts.
-QString CondicaoCartaoCredito();
-QString CondicaoCartaoDebito();
 
 // Opens qryRelFechamento for the session on the connection.
 void AbreRelFechamento(TSQLQuery &qryRelFechamento, TSQLConnection &conexao, int idCaixa);

@@ -4,6 +4,7 @@
 #include "SqlExpr.h"
 #include "SysUtils.h"
 #include "uLibrary.h"
+#include "uLibraryCaixa.h"
 #include "uRelFechamentoCaixa.h"
 
 #include <QHash>
@@ -64,13 +65,14 @@ struct TRamoVendas {
     const char *Coluna;
     QString Condicao; // on the payment fp
 };
+// The payment groups by kind, as the summary and the stored balance read them (PicPay in the cheque column).
 const TRamoVendas kRamosCartao[] = {
-    {"VALOR_DEBITO", QStringLiteral("fp.TIPO_DOCUMENTO = 2 and ") + CondicaoCartaoDebito()},
-    {"VALOR_CREDITO", QStringLiteral("fp.TIPO_DOCUMENTO = 2 and ") + CondicaoCartaoCredito()},
-    {"VALOR_CHEQUE", QStringLiteral("fp.TIPO_DOCUMENTO = 1")},
-    {"VALOR_TICKET", QStringLiteral("fp.TIPO_DOCUMENTO in (3, 4, 5)")},
-    {"VALOR_OUTROS", QStringLiteral("fp.TIPO_DOCUMENTO = 6")},
-    {"VALOR_PIX", QStringLiteral("fp.TIPO_DOCUMENTO = 8")},
+    {"VALOR_DEBITO", CondicaoGrupoPagamento(TGrupoPagamento::Debito)},
+    {"VALOR_CREDITO", CondicaoGrupoPagamento(TGrupoPagamento::Credito)},
+    {"VALOR_CHEQUE", CondicaoGrupoPagamento(TGrupoPagamento::PicPay)},
+    {"VALOR_TICKET", CondicaoGrupoPagamento(TGrupoPagamento::Ticket)},
+    {"VALOR_OUTROS", CondicaoGrupoPagamento(TGrupoPagamento::Outros)},
+    {"VALOR_PIX", CondicaoGrupoPagamento(TGrupoPagamento::Pix)},
 };
 // The value columns of the sales list and their totals, each the sum of its column, in the report's order;
 // the kinds the three first columns do not show go to the line's "Outras".
@@ -106,7 +108,8 @@ QString ColunasValor(const char *coluna, const QString &valor) {
     return s.join(QStringLiteral(", "));
 }
 
-const QString kZelimoAtivo = QStringLiteral("coalesce(z.CANCELADO, 'N') = 'N'");
+// A zelimo that counts among the sales of the session :id.
+const QString kZelimoAtivo = SQLZelimoAtivoNaSessao(QStringLiteral("z"), QStringLiteral(":id"));
 
 // A report's list of a period: the text opened on the connection with its :pDatai and :pDataf.
 void AbrePeriodo(TSQLQuery &qry, const QString &sql, TSQLConnection &conexao, TDateTime dataIni,
@@ -253,9 +256,7 @@ QString SQLVendasCaixa() {
     // payment it was given on (a ticket's change comes out of the drawer), as the summary's "Dinheiro" reads.
     const QString pagamentos = QStringLiteral("from ZELIMO_FORMAPAG fp where fp.IDZELIMO = z.ID");
     const QString dinheiro =
-        QStringLiteral("(select sum(case when fp.TIPO_DOCUMENTO = 0 then coalesce(fp.VALOR, 0) else 0 end - "
-                       "coalesce(fp.TROCO, 0)) %1)")
-            .arg(pagamentos);
+        QStringLiteral("(select sum(%1) %2)").arg(SQLDinheiroGaveta(QStringLiteral("fp")), pagamentos);
     QStringList s{
         QStringLiteral("select c.DATA_ABERTURA as DATA_ABERTURA, c.IDFUNC, u.NOME, c.CAIXA,"),
         QStringLiteral("  z.ZELIMO_NUM as NUMERO_DOC, %1,").arg(ColunasValor("VALOR_DINHEIRO", dinheiro)),
@@ -263,7 +264,7 @@ QString SQLVendasCaixa() {
             "  cast(coalesce((select sum(coalesce(fp.TROCO, 0)) %1), 0) as double precision) as TROCO")
             .arg(pagamentos),
         QStringLiteral("from CAIXA c"),
-        QStringLiteral("join CAIXA_MOV m on m.ID_CAIXA = c.ID"),
+        QStringLiteral("join CAIXA_MOV m on m.ID_CAIXA = c.ID and m.DC = 'C'"),
         QStringLiteral("join ZELIMO z on z.ID = m.IDZELIMO"),
         QStringLiteral("left join FUNCIONARIO u on u.ID = c.IDFUNC"),
         QStringLiteral("where c.ID = :id and ") + kZelimoAtivo,
@@ -522,13 +523,15 @@ QString EscopoMovimento(bool periodo) {
                    : QStringLiteral("m.id_caixa = :pIDCaixa");
 }
 
-// The payments of the active zelimos the movements book.
+// The payments (of alias fp) of the sales the movements book: zelimos that count among the sales of the
+// movement's session.
 QString PagamentosMovimento(bool periodo) {
     return QStringLiteral("from caixa_mov m\n"
                           "join zelimo p on p.id = m.idzelimo\n"
-                          "join zelimo_formapag f on f.idzelimo = p.id\n"
+                          "join zelimo_formapag fp on fp.idzelimo = p.id\n"
                           "where ") +
-           EscopoMovimento(periodo) + QStringLiteral("\nand coalesce(p.cancelado, 'N') = 'N'\n");
+           EscopoMovimento(periodo) + QStringLiteral("\nand m.dc = 'C' and ") +
+           SQLZelimoAtivoNaSessao(QStringLiteral("p"), QStringLiteral("m.id_caixa")) + QStringLiteral("\n");
 }
 
 } // namespace
@@ -544,14 +547,19 @@ QString SQLListaCaixasMovimento(bool periodo) {
 
 QString SQLMovimentoCartoes(bool periodo) {
     // A card typed with card transactions off carries no type: it is listed under debit, as it is counted.
-    return QStringLiteral("select coalesce(nullif(trim(f.tipo_tef), ''), 'DEBITO') as tipo_tef, f.nsu_doc,\n"
-                          "sum(f.valor) as valor\n") +
-           PagamentosMovimento(periodo) + QStringLiteral("and f.tipo_documento = 2\ngroup by 1, 2\norder by 1, 2");
+    return QStringLiteral(
+               "select coalesce(nullif(trim(fp.tipo_tef), ''), 'DEBITO') as tipo_tef, fp.nsu_doc,\n"
+               "sum(fp.valor) as valor\n") +
+           PagamentosMovimento(periodo) +
+           QStringLiteral("and (%1 or %2)\ngroup by 1, 2\norder by 1, 2")
+               .arg(CondicaoGrupoPagamento(TGrupoPagamento::Credito),
+                    CondicaoGrupoPagamento(TGrupoPagamento::Debito));
 }
 
 QString SQLMovimentoClientes(bool periodo) {
     // What each customer paid: the change handed back is no payment.
-    return QStringLiteral("select '1' as indice, p.cliente, sum(f.valor - coalesce(f.troco, 0)) as valor\n") +
+    return QStringLiteral(
+               "select '1' as indice, p.cliente, sum(fp.valor - coalesce(fp.troco, 0)) as valor\n") +
            PagamentosMovimento(periodo) +
            QStringLiteral("and p.cliente is not null\ngroup by 1, 2\norder by 2");
 }

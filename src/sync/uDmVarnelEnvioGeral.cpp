@@ -9,6 +9,7 @@
 #include "uDmConexao.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uLibraryCaixa.h"
 #include "uSincEnvio.h"
 #include "uSincServidor.h"
 #include "uSincVenda.h"
@@ -200,13 +201,15 @@ void EnviaSessoes(TDmVarnel &dm, TSQLConnection *caixa, bool todas) {
     }
 }
 
-// Supplies and withdrawals: only those whose session has a server copy go, once each.
+// Supplies and withdrawals, and the refunds of sales cancelled after their session (a withdrawal of the
+// session that handed them back): only those whose session has a server copy go, once each.
 void EnviaMovimentos(TDmVarnel &dm, TSQLConnection *caixa, TSQLConnection *s) {
     auto movimentos =
         Abre(caixa, QStringLiteral("SELECT CM.*, C.CAIXA, C.DATA_ABERTURA FROM CAIXA_MOV CM INNER JOIN "
                                    "CAIXA C ON CM.ID_CAIXA = C.ID WHERE CM.SINCRONIZADO = 'N' AND "
                                    "(HISTORICO = 'SUPRIMENTO DE CAIXA' OR HISTORICO = 'SANGRIA DE "
-                                   "CAIXA')"));
+                                   "CAIXA' OR ORIGEM = '%1')")
+                        .arg(QLatin1String(cOrigemCancelamento)));
     for (movimentos->First(); !movimentos->Eof(); movimentos->Next()) {
         const TDataSet *m = movimentos.get();
         const int caixaSessao = NumeroCaixa(Txt(m, "CAIXA"));

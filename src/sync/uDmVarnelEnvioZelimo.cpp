@@ -8,6 +8,7 @@
 #include "uDmConexao.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uLibraryCaixa.h"
 #include "uSincEnvio.h"
 #include "uSincServidor.h"
 #include "uSincVenda.h"
@@ -239,7 +240,8 @@ void TDmVarnel::EnviaMovimentosSessao(int idCaixa, int chaveFluxo, int ecf) {
         Abre(caixa,
              QStringLiteral("select * from caixa_mov cm where cm.id_caixa = :ID and cm.sincronizado = "
                             "'N' and (historico = 'SUPRIMENTO DE CAIXA' or      historico = 'SANGRIA "
-                            "DE CAIXA')"),
+                            "DE CAIXA' or origem = '%1')")
+                 .arg(QLatin1String(cOrigemCancelamento)),
              {{"ID", idCaixa}});
     for (movimentos->First(); !movimentos->Eof(); movimentos->Next())
         EnviaMovimento(*this, caixa, movimentos.get(), chaveFluxo, ecf);

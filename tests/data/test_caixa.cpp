@@ -108,6 +108,63 @@ TEST_F(CaixaTest, TodaysSessionByTheDatabaseClock) {
     EXPECT_FALSE(Dm->RetornaDadosCaixa(nome, id));
 }
 
+// The closing slip's session: the till's open one whatever its opening day (one kept open past midnight),
+// else the one it closed last; another till's sessions never. Each case is a till of its own.
+TEST_F(CaixaTest, TheClosingSlipTellsTheSessionOpenOrJustClosed) {
+    // A session (id base + n) of the case's till.
+    struct TCaixaCaso {
+        CaixaTest &T;
+        int Base;
+        QByteArray Caixa;
+        void Sessao(int n, TDateTime abertura, int operador, const char *fechado = "N") {
+            T.Sessao(Base + n, abertura, operador, fechado, Caixa.constData());
+        }
+    };
+    struct Caso {
+        const char *nome;
+        std::function<void(TCaixaCaso &)> prepara;
+        int sessao; // its n; 0: none
+        const char *operador;
+    };
+    const Caso casos[] = {
+        {"nenhum", [](TCaixaCaso &) {}, 0, ""},
+        {"aberto ontem", [](TCaixaCaso &c) { c.Sessao(3, kOntem, 8); }, 3, "BETO SOUZA"},
+        {"fechado por ultimo",
+         [](TCaixaCaso &c) {
+             c.Sessao(2, kHoje, 7, "S");
+             c.Sessao(5, kOntem, 8, "S");
+         },
+         5, "BETO SOUZA"},
+        {"aberto depois de um fechado",
+         [](TCaixaCaso &c) {
+             c.Sessao(4, kOntem, 7, "S");
+             c.Sessao(6, kHoje, 8);
+         },
+         6, "BETO SOUZA"},
+        {"aberto antes de um fechado",
+         [](TCaixaCaso &c) {
+             c.Sessao(4, kOntem, 7);
+             c.Sessao(6, kHoje, 8, "S");
+         },
+         4, "ANA LIMA"},
+    };
+    // Another till's open session, newer than every case's.
+    Sessao(999, kHoje, 7, "N", "099");
+    int k = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TCaixaCaso caso{*this, 100 * ++k, QByteArray::number(100 + k)};
+        Dm->PAFECF->gCaixa = QString::fromLatin1(caso.Caixa);
+        c.prepara(caso);
+        QString nome;
+        int id = 0;
+        ASSERT_EQ(Dm->RetornaDadosCaixa(nome, id), c.sessao > 0);
+        if (c.sessao == 0) continue;
+        EXPECT_EQ(id, caso.Base + c.sessao);
+        EXPECT_EQ(nome, QLatin1String(c.operador));
+    }
+}
+
 TEST_F(CaixaTest, NewSessionAndMovementDefaults) {
     Dm->Dados_Caixa(kHoje, true);
     Dm->CdsCaixa->Append();

@@ -18,14 +18,14 @@ TEST_F(SlipFechamento, ReadsPaymentsMovementsAndTopUpsOfTheSession) {
         "1, 1, 1, 1, 'S')",
         "INSERT INTO ZELIMO (ID, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, IDEMPRESA, CANCELADO) VALUES (3, "
         "1, 1, 1, 1, 'N')",
-        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR) VALUES (1, 1, 50, 5, "
-        "'DINHEIRO', 'N')",
-        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR) VALUES (2, 2, 99, 0, "
-        "'DINHEIRO', 'N')",
-        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR) VALUES (3, 3, 20, 0, "
-        "'CARTAO', 'N')",
-        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR) VALUES (4, 3, 10.1, "
-        "0.1, 'DINHEIRO', 'N')",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(1, 1, 50, 5, 'DINHEIRO', 'N', 0)",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(2, 2, 99, 0, 'DINHEIRO', 'N', 0)",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO, "
+        "TIPO_TEF) VALUES (3, 3, 20, 0, 'CARTAO', 'N', 2, 'CREDITO')",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(4, 3, 10.1, 0.1, 'DINHEIRO', 'N', 0)",
         "INSERT INTO CAIXA_MOV (ID, ID_CAIXA, HISTORICO, DC, VALOR, IDFUNC, IDZELIMO) VALUES (1, 7, 'VENDA', "
         "'C', 50, 1, 1)",
         "INSERT INTO CAIXA_MOV (ID, ID_CAIXA, HISTORICO, DC, VALOR, IDFUNC, IDZELIMO) VALUES (2, 7, 'VENDA', "
@@ -52,10 +52,10 @@ TEST_F(SlipFechamento, ReadsPaymentsMovementsAndTopUpsOfTheSession) {
     const auto d =
         Slips::LeDadosFechamento(TillConnection, 7, QStringLiteral("001"), TestClock::At(2026, 3, 7));
     ASSERT_EQ(d.Formas.size(), 2);
-    EXPECT_EQ(d.Formas[0].Descricao, "CARTAO");
-    EXPECT_DOUBLE_EQ(d.Formas[0].Valor, 20);
-    EXPECT_EQ(d.Formas[1].Descricao, "DINHEIRO");
-    EXPECT_DOUBLE_EQ(d.Formas[1].Valor, 55); // 50 - 5 + 10.1 - 0.1; the cancelled zelimo stays out
+    EXPECT_EQ(d.Formas[0].Descricao, "Dinheiro");
+    EXPECT_DOUBLE_EQ(d.Formas[0].Valor, 55); // 50 - 5 + 10.1 - 0.1; the cancelled zelimo stays out
+    EXPECT_EQ(d.Formas[1].Descricao, "Cartao Credito");
+    EXPECT_DOUBLE_EQ(d.Formas[1].Valor, 20);
     ASSERT_EQ(d.Registros.size(), 2);
     EXPECT_EQ(d.Registros[0].Descricao, "SANGRIA DE CAIXA");
     EXPECT_DOUBLE_EQ(d.Registros[0].Valor, 15);
@@ -146,6 +146,83 @@ TEST_F(SlipFechamento, CashSummaryReadsTheDayOfTheOperator) {
     ASSERT_EQ(f.Registros.size(), 2);
     EXPECT_EQ(f.Registros[1].Descricao, "SUPRIMENTO DE CAIXA");
     EXPECT_DOUBLE_EQ(f.Registros[1].Valor, 30);
+}
+
+// The slip's payment lines are the reports' groups by kind, whatever the payments' descriptions: the cash line
+// is the drawer's cash from the sales (a ticket's change taken off), a row of kind 0 described "A VISTA" is
+// cash, the vouchers count at face value with a server pre-sale's promissory notes (3) and bank slips (5), a
+// card without a kind by its type, anything else under "Outros". A sale of session 7 cancelled later in
+// session 8 stays session 7's; session 8 lists the refund it handed back among its movements, and the sale
+// under none of its lines.
+TEST_F(SlipFechamento, PaymentsGoByKindAndACancelBooksWhereItHappens) {
+    const char *const dados[] = {
+        // Zelimos 1 to 6 sold in session 7; 5 cancelled in session 8, 6 cancelled in session 7 itself.
+        "INSERT INTO ZELIMO (ID, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, IDEMPRESA, CANCELADO) VALUES (1, 1, "
+        "1, 1, 1, 'N')",
+        "INSERT INTO ZELIMO (ID, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, IDEMPRESA, CANCELADO) VALUES (2, 1, "
+        "1, 1, 1, 'N')",
+        "INSERT INTO ZELIMO (ID, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, IDEMPRESA, CANCELADO) VALUES (3, 1, "
+        "1, 1, 1, 'N')",
+        "INSERT INTO ZELIMO (ID, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, IDEMPRESA, CANCELADO) VALUES (4, 1, "
+        "1, 1, 1, 'N')",
+        "INSERT INTO ZELIMO (ID, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, IDEMPRESA, CANCELADO) VALUES (5, 1, "
+        "1, 1, 1, 'S')",
+        "INSERT INTO ZELIMO (ID, IDCLIENTE, ID_VENDEDOR, ID_CLASSIFICACAO, IDEMPRESA, CANCELADO) VALUES (6, 1, "
+        "1, 1, 1, 'S')",
+        // A ticket of 20,00 for 15,00: 5,00 of change out of the drawer.
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(1, 1, 20, 5, 'Ticket', 'N', 4)",
+        // A server pre-sale: promissory note and bank slip; another with cash described "A VISTA" and change.
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(2, 2, 6, 0, 'NOTA PROMISSORIA', 'N', 3)",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(3, 2, 9, 0, 'BOLETO', 'N', 5)",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(4, 3, 20, 2, 'A VISTA', 'N', 0)",
+        // A card typed without a kind, a debit card, and a kind no group names.
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_TEF) VALUES (5, 4, "
+        "7, 0, 'CARTAO', 'N', 'CREDITO')",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO, "
+        "TIPO_TEF) VALUES (6, 4, 8, 0, 'CARTAO', 'N', 2, 'DEBITO')",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(7, 4, 3, 0, 'DINHEIRO', 'N', 7)",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(8, 5, 14, 0, 'Dinheiro', 'N', 0)",
+        "INSERT INTO ZELIMO_FORMAPAG (ID, IDZELIMO, VALOR, TROCO, DESCRICAO, VINCULAR, TIPO_DOCUMENTO) VALUES "
+        "(9, 6, 50, 0, 'Dinheiro', 'N', 0)",
+        "INSERT INTO CAIXA_MOV (ID, ID_CAIXA, HISTORICO, ORIGEM, DC, VALOR, IDFUNC, IDZELIMO) SELECT ID, 7, "
+        "'EMISSAO DE CUPOM FISCAL No: ', 'MOVIMENTO', 'C', 1, 1, ID FROM ZELIMO",
+        "INSERT INTO CAIXA_MOV (ID, ID_CAIXA, HISTORICO, ORIGEM, DC, VALOR, IDFUNC, IDZELIMO) VALUES (10, 8, "
+        "'CANCELAMENTO CUPOM No: 0000000005', 'CANCELAMENTO', 'D', 14, 1, 5)",
+        "INSERT INTO CAIXA_MOV (ID, ID_CAIXA, HISTORICO, ORIGEM, DC, VALOR, IDFUNC, IDZELIMO) VALUES (11, 8, "
+        "'SUPRIMENTO DE CAIXA', 'MOVIMENTO', 'C', 100, 1, 0)",
+    };
+    for (const char *sql : dados)
+        Exec(QString::fromLatin1(sql));
+    const TDateTime dia = TestClock::At(2026, 3, 7);
+    const auto linhas = [](const QList<Slips::TLinhaValor> &l) {
+        QStringList s;
+        for (const Slips::TLinhaValor &v : l)
+            s << v.Descricao + QStringLiteral("=") + QString::number(v.Valor);
+        return s;
+    };
+    const auto sete = Slips::LeDadosFechamento(TillConnection, 7, QStringLiteral("001"), dia);
+    // Cash: 20 + 14 paid, 5 + 2 of change; vouchers 20 + 6 + 9; zelimo 6, cancelled in session 7, left out.
+    EXPECT_EQ(linhas(sete.Formas),
+              (QStringList{"Dinheiro=27", "Cartao Credito=7", "Cartao Debito=8", "Ticket=35", "Outros=3"}));
+    EXPECT_TRUE(sete.Registros.isEmpty());
+    const auto oito = Slips::LeDadosFechamento(TillConnection, 8, QStringLiteral("001"), dia);
+    EXPECT_TRUE(oito.Formas.isEmpty());
+    EXPECT_EQ(linhas(oito.Registros),
+              (QStringList{"CANCELAMENTO CUPOM No: 0000000005=14", "SUPRIMENTO DE CAIXA=100"}));
+
+    const TDateTime agora = TestClock::At(2026, 3, 7, 18, 5, 0);
+    const QByteArray texto = Slips::FechamentoCaixa(0, false, agora, "MARIA", "JOSE", 20, sete);
+    for (const char *linha : {"Valor informado na sangria: 20,00\r\n", "ZELIMOS EFETIVADOS\r\n",
+                              "Dinheiro - R$ 27,00\r\n", "Ticket - R$ 35,00\r\n", "            Total: 80,00\r\n"})
+        EXPECT_TRUE(texto.contains(linha)) << linha << "\n" << texto.toStdString();
+    EXPECT_TRUE(Slips::FechamentoCaixa(0, false, agora, "MARIA", "JOSE", 0, oito)
+                    .contains("CANCELAMENTO CUPOM No: 0000000005 - R$ 14,00\r\n"));
 }
 
 } // namespace

@@ -11,14 +11,17 @@
 #include "Relatorio.h"
 #include "TextoPdf.h"
 #include "uFrmAbreCaixa.h"
+#include "uFrmCupomDAVSRV.h"
 #include "uFrmDadosPOS.h"
 #include "uFrmEmiZelimo.h"
 #include "uFrmFecharCupom.h"
 #include "uFrmLiberacao.h"
 #include "uFrmListaItensNFCe.h"
+#include "uFrmNFCeEmitida.h"
 #include "uFrmQrCode.h"
 #include "uFrmSupSangria.h"
 #include "uFrmValorFormaPag.h"
+#include "uFuncoesPAFECFSlips.h"
 #include "uRelatoriosCaixa.h"
 #include "uRelFechamentoCaixa.h"
 
@@ -28,6 +31,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -246,6 +253,8 @@ protected:
                 f.DbRecebido->setText(U(p.Valor));
                 (f.*p.Acao)->trigger();
             }
+            // The one-shot check of the screen: a zelimo its server document paid closes at once.
+            if (!f.sOK) f.VerificaPagamentoTotal();
             return f.sOK ? int(mrOk) : int(mrCancel);
         });
         if (depois) depois();
@@ -255,6 +264,71 @@ protected:
         EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(),
                   U("S"));
         EXPECT_EQ(IDZelimo(), 0);
+    }
+
+    // A payment of a server pre-sale document: kind, description, value and change.
+    struct TPagamentoDAV {
+        int Tipo;
+        const char *Descricao;
+        double Valor, Troco;
+    };
+    // A closed server pre-sale of three of product 1 (15,00), paid by its document, brought onto the screen
+    // with Alt+F9; the only one the list shows.
+    void PreVendaServidor(int numero, const QList<TPagamentoDAV> &pagamentos) {
+        QString sql =
+            QStringLiteral(
+                "insert into dav (cod_dav, data, cod_cliente, cliente, valor, desconto, valor_total, "
+                "fechado, impresso, endereco, numero, bairro, cidade, uf, cep, cod_funcionario) "
+                "values (%1, '2025-01-15', 1, 'CONSUMIDOR FINAL', 15, 0, 15, true, false, '', '', "
+                "'', '', '', '', 1); insert into dav_item (cod_dav, contador, quantidade, valor, "
+                "desconto, valor_total) values (%1, 1, 3, 5, 0, 15);")
+                .arg(numero);
+        for (const TPagamentoDAV &p : pagamentos)
+            sql +=
+                QStringLiteral("insert into dav_fp (cod_dav, valor, troco, tipo_documento, descricao) values "
+                               "(%1, %2, %3, %4, '%5');")
+                    .arg(numero)
+                    .arg(p.Valor)
+                    .arg(p.Troco)
+                    .arg(p.Tipo)
+                    .arg(QLatin1String(p.Descricao));
+        ASSERT_TRUE(Pg.Exec(sql));
+        Dialogs.ExpectForm<TFrmCupomDAVSRV>([](TFrmCupomDAVSRV &f) {
+            f.BtnImprimir->click();
+            EXPECT_GT(f.sIDZelimo, 0);
+            return f.result();
+        });
+        Tela->MnuImprimirDAVServidor->trigger();
+        Dialogs.VerifyAllShown();
+    }
+    // F5 with no zelimo open, authorised: the issued zelimo picked on the list of the day; `depois` expects
+    // what the cancel shows.
+    void CancelaEmitido(int id, const std::function<void()> &depois = {}) {
+        Autoriza();
+        Dialogs.ExpectForm<TFrmNFCeEmitida>([id](TFrmNFCeEmitida &f) {
+            int linha = 0;
+            for (f.CdsNFCe->First(); !f.CdsNFCe->Eof(); f.CdsNFCe->Next(), ++linha)
+                if (f.CdsNFCe->FieldByName(U("ID"))->AsInteger() == id)
+                    f.GrdNFCe->setCurrentIndex(f.GrdNFCe->model()->index(linha, 0));
+            f.Seleciona();
+            EXPECT_EQ(f.sIDZelimo, id);
+            return f.result();
+        });
+        if (depois) depois();
+        Tela->ActCancelarNFCe->trigger();
+    }
+    // The closing slip of the main window's command ("Imprimir Relatorio de fechamento de Caixa"), read back
+    // from what the default printer received.
+    QString SlipFechamento() {
+        CupsServer *cups = CupsServer::Shared();
+        CaptureListener *fila = cups->AddRawQueue(U("DiaFechamento"));
+        EXPECT_NE(fila, nullptr) << cups->Error().toStdString();
+        if (!fila) return {};
+        EXPECT_TRUE(cups->SetDefault(U("DiaFechamento"))) << cups->Error().toStdString();
+        fila->DiscardReceived();
+        Janela->ImprimeFechamentoCaixaClick();
+        Dialogs.VerifyAllShown();
+        return TextoPdf(fila->NextJob(30000));
     }
 
     // ---- The stored rows ----------------------------------------------------------------------------------
@@ -361,6 +435,19 @@ protected:
             EXPECT_TRUE(TemLinha(linhas, l.Linha)) << l.Linha << "\n"
                                                    << linhas.join(QLatin1Char('\n')).toStdString();
         }
+    }
+    // Every line of the four reports, for a session's figures compared whole.
+    static QStringList Linhas(const TRelatorios &r) {
+        return r.Resumido.Linhas() + r.Detalhado.Linhas() + r.Movimento.Linhas() + r.Fechamento.Linhas();
+    }
+    // The stored closing balance of a session, and the one its movements give now.
+    double SaldoGravado(int caixa) {
+        return Scalar(QStringLiteral("select valor_fechamento from caixa where id = %1").arg(caixa))
+            .toDouble();
+    }
+    static double SaldoSessao(int caixa) {
+        TotaisSessaoCaixa(caixa);
+        return (gTotalEntradasCaixa - gTotalSaidasCaixa).ToDouble();
     }
     TRelatorios Relatorios(int caixa) {
         TSQLQuery resumo, cartoes, clientes, sangrias;
@@ -670,7 +757,10 @@ TEST_F(DiaVendasTest, ASessionOpenPastMidnightTakesTheSalesOfTheNight) {
 // Change handed back on cash, on a ticket and on a mixed payment (the change on either of its payments) all
 // comes out of the drawer: the stored closing balance is the cash the cashier counts, and every report shows
 // that figure, its cash line the drawer's cash from the sales and its ticket line the vouchers' face value.
-// The reports are read back from their PDF text.
+// Payments count by their kind whatever their description: server pre-sales bring a promissory note and a
+// bank slip (in "Total Venda", with the vouchers) and a cash row described "A VISTA" (cash). The reports
+// are read back from their PDF text, and the closing slip of the main window tells the same figures with
+// the withdrawal typed at the closing.
 TEST_F(DiaVendasTest, TheDrawerHoldsOneFigureOnEveryReport) {
     const QString ean1 = U("7896054409988");
     Clock.Set(TestClock::At(2025, 1, 15, 8, 0, 0));
@@ -680,32 +770,53 @@ TEST_F(DiaVendasTest, TheDrawerHoldsOneFigureOnEveryReport) {
     struct TVenda {
         const char *Nome;
         QList<TPagamento> Pagamentos;
-        const char *Dinheiro, *Ticket; // the sale's lines on the detailed list
+        QList<TPagamentoDAV> Documento; // a server pre-sale paid by its document
+        const char *Dinheiro;           // the sale's cash line on the detailed list
+        QList<const char *> Tickets;    // its voucher lines
+        double Troco;                   // the change handed back
     };
     // Each sale 3 x 5,00.
     const TVenda vendas[] = {
-        {"change on cash", {{&TFrmFecharCupom::ActDinheiro, "20,00"}}, "15,00", nullptr},
-        {"change on a ticket", {{&TFrmFecharCupom::ActTichet, "20,00"}}, "-5,00", "20,00"},
+        {"change on cash", {{&TFrmFecharCupom::ActDinheiro, "20,00"}}, {}, "15,00", {}, 5},
+        {"change on a ticket", {{&TFrmFecharCupom::ActTichet, "20,00"}}, {}, "-5,00", {"20,00"}, 5},
         {"mixed, the change on its cash",
          {{&TFrmFecharCupom::ActTichet, "10,00"}, {&TFrmFecharCupom::ActDinheiro, "10,00"}},
+         {},
          "5,00",
-         "10,00"},
+         {"10,00"},
+         5},
         {"mixed, the change on its ticket",
          {{&TFrmFecharCupom::ActDinheiro, "10,00"}, {&TFrmFecharCupom::ActTichet, "10,00"}},
+         {},
          "5,00",
-         "10,00"},
+         {"10,00"},
+         5},
+        {"server pre-sale, promissory note and bank slip",
+         {},
+         {{3, "NOTA PROMISSORIA", 6, 0}, {5, "BOLETO", 9, 0}},
+         nullptr,
+         {"6,00", "9,00"},
+         0},
+        {"server pre-sale, cash described A VISTA with change", {}, {{0, "A VISTA", 20, 5}}, "15,00", {}, 5},
     };
     QStringList numeros;
+    int documento = 0;
     for (const TVenda &v : vendas) {
         SCOPED_TRACE(v.Nome);
-        Item(U("3x") + ean1);
+        if (v.Documento.isEmpty())
+            Item(U("3x") + ean1);
+        else
+            ASSERT_NO_FATAL_FAILURE(PreVendaServidor(++documento, v.Documento));
         const int id = IDZelimo();
         Fecha(v.Pagamentos);
         numeros << Scalar(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(id)).toString();
+        EXPECT_NEAR(Scalar(QStringLiteral("select valor_total from zelimo where id = %1").arg(id)).toDouble(),
+                    15, 0.001);
         EXPECT_NEAR(
-            Scalar(QStringLiteral("select sum(troco) from zelimo_formapag where idzelimo = %1").arg(id))
+            Scalar(QStringLiteral("select coalesce(sum(troco), 0) from zelimo_formapag where idzelimo = %1")
+                       .arg(id))
                 .toDouble(),
-            5, 0.001);
+            v.Troco, 0.001);
     }
     Tela.reset();
     Clock.Advance(10 * 60 * 1000);
@@ -713,14 +824,12 @@ TEST_F(DiaVendasTest, TheDrawerHoldsOneFigureOnEveryReport) {
     Clock.Advance(60 * 60 * 1000);
     FechaCaixa(20);
 
-    // 100,00 + 50,00 in; 20,00 + 10,00 + 10,00 paid in cash; four times 5,00 of change; 30,00 and the
+    // 100,00 + 50,00 in; 20,00 + 10,00 + 10,00 + 20,00 paid in cash; five times 5,00 of change; 30,00 and the
     // closing's 20,00 out.
     const int caixa = Scalar(U("select max(id) from caixa")).toInt();
     EXPECT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(caixa)).toString(),
               U("S"));
-    EXPECT_NEAR(
-        Scalar(QStringLiteral("select valor_fechamento from caixa where id = %1").arg(caixa)).toDouble(), 120,
-        0.001);
+    EXPECT_NEAR(SaldoGravado(caixa), 135, 0.001);
 
     QTemporaryDir pasta;
     const auto texto = [&pasta](const TDocumentoRenderizado &doc, const char *nome) {
@@ -733,28 +842,35 @@ TEST_F(DiaVendasTest, TheDrawerHoldsOneFigureOnEveryReport) {
     const QString detalhado = texto(relatorios.Detalhado, "detalhado");
     const QString movimento = texto(relatorios.Movimento, "movimento");
     const QString fechamento = texto(relatorios.Fechamento, "fechamento");
+    // The closing slip, of the session just closed.
+    const QString slip = SlipFechamento().simplified();
     const struct {
         const char *Relatorio;
         const QString &Texto;
         const char *Linha;
     } linhas[] = {
-        {"Resumido", resumido, "Dinheiro: 3 R$ 20,00"},
-        {"Resumido", resumido, "Ticket: 3 R$ 40,00"},
+        {"Resumido", resumido, "Dinheiro: 4 R$ 35,00"},
+        {"Resumido", resumido, "Ticket: 5 R$ 55,00"},
+        {"Resumido", resumido, "Outros: 0 R$ 0,00"},
         {"Resumido", resumido, "Entrada Caixa: R$ 150,00"},
         {"Resumido", resumido, "Retirada Caixa: R$ 50,00"},
-        {"Resumido", resumido, "Dinheiro Caixa: R$ 120,00"},
-        {"Resumido", resumido, "Total Venda: R$ 60,00"},
-        {"Movimento de caixa", movimento, "Dinheiro: 3 R$ 20,00"},
-        {"Movimento de caixa", movimento, "Ticket: 3 R$ 40,00"},
-        {"Movimento de caixa", movimento, "Dinheiro Caixa: R$ 120,00"},
-        {"Movimento de caixa", movimento, "Total Venda: R$ 60,00"},
-        {"Fechamento", fechamento, "Dinheiro: 3 R$ 20,00"},
-        {"Fechamento", fechamento, "Ticket: 3 R$ 40,00"},
-        {"Fechamento", fechamento, "Dinheiro Caixa: R$ 120,00"},
-        {"Fechamento", fechamento, "Total Venda: R$ 60,00"},
-        {"Detalhado", detalhado, "Total Dinheiro R$ 20,00"},
-        {"Detalhado", detalhado, "Total Ticket R$ 40,00"},
-        {"Detalhado", detalhado, "Total Geral R$ 60,00"},
+        {"Resumido", resumido, "Dinheiro Caixa: R$ 135,00"},
+        {"Resumido", resumido, "Total Venda: R$ 90,00"},
+        {"Movimento de caixa", movimento, "Dinheiro: 4 R$ 35,00"},
+        {"Movimento de caixa", movimento, "Ticket: 5 R$ 55,00"},
+        {"Movimento de caixa", movimento, "Dinheiro Caixa: R$ 135,00"},
+        {"Movimento de caixa", movimento, "Total Venda: R$ 90,00"},
+        {"Fechamento", fechamento, "Dinheiro: 4 R$ 35,00"},
+        {"Fechamento", fechamento, "Ticket: 5 R$ 55,00"},
+        {"Fechamento", fechamento, "Dinheiro Caixa: R$ 135,00"},
+        {"Fechamento", fechamento, "Total Venda: R$ 90,00"},
+        {"Detalhado", detalhado, "Total Dinheiro R$ 35,00"},
+        {"Detalhado", detalhado, "Total Ticket R$ 55,00"},
+        {"Detalhado", detalhado, "Total Geral R$ 90,00"},
+        {"closing slip", slip, "Valor informado na sangria: 20,00"},
+        {"closing slip", slip, "Dinheiro - R$ 35,00 Ticket - R$ 55,00"},
+        {"closing slip", slip, "Total: 90,00"},
+        {"closing slip", slip, "SANGRIA DE CAIXA - R$ 50,00 SUPRIMENTO DE CAIXA - R$ 150,00"},
     };
     for (const auto &l : linhas) {
         SCOPED_TRACE(l.Relatorio);
@@ -764,13 +880,190 @@ TEST_F(DiaVendasTest, TheDrawerHoldsOneFigureOnEveryReport) {
     for (qsizetype k = 0; k < numeros.size(); ++k) {
         const TVenda &v = vendas[k];
         SCOPED_TRACE(v.Nome);
-        const QString dinheiro = numeros[k] + U(" ") + U(v.Dinheiro) + U(" 0,00 0,00 0,00");
-        EXPECT_TRUE(detalhado.contains(dinheiro)) << dinheiro.toStdString() << "\n"
-                                                  << detalhado.toStdString();
-        if (v.Ticket) {
-            const QString ticket = numeros[k] + U(" 0,00 0,00 0,00 ") + U(v.Ticket);
+        if (v.Dinheiro) {
+            const QString dinheiro = numeros[k] + U(" ") + U(v.Dinheiro) + U(" 0,00 0,00 0,00");
+            EXPECT_TRUE(detalhado.contains(dinheiro)) << dinheiro.toStdString() << "\n"
+                                                      << detalhado.toStdString();
+        }
+        for (const char *valor : v.Tickets) {
+            const QString ticket = numeros[k] + U(" 0,00 0,00 0,00 ") + U(valor);
             EXPECT_TRUE(detalhado.contains(ticket)) << ticket.toStdString() << "\n"
                                                     << detalhado.toStdString();
         }
     }
+}
+
+// A sale cancelled after its session was closed, as shops that run two sessions a day meet it: 14,00 in cash
+// in the first session, which is closed; the second opened with a sale of 10,00; F5 on the first session's
+// sale from the issued list. The first session keeps every figure of its closing (its stored balance, every
+// report as it read before the cancel); the 14,00 handed back go out of the second session's drawer, booked
+// there as the cancel of that sale, and its reports and stored balance show them; the back office gets the
+// refund as a withdrawal of the second session.
+TEST_F(DiaVendasTest, ASaleCancelledAfterItsSessionClosedIsRefundedByTheSessionOpenAtTheCancel) {
+    const QString ean1 = U("7896054409988"), ean2 = U("0000000000077");
+    Clock.Set(TestClock::At(2025, 1, 15, 8, 0, 0));
+    AbreSessao(); // 100,00
+    const int primeira = Scalar(U("select max(id) from caixa")).toInt();
+    AbreTela();
+    Item(U("2x") + ean1);
+    Item(U("1,6x") + ean2);
+    const int venda = IDZelimo();
+    Fecha({{&TFrmFecharCupom::ActDinheiro, "14,00"}});
+    Tela.reset();
+    Clock.Set(TestClock::At(2025, 1, 15, 13, 0, 0));
+    FechaCaixa(0);
+    ASSERT_EQ(Scalar(QStringLiteral("select fechado from caixa where id = %1").arg(primeira)).toString(),
+              U("S"));
+    EXPECT_NEAR(SaldoGravado(primeira), 114, 0.001);
+    const QStringList antes = Linhas(Relatorios(primeira));
+
+    Clock.Set(TestClock::At(2025, 1, 15, 14, 0, 0));
+    AbreSessao(); // 100,00
+    const int segunda = Scalar(U("select max(id) from caixa")).toInt();
+    ASSERT_NE(segunda, primeira);
+    AbreTela();
+    Item(U("2x") + ean1);
+    Fecha({{&TFrmFecharCupom::ActDinheiro, "10,00"}});
+    Clock.Advance(30 * 60 * 1000);
+    CancelaEmitido(venda);
+    Dialogs.VerifyAllShown();
+    Tela.reset();
+    EXPECT_EQ(Scalar(QStringLiteral("select cancelado from zelimo where id = %1").arg(venda)).toString(),
+              U("S"));
+    const QString numero =
+        Scalar(QStringLiteral("select zelimo_num from zelimo where id = %1").arg(venda)).toString();
+    // The refund: one movement of the second session, tied to the sale; nothing new in the first.
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where idzelimo = %1").arg(venda)).toInt(),
+              2);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select count(*) from caixa_mov where id_caixa = %1 and idzelimo = %2 and "
+                              "dc = 'D' and valor = 14 and origem = 'CANCELAMENTO' and historico = "
+                              "'CANCELAMENTO CUPOM No: %3'")
+                   .arg(segunda)
+                   .arg(venda)
+                   .arg(numero))
+            .toInt(),
+        1);
+
+    // The first session as at its closing: its stored balance, the balance its movements give, every line
+    // of its four reports.
+    EXPECT_NEAR(SaldoGravado(primeira), 114, 0.001);
+    EXPECT_NEAR(SaldoSessao(primeira), 114, 0.001);
+    const TRelatorios depois = Relatorios(primeira);
+    EXPECT_EQ(Linhas(depois), antes);
+    EsperaLinhas(depois, {
+                             {"Resumido", "Dinheiro: 1 R$ 14,00"},
+                             {"Resumido", "Canceladas: 0 R$ 0,00"},
+                             {"Resumido", "Dinheiro Caixa: R$ 114,00"},
+                             {"Resumido", "Total Venda: R$ 14,00"},
+                             {"Detalhado", "Total Dinheiro R$ 14,00"},
+                             {"Fechamento", "Dinheiro Caixa: R$ 114,00"},
+                         });
+
+    // The second session: 100,00 + 10,00 in, the 14,00 handed back out, the cancel among its cancels.
+    EXPECT_NEAR(SaldoSessao(segunda), 96, 0.001);
+    const QStringList cancelamento{U("Canceladas: 1 R$ 14,00"),   U("Entrada Caixa: R$ 100,00"),
+                                   U("Retirada Caixa: R$ 14,00"), U("Dinheiro Caixa: R$ 96,00"),
+                                   U("Dinheiro: 1 R$ 10,00"),     U("Total Venda: R$ 10,00")};
+    const TRelatorios segundaSessao = Relatorios(segunda);
+    for (const QString &l : cancelamento)
+        EsperaLinhas(segundaSessao, {{"Resumido", l.toUtf8().constData()},
+                                     {"Movimento de caixa", l.toUtf8().constData()},
+                                     {"Fechamento", l.toUtf8().constData()}});
+    EsperaLinhas(segundaSessao,
+                 {{"Detalhado", "Total Dinheiro R$ 10,00"}, {"Detalhado", "Total Geral R$ 10,00"}});
+    // Its closing slip, the session still open (no closing withdrawal yet), lists the refund among the
+    // drawer's movements.
+    const QString slip = SlipFechamento().simplified();
+    for (const QString &l : {U("Valor informado na sangria: 0,00"), U("Dinheiro - R$ 10,00"), U("Total: 10,00"),
+                             U("CANCELAMENTO CUPOM No: ") + numero + U(" - R$ 14,00")})
+        EXPECT_TRUE(slip.contains(l)) << l.toStdString() << "\n" << slip.toStdString();
+    Clock.Advance(60 * 60 * 1000);
+    FechaCaixa(0);
+    EXPECT_NEAR(SaldoGravado(segunda), 96, 0.001);
+    EXPECT_NEAR(SaldoGravado(primeira), 114, 0.001);
+
+    // The back office: each session's supplies and withdrawals as the till's summary has them, the refund a
+    // withdrawal of the second session; the sale stays the first session's, cancelled.
+    ASSERT_TRUE(Pg.Exec(U("insert into cfop (cod_cfop, cfop) values (1, '5102'); insert into produto (contador, "
+                          "nome, cod_cst, cod_natureza_pis_cofins, codigo_ncm, cod_cfop) values (1, 'PRODUTO 1', "
+                          "'000', '101', '22021000', 1), (2, 'PRODUTO 2', '000', '101', '22021000', 1)")));
+    Dm->SincronizaDadosServidor(false);
+    Dialogs.VerifyAllShown();
+    QSqlQuery pg(Pg.Open(U("consulta")));
+    const auto servidor = [&pg](const QString &sql) {
+        EXPECT_TRUE(pg.exec(sql) && pg.next()) << sql.toStdString() << pg.lastError().text().toStdString();
+        return pg.value(0);
+    };
+    const auto fluxo = [&](int sessao) {
+        return servidor(QStringLiteral(
+                            "select cod_fluxo_caixa from fluxo_caixa where cod_fluxo_caixa_estacao = %1")
+                            .arg(sessao))
+            .toInt();
+    };
+    const auto movimentos = [&](int sessao, const char *tipo) {
+        return servidor(
+                   QStringLiteral("select coalesce(sum(valor), 0) from troco_retirada where cod_fluxo_caixa "
+                                  "= %1 and troco_retirada = '%2'")
+                       .arg(fluxo(sessao))
+                       .arg(QLatin1String(tipo)))
+            .toDouble();
+    };
+    EXPECT_NEAR(movimentos(primeira, "T"), 100, 0.001);
+    EXPECT_NEAR(movimentos(primeira, "R"), 0, 0.001);
+    EXPECT_NEAR(movimentos(segunda, "T"), 100, 0.001);
+    EXPECT_NEAR(movimentos(segunda, "R"), 14, 0.001);
+    EXPECT_EQ(
+        servidor(
+            QStringLiteral("select count(*) from troco_retirada where cod_troco_retirada_estacao = "
+                           "(%1) and troco_retirada = 'R' and valor = 14")
+                .arg(
+                    Scalar(QStringLiteral("select id from caixa_mov where origem = 'CANCELAMENTO'")).toInt()))
+            .toInt(),
+        1);
+    EXPECT_EQ(servidor(QStringLiteral("select count(*) from venda where cod_venda_estacao = %1 and "
+                                      "cod_fluxo_caixa = %2 and cancelado")
+                           .arg(venda)
+                           .arg(fluxo(primeira)))
+                  .toInt(),
+              1);
+    EXPECT_EQ(Scalar(U("select count(*) from caixa_mov where origem = 'CANCELAMENTO' and sincronizado = 'S'"))
+                  .toInt(),
+              1);
+}
+
+// F5 on a sale of a closed session needs a session to hand the money back from: with none open (closed
+// meanwhile at another window) the cancel is refused, told why, and nothing of it is kept.
+TEST_F(DiaVendasTest, ASaleOfAClosedSessionIsNotCancelledWithoutASessionToRefundIt) {
+    const QString ean1 = U("7896054409988");
+    Clock.Set(TestClock::At(2025, 1, 15, 8, 0, 0));
+    AbreSessao();
+    const int primeira = Scalar(U("select max(id) from caixa")).toInt();
+    AbreTela();
+    Item(U("3x") + ean1);
+    const int venda = IDZelimo();
+    Fecha({{&TFrmFecharCupom::ActDinheiro, "15,00"}});
+    Tela.reset();
+    FechaCaixa(0);
+    AbreSessao();
+    const int segunda = Scalar(U("select max(id) from caixa")).toInt();
+    AbreTela();
+    // The second session closed behind the order-entry screen.
+    Exec(QStringLiteral("update caixa set fechado = 'S', data_fechamento = '2025-01-15' where id = %1")
+             .arg(segunda));
+    const double estoque = Scalar(U("select quantidade from estoque where idproduto = 1")).toDouble();
+    CancelaEmitido(venda, [this] {
+        Dialogs
+            .ExpectBox(U("Falha ao cancelar o zelimo. Nada foi gravado: Não há caixa aberto para devolver o "
+                         "valor deste zelimo, vendido em um caixa já fechado. Abra o caixa e cancele o zelimo "
+                         "novamente."))
+            .WithIcon(mtError);
+    });
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Scalar(QStringLiteral("select cancelado from zelimo where id = %1").arg(venda)).toString(),
+              U("N"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from caixa_mov where idzelimo = %1").arg(venda)).toInt(),
+              1);
+    EXPECT_DOUBLE_EQ(Scalar(U("select quantidade from estoque where idproduto = 1")).toDouble(), estoque);
+    EXPECT_NEAR(SaldoSessao(primeira), 115, 0.001);
 }

@@ -61,7 +61,7 @@ const char *const kDia[] = {
     "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular, tipo_tef) "
     "values (705, 604, 15, 0, 2, 'CARTAO', 'S', 'DEBITO')",
     "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular) values "
-    "(706, 605, 12, 0, 6, 'PIX', 'N')",
+    "(706, 605, 12, 0, 8, 'PIX', 'N')",
     "insert into zelimo_formapag (id, idzelimo, valor, troco, tipo_documento, descricao, vincular) values "
     "(707, 606, 1000, 0, 0, 'DINHEIRO', 'N')",
     // The sales' movements carry the zelimo's whole total.
@@ -140,10 +140,10 @@ const QStringList kDetalhado501 = {
     "Total Dinheiro R$ 85,00",
     "Total Débito R$ 15,00",
     "Total Crédito R$ 20,00",
-    "Total Pix R$ 0,00",
+    "Total Pix R$ 12,00",
     "Total Ticket R$ 0,00",
     "Total PicPay R$ 0,00",
-    "Total Outros R$ 12,00",
+    "Total Outros R$ 0,00",
     "Total Geral R$ 132,00",
     "Software Orvalis - (11) 4000-1234",
     "Página 1",

@@ -2,6 +2,7 @@
 
 #include "Instalacao.h"
 #include "Paths.h"
+#include "Programas.h"
 
 #include <csignal>
 #include <QFile>
@@ -22,7 +23,7 @@ class TLancadorProcesso : public TLancadorTeclado {
 public:
     bool Inicia(const QString &programa, const QStringList &argumentos, const QString &pasta,
                 qint64 &pid) override {
-        if (!QProcess::startDetached(programa, argumentos, pasta, &pid)) return false;
+        if (!IniciaPrograma(programa, argumentos, pasta, &pid)) return false;
         const QByteArray nome = QFile::encodeName(programa);
         FNome = nome.mid(nome.lastIndexOf('/') + 1);
         return true;

@@ -66,12 +66,11 @@ void SeparaPorta(const QString &endereco, QString &host, QString &porta) {
     }
 }
 
-// A database that did not open, for support: the operator's words and the engine's own text, in the error
-// log. A log that cannot be written is no reason to lose the start's message.
+// A database that did not open, for support: the operator's words and the engine's own text (whatever kind of
+// failure kept it), in the error log. A log that cannot be written is no reason to lose the start's message.
 void RegistraFalhaAbertura(const QString &arquivo, const std::exception &e) {
     QString falha = TextoErro(e);
-    if (const auto *abertura = dynamic_cast<const EFalhaAbertura *>(&e))
-        falha += QStringLiteral(" - ") + abertura->Detalhe;
+    if (const QString detalhe = DetalheMotor(e); !detalhe.isEmpty()) falha += QStringLiteral(" - ") + detalhe;
     try {
         GravaLogErro(arquivo, QStringLiteral("DataModuleCreate"), falha);
     } catch (const std::exception &) {
@@ -533,9 +532,11 @@ EServidorInacessivel DoServidorIntegracao(const std::exception &e) {
 
 EServidorInacessivel EServidorInacessivel::De(const std::exception &e, const QString &servidor) {
     const QString texto = TextoErro(e);
+    const QString detalhe = DetalheMotor(e);
     if (texto.startsWith(QString::fromUtf8(cEsperaEsgotada)))
-        return EServidorInacessivel(texto.section(QLatin1Char('\n'), 0, 0), texto, true);
-    return EServidorInacessivel(servidor, texto);
+        return EServidorInacessivel(texto.section(QLatin1Char('\n'), 0, 0),
+                                    detalhe.isEmpty() ? texto : detalhe, true);
+    return EServidorInacessivel(servidor, detalhe.isEmpty() ? texto : detalhe);
 }
 
 QString MensagemServidorInacessivel(const QString &servidor) {

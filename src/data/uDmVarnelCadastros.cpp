@@ -239,9 +239,15 @@ bool TDmVarnel::Dados_Contador(int pID) {
 bool TDmVarnel::Dados_Empresa() {
     try {
         return Carrega(CdsEmpresa, Linhas({"select * from empresa"}));
-    } catch (const EFalhaDisco &) {
+    } catch (const EFalhaDisco &e) {
         // A database that cannot be read (damaged, its disk failing) is no till without a company: the start
-        // must not offer to set one up over it. Told by the caller's guard.
+        // must not offer to set one up over it. Told by the caller's guard; the engine's own text goes to
+        // the error log for support (a log that cannot be written hides nothing).
+        try {
+            GravaLogErro(QStringLiteral("ConexaoDados"), QStringLiteral("Dados_Empresa"),
+                         e.Message() + QStringLiteral(" - ") + e.Detalhe);
+        } catch (const std::exception &) {
+        }
         throw;
     } catch (const Exception &e) {
         ShowMessage(e.Message());

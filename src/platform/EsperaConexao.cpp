@@ -115,14 +115,22 @@ bool SondaServidorFirebird(const QString &database, const QString &usuario, cons
     return false;
 }
 
-QString MensagemServidorSemResposta(const QString &servidor, int segundos, const QString &detalhe) {
-    QString texto =
-        QStringLiteral("Não foi possível falar com o servidor de banco de dados %1 (espera de até %2 "
-                       "segundos). Verifique a rede e se o servidor está ligado.")
-            .arg(servidor)
-            .arg(segundos);
-    if (!detalhe.trimmed().isEmpty()) texto += QLatin1Char('\n') + detalhe.trimmed();
-    return texto;
+QString MensagemServidorSemResposta(const QString &servidor, int segundos) {
+    return QStringLiteral("Não foi possível falar com o servidor de banco de dados %1 (espera de até %2 "
+                          "segundos). Verifique a rede e se o servidor está ligado.")
+        .arg(servidor)
+        .arg(segundos);
+}
+
+bool NomeServidorDesconhecido(const QString &texto) {
+    return texto.contains(QLatin1String("Failed to locate host machine"), Qt::CaseInsensitive);
+}
+
+QString MensagemServidorDesconhecido(const QString &servidor) {
+    return QStringLiteral("O nome do servidor de banco de dados %1 não foi encontrado na rede: a conexão não "
+                          "foi feita. Verifique o nome do servidor no caminho do banco de dados na "
+                          "configuração da conexão e a rede do computador, ou chame o suporte.")
+        .arg(servidor);
 }
 
 QString MensagemServidorRecusou(const QString &servidor) {

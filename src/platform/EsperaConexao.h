@@ -18,8 +18,14 @@ bool EhBancoServidor(const QString &database, QString *servidor = nullptr);
 bool SondaServidorFirebird(const QString &database, const QString &usuario, const QString &senha,
                            int segundos, QString &falha, bool *recusou = nullptr);
 
-// The message of a connect given up: the server, the wait and what the client said.
-QString MensagemServidorSemResposta(const QString &servidor, int segundos, const QString &detalhe);
+// The message of a connect given up: the server and the wait. What the client said is for the error log
+// (the connection keeps it as the failure's Detalhe), never for the operator.
+QString MensagemServidorSemResposta(const QString &servidor, int segundos);
+
+// Whether the Firebird client's text tells a server name it could not find (no such host, no name service),
+// and the operator's message for it.
+bool NomeServidorDesconhecido(const QString &texto);
+QString MensagemServidorDesconhecido(const QString &servidor);
 
 // A Firebird server found silent (a call it left unanswered at its bound, a connect it did not answer) is not
 // waited for again for a moment: until cSilencioServidorMs after, every other call of the step on it (a

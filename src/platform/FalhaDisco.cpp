@@ -74,6 +74,17 @@ constexpr const char *cDanos[] = {
     "wrong page type",
     "checksum error on database page",
     "internal Firebird consistency check",
+    // A page whose bytes are no page the engine wrote (it takes them for an encrypted one).
+    "page appears encrypted",
+    // A file cut short: its header tells more pages than it holds.
+    "File size is less than expected",
+};
+
+// The engine's words for a database file another engine instance holds (another program opened it, or
+// inherited it open from one that did): the file is in use, no disk failed.
+constexpr const char *cEmUso[] = {
+    "Database already opened with engine instance",
+    "during \"lock\" operation",
 };
 
 // The engine's failures to open a file, with the operator's words (%1: the database's name, %3: the file).
@@ -89,15 +100,22 @@ constexpr const char *cAberturaSemPermissao =
     "O arquivo do %1 (%3) não pode ser aberto para leitura e gravação (sem permissão ou disco somente para "
     "leitura). Chame o suporte para verificar o arquivo e a pasta do banco de dados.";
 
+constexpr const char *cAberturaNaoEBanco =
+    "O arquivo %3 não é um banco de dados do sistema, ou está danificado: o %1 não pode ser aberto. "
+    "Verifique o caminho do banco de dados na configuração da conexão; se ele está certo, restaure a última "
+    "cópia de segurança do banco de dados e chame o suporte.";
+constexpr const char *cAberturaEmUso =
+    "O arquivo do %1%3 está em uso por outro programa e não pode ser aberto. Feche o programa que o está "
+    "usando, ou reinicie o computador, e abra o sistema novamente; se continuar, chame o suporte.";
+
 const TAbertura cAberturas[] = {
     {{cAbertura, "No such file or directory"}, cAberturaNaoEncontrado},
     {{cAbertura, "Not a directory"}, cAberturaNaoEncontrado},
     {{cAbertura, "Permission denied"}, cAberturaSemPermissao},
     {{"no permission for read-write access"}, cAberturaSemPermissao},
-    {{"is not a valid database"},
-     "O arquivo %3 não é um banco de dados do sistema, ou está danificado: o %1 não pode ser aberto. "
-     "Verifique o caminho do banco de dados na configuração da conexão; se ele está certo, restaure a última "
-     "cópia de segurança do banco de dados e chame o suporte."},
+    {{"is not a valid database"}, cAberturaNaoEBanco},
+    // The path names a folder.
+    {{"Is a directory"}, cAberturaNaoEBanco},
     {{"unsupported on-disk structure"},
      "O arquivo do %1 (%3) é de outra versão do sistema de banco de dados e não pode ser aberto. Chame o "
      "suporte."},
@@ -153,6 +171,21 @@ bool Leitura(const QString &texto) {
 
 } // namespace
 
+bool EmUsoPorOutroPrograma(const QString &texto) {
+    for (const char *u : cEmUso)
+        if (texto.contains(QLatin1String(u), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+QString MensagemEmUso(const QString &caminho, const QString &texto) {
+    // The file as the opening names it, or as the engine's text does ("... for file "path"").
+    static const QRegularExpression doTexto(QStringLiteral("for file \"([^\"]+)\""));
+    const QString arquivo = caminho.isEmpty() ? doTexto.match(texto).captured(1) : caminho;
+    const TNomeBanco nome = NomeDoTexto(caminho.isEmpty() ? texto : CaminhoNoMotor(caminho));
+    return Preenche(cAberturaEmUso, nome,
+                    arquivo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(arquivo));
+}
+
 void NomeiaBancoDados(const QString &caminho, const QString &nome, const QString &disco) {
     const QString noMotor = CaminhoNoMotor(caminho);
     if (noMotor.isEmpty()) return;
@@ -171,7 +204,8 @@ bool FalhaAbertura(const QString &texto) {
 }
 
 int ErroSistemaDoTexto(const QString &texto) {
-    if (!texto.contains(QLatin1String(cFalhaES)) || FalhaAbertura(texto)) return 0;
+    if (!texto.contains(QLatin1String(cFalhaES)) || FalhaAbertura(texto) || EmUsoPorOutroPrograma(texto))
+        return 0;
     for (const TCausa &c : cCausas) {
         const QString local = QString::fromLocal8Bit(std::strerror(c.Erro));
         if (texto.contains(local, Qt::CaseInsensitive)) return c.Erro;
@@ -207,6 +241,7 @@ QString MensagemBancoDanificado(const QString &texto) {
 QString MensagemFalhaAbertura(const QString &caminho, const QString &texto) {
     TNomeBanco nome = NomeDoTexto(CaminhoNoMotor(caminho));
     if (BancoDanificado(texto)) return Preenche(cDanificado, nome, QStringLiteral(" (%1)").arg(caminho));
+    if (EmUsoPorOutroPrograma(texto)) return MensagemEmUso(caminho, texto);
     for (const TAbertura &a : cAberturas) {
         bool todos = true;
         for (const char *t : a.Trechos)
@@ -220,6 +255,13 @@ QString TraduzFalhaDisco(const QString &texto) {
     if (texto.contains(QLatin1String(cSomenteLeitura), Qt::CaseInsensitive))
         return MensagemSomenteLeitura(texto);
     if (BancoDanificado(texto)) return MensagemBancoDanificado(texto);
+    if (EmUsoPorOutroPrograma(texto)) return MensagemEmUso({}, texto);
     const int erro = ErroSistemaDoTexto(texto);
     return erro ? MensagemFalhaDisco(erro, texto) : texto;
+}
+
+QString DetalheMotor(const std::exception &e) {
+    if (const auto *abertura = dynamic_cast<const EFalhaAbertura *>(&e)) return abertura->Detalhe;
+    if (const auto *disco = dynamic_cast<const EFalhaDisco *>(&e)) return disco->Detalhe;
+    return {};
 }

@@ -9,10 +9,12 @@
 #include <QString>
 
 // A database file the engine could not read or write on its disk, told in the operator's words: the cause and
-// what to do.
+// what to do. The engine's own text is kept in Detalhe for the error log.
 class EFalhaDisco : public EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    explicit EFalhaDisco(const QString &mensagem, QString detalhe = {})
+        : EDatabaseError(mensagem), Detalhe(std::move(detalhe)) {}
+    QString Detalhe;
 };
 
 // A database file the engine finds damaged (pages of the wrong kind, a bad checksum): nothing can be trusted
@@ -58,6 +60,16 @@ bool FalhaAbertura(const QString &texto);
 // foreign or damaged file, a refused access); empty when the text is none of those.
 QString MensagemFalhaAbertura(const QString &caminho, const QString &texto);
 
+// Whether the engine's text tells a database file another program holds open (another engine instance, or a
+// program that inherited the file open from one): in use, not a failed disk. The operator's message names
+// the file `caminho`, or the one the text names when none is given.
+bool EmUsoPorOutroPrograma(const QString &texto);
+QString MensagemEmUso(const QString &caminho, const QString &texto);
+
 // The operator's message for an engine's error text when it tells an I/O failure of the database's file, a
-// read-only or a damaged database; the text itself otherwise.
+// read-only, a damaged or an in-use database; the text itself otherwise.
 QString TraduzFalhaDisco(const QString &texto);
+
+// The engine's or the client's own text a failure told in the operator's words keeps for the error log
+// (EFalhaAbertura, EFalhaDisco); empty for any other failure, whose own text is the engine's.
+QString DetalheMotor(const std::exception &e);

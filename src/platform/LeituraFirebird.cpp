@@ -57,12 +57,13 @@ QString TextoErro(const ISC_STATUS *status) {
 // damaged raises in the operator's words.
 void FalhaDisco(const ISC_STATUS *status) {
     const QString texto = TextoErro(status);
-    if (TemCodigo(status, isc_read_only_database)) throw EFalhaDisco(MensagemSomenteLeitura(texto));
-    if (BancoDanificado(texto)) throw EBancoDanificado(MensagemBancoDanificado(texto));
+    if (TemCodigo(status, isc_read_only_database)) throw EFalhaDisco(MensagemSomenteLeitura(texto), texto);
+    if (BancoDanificado(texto)) throw EBancoDanificado(MensagemBancoDanificado(texto), texto);
     if (!TemCodigo(status, isc_io_error) || FalhaAbertura(texto)) return;
+    if (EmUsoPorOutroPrograma(texto)) throw EFalhaDisco(MensagemEmUso({}, texto), texto);
     // A server's status carries the system's words in place of its number.
     const int erro = ErroSistema(status);
-    throw EFalhaDisco(erro ? MensagemFalhaDisco(erro, texto) : TraduzFalhaDisco(texto));
+    throw EFalhaDisco(erro ? MensagemFalhaDisco(erro, texto) : TraduzFalhaDisco(texto), texto);
 }
 
 // The errors of an attachment whose server went away, was stopped or ended it: nothing more goes through it.

@@ -326,8 +326,8 @@ TSQLConnection::~TSQLConnection() {
 
 void TSQLConnection::Fail(const QString &text) const {
     // A database file the engine cannot read or write, or finds damaged, is told in the operator's words.
-    if (BancoDanificado(text)) throw EBancoDanificado(MensagemBancoDanificado(text));
-    if (const QString disco = TraduzFalhaDisco(text); disco != text) throw EFalhaDisco(disco);
+    if (BancoDanificado(text)) throw EBancoDanificado(MensagemBancoDanificado(text), text);
+    if (const QString disco = TraduzFalhaDisco(text); disco != text) throw EFalhaDisco(disco, text);
     throw EDatabaseError(text);
 }
 
@@ -460,7 +460,7 @@ void TSQLConnection::SetConnected(bool connected) {
     // A server this step just found silent is not waited for again: told as its wait given up.
     if (firebirdServidor && ServidorCalado(Database)) {
         if (FPerdida || ConnectTimeout <= 0) throw EConexaoPerdida();
-        Fail(MensagemServidorSemResposta(servidor, ConnectTimeout, QString()));
+        Fail(MensagemServidorSemResposta(servidor, ConnectTimeout));
     }
     if (firebirdServidor && ConnectTimeout > 0) {
         QString falha;
@@ -471,9 +471,12 @@ void TSQLConnection::SetConnected(bool connected) {
                 if (FPerdida) throw EConexaoPerdida(MensagemServidorRecusou(servidor));
                 Fail(MensagemServidorRecusou(servidor));
             }
+            // A name no one knows is no silence either; told at once.
+            if (NomeServidorDesconhecido(falha))
+                throw EFalhaAbertura(MensagemServidorDesconhecido(servidor), falha);
             MarcaServidorCalado(Database);
             if (FPerdida) throw EConexaoPerdida();
-            Fail(MensagemServidorSemResposta(servidor, ConnectTimeout, falha));
+            throw EFalhaAbertura(MensagemServidorSemResposta(servidor, ConnectTimeout), falha);
         }
     }
     QElapsedTimer relogio;
@@ -488,15 +491,19 @@ void TSQLConnection::SetConnected(bool connected) {
         const QString detalhe = ErrorText(FDb.lastError());
         // libpq says only "timeout expired" when the bound passed.
         if (postgres && ConnectTimeout > 0 && relogio.elapsed() >= std::max(ConnectTimeout, 2) * 1000 - 250)
-            Fail(MensagemServidorSemResposta(
-                HostName + (Port > 0 ? QLatin1Char(':') + QString::number(Port) : QString()),
-                std::max(ConnectTimeout, 2), detalhe));
+            throw EFalhaAbertura(
+                MensagemServidorSemResposta(
+                    HostName + (Port > 0 ? QLatin1Char(':') + QString::number(Port) : QString()),
+                    std::max(ConnectTimeout, 2)),
+                detalhe);
         if (postgres)
             if (const QString tls = MensagemFalhaTLS(detalhe, HostName); !tls.isEmpty()) Fail(tls);
         // A database file missing, refused, foreign or damaged: told with its path; the engine's text kept.
         if (!postgres)
             if (const QString abertura = MensagemFalhaAbertura(Database, detalhe); !abertura.isEmpty())
                 throw EFalhaAbertura(abertura, detalhe);
+        if (firebirdServidor && NomeServidorDesconhecido(detalhe))
+            throw EFalhaAbertura(MensagemServidorDesconhecido(servidor), detalhe);
         Fail(detalhe);
     }
     FPerdida = false;

@@ -56,11 +56,12 @@ TEST(EsperaConexao, SilentServerIsGivenUpAfterTheWait) {
         c.ConnectTimeout = 2;
         qint64 ms = 0;
         const QString texto = Falha(c, ms);
-        EXPECT_TRUE(texto.startsWith(
-            QStringLiteral(
-                "Não foi possível falar com o servidor de banco de dados %1 (espera de até 2 segundos).")
-                .arg(caso.servidor)))
-            << caso.nome << ": " << texto.toStdString();
+        // In our words only: what the client said is for the error log.
+        EXPECT_EQ(texto,
+                  QStringLiteral("Não foi possível falar com o servidor de banco de dados %1 (espera de "
+                                 "até 2 segundos). Verifique a rede e se o servidor está ligado.")
+                      .arg(caso.servidor))
+            << caso.nome;
         EXPECT_FALSE(texto.contains(QStringLiteral("segredo"))) << caso.nome;
         EXPECT_GE(ms, 1500) << caso.nome << ": gave up before the wait";
         EXPECT_LT(ms, cLimiteMs) << caso.nome;

@@ -40,6 +40,11 @@ const QString cNaoEncontradoLeitura = QString::fromUtf8(
 const QString cSemPermissaoLeitura = QString::fromUtf8(
     "O arquivo do banco de dados do caixa não pode ser lido (sem permissão de leitura): a leitura não foi "
     "feita. Chame o suporte para verificar o arquivo e a pasta do banco de dados.");
+const QString cEmUso = QString::fromUtf8(
+    "O arquivo do banco de dados do caixa (/caixa/Dados/DADOS.FDB) está em uso por outro programa e não pode "
+    "ser aberto. Feche o programa que o está usando, ou reinicie o computador, e abra o sistema novamente; "
+    "se "
+    "continuar, chame o suporte.");
 const QString cDanificado = QString::fromUtf8(
     "O arquivo do banco de dados do caixa está danificado: o sistema não consegue ler parte dele, e nada foi "
     "gravado. Restaure a última cópia de segurança do banco de dados e chame o suporte.");
@@ -115,6 +120,13 @@ TEST(FalhaDiscoTest, TheEnginesTextsAreToldInTheOperatorsWords) {
          cDanificado},
         {QStringLiteral("database file appears corrupt (%1) - wrong page type").arg(cMesas),
          cDanificadoMesas},
+        // A page of random bytes, and a file cut short: damaged, not a failing disk.
+        {QStringLiteral("Missing crypt plugin, but page appears encrypted"), cDanificado},
+        {leitura + QStringLiteral("File size is less than expected"), cDanificado},
+        // The file another program holds open: in use, not a failing disk.
+        {QStringLiteral("I/O error during \"lock\" operation for file \"/caixa/Dados/DADOS.FDB\" - Database "
+                        "already opened with engine instance, incompatible with current"),
+         cEmUso},
         {QStringLiteral("attempted update on read-only database"), cSemPermissao},
         // The file's opening at connect is told by the start with its path.
         {QStringLiteral(
@@ -194,6 +206,32 @@ TEST(FalhaDiscoTest, TheEnginesFailuresToOpenAFileAreToldWithItsPath) {
                         "up a Firebird login."),
          QString::fromUtf8("O usuário ou a senha do banco de dados do caixa (/caixa/Dados/DADOS.FDB) foram "
                            "recusados. Verifique-os na configuração da conexão ou chame o suporte.")},
+        {caixa,
+         QStringLiteral(
+             "I/O error during \"read\" operation for file \"%1\" - File size is less than expected")
+             .arg(caixa),
+         QString::fromUtf8("O arquivo do banco de dados do caixa (/caixa/Dados/DADOS.FDB) está danificado: o "
+                           "sistema não consegue ler parte dele, e nada foi gravado. Restaure a última cópia "
+                           "de segurança do banco de dados e chame o suporte.")},
+        {caixa,
+         QStringLiteral(
+             "I/O error during \"read\" operation for file \"%1\" - Error while trying to read from "
+             "file - Is a directory")
+             .arg(caixa),
+         QString::fromUtf8(
+             "O arquivo /caixa/Dados/DADOS.FDB não é um banco de dados do sistema, ou está "
+             "danificado: o banco de dados do caixa não pode ser aberto. Verifique o caminho do "
+             "banco de dados na configuração da conexão; se ele está certo, restaure a última "
+             "cópia de segurança do banco de dados e chame o suporte.")},
+        {mesas,
+         QStringLiteral("I/O error during \"lock\" operation for file \"%1\" - Database already opened with "
+                        "engine instance, incompatible with current")
+             .arg(cMesas),
+         QString::fromUtf8(
+             "O arquivo do banco de dados das mesas (servidor/3050:/retaguarda/Dados/MESAS.FDB) "
+             "está em uso por outro programa e não pode ser aberto. Feche o programa que o está "
+             "usando, ou reinicie o computador, e abra o sistema novamente; se continuar, chame o "
+             "suporte.")},
         {mesas, QStringLiteral("Unable to complete network request to host \"servidor\"."), {}},
     };
     for (const auto &c : casos) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -147,6 +148,43 @@ int DanificaTabela(const QString &arquivo, const QString &tabela) {
     int danificadas = 0;
     for (const qint64 pagina : paginas)
         if (f.seek(pagina * tamanho) && f.write(zeros) == zeros.size()) ++danificadas;
+    return f.flush() ? danificadas : 0;
+}
+
+int EmbaralhaDadosTabela(const QString &arquivo, const QString &tabela) {
+    int relacao = 0;
+    {
+        TSQLConnection c;
+        AbreBancoCaixa(c, arquivo);
+        TSQLQuery q;
+        q.SQLConnection = &c;
+        q.SQL().Add(
+            QStringLiteral("select rdb$relation_id from rdb$relations where rdb$relation_name = :tabela"));
+        q.ParamByName(QStringLiteral("tabela"))->SetAsString(tabela.toUpper());
+        q.Open();
+        if (q.IsEmpty()) return 0;
+        relacao = q.Fields(0)->AsInteger();
+    }
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadWrite)) return 0;
+    const QByteArray cabecalho = f.read(18);
+    if (cabecalho.size() < 18) return 0;
+    const int tamanho = quint8(cabecalho[16]) | quint8(cabecalho[17]) << 8;
+    // A data page: type 5 in its first byte, its table's id at byte 20 (little-endian, 16 bits).
+    QList<qint64> paginas;
+    for (qint64 pagina = 0; f.seek(pagina * tamanho); ++pagina) {
+        const QByteArray p = f.read(22);
+        if (p.size() < 22) break;
+        if (p[0] == 5 && (quint8(p[20]) | quint8(p[21]) << 8) == relacao) paginas << pagina;
+    }
+    QRandomGenerator acaso(20240601); // the same bytes on every run
+    int danificadas = 0;
+    for (const qint64 pagina : paginas) {
+        QByteArray bytes(tamanho, '\0');
+        for (char &b : bytes)
+            b = char(acaso.bounded(256));
+        if (f.seek(pagina * tamanho) && f.write(bytes) == bytes.size()) ++danificadas;
+    }
     return f.flush() ? danificadas : 0;
 }
 

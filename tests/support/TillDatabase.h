@@ -48,6 +48,10 @@ QVariant Escalar(TSQLConnection &conexao, const QString &sql);
 // with zeros (the file keeps its size and its header, and still opens). The file must not be open. Returns
 // how many pages were overwritten, 0 when none could be.
 int DanificaTabela(const QString &arquivo, const QString &tabela);
+// Damages a database file as a failing disk does: the pages holding the rows of `tabela` overwritten with
+// bytes at random (the same on every run). The file must not be open. Returns how many pages were
+// overwritten, 0 when none could be.
+int EmbaralhaDadosTabela(const QString &arquivo, const QString &tabela);
 
 // A case with its own till database open on the embedded engine through TillConnection.
 class TillDatabaseTest : public ::testing::Test {

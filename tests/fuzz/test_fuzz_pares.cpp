@@ -434,7 +434,8 @@ TEST_F(FuzzParesNFe, ConsultationAnswersRecordTheOrderWholeOrNothing) {
             for (const QString &texto : caixas.Textos) {
                 EXPECT_TRUE(
                     texto.startsWith(QStringLiteral("Falha na consulta da NF-e: ")) ||
-                    texto.startsWith(QStringLiteral("Resposta inválida do serviço de consulta da NF-e: ")))
+                    texto.startsWith(QStringLiteral("Resposta inválida do serviço de consulta da NF-e: ")) ||
+                    texto.startsWith(QStringLiteral("Resposta incompleta ou inválida do serviço de consulta da NF-e (")))
                     << texto.toStdString() << " " << entrada;
             }
         }

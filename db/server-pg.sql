@@ -287,12 +287,15 @@ CREATE TABLE config_pix (
 -- one sent. Keys the terminal sends as 0 are given by the server (the key triggers below).
 
 -- The sale generator, answered in the form the terminal sends it: SELECT GEN_ID(gen_venda,1) as ID FROM
--- RDB$DATABASE. Sale items draw their keys from gen_item_venda, however they are inserted.
+-- RDB$DATABASE. Sale items draw their keys from gen_item_venda, however they are inserted; the card
+-- receivables the tills write (contas) from gen_contas.
 CREATE SEQUENCE gen_venda;
 CREATE SEQUENCE gen_item_venda;
+CREATE SEQUENCE gen_contas;
 CREATE TABLE rdb$database (
     gen_venda REGCLASS NOT NULL DEFAULT 'gen_venda',
-    gen_item_venda REGCLASS NOT NULL DEFAULT 'gen_item_venda'
+    gen_item_venda REGCLASS NOT NULL DEFAULT 'gen_item_venda',
+    gen_contas REGCLASS NOT NULL DEFAULT 'gen_contas'
 );
 INSERT INTO rdb$database DEFAULT VALUES;
 CREATE FUNCTION gen_id(seq REGCLASS, step INTEGER) RETURNS BIGINT LANGUAGE sql AS
@@ -457,6 +460,11 @@ CREATE TABLE log_sinc_vendas (
 --   ALTER TABLE contas ADD COLUMN IF NOT EXISTS ecf INTEGER;
 --   ALTER TABLE contas ADD COLUMN IF NOT EXISTS cod_formapag_estacao INTEGER;
 --   CREATE UNIQUE INDEX IF NOT EXISTS contas_ecf_formapag ON contas (ecf, cod_formapag_estacao);
+-- The receivables' keys come from gen_contas (no two tills pushing at once take the same one), started above
+-- the keys already there:
+--   CREATE SEQUENCE IF NOT EXISTS gen_contas;
+--   SELECT setval('gen_contas', COALESCE((SELECT max(cod_conta) FROM contas), 0) + 1, false);
+--   ALTER TABLE rdb$database ADD COLUMN IF NOT EXISTS gen_contas REGCLASS NOT NULL DEFAULT 'gen_contas';
 CREATE TABLE zelimo_formapag (
     id INTEGER NOT NULL,
     ecf INTEGER,

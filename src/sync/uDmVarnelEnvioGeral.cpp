@@ -106,8 +106,9 @@ private:
 };
 
 // The server copy of a payment row of this till and, for a card whose sales create receivables, the
-// receivable, in one server transaction; both carry the till number beside the local payment id.
-void CopiaPagamento(TSQLConnection *s, const TDataSet *f, int ecf) {
+// receivable, in one server transaction; both carry the till number beside the local payment id. The
+// receivable's key comes from the server's generator.
+void CopiaPagamento(TSQLConnection *s, const TDataSet *f, int ecf, TChavesGerador &contas) {
     TTransacao transacao(s);
     Executa(
         s,
@@ -143,8 +144,7 @@ void CopiaPagamento(TSQLConnection *s, const TDataSet *f, int ecf) {
                  {{"DESCRICAO", Trim(Txt(f, "NOME_REDE")).toUpper()}});
         if (!cartao->IsEmpty() && cartao->FieldByName(QStringLiteral("contas_pagar_receber"))->AsBoolean()) {
             const TDateTime data = f->FieldByName(QStringLiteral("DATA_ZELIMO"))->AsDateTime();
-            const int conta =
-                Primeiro(s, QStringLiteral("SELECT max(cod_conta) as codigo FROM contas")).toInt() + 1;
+            const int conta = contas.Toma(s);
             Executa(s,
                     QStringLiteral(
                         "INSERT INTO contas(             cod_conta, pagar_receber, data_vencimento, "
@@ -296,16 +296,23 @@ void EnviaVendas(TSQLConnection *caixa, TSQLConnection *s, const QString &numero
 
 // The unsent payments of the booked sales (cancelled afterwards or not), whatever their day, with the
 // receivables of their cards; each flagged once the server holds it. Those of a pre-sale still open (a
-// server document's copy brings its payments along) wait for its closing.
+// server document's copy brings its payments along) wait for its closing. A payment the server refused is
+// told in the terminal's words (the server's own text goes to the error log) and waits for the next push.
 void EnviaPagamentos(TSQLConnection *caixa, TSQLConnection *s, int ecf) {
     auto pagamentos =
         Abre(caixa, QStringLiteral("SELECT F.*,P.DATA_ZELIMO FROM ZELIMO P INNER JOIN ZELIMO_FORMAPAG F ON "
                                    "F.IDZELIMO = P.ID WHERE F.SINCRONIZADO = 'N' AND ") +
                         cZelimoBaixado + QStringLiteral(" ORDER BY F.ID"));
+    std::size_t cartoes = 0;
+    for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next())
+        if (Int(pagamentos.get(), "TIPO_DOCUMENTO") == 2) ++cartoes;
+    TChavesGerador contas("gen_contas", cartoes);
     TMarcasEnviados pagos(caixa, QStringLiteral("ZELIMO_FORMAPAG"));
     const auto falha = [&](const QString &texto, const QString &id, const std::exception &e) {
         VerificaServidor(s, e);
-        ShowMessage(texto + id + QLatin1Char(' ') + TextoFalha(e));
+        ShowMessage(texto + id +
+                    QStringLiteral(". O pagamento fica pendente e será enviado no próximo envio de dados ao "
+                                   "servidor; o motivo foi gravado no log de erros."));
         Registra(QStringLiteral("frmPrincipal"), QStringLiteral("ImportaNFCeXML "), TextoFalha(e));
     };
     for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
@@ -322,7 +329,7 @@ void EnviaPagamentos(TSQLConnection *caixa, TSQLConnection *s, int ecf) {
             continue;
         }
         try {
-            CopiaPagamento(s, pagamentos.get(), ecf);
+            CopiaPagamento(s, pagamentos.get(), ecf, contas);
             pagos.Adiciona(Int(pagamentos.get(), "ID"));
         } catch (const std::exception &e) {
             falha(QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  "), id,

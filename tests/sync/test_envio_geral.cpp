@@ -457,6 +457,45 @@ TEST_P(EnvioGeral, UnsentPaymentsOfAnyDayAreCopiedOnceWithTheirReceivables) {
               "4011S,4012S,4013S,4021S,4031S,4041N");
 }
 
+// A payment copy or card receivable the server refuses is told in the terminal's words, with the server's
+// own text only in the error log; the payment's copy and receivable both stay off the server, the payment
+// waits unsent, and the next push writes them once.
+TEST_P(EnvioGeral, ARefusedReceivableIsToldInOurWordsAndItsPaymentWaits) {
+    ExecServidor(
+        QStringLiteral("insert into cartao (cod_cartao, descricao, contas_pagar_receber, dias) values "
+                       "(3, 'REDE X', true, 30)"));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    Sessao(1, hoje);
+    Zelimo(901, hoje, QStringLiteral("20"));
+    Item(9011, 901, 501, QStringLiteral("1"), QStringLiteral("20"));
+    Pagamento(9011, 901, 2, QStringLiteral("20"), QStringLiteral("nome_rede = 'REDE X', nsu_doc = '91'"));
+    ExecServidor(QStringLiteral("alter table contas add constraint conta_recusada check (valor_total < 0)"));
+
+    Dialogs.ExpectBox(
+        QStringLiteral("Houve uma falha no servidor ao tentar gravar forma de pagamento:  9011. O "
+                       "pagamento fica pendente e será enviado no próximo envio de dados ao "
+                       "servidor; o motivo foi gravado no log de erros."));
+    Dm->SincronizaDadosServidor(false);
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(LogErroDoDia(QStringLiteral("frmPrincipal")).contains(QStringLiteral("conta_recusada")));
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("contas")), 0);
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo_formapag where id = 9011")), "N");
+    EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 901")), 1);
+
+    ExecServidor(QStringLiteral("alter table contas drop constraint conta_recusada"));
+    const int mostradas = int(Dialogs.Texts().size());
+    Dm->SincronizaDadosServidor(false);
+    Dm->SincronizaDadosServidor(false);
+    EXPECT_EQ(int(Dialogs.Texts().size()), mostradas);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag"), QStringLiteral("id = 9011 and ecf = 1")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("contas"), QStringLiteral("cod_formapag_estacao = 9011 and ecf = 1 and "
+                                                             "documento = '91' and cod_conta > 0")),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("contas")), 1);
+    EXPECT_EQ(Local(QStringLiteral("select sincronizado from zelimo_formapag where id = 9011")), "S");
+}
+
 // Two tills, each on its own till database, number their sessions, sales and payments alike: the rows of
 // each reach the server once, told apart by the till, re-runs included. A payment copied before copies
 // carried their till is known as this till's copy and is not copied again.
@@ -481,6 +520,9 @@ TEST_P(EnvioGeral, TwoTillsWithTheSameLocalIdsEachReachTheServerOnce) {
         "101, 30, 2, '77', 'N'); insert into contas (cod_conta, valor_total, documento, cod_cartao) values "
         "(1, "
         "30, '77', 3)"));
+    // The receivables' generator starts above the keys already there, as a server upgraded for it does.
+    ExecServidor(QStringLiteral(
+        "select setval('gen_contas', coalesce((select max(cod_conta) from contas), 0) + 1, false)"));
 
     // The second till pushes its sale at once, then both run the full push.
     const auto envia = [&](bool porVenda) {

@@ -461,10 +461,11 @@ CREATE TABLE log_sinc_vendas (
 --   ALTER TABLE contas ADD COLUMN IF NOT EXISTS cod_formapag_estacao INTEGER;
 --   CREATE UNIQUE INDEX IF NOT EXISTS contas_ecf_formapag ON contas (ecf, cod_formapag_estacao);
 -- The receivables' keys come from gen_contas (no two tills pushing at once take the same one), started above
--- the keys already there:
+-- the keys already there, and a receivable of a sale cancelled at the till is marked cancelled:
 --   CREATE SEQUENCE IF NOT EXISTS gen_contas;
 --   SELECT setval('gen_contas', COALESCE((SELECT max(cod_conta) FROM contas), 0) + 1, false);
 --   ALTER TABLE rdb$database ADD COLUMN IF NOT EXISTS gen_contas REGCLASS NOT NULL DEFAULT 'gen_contas';
+--   ALTER TABLE contas ADD COLUMN IF NOT EXISTS cancelado BOOLEAN DEFAULT FALSE;
 CREATE TABLE zelimo_formapag (
     id INTEGER NOT NULL,
     ecf INTEGER,
@@ -508,7 +509,8 @@ CREATE TABLE contas (
     serie VARCHAR(10),
     subserie INTEGER,
     ecf INTEGER,
-    cod_formapag_estacao INTEGER
+    cod_formapag_estacao INTEGER,
+    cancelado BOOLEAN DEFAULT FALSE
 );
 CREATE UNIQUE INDEX contas_ecf_formapag ON contas (ecf, cod_formapag_estacao);
 

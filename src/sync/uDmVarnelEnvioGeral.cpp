@@ -107,7 +107,8 @@ private:
 
 // The server copy of a payment row of this till and, for a card whose sales create receivables, the
 // receivable, in one server transaction; both carry the till number beside the local payment id. The
-// receivable's key comes from the server's generator.
+// receivable's key comes from the server's generator; that of a sale cancelled at the till is written
+// cancelled.
 void CopiaPagamento(TSQLConnection *s, const TDataSet *f, int ecf, TChavesGerador &contas) {
     TTransacao transacao(s);
     Executa(
@@ -150,13 +151,14 @@ void CopiaPagamento(TSQLConnection *s, const TDataSet *f, int ecf, TChavesGerado
                         "INSERT INTO contas(             cod_conta, pagar_receber, data_vencimento, "
                         "data_inclusao,             num_parcela, observacao, valor_total,             "
                         "valor_parcela, qtde_parcelas, baixado, documento,             cod_cartao, "
-                        "tipo, data_emissao, serie,             subserie, ecf, cod_formapag_estacao)     "
-                        "VALUES (:cod_conta, "
+                        "tipo, data_emissao, serie,             subserie, ecf, cod_formapag_estacao, "
+                        "cancelado)     VALUES (:cod_conta, "
                         ":pagar_receber, :data_vencimento, :data_inclusao,             :num_parcela, "
                         ":observacao, :valor_total,             :valor_parcela, :qtde_parcelas, false, "
                         ":documento,             :cod_cartao, :tipo, :data_emissao, :serie,             "
-                        ":subserie, :ecf, :cod_formapag_estacao); "),
+                        ":subserie, :ecf, :cod_formapag_estacao, :cancelado); "),
                     {{"cod_conta", conta},
+                     {"cancelado", Txt(f, "ZELIMO_CANCELADO") == QLatin1String("S")},
                      {"ecf", ecf},
                      {"cod_formapag_estacao", Int(f, "ID")},
                      {"pagar_receber", QStringLiteral("R")},
@@ -300,8 +302,9 @@ void EnviaVendas(TSQLConnection *caixa, TSQLConnection *s, const QString &numero
 // told in the terminal's words (the server's own text goes to the error log) and waits for the next push.
 void EnviaPagamentos(TSQLConnection *caixa, TSQLConnection *s, int ecf) {
     auto pagamentos =
-        Abre(caixa, QStringLiteral("SELECT F.*,P.DATA_ZELIMO FROM ZELIMO P INNER JOIN ZELIMO_FORMAPAG F ON "
-                                   "F.IDZELIMO = P.ID WHERE F.SINCRONIZADO = 'N' AND ") +
+        Abre(caixa, QStringLiteral("SELECT F.*,P.DATA_ZELIMO,P.CANCELADO AS ZELIMO_CANCELADO FROM ZELIMO P "
+                                   "INNER JOIN ZELIMO_FORMAPAG F ON F.IDZELIMO = P.ID WHERE F.SINCRONIZADO = "
+                                   "'N' AND ") +
                         cZelimoBaixado + QStringLiteral(" ORDER BY F.ID"));
     std::size_t cartoes = 0;
     for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next())

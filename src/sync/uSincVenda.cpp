@@ -448,7 +448,7 @@ std::map<int, TVendaLocal> LeVendasLocais(TSQLConnection *caixa, const std::vect
     const QString sqlItens = QLatin1String(cLeituraItem) + ListaIds() +
                              QStringLiteral(" ORDER BY I.IDZELIMO, I.NUM_ITEM, I.ID");
     const QString sqlPagamentos =
-        QStringLiteral("SELECT F.IDZELIMO, F.TIPO_DOCUMENTO, F.VALOR AS VALOR_PGTO, F.TIPO_TEF FROM "
+        QStringLiteral("SELECT F.IDZELIMO, F.TIPO_DOCUMENTO, F.VALOR AS VALOR_PGTO, F.TIPO_TEF, F.ID FROM "
                        "ZELIMO_FORMAPAG F WHERE F.IDZELIMO IN ") +
         ListaIds();
     for (std::size_t inicio = 0; inicio < ids.size(); inicio += cIdsPorLeitura) {
@@ -465,6 +465,7 @@ std::map<int, TVendaLocal> LeVendasLocais(TSQLConnection *caixa, const std::vect
                             Currency::FromDouble(Num(pagamentos.get(), "VALOR_PGTO")),
                             Txt(pagamentos.get(), "TIPO_TEF"));
             if (tipo == 4) venda.PagaEmTicket = true;
+            if (tipo == 2) venda.PagamentosCartao.push_back(Int(pagamentos.get(), "ID"));
         }
     }
     return vendas;
@@ -568,6 +569,21 @@ void EstornaContaCorrente(TSQLConnection *s, int chaveVenda) {
     }
 }
 
+// A sale cancelled at the till, on the server as one cancelled before its push: cancelled, without the exit
+// mark, and the receivables of its cards cancelled (those written afterwards are written cancelled). A run
+// again finds nothing left to change.
+void CancelaVendaServidor(TSQLConnection *s, int chaveVenda, const TVendaLocal &local, int ecf) {
+    Executa(s,
+            QStringLiteral("UPDATE VENDA SET CANCELADO = TRUE, SAIDA = FALSE WHERE COD_VENDA = :COD_VENDA AND "
+                           "(CANCELADO IS NOT TRUE OR SAIDA IS NOT FALSE)"),
+            {{"COD_VENDA", chaveVenda}});
+    for (const int pagamento : local.PagamentosCartao)
+        Executa(s,
+                QStringLiteral("UPDATE contas SET cancelado = TRUE WHERE ecf = :ecf AND cod_formapag_estacao = "
+                               ":cod_formapag_estacao AND cancelado IS NOT TRUE"),
+                {{"ecf", ecf}, {"cod_formapag_estacao", pagamento}});
+}
+
 // The update of a sale the server holds closed: a refusal of the server's is a warning to the operator, any
 // other failure a support case; what follows the update is the push's own guard.
 void AtualizaVendaFechada(TSQLConnection *s, int chave, const TDataSet *z, const TValores &valores) {
@@ -644,6 +660,9 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
         if (completo && !cancelada)
             Executa(s, QStringLiteral("UPDATE VENDA SET SAIDA = TRUE WHERE COD_VENDA = :COD_VENDA; "),
                     {{"COD_VENDA", r.Chave}});
+        // Receivables of its cards may be on the server before the sale (its payments went in a push whose
+        // sale step failed).
+        if (completo && cancelada) CancelaVendaServidor(s, r.Chave, local, ecf);
     } else {
         r.Chave = achada.at(0).toInt();
         const bool fechada = achada.at(1).toBool();
@@ -672,10 +691,7 @@ TVendaEnviada EnviaVenda(TSQLConnection *s, const TDataSet *z, const TVendaLocal
         // A sale cancelled after it reached the server is cancelled there, whatever else went with it, and
         // its on-account debit is reversed.
         if (completo && cancelada) {
-            Executa(s,
-                    QStringLiteral("UPDATE VENDA SET CANCELADO = TRUE WHERE COD_VENDA = :COD_VENDA AND "
-                                   "CANCELADO IS NOT TRUE"),
-                    {{"COD_VENDA", r.Chave}});
+            CancelaVendaServidor(s, r.Chave, local, ecf);
             Etapa(QStringLiteral("Exceção 5: "), [&] { EstornaContaCorrente(s, r.Chave); });
         }
     }

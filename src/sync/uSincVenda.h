@@ -68,6 +68,8 @@ struct TVendaLocal {
     std::vector<TItem> Itens;
     TRecebimentos Recebimentos{};
     bool PagaEmTicket = false;
+    // Its card payments (the local ids the server's receivables carry).
+    std::vector<int> PagamentosCartao;
     // Its booking closed it. A zelimo cancelled while it was still open is no sale: it goes only as the
     // cancellation of a copy the server holds, and otherwise has nothing to send.
     bool Baixada = true;

@@ -134,7 +134,7 @@ TEST_P(EnvioConcorrente, TillsPushingAtOnceEachPutTheirSalesAndReceivablesOnTheS
         EXPECT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("ecf = %1 and saida").arg(c)),
                   cVendasPorCaixa);
         EXPECT_EQ(Conta(QStringLiteral("contas"),
-                        QStringLiteral("ecf = %1 and valor_total = 20 and "
+                        QStringLiteral("ecf = %1 and valor_total = 20 and not cancelado and "
                                        "cod_formapag_estacao = cast(documento as integer) * 10 + 1")
                             .arg(c)),
                   cVendasPorCaixa);

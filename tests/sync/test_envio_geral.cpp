@@ -677,6 +677,92 @@ TEST_P(EnvioGeral, ACancelledOnAccountSaleLeavesNoDebt) {
         0.0);
 }
 
+// A sale paid by card and on account, cancelled before any push, after the per-sale push or after a full
+// push, is cancelled on the server whole and once: the sale cancelled without the exit mark, the receivable
+// of its card there once and cancelled, its on-account debit met; re-runs change nothing. A sale that
+// stands keeps its exit mark and its open receivable.
+TEST_P(EnvioGeral, ACancelledCardSaleIsCancelledOnTheServerWholeWhenceverItWasCancelled) {
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    ExecServidor(
+        QStringLiteral("insert into cartao (cod_cartao, descricao, contas_pagar_receber, dias) values "
+                       "(3, 'REDE X', true, 30)"));
+    ExecServidor(QStringLiteral(
+        "insert into cliente (cod_cliente, nome, limite_credito) values (5, 'CLIENTE 5', 500)"));
+    Sessao(1, hoje);
+    const auto venda = [&](int id) {
+        Zelimo(id, hoje, QStringLiteral("30"), QStringLiteral("idcliente = 5"));
+        Item(id * 10 + 1, id, 501, QStringLiteral("1"), QStringLiteral("30"));
+        Pagamento(id * 10 + 1, id, 2, QStringLiteral("20"),
+                  QStringLiteral("nome_rede = 'REDE X', nsu_doc = '%1'").arg(id));
+        Pagamento(id * 10 + 2, id, 6, QStringLiteral("10"));
+    };
+    // Cancelled through the save routine, as the cancelling commands do.
+    const auto cancela = [&](int id) {
+        ASSERT_TRUE(Dm->Dados_Zelimo(id, 0));
+        Dm->CdsZelimos->Edit();
+        Dm->CdsZelimos->FieldByName(QStringLiteral("CANCELADO"))->SetAsString(QStringLiteral("S"));
+        ASSERT_TRUE(GravaTransacao(Dm->CdsZelimos));
+    };
+    const auto empurra = [&] {
+        Dm->SincronizaDadosServidor(false);
+        Dm->SincronizaDadosServidor(false);
+    };
+
+    venda(721);
+    ASSERT_NO_FATAL_FAILURE(cancela(721));
+    venda(722);
+    Dm->EnviaZelimoServidor(722);
+    ASSERT_NO_FATAL_FAILURE(cancela(722));
+    venda(723);
+    venda(730);
+    Dm->SincronizaDadosServidor(false);
+    ASSERT_EQ(Conta(QStringLiteral("venda"), QStringLiteral("cod_venda_estacao = 723 and saida")), 1);
+    ASSERT_EQ(
+        Conta(QStringLiteral("contas"), QStringLiteral("cod_formapag_estacao = 7231 and not cancelado")), 1);
+    ASSERT_NO_FATAL_FAILURE(cancela(723));
+    empurra();
+    // Once more, as after runs whose local flags did not get set.
+    Exec(QStringLiteral("update zelimo set sincronizado = 'N'"));
+    Exec(QStringLiteral("update zelimo_formapag set sincronizado = 'N'"));
+    empurra();
+
+    struct TCaso {
+        int Id;
+        bool Cancelada;
+    };
+    for (const TCaso caso : {TCaso{721, true}, TCaso{722, true}, TCaso{723, true}, TCaso{730, false}}) {
+        SCOPED_TRACE(caso.Id);
+        const QString venda = QStringLiteral("cod_venda_estacao = %1").arg(caso.Id);
+        EXPECT_EQ(Conta(QStringLiteral("venda"), venda), 1);
+        EXPECT_EQ(
+            Conta(QStringLiteral("venda"), venda + (caso.Cancelada ? QStringLiteral(" and cancelado and "
+                                                                                    "not saida")
+                                                                   : QStringLiteral(" and not cancelado "
+                                                                                    "and saida"))),
+            1);
+        const QString conta = QStringLiteral("cod_formapag_estacao = %1 and ecf = 1 and documento = '%2' and "
+                                             "valor_total = 20")
+                                  .arg(caso.Id * 10 + 1)
+                                  .arg(caso.Id);
+        EXPECT_EQ(Conta(QStringLiteral("contas"), conta), 1);
+        EXPECT_EQ(Conta(QStringLiteral("contas"), conta + (caso.Cancelada ? QStringLiteral(" and cancelado")
+                                                                          : QStringLiteral(" and not "
+                                                                                           "cancelado"))),
+                  1);
+        // What the customer still owes for the sale.
+        EXPECT_DOUBLE_EQ(
+            ScalarServidor(QStringLiteral("select coalesce(sum(case when c.debito_credito = 'D' then c.valor "
+                                          "else -c.valor end), 0) from conta_corrente c join venda v on "
+                                          "v.cod_venda = c.cod_venda where v.") +
+                           venda)
+                .toDouble(),
+            caso.Cancelada ? 0.0 : 10.0);
+    }
+    EXPECT_EQ(Conta(QStringLiteral("contas")), 4);
+    EXPECT_EQ(Conta(QStringLiteral("zelimo_formapag")), 8);
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join(QStringLiteral("|")).toStdString();
+}
+
 TEST_P(EnvioGeral, ContingencyZelimosAndInvoiceFilesAreForwardedOnceAndTakeTheAuthorisationBack) {
     Contingencia(501);
     Exec(QStringLiteral("insert into nfe_xml (chave_nfe, data_gravacao, usuario, arquivo_xml) values ('K1', "

@@ -28,6 +28,10 @@ struct TDadosRecarga {
     int TipoDocumento = 0; // 0 paid in cash, 2 by card
 };
 
+// What an undo (NCN) of a card transaction came to: no saved copy to undo it from, undone (the manager took
+// it), or kept aside with its decision for the recovery at the next start.
+enum class TDesfechoNCN : int { SemCopia, Desfeita, Pendente };
+
 class TFuncoesPAF {
 public:
     TFuncoesPAF();  // CrieInstancia: every field zeroed, nothing read
@@ -179,8 +183,9 @@ public:
     // the manager did not take or acknowledge it: the copy is then kept aside, with the decision, for the
     // recovery at the next start.
     bool ConfirmaTransacao(int pControle, const QString &pArquivo = QString());
-    // NCN from the saved copy; cleans the exchange files whether or not the copy existed. True when it did.
-    // An undo the manager does not acknowledge is kept aside like a confirmation, its outcome told then.
+    // NCN from the saved copy; cleans the exchange files and this transaction's copy whether or not the copy
+    // existed (the copies of other transactions stay). True when it did. An undo the manager does not
+    // acknowledge is kept aside like a confirmation, its outcome told then; sDesfechoTEF tells which.
     bool NaoConfirmaTransacao(int pControle, const QString &pArquivo, bool pExibeMensagemTef);
     bool CancelarTransacaoTEF(); // CNC; nothing sends it
     bool VerificaArquivoSTS();   // the status wait: seven tries one second apart
@@ -196,6 +201,7 @@ public:
     void CarregarDadosPathTEF();
     bool AbreGerenciadorPadrao();
     void ApagaArquivosTEF(int pControle);
+    // The copies of transactions 1 to gCartoes: deleted when settled, kept aside while pending.
     void ApagaArquivosTemporariosTEF();
 
     // The manager's administrative function (Alt+G of the sales screen) and a prepaid top-up: the exchange
@@ -234,6 +240,7 @@ public:
     static QString NomeGerenciadorTEF(const QString &nomeSistema);
 
     QString sErroTEF;        // why the last exchange step failed (empty when it did not)
+    TDesfechoNCN sDesfechoTEF = TDesfechoNCN::SemCopia; // what the last NaoConfirmaTransacao did
     bool xRecargaTEF = false; // a top-up is in progress: its copy is saved with its row's note ...
     QString sRecargaDDDTEF, sRecargaCelularTEF; // ... of this area code and phone
     int gIDZelimoTEF = 0;    // the zelimo the next sale's approved copy belongs to (0: none)

@@ -32,7 +32,6 @@ namespace {
 constexpr unsigned cPasso = 100;         // ms between two looks at a file the manager is to write
 constexpr int cTentativasSTS = 7;        // the status wait of the activity check: seven tries ...
 constexpr unsigned cIntervaloSTS = 1000; // ... one second apart
-constexpr int cEsperaCompleta = 10;      // looks at an unfinished reply whose size no longer changes
 
 const QString cArqLog = QStringLiteral("TEF");
 
@@ -45,6 +44,8 @@ const QString cSemGerenciador =
     QStringLiteral("Erro ao ativar gerenciador padrão automativamente. Proceda a ativação manual!!!");
 const QString cSemResposta =
     QStringLiteral("O gerenciador padrão não respondeu no tempo esperado. Transação não efetuada!");
+const QString cRespostaInvalida =
+    QStringLiteral("A resposta do gerenciador padrão veio incompleta ou inválida. Transação não efetuada!");
 const QString cSemConfirmacao = QStringLiteral(
     "O gerenciador padrão não confirmou o recebimento da solicitação. A transação será resolvida na próxima "
     "inicialização do sistema.");
@@ -113,8 +114,25 @@ QList<TLinhaTEF> LeLinhas(const QByteArray &bytes) {
     return linhas;
 }
 
-bool TemFim(const QList<TLinhaTEF> &linhas) {
-    return !linhas.isEmpty() && linhas.last().Codigo == 999;
+// Whether a reply is complete: it holds its closing 999 line, whole (with its line end or its value). A piece
+// of a reply still being written, or one the manager never finished, is not a reply.
+bool TemFim(const QByteArray &bytes) {
+    for (qsizetype inicio = 0; inicio < bytes.size();) {
+        const qsizetype fim = bytes.indexOf('\n', inicio);
+        const QByteArray linha = bytes.mid(inicio, fim < 0 ? -1 : fim - inicio).trimmed();
+        if (linha.startsWith("999-999") && (fim >= 0 || linha.size() > 10)) return true;
+        if (fim < 0) break;
+        inicio = fim + 1;
+    }
+    return false;
+}
+
+// A line of the exchange's format: a code and a sub-code of three digits each, joined by "-".
+bool LinhaValida(const TLinhaTEF &l) {
+    if (l.Codigo < 0 || l.Texto.size() < 7 || l.Texto.at(3) != QLatin1Char('-')) return false;
+    for (int i = 4; i < 7; ++i)
+        if (!l.Texto.at(i).isDigit()) return false;
+    return true;
 }
 
 bool GravaBytes(const QString &arquivo, const QByteArray &bytes) {
@@ -661,24 +679,24 @@ void LeCampoResposta(TFuncoesPAF &paf, const TLinhaTEF &l, TLeitura &r) {
     }
 }
 
-// Waits for the reply within what is left of the bound, and for it to be complete (its 999 line, or a size
-// that no longer changes). False when the bound is reached first.
-bool EsperaResposta(const QString &resposta, qint64 limite, qint64 &esperado, QByteArray &bytes) {
+// Waits for the reply within what is left of the bound, and for its closing 999 line: the manager may write
+// it in pieces, seconds apart, so neither the file's presence nor a size that stops changing tells a whole
+// reply.
+enum class TEsperaResposta { Completa, Ausente, Incompleta };
+
+TEsperaResposta EsperaResposta(const QString &resposta, qint64 limite, qint64 &esperado, QByteArray &bytes) {
     while (!FileExists(resposta)) {
-        if (esperado >= limite) return false;
+        if (esperado >= limite) return TEsperaResposta::Ausente;
         Sleep(cPasso);
         esperado += cPasso;
     }
     Sleep(static_cast<unsigned>(qMax(gPausaTEF, 0)));
-    bytes = LeBytes(resposta);
-    for (int parado = 0; !TemFim(LeLinhas(bytes)) && parado < cEsperaCompleta && esperado < limite;) {
+    for (bytes = LeBytes(resposta); !TemFim(bytes); bytes = LeBytes(resposta)) {
+        if (esperado >= limite) return TEsperaResposta::Incompleta;
         Sleep(cPasso);
         esperado += cPasso;
-        const QByteArray novo = LeBytes(resposta);
-        parado = novo.size() == bytes.size() ? parado + 1 : 0;
-        bytes = novo;
     }
-    return true;
+    return TEsperaResposta::Completa;
 }
 
 // The manager said nothing in time: the request, when still untaken, is taken back, and the cashier is told.
@@ -687,6 +705,22 @@ void SemResposta(TFuncoesPAF &paf, bool &Aprovado, QString &Mensagem) {
     Aprovado = false;
     Mensagem = paf.sErroTEF = cSemResposta;
     RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"), Mensagem);
+}
+
+// A reply without its closing line by the bound, or with a line out of the exchange's format, approves
+// nothing: no field of it is kept, no copy, nothing is confirmed (the manager undoes what it does not see
+// confirmed).
+void RespostaInvalida(TFuncoesPAF &paf, bool &Aprovado, QString &Mensagem, const QString &motivo) {
+    paf.gVrOriginalTEF = paf.gVrSaqueTEF = paf.gVrDescontoTEF = 0;
+    paf.gQuantLinhas = 0;
+    paf.gImprimeCampo29 = false;
+    paf.gCodTrans.clear();
+    paf.gBinCartao.clear();
+    paf.gNomeRede.clear();
+    paf.gNSU.clear();
+    Aprovado = false;
+    Mensagem = paf.sErroTEF = cRespostaInvalida;
+    RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"), Mensagem + QStringLiteral(" ") + motivo);
 }
 
 } // namespace
@@ -722,25 +756,37 @@ bool TFuncoesPAF::AnalizaArquivoRetorno(bool &Aprovado, QString &Mensagem, int p
         SemResposta(*this, Aprovado, Mensagem);
         return false;
     }
-    // 3. The reply, read line by line; one bound for the whole wait, other transactions' replies included.
+    // 3. The reply, read line by line up to its closing line; one bound for the whole wait, other
+    // transactions' replies included.
     const qint64 limite = qint64(qMax(gEsperaRespostaTEF, 0)) * 1000;
     qint64 esperado = 0;
     for (;;) {
         QByteArray bytes;
-        if (!EsperaResposta(resposta, limite, esperado, bytes)) {
+        const TEsperaResposta espera = EsperaResposta(resposta, limite, esperado, bytes);
+        if (espera == TEsperaResposta::Ausente) {
             SemResposta(*this, Aprovado, Mensagem);
+            return false;
+        }
+        if (espera == TEsperaResposta::Incompleta) {
+            RespostaInvalida(*this, Aprovado, Mensagem,
+                             QStringLiteral("(sem a linha 999-999, %1 bytes)").arg(bytes.size()));
             return false;
         }
         Aprovado = true;
         TLeitura leitura{Aprovado, Mensagem};
+        QString invalida;
         for (const TLinhaTEF &l : LeLinhas(bytes)) {
-            if (l.Codigo < 0) {
-                RegistraTEF(QStringLiteral("AnalizaArquivoRetorno"),
-                            QStringLiteral("Linha ignorada na resposta do gerenciador: ") + l.Texto);
-                continue;
+            if (!LinhaValida(l)) {
+                invalida = l.Texto;
+                break;
             }
+            if (l.Codigo == 999) break;
             LeCampoResposta(*this, l, leitura);
             if (leitura.Outra) break;
+        }
+        if (!invalida.isNull()) {
+            RespostaInvalida(*this, Aprovado, Mensagem, QStringLiteral("Linha inválida: ") + invalida);
+            return false;
         }
         if (!leitura.Outra) {
             // 4. Kept once the whole reply is read, and only as an approval: a refusal later in it leaves no
@@ -859,13 +905,18 @@ QStringList PedidoNCN(TFuncoesPAF &paf, const QString &copia) {
     return linhas;
 }
 
-// The undo of NaoConfirmaTransacao; limpa: clean the exchange files and every copy afterwards (the
-// recovery cleans once, after each pending copy was settled). found tells whether the copy existed. An undo
-// the manager does not take keeps its copy, with its decision, for the next start, which tells the outcome
-// then: the cashier is told it once.
+// The undo of NaoConfirmaTransacao; limpa: clean the exchange files and this transaction's copy afterwards
+// (the recovery cleans once, after each pending copy was settled). The copies of the sale's other cards are
+// left alone: each is deleted only once its own card is settled. found tells whether the copy existed. An
+// undo the manager does not take keeps its copy, with its decision, for the next start, which tells the
+// outcome then: the cashier is told it once.
 bool DesfazTransacao(TFuncoesPAF &paf, int pControle, const QString &pArquivo, bool pExibeMensagemTef,
                      bool limpa, bool *pLevada = nullptr) {
     paf.ExibeMensagem(0, QStringLiteral("Não confirma a transação"));
+    // The fields the undo's box shows are this copy's own: never those of the copy undone before it.
+    paf.gNomeRede.clear();
+    paf.gNSU.clear();
+    paf.gValor.clear();
     const QString copia = pArquivo.isEmpty() ? paf.CopiaRespostaTEF(pControle) : pArquivo;
     const bool existe = FileExists(copia);
     bool levada = true;
@@ -880,11 +931,11 @@ bool DesfazTransacao(TFuncoesPAF &paf, int pControle, const QString &pArquivo, b
     }
     if (levada) AvisaDesfeita(paf, pExibeMensagemTef);
     if (pLevada) *pLevada = levada;
+    paf.sDesfechoTEF = !existe  ? TDesfechoNCN::SemCopia
+                       : levada ? TDesfechoNCN::Desfeita
+                                : TDesfechoNCN::Pendente;
     paf.gNSU.clear();
-    if (limpa) {
-        paf.ApagaArquivosTEF(pControle);
-        paf.ApagaArquivosTemporariosTEF();
-    }
+    if (limpa) paf.ApagaArquivosTEF(pControle);
     return existe;
 }
 
@@ -911,8 +962,15 @@ void TFuncoesPAF::ApagaArquivosTEF(int pControle) {
 }
 
 void TFuncoesPAF::ApagaArquivosTemporariosTEF() {
-    for (int i = 1; i <= gCartoes; ++i)
-        LimpaCopiaTEF(i);
+    // Only a settled copy goes (its decision acknowledged by the manager); a card still pending keeps its
+    // copy, under a name no later transaction's clean-up touches, for the recovery at the next start.
+    for (int i = 1; i <= gCartoes; ++i) {
+        const QString copia = CopiaRespostaTEF(i);
+        if (FileExists(copia) && !FileExists(ArquivoLiquidada(copia)))
+            GuardaPendenteTEF(copia, i);
+        else
+            ApagaCopia(copia);
+    }
 }
 
 void TFuncoesPAF::LimpaCopiaTEF(int pControle) {

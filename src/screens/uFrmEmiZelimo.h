@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ class QTimer;
 class TDBGridModel;
 class TDmVarnel;
 class TFuncoesPAF;
+enum class TDesfechoNCN : int;
 class TRelatorio;
 
 // The code field: only the characters a code, a quantity and its "x" are made of pass (so an upper-case
@@ -252,12 +254,18 @@ private:
     void CartoesFechamento(int idZelimo);
     void ComprovantesTEF(int idZelimo);
     void DesfazPendentesTEF(int idZelimo, int aPartirDe);
+    // What the undo of the closing's cards came to, for the cashier: which were undone and which not.
+    QString TextoDesfeitasTEF() const;
     // The transactions of the booked sale confirmed, each once.
     void ConfirmaAprovadasTEF();
-    // The manager transactions approved by the closing in progress, until each is confirmed or undone.
+    // The manager transactions approved by the closing in progress, until each is confirmed or undone; the
+    // network, value and NSU name it to the cashier, Desfecho tells what its undo came to.
     struct TAprovadaTEF {
         int ID, Controle, Tipo;
         bool Liquidada;
+        QString Rede, NSU;
+        double Valor;
+        std::optional<TDesfechoNCN> Desfecho;
     };
     std::vector<TAprovadaTEF> FAprovadasTEF;
     void ReportaVenda(int idZelimo);

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScopeGuard>
+#include <utility>
 #include <vector>
 
 using namespace EmiZelimoDados;
@@ -277,7 +278,16 @@ void TFrmEmiZelimo::CartoesFechamento(int idZelimo) {
             fp->Locate(QStringLiteral("ID"), l.ID);
         }
         fp->Locate(QStringLiteral("ID"), l.ID);
-        FAprovadasTEF.push_back({l.ID, l.Controle, tipo, false});
+        // Named to the cashier by the value of its receipt (withdrawal in, discount out).
+        const double extra = paf.gVrOriginalTEF > 0 ? paf.gVrSaqueTEF - paf.gVrDescontoTEF : 0;
+        FAprovadasTEF.push_back({l.ID,
+                                 l.Controle,
+                                 tipo,
+                                 false,
+                                 paf.gNomeRede,
+                                 paf.gNSU,
+                                 Campo(fp, "VALOR")->AsFloat() + extra,
+                                 {}});
         fp->Edit();
         Campo(fp, "TIPO_TEF")
             ->SetAsString(CodigoDebito(paf.sTipoTef, paf.gCodTrans) ? QStringLiteral("DEBITO")
@@ -338,6 +348,20 @@ bool TFrmEmiZelimo::RealizaTEF(int Tipo, int Controle) {
 
 namespace {
 
+// The undo (NCN) of transaction Controle from its own copy. The sale's transactions all run in the exchange
+// kind 0: the clean-up of another card leaves the last kind's folders, where this undo would go astray.
+void DesfazNaVenda(TFuncoesPAF &paf, int Controle, bool exibe) {
+    paf.gBandeira = 0;
+    paf.CarregarDadosPathTEF();
+    paf.NaoConfirmaTransacao(Controle, QString(), exibe);
+}
+
+// A card of the closing as the cashier is told it: network, value and NSU.
+QString NomeCartao(const QString &rede, double valor, const QString &nsu) {
+    return Trim(rede) + QStringLiteral(" R$ ") + FormatFloat(QStringLiteral("#,##0.00"), valor) +
+           QStringLiteral(" NSU ") + nsu;
+}
+
 // The exchange files and the copy of transaction Controle cleaned up, the exchange kind kept.
 void LimpaTEF(TFuncoesPAF &paf, int Controle) {
     Sleep(500);
@@ -380,7 +404,7 @@ bool TFrmEmiZelimo::ImprimeComprovanteTEF(const QString &FormaPag, const QString
             continue;
         }
         Sleep(1000);
-        paf.NaoConfirmaTransacao(Controle, QString(), true);
+        DesfazNaVenda(paf, Controle, true);
         LimpaTEF(paf, Controle);
         return false;
     }
@@ -432,6 +456,7 @@ void TFrmEmiZelimo::ComprovantesTEF(int idZelimo) {
         if (ImprimeComprovanteTEF(forma, QString(), a.Controle, valor)) continue;
         // This one was undone by the receipt step; the ones still pending are undone with it.
         a.Liquidada = true;
+        a.Desfecho = paf.sDesfechoTEF;
         if (fp->Locate(QStringLiteral("ID"), a.ID)) {
             fp->Edit();
             Campo(fp, "CONFIRMADO")->SetAsString(QStringLiteral("N"));
@@ -452,14 +477,18 @@ void TFrmEmiZelimo::ComprovantesTEF(int idZelimo) {
 
 void TFrmEmiZelimo::DesfazPendentesTEF(int idZelimo, int) {
     if (FAprovadasTEF.empty()) return;
+    TFuncoesPAF &paf = *DmVarnel->PAFECF;
     TClientDataSet *fp = DmVarnel->CdsZelimoFP;
     bool desfeitas = false;
     for (TAprovadaTEF &a : FAprovadasTEF) {
         if (a.Liquidada) continue;
         a.Liquidada = true;
         desfeitas = true;
-        DmVarnel->PAFECF->NaoConfirmaTransacao(a.Controle, QString(), false);
-        // The payment is no longer paid: the next closing charges it again.
+        // Each card from its own copy, whatever happened to the ones before it.
+        DesfazNaVenda(paf, a.Controle, false);
+        a.Desfecho = paf.sDesfechoTEF;
+        // The payment is no longer paid: the next closing charges it again (a card whose undo the manager
+        // did not take stays undone by its noted decision, at the next start).
         DmVarnel->Dados_ZelimoFP(idZelimo);
         if (fp->Locate(QStringLiteral("ID"), a.ID)) {
             fp->Edit();
@@ -467,15 +496,35 @@ void TFrmEmiZelimo::DesfazPendentesTEF(int idZelimo, int) {
             GravaTransacao(fp);
         }
     }
-    if (desfeitas) {
-        try {
-            GravaLogErro(QStringLiteral("Fechamento"), cRotinaFechamento,
-                         QStringLiteral("Transações TEF desfeitas: o zelimo não foi fechado."));
-        } catch (const std::exception &) {
-        }
-        MessageDlg(QStringLiteral("As transações TEF aprovadas neste fechamento foram desfeitas."), mtWarning,
-                   mbOK);
+    if (!desfeitas) return;
+    const QString texto = TextoDesfeitasTEF();
+    try {
+        GravaLogErro(QStringLiteral("Fechamento"), cRotinaFechamento,
+                     QStringLiteral("Transações TEF desfeitas: o zelimo não foi fechado. ") + texto);
+    } catch (const std::exception &) {
     }
+    MessageDlg(texto, mtWarning, mbOK);
+}
+
+QString TFrmEmiZelimo::TextoDesfeitasTEF() const {
+    // Each card by what its undo came to; a card kept aside with its undo noted is undone at the next start.
+    static const std::pair<TDesfechoNCN, const char *> cDesfechos[] = {
+        {TDesfechoNCN::Desfeita, "Desfeita: "},
+        {TDesfechoNCN::Pendente, "Não desfeita (será desfeita na próxima inicialização do sistema): "},
+        {TDesfechoNCN::SemCopia, "Não desfeita: "},
+    };
+    bool todas = true;
+    QString linhas;
+    for (const TAprovadaTEF &a : FAprovadasTEF) {
+        if (!a.Desfecho) continue;
+        todas = todas && *a.Desfecho == TDesfechoNCN::Desfeita;
+        for (const auto &[desfecho, rotulo] : cDesfechos)
+            if (desfecho == *a.Desfecho)
+                linhas +=
+                    QStringLiteral("\r\n") + QString::fromUtf8(rotulo) + NomeCartao(a.Rede, a.Valor, a.NSU);
+    }
+    if (todas) return QStringLiteral("As transações TEF aprovadas neste fechamento foram desfeitas.");
+    return QStringLiteral("Nem todas as transações TEF aprovadas neste fechamento foram desfeitas.") + linhas;
 }
 
 // ---- Order document ---------------------------------------------------------------------------------------

@@ -94,7 +94,19 @@ const char *const cAprovada = R"(
 > 999-999 = 0
 )";
 
+const char *const cRespostaInvalida =
+    "A resposta do gerenciador padrão veio incompleta ou inválida. Transação não efetuada!";
+
+void SemNada(const TFuncoesPAF &paf, const TestProgramFolder &pasta) {
+    EXPECT_TRUE(paf.gNSU.isEmpty());
+    EXPECT_TRUE(paf.gNomeRede.isEmpty());
+    EXPECT_EQ(paf.gQuantLinhas, 0);
+    EXPECT_FALSE(pasta.Exists(QStringLiteral("INTPOS1.001")));
+}
+
 TEST_F(FuncoesPAFTEF, SalesAgainstTheManager) {
+    // A reply that never gets its closing line is given up at this bound.
+    PAF.gEsperaRespostaTEF = 3;
     const TCasoVenda casos[] = {
         {"approved with receipt lines", 0, cAprovada, true, "APROVADA 123456",
          [](const TFuncoesPAF &paf, const TestProgramFolder &pasta) {
@@ -116,6 +128,7 @@ TEST_F(FuncoesPAFTEF, SalesAgainstTheManager) {
 > 028-000 = 3
 > 029-001 = "X"
 > 030-000 = TRANSACAO NEGADA
+> 999-999 = 0
 )",
          false, "TRANSACAO NEGADA",
          [](const TFuncoesPAF &paf, const TestProgramFolder &pasta) {
@@ -124,35 +137,40 @@ TEST_F(FuncoesPAFTEF, SalesAgainstTheManager) {
              EXPECT_FALSE(pasta.Exists(QStringLiteral("INTPOS1.001")));
          }},
         {"a reply of another transaction first", 0,
-         "[CRT]\noutra_antes=1\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 777\n> 030-000 = OK\n", true,
-         "OK",
+         "[CRT]\noutra_antes=1\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 777\n> 030-000 = OK\n"
+         "> 999-999 = 0\n",
+         true, "OK",
          [](const TFuncoesPAF &paf, const TestProgramFolder &) {
              EXPECT_EQ(paf.gNSU, QStringLiteral("777"));
          }},
         {"status after 2.5 s is a late acknowledgement, not a refusal", 0,
-         "[CRT]\nsts=2500\n> 001-000 = {id}\n> 009-000 = 0\n> 030-000 = TARDE\n", true, "TARDE", nullptr},
+         "[CRT]\nsts=2500\n> 001-000 = {id}\n> 009-000 = 0\n> 030-000 = TARDE\n> 999-999 = 0\n", true,
+         "TARDE", nullptr},
         {"field 710 after 028 clears the field-029 receipt", 0,
          "[CRT]\n> 001-000 = {id}\n> 009-000 = 0\n> 028-000 = 2\n> 029-001 = \"A\"\n> 029-002 = \"B\"\n"
-         "> 710-000 = 2\n> 711-001 = \"VIA CLIENTE\"\n> 713-001 = \"VIA LOJA\"\n",
+         "> 710-000 = 2\n> 711-001 = \"VIA CLIENTE\"\n> 713-001 = \"VIA LOJA\"\n> 999-999 = 0\n",
          true, "",
          [](const TFuncoesPAF &paf, const TestProgramFolder &pasta) {
              EXPECT_FALSE(paf.gImprimeCampo29);
              EXPECT_TRUE(pasta.Read(QStringLiteral("INTPOS1.001")).contains("711-001"));
          }},
         {"dedicated manager: 2550 in cents, withdrawal and discount", 1,
-         "[CRT]\n> 001-000 = {id}\n> 003-000 = 2550\n> 200-000 = 10,00\n> 210-081 = 20.50\n> 009-000 = 0\n",
+         "[CRT]\n> 001-000 = {id}\n> 003-000 = 2550\n> 200-000 = 10,00\n> 210-081 = 20.50\n> 009-000 = 0\n"
+         "> 999-999 = 0\n",
          true, "",
          [](const TFuncoesPAF &paf, const TestProgramFolder &) {
              EXPECT_DOUBLE_EQ(paf.gVrOriginalTEF, 25.5);
              EXPECT_DOUBLE_EQ(paf.gVrSaqueTEF, 10.0);
              EXPECT_DOUBLE_EQ(paf.gVrDescontoTEF, 5.0);
          }},
-        {"dedicated manager: 25,50 as written", 1, "[CRT]\n> 001-000 = {id}\n> 003-000 = 25,50\n", true, "",
+        {"dedicated manager: 25,50 as written", 1,
+         "[CRT]\n> 001-000 = {id}\n> 003-000 = 25,50\n> 999-999 = 0\n", true, "",
          [](const TFuncoesPAF &paf, const TestProgramFolder &) {
              EXPECT_DOUBLE_EQ(paf.gVrOriginalTEF, 25.5);
          }},
         {"dial manager values in cents", 0,
-         "[CRT]\n> 001-000 = {id}\n> 707-000 = 3000\n> 708-000 = 500\n> 709-000 = 0\n", true, "",
+         "[CRT]\n> 001-000 = {id}\n> 707-000 = 3000\n> 708-000 = 500\n> 709-000 = 0\n> 999-999 = 0\n", true,
+         "",
          [](const TFuncoesPAF &paf, const TestProgramFolder &) {
              EXPECT_DOUBLE_EQ(paf.gVrOriginalTEF, 30.0);
              EXPECT_DOUBLE_EQ(paf.gVrSaqueTEF, 5.0);
@@ -160,15 +178,34 @@ TEST_F(FuncoesPAFTEF, SalesAgainstTheManager) {
          }},
         {"lower-case status and reply names", 0,
          "[CRT]\nsts_nome=intpos.sts\nresposta_nome=intpos.001\n> 001-000 = {id}\n> 009-000 = 0\n"
-         "> 012-000 = 55\n",
+         "> 012-000 = 55\n> 999-999 = 0\n",
          true, "", [](const TFuncoesPAF &paf, const TestProgramFolder &) { EXPECT_EQ(paf.gNSU, "55"); }},
         {"a reply written in two pieces is read whole", 0,
          "[CRT]\npartes=2\npausa_partes=400\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 42\n"
          "> 030-000 = FIM DA RESPOSTA\n> 999-999 = 0\n",
          true, "FIM DA RESPOSTA", nullptr},
-        {"lines that start with no number are skipped", 0,
-         "[CRT]\n> 001-000 = {id}\n> 009-000 = 0\n> xx lixo\n> 012-000 = 88\n> \x1a\n", true, "",
-         [](const TFuncoesPAF &paf, const TestProgramFolder &) { EXPECT_EQ(paf.gNSU, "88"); }},
+        {"a reply written in two pieces 1.5 s apart is read whole", 0,
+         "[CRT]\npartes=2\npausa_partes=1500\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 4242\n"
+         "> 028-000 = 1\n> 029-001 = \"VIA\"\n> 030-000 = FIM DA RESPOSTA\n> 999-999 = 0\n",
+         true, "FIM DA RESPOSTA",
+         [](const TFuncoesPAF &paf, const TestProgramFolder &pasta) {
+             EXPECT_EQ(paf.gNSU, "4242");
+             EXPECT_TRUE(pasta.Read(QStringLiteral("INTPOS1.001")).contains("999-999 = 0"));
+         }},
+        // A reply is not one without its closing line by the bound, nor with a line out of the format: it
+        // approves nothing, keeps no field and no copy, so nothing is confirmed.
+        {"a reply cut after its NSU is a failure", 0,
+         "[CRT]\n> 000-000 = CRT\n> 001-000 = {id}\n> 010-000 = REDECARD\n> 011-000 = 20\n"
+         "> 012-000 = 555\n",
+         false, cRespostaInvalida, SemNada},
+        {"an empty reply is a failure", 1, "[CRT]\n> \n", false, cRespostaInvalida, SemNada},
+        {"a reply with junk lines is a failure", 0,
+         "[CRT]\n> 001-000 = {id}\n> 009-000 = 0\n> xx lixo\n> 012-000 = 88\n> 028-000 = 1\n"
+         "> 029-001 = \"X\"\n> 999-999 = 0\n",
+         false, cRespostaInvalida, SemNada},
+        {"a line of a bad sub-code is junk", 1,
+         "[CRT]\n> 001-000 = {id}\n> 009-000 = 0\n> 012-000 = 89\n> 030-0x0 = OK\n> 999-999 = 0\n", false,
+         cRespostaInvalida, SemNada},
     };
     for (const TCasoVenda &c : casos) {
         SCOPED_TRACE(c.Nome);
@@ -254,12 +291,23 @@ TEST_F(FuncoesPAFTEF, ConfirmationAndUndoFromTheSavedCopy) {
               QStringList({"000-000 = NCN", pedidos[3].at(1), "010-000 = CIELO", "010-004 = 411111",
                            "012-000 = 998877", "027-000 = FIN9", "999-999 = 0"}));
 
-    // Without the copy nothing is sent; the undo still cleans up.
+    // The next copy's undo box tells that copy's own network and value: one without a value shows none,
+    // never the copy's before it.
+    Folder.Write(QStringLiteral("INTPOS3.001"), "000-000 = CRT\r\n001-000 = 111213\r\n010-000 = REDECARD\r\n"
+                                                "012-000 = 121212\r\n028-000 = 1\r\n999-999 = 0\r\n");
+    Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação\r\rRede:   REDECARD\rNSU:    121212\r"));
+    PAF.gBandeira = 0; // the clean-up leaves the last kind's folders: the caller restores its own
+    PAF.CarregarDadosPathTEF();
+    EXPECT_TRUE(PAF.NaoConfirmaTransacao(3, QString(), true));
+    ASSERT_TRUE(Standin->EsperaPedidos(6));
+    EXPECT_TRUE(Standin->Pedidos()[5].contains(QStringLiteral("012-000 = 121212")));
+
+    // Without the copy nothing is sent; the undo still cleans up, and names no network of another copy.
     EXPECT_FALSE(PAF.ConfirmaTransacao(5));
-    Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação\r\rRede:   CIELO\r")).Containing();
+    Dialogs.ExpectBox(QStringLiteral("Cancelada a Transação\r\rRede:   \r"));
     EXPECT_FALSE(PAF.NaoConfirmaTransacao(5, QString(), true));
     ProcessEventsFor(200);
-    EXPECT_EQ(Standin->Pedidos().size(), 4);
+    EXPECT_EQ(Standin->Pedidos().size(), 6);
 }
 
 // ---- Administrative function and top-up ------------------------------------------------------------------
@@ -466,8 +514,20 @@ TEST_F(FuncoesPAFTEF, StartUpChecksAndCleanUp) {
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS1.001")));
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS1.zel")));
     EXPECT_TRUE(Folder.Exists(QStringLiteral("INTPOS2.001")));
+    // The copies of transactions 1 to NumCartoes: one still pending (no decision the manager took) is kept
+    // aside for the recovery at start, a settled one goes with its sidecars.
     PAF.ApagaArquivosTemporariosTEF();
     EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS2.001")));
+    const QStringList guardadas =
+        QDir(Folder.Home()).entryList({QStringLiteral("INTPOSP*.001")}, QDir::Files);
+    ASSERT_EQ(guardadas.size(), 1);
+    EXPECT_EQ(Folder.Read(guardadas[0]), QByteArray("x"));
+    Folder.Write(QStringLiteral("INTPOS2.001"), "y");
+    Folder.Write(QStringLiteral("INTPOS2.fim"), "NCN\r\n101010\r\n");
+    PAF.ApagaArquivosTemporariosTEF();
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS2.001")));
+    EXPECT_FALSE(Folder.Exists(QStringLiteral("INTPOS2.fim")));
+    EXPECT_EQ(QDir(Folder.Home()).entryList({QStringLiteral("INTPOSP*.001")}, QDir::Files), guardadas);
 
     // Folders others may write are reported in the error log; nothing else changes.
     QFile::setPermissions(Base + QStringLiteral("Resp"),

@@ -121,7 +121,8 @@ TEST_F(FechamentoTEFTest, TwoLinkedCardsAreNumberedSettledThenBooked) {
     const int id = IDZelimo();
     // The first card is refused once and retried with the same number.
     Standin = std::make_unique<TefStandin>(
-        Base, QByteArray("[CRT#1]\n> 001-000 = {id}\n> 009-000 = 5\n> 030-000 = TRANSACAO NEGADA\n") +
+        Base, QByteArray(
+                  "[CRT#1]\n> 001-000 = {id}\n> 009-000 = 5\n> 030-000 = TRANSACAO NEGADA\n> 999-999 = 0\n") +
                   Resposta("CRT#2", "111111", "20") + Resposta("CRT#3", "222222", "10"));
     Clock.SetRealPauses(true);
     Fecha({U("40,00"), U("60,00")});
@@ -152,7 +153,8 @@ TEST_F(FechamentoTEFTest, AClosingAbortedAtARefusedCardRunsAgainWithTheSameNumbe
     ASSERT_NO_FATAL_FAILURE(Zelimo(20)); // 100,00
     const int id = IDZelimo();
     Standin = std::make_unique<TefStandin>(
-        Base, QByteArray("[CRT#1]\n> 001-000 = {id}\n> 009-000 = 5\n> 030-000 = TRANSACAO NEGADA\n") +
+        Base, QByteArray(
+                  "[CRT#1]\n> 001-000 = {id}\n> 009-000 = 5\n> 030-000 = TRANSACAO NEGADA\n> 999-999 = 0\n") +
                   Resposta("CRT#2", "333333", "10"));
     Clock.SetRealPauses(true);
     // The operator gives up after the refusal: the zelimo stays open, nothing is confirmed.
@@ -265,3 +267,158 @@ TEST_F(FechamentoTEFTest, TheAdministrativeFunctionPrintsItsReceiptAndConfirms) 
     EXPECT_EQ(Tela->PnInforma->text(), U("Caixa Livre"));
     EXPECT_FALSE(Folder.Exists(U("INTPOS1.001"))) << "the saved reply copy is cleaned up";
 }
+
+// Two linked cards in one sale, 40,00 (NSU 111111) and 60,00 (NSU 222222), and a closing that ends before
+// the sale is booked, with either kind of manager: every approved card is undone once, from its own saved
+// copy, whatever failed and in whatever order; a card the manager did not take the undo of keeps its copy
+// for the next start; and the cashier is told which cards were undone and which were not.
+namespace {
+
+enum class TFalhaDuas { ImpressoraNao, SegundoNegado, GerenciadorMudo, RespostaCortada };
+
+struct TCasoDuas {
+    const char *Nome;
+    TFalhaDuas Falha;
+    int TipoTef;
+};
+
+void PrintTo(const TCasoDuas &c, std::ostream *os) {
+    *os << c.Nome << " TIPOTEF " << c.TipoTef;
+}
+
+const QString cTodasDesfeitas =
+    QStringLiteral("As transações TEF aprovadas neste fechamento foram desfeitas.");
+
+} // namespace
+
+class FechamentoTEFDuasTest : public FechamentoTEFTest, public ::testing::WithParamInterface<TCasoDuas> {
+protected:
+    // The undo requests (NCN) and confirmations (CNF) the manager took for an NSU.
+    int Tomados(const QString &tipo, const char *nsu) {
+        return Pedidos(tipo).filter(U("012-000 = ") + QLatin1String(nsu)).size();
+    }
+    // The undo box of one card: the dial manager names its own network, NSU and value; the dedicated one
+    // only when the receipt step undid it.
+    void CaixaDesfeita(const char *nsu, const char *valor, bool recibo) {
+        if (GetParam().TipoTef == 0)
+            Dialogs.ExpectBox(U("Cancelada a Transação\r\rRede:   REDECARD\rNSU:    ") + QLatin1String(nsu) +
+                              U("\rValor:  ") + QLatin1String(valor));
+        else if (recibo)
+            Dialogs.ExpectBox(U("Transação nao efetuada. Favor reter o cupom!!!"));
+    }
+};
+
+TEST_P(FechamentoTEFDuasTest, EveryApprovedCardIsUndoneFromItsOwnCopy) {
+    const TCasoDuas &caso = GetParam();
+    TFuncoesPAF &paf = *Dm->PAFECF;
+    paf.sTipoTef = caso.TipoTef;
+    paf.gEsperaStatusTEF = 1;
+    paf.gEsperaRespostaTEF = 3;
+    ASSERT_NO_FATAL_FAILURE(Zelimo(20)); // 100,00
+    const int id = IDZelimo();
+    const QByteArray primeiro = Resposta("CRT#1", "111111", "20");
+    const QByteArray segundo = Resposta("CRT#2", "222222", "10");
+    QByteArray cenario;
+    switch (caso.Falha) {
+    case TFalhaDuas::ImpressoraNao:
+        cenario = primeiro + segundo;
+        break;
+    case TFalhaDuas::SegundoNegado:
+        cenario = primeiro + "[CRT#2]\n> 001-000 = {id}\n> 009-000 = 5\n> 030-000 = TRANSACAO NEGADA\n"
+                             "> 999-999 = 0\n";
+        break;
+    case TFalhaDuas::GerenciadorMudo:
+        // Hangs after the first card: it takes nothing more, the second card's activity check included.
+        cenario = "mudo=2\n" + primeiro;
+        break;
+    case TFalhaDuas::RespostaCortada:
+        // The second reply stops after its NSU and never gets its closing line.
+        cenario = primeiro + segundo.left(segundo.indexOf("> 027-000"));
+        break;
+    }
+    Standin = std::make_unique<TefStandin>(Base, cenario);
+    Clock.SetRealPauses(true);
+    CupsServer *cups = CupsServer::Shared();
+    const bool semImpressora = caso.Falha == TFalhaDuas::ImpressoraNao;
+    if (semImpressora) {
+        ASSERT_TRUE(cups->Admin(U("lpadmin"), {U("-x"), U("TefRecibos")})) << cups->Error().toStdString();
+    }
+
+    Fecha({U("40,00"), U("60,00")});
+    QString mensagem = cTodasDesfeitas;
+    switch (caso.Falha) {
+    case TFalhaDuas::ImpressoraNao:
+        Dialogs.ExpectBox(U("Impressora não responde. Tentar novamente?"), mrNo);
+        CaixaDesfeita("111111", "40,00", true);
+        CaixaDesfeita("222222", "60,00", false);
+        break;
+    case TFalhaDuas::SegundoNegado:
+        Dialogs.ExpectBox(U("TRANSACAO NEGADA"));
+        Dialogs.ExpectBox(U("Erro ao realizar TEF. Tentar novamente?"), mrNo);
+        CaixaDesfeita("111111", "40,00", false);
+        break;
+    case TFalhaDuas::GerenciadorMudo:
+        Dialogs.ExpectBox(U("Gerenciador padrão desativado e será ativado automaticamente!"));
+        Dialogs.ExpectBox(
+            U("Erro ao ativar gerenciador padrão automativamente. Proceda a ativação manual!!!"));
+        Dialogs.ExpectBox(U("Erro ao realizar TEF. Tentar novamente?"), mrNo);
+        Dialogs.ExpectBox(U("Gerenciador padrão desativado e será ativado automaticamente!"));
+        Dialogs.ExpectBox(
+            U("O gerenciador padrão não confirmou o recebimento da solicitação. A transação será "
+              "resolvida na próxima inicialização do sistema."));
+        mensagem =
+            U("Nem todas as transações TEF aprovadas neste fechamento foram desfeitas.\r\nNão desfeita "
+              "(será desfeita na próxima inicialização do sistema): REDECARD R$ 40,00 NSU 111111");
+        break;
+    case TFalhaDuas::RespostaCortada:
+        Dialogs.ExpectBox(U("A resposta do gerenciador padrão veio incompleta ou inválida. Transação não "
+                            "efetuada!"));
+        Dialogs.ExpectBox(U("Erro ao realizar TEF. Tentar novamente?"), mrNo);
+        CaixaDesfeita("111111", "40,00", false);
+        break;
+    }
+    Dialogs.ExpectBox(mensagem).WithIcon(mtWarning);
+    if (semImpressora)
+        Dialogs.ExpectBox(U("Erro ao emitir a NFC-e. Utilize a opção para tentar um novo envio!"));
+    Tela->ActFechamentoNFCe->trigger();
+    if (semImpressora) Recibos = cups->AddRawQueue(U("TefRecibos"), true);
+    Dialogs.VerifyAllShown();
+
+    // What the manager took (each request is logged as it is taken, before it is answered): one undo per
+    // approved card it heard of, never a confirmation.
+    const bool mudo = caso.Falha == TFalhaDuas::GerenciadorMudo;
+    EXPECT_EQ(Tomados(U("NCN"), "111111"), mudo ? 0 : 1);
+    EXPECT_EQ(Tomados(U("NCN"), "222222"), semImpressora ? 1 : 0);
+    EXPECT_TRUE(Pedidos(U("CNF")).isEmpty());
+    // The zelimo stays open with no card paid.
+    EXPECT_EQ(Scalar(QStringLiteral("select confirmada from zelimo where id = %1").arg(id)).toString(),
+              U("N"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from zelimo_formapag where idzelimo = %1 and "
+                                    "confirmado = 'S'")
+                         .arg(id))
+                  .toInt(),
+              0);
+    // The copies beside the program: none, but the one of a card whose undo the manager did not take, with
+    // its zelimo and its undo noted, for the next start.
+    const QStringList copias = QDir(Folder.Home()).entryList({U("INTPOS*")}, QDir::Files);
+    if (!mudo) {
+        EXPECT_TRUE(copias.isEmpty()) << copias.join(' ').toStdString();
+        return;
+    }
+    const QStringList guardadas = copias.filter(U(".001"));
+    ASSERT_EQ(guardadas.size(), 1) << copias.join(' ').toStdString();
+    EXPECT_TRUE(guardadas[0].startsWith(U("INTPOSP"))) << guardadas[0].toStdString();
+    EXPECT_TRUE(Folder.Read(guardadas[0]).contains("012-000 = 111111"));
+    EXPECT_TRUE(Folder.Read(ChangeFileExt(guardadas[0], U(".dec"))).startsWith("NCN\r\n"));
+    EXPECT_EQ(Folder.Read(ChangeFileExt(guardadas[0], U(".zel"))), QByteArray::number(id) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DuasNoFechamento, FechamentoTEFDuasTest,
+                         ::testing::Values(TCasoDuas{"printer gone and No", TFalhaDuas::ImpressoraNao, 0},
+                                           TCasoDuas{"printer gone and No", TFalhaDuas::ImpressoraNao, 1},
+                                           TCasoDuas{"second refused", TFalhaDuas::SegundoNegado, 0},
+                                           TCasoDuas{"second refused", TFalhaDuas::SegundoNegado, 1},
+                                           TCasoDuas{"manager silent", TFalhaDuas::GerenciadorMudo, 0},
+                                           TCasoDuas{"manager silent", TFalhaDuas::GerenciadorMudo, 1},
+                                           TCasoDuas{"reply cut", TFalhaDuas::RespostaCortada, 0},
+                                           TCasoDuas{"reply cut", TFalhaDuas::RespostaCortada, 1}));

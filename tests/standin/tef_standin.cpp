@@ -6,7 +6,9 @@
 //
 // Without arguments (started by the terminal as the manager program) the base folder is the program's own,
 // the scenario "cenario.txt" and the log "standin.log" beside it. The process ends when its lifetime is up
-// (vida, default 60000 ms), when the base folder disappears, or when a file "PARAR" appears in it.
+// (vida, default 60000 ms), when the base folder disappears, or when a file "PARAR" appears in it. A manager
+// that hangs: mudo=n (before any section) takes its first n requests and then none at all, leaving them in
+// the folder.
 //
 // Scenario: sections name the request they answer, "[CRT#2]" the second CRT, "[CRT]" any CRT; without a
 // section a request gets its status file at once and no reply. Keys of a section:
@@ -99,6 +101,7 @@ public:
         QDir().mkpath(FResp);
         FVida =
             FSecoes.value(QString()).Chaves.value(QStringLiteral("vida"), QStringLiteral("60000")).toInt();
+        FMudo = FSecoes.value(QString()).Chaves.value(QStringLiteral("mudo"), QStringLiteral("-1")).toInt();
     }
 
     int Executa() {
@@ -107,7 +110,7 @@ public:
         while (relogio.elapsed() < FVida) {
             if (!QFileInfo(FBase).isDir() || QFileInfo::exists(FBase + QStringLiteral("/PARAR"))) return 0;
             const QString req = Acha(FReq, QStringLiteral("IntPos.001"));
-            if (req.isEmpty()) {
+            if (req.isEmpty() || (FMudo >= 0 && FTomados >= FMudo)) {
                 QThread::msleep(20);
                 continue;
             }
@@ -126,6 +129,7 @@ public:
             if (!QFile::rename(req, tomado)) continue;
             const QByteArray bytes = Le(tomado);
             QFile::remove(tomado);
+            ++FTomados;
             Registra(FLog, QFileInfo(req).fileName(), bytes);
             Responde(bytes, secao);
         }
@@ -211,6 +215,8 @@ private:
     QHash<QString, TSecao> FSecoes;
     QHash<QString, int> FContagem;
     int FVida = 60000;
+    int FMudo = -1;   // requests taken before the manager hangs (-1: never)
+    int FTomados = 0; // requests taken so far
 };
 
 } // namespace

@@ -292,9 +292,13 @@ bool TDmVarnel::IncluirCupomExecute(QString &Mensagem, bool pDAV, bool pPV) {
     }
 
     if (!GravaTransacao(CdsZelimos)) {
-        // The save showed why; no zelimo stays half made for the items to hang on.
+        // The save showed why; no zelimo stays half made for the items to hang on. A commit that failed after
+        // its row was written leaves the row in memory as saved: the zelimo is read again as the database
+        // holds it (none, for a new one).
+        const int id = F(CdsZelimos, "ID")->AsInteger();
         if (CdsZelimos->IsEditing()) CdsZelimos->Cancel();
         CdsZelimos->CancelUpdates();
+        Dados_Zelimo(id, 0);
         Mensagem.clear();
         return false;
     }

@@ -1421,6 +1421,46 @@ TEST_F(FechamentoDiscoTest, AFileAtTheSystemsSizeLimitIsToldInTheCashiersWordsAn
                      "de tamanho de arquivo do sistema."));
 }
 
+// The entry's first write, the new zelimo itself, fails at its commit (a trigger of the commit writes a row
+// the full file has no page for, once the zelimo's row is in): the cashier is told why once, no zelimo is
+// left on the screen for the item to hang on, and nothing is written; with room again the same code opens
+// the zelimo and sells.
+TEST_F(FechamentoDiscoTest, AZelimoTheFileCannotTakeIsToldOnceAndNoItemHangsOnIt) {
+    const QString mensagem = U("O arquivo do banco de dados do caixa chegou ao maior tamanho que o sistema "
+                               "permite: a gravação não foi feita. Chame o suporte para verificar o limite "
+                               "de tamanho de arquivo do sistema.");
+    ASSERT_EQ(IDZelimo(), 0);
+    const int zelimos = Conta(U("zelimo"), U("1 = 1"));
+    ASSERT_TRUE(Limita(lmTamanhoMaximo));
+    Esgota(mensagem);
+    Exec(U("create trigger t_abre for zelimo after insert as declare r integer; begin "
+           "r = rdb$set_context('USER_TRANSACTION', 'ZELIMO_NOVO', '1'); end"));
+    Exec(U("create trigger t_confirma on transaction commit as begin "
+           "if (rdb$get_context('USER_TRANSACTION', 'ZELIMO_NOVO') = '1') then insert into enche values (-1, "
+           "(select list(u, '') from (select uuid_to_char(gen_uuid()) u from rdb$types rows 80))); end"));
+    Dialogs.ExpectBox(mensagem);
+    Digita(U("7896054409988"));
+    Tela->TimerItensTimer();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(IDZelimo(), 0);
+    EXPECT_EQ(Conta(U("zelimo"), U("1 = 1")), zelimos);
+    EXPECT_EQ(Conta(U("zelimo_itens"), U("1 = 1")), 0);
+
+    Solta();
+    Exec(U("drop trigger t_confirma"));
+    Exec(U("drop trigger t_abre"));
+    Digita(U("7896054409988"));
+    Tela->TimerItensTimer();
+    Dialogs.VerifyAllShown();
+    const int id = IDZelimo();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(ItensGravados(), QStringList{U("1:1,000")});
+    Fecha({{'1', "10,00"}});
+    DocumentoImpresso();
+    Dialogs.VerifyAllShown();
+    EXPECT_EQ(Confirmada(id), U("S"));
+}
+
 // The entry's last write, the zelimo's tax burden, is the one with no room (a trigger on the zelimo's update
 // writes a row the full file has no page for): that step too tells why once, and the item goes with it.
 TEST_F(FechamentoDiscoTest, AnEntryWhoseTaxBurdenTheFileCannotTakeIsToldOnceAndLeavesNothing) {

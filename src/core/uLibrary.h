@@ -32,6 +32,14 @@ QString RemoveCaracteresEspeciais(const QString &texto);
 
 // The value with the given decimals (decimal comma), left-padded with blanks to the length (slip columns).
 QString FormataNumero(int tamanho, int decimais, double valor);
+// An amount as the cashier types it in an amount field: the decimal comma, and thousand points where they
+// group the whole part by threes ("1.000,00", "99.999.999,99"); a text without points as StrToFloat reads
+// it. False for points anywhere else ("1.00,00", "10.5").
+bool TryStrToValor(const QString &texto, double &valor);
+// The same, raising StrToFloat's conversion error for a text that is no amount.
+double StrToValor(const QString &texto);
+// An amount as the amount fields show it: thousand points and two decimals (",0.00": "1.000,00").
+QString FormataValor(double valor);
 // "P": (100 + percentage) / 100; "N": (100 - percentage) / 100; any other kind: 0.
 double FatorPercentual(const QString &tipo, double percentual);
 // Money rounding of ABNT NBR 5891 (a dropped 5 followed only by zeros keeps the last digit even), with the

@@ -2,6 +2,7 @@
 #include "uLibrary.h"
 
 #include <cmath>
+#include <QRegularExpression>
 
 double gDiferencaHora = 0.0;
 
@@ -17,6 +18,25 @@ double SemRuido(double valor) {
 QString FormataNumero(int tamanho, int decimais, double valor) {
     const QString figura = QStringLiteral("0.") + QString(std::max(decimais, 0), QLatin1Char('0'));
     return CompletaEspacos(FormatFloat(figura, valor), 0, tamanho);
+}
+
+bool TryStrToValor(const QString &texto, double &valor) {
+    const QString t = texto.trimmed();
+    if (!t.contains(QLatin1Char('.'))) return TryStrToFloat(t, valor);
+    // The whole part grouped by threes from the comma leftwards, the first group of one to three digits.
+    static const QRegularExpression agrupado(QStringLiteral("^[-+]?[0-9]{1,3}(\\.[0-9]{3})+(,[0-9]*)?$"));
+    if (!agrupado.match(t).hasMatch()) return false;
+    return TryStrToFloat(QString(t).remove(QLatin1Char('.')), valor);
+}
+
+double StrToValor(const QString &texto) {
+    double valor = 0;
+    if (!TryStrToValor(texto, valor)) return StrToFloat(texto.trimmed()); // raises the conversion error
+    return valor;
+}
+
+QString FormataValor(double valor) {
+    return FormatFloat(QStringLiteral(",0.00"), valor);
 }
 
 double FatorPercentual(const QString &tipo, double percentual) {

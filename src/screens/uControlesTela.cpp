@@ -1,5 +1,8 @@
 #include "uControlesTela.h"
 
+#include "DBCtrls.h"
+#include "uLibrary.h"
+
 #include <algorithm>
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -49,6 +52,18 @@ QDateEdit *CampoData(const QString &nome, QWidget *pai) {
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);
     return d;
+}
+
+void EdicaoValor(TDBEdit *edit) {
+    edit->OnGetText = [](TField *campo) {
+        return campo->IsNull() ? QString() : FormataValor(campo->AsFloat());
+    };
+    edit->OnSetText = [](TField *campo, const QString &texto) {
+        if (texto.trimmed().isEmpty())
+            campo->Clear();
+        else
+            campo->SetAsFloat(StrToValor(texto));
+    };
 }
 
 TLayoutFluxo::TLayoutFluxo(QWidget *pai, int espaco) : QLayout(pai), FEspaco(espaco) {}

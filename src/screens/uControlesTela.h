@@ -28,6 +28,11 @@ QGroupBox *GrupoRadios(const QString &titulo, std::span<const char *const> itens
 // A date field of the given object name shown as dd/MM/yyyy, with the calendar.
 QDateEdit *CampoData(const QString &nome, QWidget *pai);
 
+class TDBEdit;
+// Makes a field-bound edit an amount field: the amount shown as the amount fields show it (",0.00"), what is
+// typed read as an amount (thousand points where they group, TryStrToValor); an empty text clears the field.
+void EdicaoValor(TDBEdit *edit);
+
 // Controls laid out in rows, left to right, a new row begun where the next one would not fit the width (the
 // key bar of the sales screen on a narrow display).
 class TLayoutFluxo : public QLayout {

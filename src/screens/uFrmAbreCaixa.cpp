@@ -93,7 +93,7 @@ void TFrmAbreCaixa::FormShow() {
     Campo(caixa, "NUMSERIEFAB")->SetAsString(paf.gSerial);
     Campo(caixa, "IDOPERADOR")->SetAsInteger(paf.gIDOperador);
     Campo(caixa, "IDFUNC")->SetAsInteger(funcionario);
-    EdtValorAbertura->setText(FormatFloat(QStringLiteral("0.00"), Campo(caixa, "VALOR_ABERTURA")->AsFloat()));
+    EdtValorAbertura->setText(FormataValor(Campo(caixa, "VALOR_ABERTURA")->AsFloat()));
     CbxFuncionario->setFocus();
 }
 
@@ -105,7 +105,7 @@ void TFrmAbreCaixa::BtnConfirmarClick() {
     }
     double valor = 0;
     const QString texto = EdtValorAbertura->text().trimmed();
-    if (!texto.isEmpty() && !TryStrToFloat(texto, valor)) {
+    if (!texto.isEmpty() && !TryStrToValor(texto, valor)) {
         MessageDlg(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(texto), mtError, mbOK);
         EdtValorAbertura->setFocus();
         return;

@@ -311,7 +311,7 @@ void TFrmFecharCupom::GravaTotaisPendentes() {
 // ---- Payments ---------------------------------------------------------------------------------------------
 
 void TFrmFecharCupom::PostaRecebido() {
-    const double recebido = StrToFloat(DbRecebido->text().trimmed());
+    const double recebido = StrToValor(DbRecebido->text());
     // What the money type and the payment rows cannot hold is refused here; zero and negative amounts are
     // told by the payment that meets them.
     if (!std::isfinite(recebido) || std::abs(recebido) >= cValorMaximo + 0.005) {
@@ -797,10 +797,10 @@ void TFrmFecharCupom::MostraTotais() {
     mostra(LbTicket, CdsTotalPago.TICKET);
     mostra(LbCheque, CdsTotalPago.CHEQUE);
     mostra(LbOutros, CdsTotalPago.OUTROS);
-    // The typed amount: no thousands separators, which the money parser refuses.
+    // The typed amount as the amount fields show it, with the till's decimals.
     const int dec = Decimais();
     DbRecebido->setText(
-        FormatFloat(dec > 0 ? QStringLiteral("0.") + QString(dec, QLatin1Char('0')) : QStringLiteral("0"),
+        FormatFloat(dec > 0 ? QStringLiteral(",0.") + QString(dec, QLatin1Char('0')) : QStringLiteral(",0"),
                     CdsTotalPago.RECEBIDO.ToDouble()));
 }
 

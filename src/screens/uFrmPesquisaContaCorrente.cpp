@@ -106,6 +106,7 @@ TfrmPesquisaContaCorrente::TfrmPesquisaContaCorrente(QWidget *parent)
     EdtValor->setAlignment(Qt::AlignRight);
     EdtValor->SetDataSource(FDsCaixaMov);
     EdtValor->SetDataField(QStringLiteral("VALOR"));
+    EdicaoValor(EdtValor);
     auto *layMov = new QHBoxLayout;
     layMov->addWidget(new QLabel(QStringLiteral("Detalhe:"), this));
     layMov->addWidget(EdtHistorico, 1);

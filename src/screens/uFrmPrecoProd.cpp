@@ -11,26 +11,21 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-namespace {
-
-const char *const kFormatoPreco = ",0.00";
-
-} // namespace
-
 TCalcEdit::TCalcEdit(QWidget *parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight);
-    // Digits and one decimal comma: the value is read with the Brazilian rules.
+    // Digits, thousand points and one decimal comma: the value is read as an amount is typed.
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,12}(,[0-9]{0,2})?")), this));
+        QRegularExpression(QStringLiteral("[0-9.]{0,16}(,[0-9]{0,2})?")), this));
     SetValue(0);
 }
 
 double TCalcEdit::Value() const {
-    return StrToFloatDef(text().remove(QLatin1Char('.')), 0);
+    double valor = 0;
+    return TryStrToValor(text(), valor) ? valor : 0;
 }
 
 void TCalcEdit::SetValue(double valor) {
-    setText(FormatFloat(QLatin1String(kFormatoPreco), valor).remove(QLatin1Char('.')));
+    setText(FormataValor(valor));
 }
 
 void TCalcEdit::focusOutEvent(QFocusEvent *event) {

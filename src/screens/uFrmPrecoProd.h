@@ -5,12 +5,13 @@
 
 #include <QLineEdit>
 
-// A money edit: two decimals always shown, typed with the decimal comma.
+// A money edit: shown as the amount fields show it (",0.00"), typed with the decimal comma and thousand
+// points where they group.
 class TCalcEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TCalcEdit(QWidget *parent = nullptr);
-    // The typed value; 0 when the text is no number.
+    // The typed value; 0 when the text is no amount.
     double Value() const;
     void SetValue(double valor);
 

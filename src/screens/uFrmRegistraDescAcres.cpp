@@ -89,7 +89,7 @@ TFrmRegistraDescAcres::~TFrmRegistraDescAcres() = default;
 
 bool TFrmRegistraDescAcres::ValidaValor() {
     double valor = 0;
-    if (!TryStrToFloat(EdtValor->text().trimmed(), valor)) {
+    if (!TryStrToValor(EdtValor->text(), valor)) {
         FValorRecusado = true;
         Aviso(cAtencao, QStringLiteral("Valor inválido!"));
         EdtValor->setFocus();
@@ -121,7 +121,7 @@ TCampoValor TFrmRegistraDescAcres::Campo() const {
 void TFrmRegistraDescAcres::Confirmar() {
     // A click on "Confirmar" straight from the edit must not take a refused value, nor report it twice.
     double valor = 0;
-    if (!TryStrToFloat(EdtValor->text().trimmed(), valor) || valor < 0 || !ValorValido(Campo(), valor)) {
+    if (!TryStrToValor(EdtValor->text(), valor) || valor < 0 || !ValorValido(Campo(), valor)) {
         if (!FValorRecusado) ValidaValor();
         return;
     }

@@ -15,19 +15,13 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString cFormatoValor = QStringLiteral("0.00");
-
-} // namespace
-
 TFrmSupSangria::TFrmSupSangria(QWidget *parent) : TFrmPadrao(parent) {
     setObjectName(QStringLiteral("FrmSupSangria"));
     GrpValor = new QGroupBox(QStringLiteral(" Informe o valor "), this);
     EdtValor = new QLineEdit(GrpValor);
     EdtValor->setObjectName(QStringLiteral("EdtValor"));
     EdtValor->setAlignment(Qt::AlignRight);
-    EdtValor->setText(FormatFloat(cFormatoValor, 0));
+    EdtValor->setText(FormataValor(0));
     auto *grupo = new QHBoxLayout(GrpValor);
     grupo->addWidget(EdtValor);
     BtnConfirmar = BotaoTela(QStringLiteral("BtnConfirmar"), QStringLiteral("Confirmar"), this);
@@ -70,8 +64,7 @@ bool TFrmSupSangria::eventFilter(QObject *watched, QEvent *event) {
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             // Two decimals always shown; leaving the amount goes to "Confirmar".
             double valor = 0;
-            if (TryStrToFloat(EdtValor->text().trimmed(), valor))
-                EdtValor->setText(FormatFloat(cFormatoValor, valor));
+            if (TryStrToValor(EdtValor->text(), valor)) EdtValor->setText(FormataValor(valor));
             if (reason == Qt::TabFocusReason || reason == Qt::OtherFocusReason) BtnConfirmar->setFocus();
         }
     }
@@ -81,7 +74,7 @@ bool TFrmSupSangria::eventFilter(QObject *watched, QEvent *event) {
 void TFrmSupSangria::BtnConfirmarClick() {
     // A text that is no amount counts as no amount.
     double valor = 0;
-    if (!TryStrToFloat(EdtValor->text().trimmed(), valor) || !(valor > 0)) {
+    if (!TryStrToValor(EdtValor->text(), valor) || !(valor > 0)) {
         MessageDlg(QStringLiteral("O valor informador deve ser maior que zero!"), mtWarning, mbOK);
         EdtValor->selectAll();
         EdtValor->setFocus();

@@ -48,14 +48,14 @@ void TFrmValorFormaPag::showEvent(QShowEvent *event) {
 void TFrmValorFormaPag::FormShow() {
     sOK = false;
     sValor = 0;
-    EdtDesconto->setText(FormatFloat(QStringLiteral("0.00"), 0));
+    EdtDesconto->setText(FormataValor(0));
     EdtDesconto->selectAll();
     EdtDesconto->setFocus();
 }
 
 void TFrmValorFormaPag::BtnConfirmarClick() {
-    // A text that is no number raises the conversion error of the money parser.
-    const double valor = StrToFloat(EdtDesconto->text().trimmed());
+    // A text that is no amount raises the conversion error of the money parser.
+    const double valor = StrToValor(EdtDesconto->text());
     if (valor < 0) {
         MessageDlg(QStringLiteral("o Desconto não pode ser negativo!"), mtWarning, mbOK);
         EdtDesconto->selectAll();

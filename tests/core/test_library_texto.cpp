@@ -82,6 +82,49 @@ TEST(LibraryNumeros, FormataNumeroAndFatorPercentual) {
     EXPECT_DOUBLE_EQ(FatorPercentual(S(""), 30), 0);
 }
 
+// An amount as the cashier types it: thousand points only where they group the whole part by threes.
+TEST(LibraryNumeros, AmountsAsTyped) {
+    const struct {
+        const char *Texto;
+        bool Lido;
+        double Valor;
+    } casos[] = {{"1.000,00", true, 1000},
+                 {"99.999.999,99", true, 99999999.99},
+                 {"100.000.000,00", true, 100000000},
+                 {"1.234.567", true, 1234567},
+                 {" 2.500,5 ", true, 2500.5},
+                 {"-1.000,00", true, -1000},
+                 {"1000,00", true, 1000},
+                 {"0,01", true, 0.01},
+                 {"1e15", true, 1e15},
+                 {"1.00,00", false, 0},
+                 {"10.5", false, 0},
+                 {"1.0000", false, 0},
+                 {"1000.000", false, 0},
+                 {".100", false, 0},
+                 {"1..000", false, 0},
+                 {"1.000.00", false, 0},
+                 {"1,000.00", false, 0},
+                 {"", false, 0},
+                 {"abc", false, 0}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Texto);
+        double valor = -7;
+        EXPECT_EQ(TryStrToValor(QString::fromLatin1(c.Texto), valor), c.Lido);
+        if (c.Lido) {
+            EXPECT_DOUBLE_EQ(valor, c.Valor);
+            EXPECT_DOUBLE_EQ(StrToValor(QString::fromLatin1(c.Texto)), c.Valor);
+        } else {
+            EXPECT_THROW(StrToValor(QString::fromLatin1(c.Texto)), EConvertError);
+        }
+    }
+    ConfereCasos({{"zero", FormataValor(0), S("0,00")},
+                  {"milhar", FormataValor(1000), S("1.000,00")},
+                  {"limite", FormataValor(99999999.99), S("99.999.999,99")},
+                  {"centavos", FormataValor(0.5), S("0,50")},
+                  {"negativo", FormataValor(-1234.5), S("-1.234,50")}});
+}
+
 TEST(LibraryNumeros, ArredondaABNT) {
     struct TCaso {
         int Decimais;

@@ -204,6 +204,16 @@ TEST_F(ContaCorrenteTest, NoCreditOfNothingNorToNobody) {
     EXPECT_TRUE(Dm->CdsCaixaMov->IsEditing()) << "the pending movement stays as the caller left it";
 }
 
+// The credit field shows the amount as the amount fields do.
+TEST_F(ContaCorrenteTest, TheCreditIsShownWithItsThousandPoints) {
+    Dm->CdsCaixaMov->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(1234.5);
+    Dialogs.ExpectForm<TfrmPesquisaContaCorrente>([](TfrmPesquisaContaCorrente &tela) {
+        EXPECT_EQ(tela.EdtValor->text(), QStringLiteral("1.234,50"));
+        return int(mrCancel);
+    });
+    AbreFormModal<TfrmPesquisaContaCorrente>();
+}
+
 TEST_F(ContaCorrenteTest, AMovementTheTillCannotSaveTakesTheServerEntryBack) {
     // A movement of no session: the till refuses it (ID_CAIXA is required).
     Dm->CdsCaixaMov->FieldByName(QStringLiteral("ID_CAIXA"))->Clear();

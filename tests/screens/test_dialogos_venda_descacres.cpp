@@ -64,7 +64,7 @@ TEST_F(DescAcresTest, ValorNegativoOuInvalidoAoSairDoCampo) {
     } casos[] = {
         {"-1", "O valor não pode ser negativo!"},
         {"abc", "Valor inválido!"},
-        {"1.000", "Valor inválido!"}, // no group separators
+        {"1.00", "Valor inválido!"}, // a point that groups no thousand
         // Beyond what the item line holds: the field's own message (the discount is the default choice).
         {"100000000", "Desconto inválido. O desconto deve ser de zero até 99.999.999,99!"},
         {"1e300", "Desconto inválido. O desconto deve ser de zero até 99.999.999,99!"},

@@ -149,13 +149,14 @@ TEST_F(PrecoProdTest, ValorDigitadoComRegrasBrasileiras) {
     const struct {
         const char *Texto;
         double Valor;
-    } casos[] = {{"0,00", 0}, {"3", 3}, {"1234,56", 1234.56}, {"", 0}, {",5", 0.5}};
+    } casos[] = {{"0,00", 0}, {"3", 3},  {"1234,56", 1234.56}, {"1.234,56", 1234.56}, {"", 0},
+                 {",5", 0.5}, {"1.5", 0}};
     for (const auto &c : casos) {
         edit.setText(QString::fromUtf8(c.Texto));
         EXPECT_DOUBLE_EQ(edit.Value(), c.Valor) << c.Texto;
     }
-    // A point is no decimal separator here: the edit refuses it.
+    // Thousand points are typed as the cashier types them; a second comma is refused.
     edit.clear();
-    QTest::keyClicks(&edit, QStringLiteral("1.5"));
-    EXPECT_EQ(edit.text(), QStringLiteral("15"));
+    QTest::keyClicks(&edit, QStringLiteral("1.234,5,6"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1.234,56"));
 }

@@ -378,6 +378,21 @@ TEST_F(FecharCupomTest, ANonNumberIsTheConversionError) {
     EXPECT_TRUE(Linhas().isEmpty());
 }
 
+// The amount received is read as the cashier types it and shown with its thousand points; points that group
+// nothing are no amount.
+TEST_F(FecharCupomTest, TheAmountReceivedIsReadAsTyped) {
+    Zelimo(220); // 1.100,00
+    Abre();
+    EXPECT_EQ(Fechamento->DbRecebido->text(), U("1.100,00"));
+    Dialogs.ExpectBox(U("'1.00,00' não é um valor de ponto flutuante válido")).WithIcon(mtError);
+    Paga(Fechamento->ActDinheiro, U("1.00,00"));
+    Dialogs.VerifyAllShown();
+    EXPECT_TRUE(Linhas().isEmpty());
+    Paga(Fechamento->ActDinheiro, U("1.200,00"));
+    EXPECT_TRUE(Fechamento->sOK);
+    EXPECT_EQ(FormatFloat(U("0.00"), ZelimoGravado("valor_troco")), U("100,00"));
+}
+
 TEST_F(FecharCupomTest, OpeningClearsUnconfirmedPaymentsUnlessFromServerDocument) {
     Zelimo(10);
     PagamentoGravado(901, 20, 0, "Dinheiro", "N", "N");

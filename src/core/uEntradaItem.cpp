@@ -36,6 +36,7 @@ const QString &MsgValorInvalido(TCampoValor campo) {
         QStringLiteral("Valor inválido. O valor deve ser maior que zero e até 99.999.999,99!"),
         QStringLiteral("Total do item inválido. O total com o acréscimo deve ser até 99.999.999,99!"),
         QStringLiteral("Valor de abertura inválido. O valor deve ser de zero até 99.999.999,99!"),
+        QStringLiteral("Valor do crédito inválido. O crédito deve ser maior que zero e até 99.999.999,99!"),
     };
     return msgs[static_cast<int>(campo)];
 }

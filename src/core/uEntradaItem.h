@@ -20,10 +20,19 @@ const QString &MsgQuantidadeInvalida();
 // totals of a zelimo of many lines and of a cash session still fit the money type and the integration
 // server's money columns (fifteen digits, four of them decimals), to the cent.
 inline constexpr double cValorMaximo = 99999999.99;
-enum class TCampoValor { Preco, Desconto, Acrescimo, TotalItem, Pagamento, TotalAcrescimo, Abertura };
+enum class TCampoValor {
+    Preco,
+    Desconto,
+    Acrescimo,
+    TotalItem,
+    Pagamento,
+    TotalAcrescimo,
+    Abertura,
+    Credito
+};
 // Finite and, rounded to two places, up to cValorMaximo; above zero for a price, an item total (before and
-// after its surcharge) and a payment, zero or more for a discount, a surcharge and a session's opening
-// amount.
+// after its surcharge), a payment and a customer's on-account credit, zero or more for a discount, a
+// surcharge and a session's opening amount.
 bool ValorValido(TCampoValor campo, double valor);
 // The field's own message for a value outside those bounds.
 const QString &MsgValorInvalido(TCampoValor campo);

@@ -13,6 +13,7 @@
 #include "uControlesTela.h"
 #include "uDmConexao.h"
 #include "uDmVarnel.h"
+#include "uEntradaItem.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
 #include "uLibraryLancamento.h"
@@ -214,6 +215,12 @@ void TfrmPesquisaContaCorrente::BtnIncluirClick() {
     // A credit of nothing, or one to nobody, is no credit.
     if (!(valor->AsFloat() > 0)) {
         MessageDlg(QStringLiteral("O valor do crédito deve ser maior que zero!"), mtWarning, mbOK);
+        EdtValor->setFocus();
+        return;
+    }
+    // What the till's movement and the server's entry and balance hold: beyond it nothing is written.
+    if (!ValorValido(TCampoValor::Credito, valor->AsFloat())) {
+        MessageDlg(MsgValorInvalido(TCampoValor::Credito), mtWarning, mbOK);
         EdtValor->setFocus();
         return;
     }

@@ -204,6 +204,50 @@ TEST_F(ContaCorrenteTest, NoCreditOfNothingNorToNobody) {
     EXPECT_TRUE(Dm->CdsCaixaMov->IsEditing()) << "the pending movement stays as the caller left it";
 }
 
+// A credit beyond what the till's movement and the server's entry hold is refused with the dialog's own
+// message before anything is written, whether typed with its thousand points or as a number; the amount as
+// the cashier types it is credited.
+TEST_F(ContaCorrenteTest, ACreditBeyondTheBoundIsRefusedAndNothingIsWritten) {
+    CupsServer *cups = CupsServer::Shared();
+    ASSERT_NE(cups, nullptr);
+    CaptureListener *fila = cups->AddRawQueue(QStringLiteral("RecLimite"));
+    ASSERT_NE(fila, nullptr) << cups->Error().toStdString();
+    Dm->sImpressoraPadrao = QStringLiteral("RAW:RecLimite");
+    const QString alem = QString::fromUtf8(
+        "Valor do crédito inválido. O crédito deve ser maior que zero e até 99.999.999,99!");
+    int resultado = mrNone;
+    Dialogs.ExpectForm<TfrmPesquisaContaCorrente>([&](TfrmPesquisaContaCorrente &tela) {
+        Pesquisa(tela, TfrmPesquisaContaCorrente::opNome, QStringLiteral("MARIA"));
+        for (const char *texto : {"100.000.000,00", "90000000000,00", "1e15", "1e300", "0,001"}) {
+            SCOPED_TRACE(texto);
+            tela.EdtValor->setFocus();
+            tela.EdtValor->selectAll();
+            QTest::keyClicks(tela.EdtValor, QString::fromLatin1(texto));
+            Dialogs.ExpectBox(alem).WithIcon(mtWarning);
+            QTest::keyClick(tela.EdtValor, Qt::Key_Return);
+            Dialogs.VerifyAllShown();
+            EXPECT_TRUE(tela.isVisible());
+        }
+        EXPECT_EQ(Lancamentos(10).size(), 1);
+        EXPECT_FALSE(ValorMovimento().isValid());
+
+        tela.EdtValor->setFocus();
+        tela.EdtValor->selectAll();
+        QTest::keyClicks(tela.EdtValor, QStringLiteral("1.250,50"));
+        QTest::keyClick(tela.EdtValor, Qt::Key_Return);
+        resultado = tela.result();
+        return int(mrNone);
+    });
+    AbreFormModal<TfrmPesquisaContaCorrente>();
+    EXPECT_EQ(resultado, int(mrOk));
+    const QStringList lancamentos = Lancamentos(10);
+    ASSERT_EQ(lancamentos.size(), 2);
+    EXPECT_TRUE(lancamentos[1].startsWith(QStringLiteral("C 1250.50 1170.50 2026-03-07 ")))
+        << lancamentos[1].toStdString();
+    EXPECT_DOUBLE_EQ(ValorMovimento().toDouble(), 1250.5);
+    EXPECT_TRUE(fila->NextJob().startsWith("%PDF")) << "one receipt, for the credit booked";
+}
+
 // The credit field shows the amount as the amount fields do.
 TEST_F(ContaCorrenteTest, TheCreditIsShownWithItsThousandPoints) {
     Dm->CdsCaixaMov->FieldByName(QStringLiteral("VALOR"))->SetAsFloat(1234.5);

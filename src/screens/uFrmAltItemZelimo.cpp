@@ -44,7 +44,13 @@ public:
         TField *campo = ColumnField(index.column());
         const bool gravou = Guard([&] {
             itens->SetRecNo(index.row() + 1);
-            const double valor = StrToFloat(value.toString().trimmed()); // before the edit starts
+            // Before the edit starts; the amounts as the cashier types them (thousand points where they
+            // group), a quantity as any other typed number.
+            const QString texto = value.toString();
+            const double valor =
+                campo->FieldName().compare(QLatin1String("QUANTIDADE"), Qt::CaseInsensitive) == 0
+                    ? StrToFloat(texto.trimmed())
+                    : StrToValor(texto);
             itens->Edit();
             campo->SetAsFloat(valor);
             itens->Post();

@@ -183,6 +183,29 @@ TEST_F(AltItemZelimoTest, ValorRecusadoPelasRegrasVoltaAoQueEra) {
         1);
 }
 
+// The value columns read an amount as the cashier types it; the quantity takes no thousand points.
+TEST_F(AltItemZelimoTest, ValoresDigitadosComPontosDeMilhar) {
+    TFrmAltItemZelimo form;
+    form.sIDZelimo = IDZelimo;
+    Mostra(form);
+    QAbstractItemModel *modelo = form.GrdItens->model();
+    EXPECT_TRUE(
+        modelo->setData(modelo->index(1, Coluna(form.GrdItens, "VALOR")), QStringLiteral("1.250,00")));
+    Dialogs.ExpectError(QStringLiteral("'1.00,00' não é um valor de ponto flutuante válido"));
+    EXPECT_FALSE(
+        modelo->setData(modelo->index(1, Coluna(form.GrdItens, "VALOR")), QStringLiteral("1.00,00")));
+    Dialogs.ExpectError(QStringLiteral("'1.000' não é um valor de ponto flutuante válido"));
+    EXPECT_FALSE(
+        modelo->setData(modelo->index(1, Coluna(form.GrdItens, "QUANTIDADE")), QStringLiteral("1.000")));
+    Dialogs.VerifyAllShown();
+    form.BtnFechar->click();
+    EXPECT_DOUBLE_EQ(
+        Scalar(QStringLiteral("select valor_total from zelimo_itens where idzelimo = %1 and num_item = 2")
+                   .arg(IDZelimo))
+            .toDouble(),
+        2500);
+}
+
 // A line edited in place is held to the entry's bounds: its price, and its total after the surcharge.
 TEST_F(AltItemZelimoTest, ValoresAlemDoQueOCaixaGuardaSaoRecusadosNaGrade) {
     TFrmAltItemZelimo form;

@@ -1,7 +1,6 @@
 #include "uAtualizaBanco.h"
 
 #include "Dialogs.h"
-#include "EncerramentoSinal.h"
 #include "EspacoDisco.h"
 #include "EsperaConexao.h"
 #include "FalhaDisco.h"
@@ -219,7 +218,7 @@ private:
 // steps, which swallow the statements' own errors, let it through.
 struct TParadaAtualizacao {
     int Bloco;
-    QString Falha; // the operator's words for it; empty when the program was asked to end
+    QString Falha; // the operator's words for it
 };
 
 class TAtualizaBanco {
@@ -335,8 +334,7 @@ private:
         }
     }
 
-    // The upgrade stopped: the file goes back to its copy and the operator is told (nothing is shown when
-    // the program was asked to end: the next start upgrades it).
+    // The upgrade stopped: the file goes back to its copy and the operator is told.
     bool Desfaz(TCopiaBanco &copia, const TParadaAtualizacao &parada) {
         const QString inicio =
             QStringLiteral(
@@ -344,26 +342,21 @@ private:
                 .arg(parada.Bloco)
                 .arg(parada.Falha);
         if (!copia.Feita()) {
-            if (!parada.Falha.isEmpty())
-                Informa(inicio + QStringLiteral(" O sistema será encerrado; resolva a falha e abra o sistema "
-                                                "novamente para que a atualização continue."));
+            Informa(inicio + QStringLiteral(" O sistema será encerrado; resolva a falha e abra o sistema "
+                                            "novamente para que a atualização continue."));
             return false;
         }
         if (const int erro = copia.Devolve()) {
-            Informa((parada.Falha.isEmpty() ? QStringLiteral("A atualização do banco de dados do caixa foi "
-                                                             "interrompida.")
-                                            : inicio) +
+            Informa(inicio +
                     QStringLiteral(" A cópia de segurança do banco de dados não pôde ser devolvida (%1): ela "
                                    "ficou em %2. O sistema será encerrado; chame o suporte.")
                         .arg(CausaCopia(erro), QDir::toNativeSeparators(copia.Copia())));
             return false;
         }
-        if (!parada.Falha.isEmpty())
-            Informa(inicio +
-                    QStringLiteral(" O banco de dados foi devolvido como estava antes da atualização "
-                                   "(versão %1) e o sistema será encerrado. Resolva a falha e abra o "
-                                   "sistema novamente.")
-                        .arg(FVersao.trimmed()));
+        Informa(inicio + QStringLiteral(" O banco de dados foi devolvido como estava antes da atualização "
+                                        "(versão %1) e o sistema será encerrado. Resolva a falha e abra o "
+                                        "sistema novamente.")
+                             .arg(FVersao.trimmed()));
         return false;
     }
 
@@ -372,9 +365,8 @@ private:
     // One statement of block `bloco`. The errors the blocks expect (an object already there, a column
     // already added, data not valid) are the statement's own, swallowed by its step; a disk that cannot take
     // the statement, a damaged file or a lost attachment stop the upgrade before the block's version is
-    // stored. A program asked to end stops between statements.
+    // stored.
     void AplicaComando(int bloco, const char *comando) {
-        if (EncerramentoPedido()) throw TParadaAtualizacao{bloco, {}};
         try {
             // In a transaction of its own, undone whole when the disk refuses its commit: a statement the
             // engine could not commit must leave nothing open that keeps the file from being let go.

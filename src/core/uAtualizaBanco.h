@@ -46,7 +46,7 @@ inline constexpr unsigned cPausaComandoAtualizacao = 100;
 // ("DADOS_ANTES_ATUALIZACAO.FDB" for "DADOS.FDB"). A statement the disk cannot take, a damaged file or a lost
 // attachment stops the upgrade before its block's version is stored, the file is put back from the copy
 // and the operator is told what failed and what to free; the copy is removed after a whole upgrade. A
-// program asked to end by a signal stops between statements and is put back without a box. Answers false
+// program asked to end by a signal runs the rest of the upgrade without its pauses. Answers false
 // when the upgrade was refused or stopped (the start must then end), true otherwise. A database on a
 // Firebird server is not copied: a stop leaves it at its last whole block.
 bool AtualizaBanco(TSQLConnection &conexao, IProgressoAtualizacao *progresso,

@@ -112,7 +112,8 @@ protected:
         r.Mostrou = r.Mostrou || pronto(r.Saida);
         r.Saida += "--- SIGTERM\n";
         if (terminal.state() == QProcess::Running) ::kill(static_cast<pid_t>(terminal.processId()), SIGTERM);
-        r.Terminou = terminal.state() != QProcess::Running || terminal.waitForFinished(20000);
+        // The terminal's own bound (15 s) runs from the request's serving, after the statement under way.
+        r.Terminou = terminal.state() != QProcess::Running || terminal.waitForFinished(60000);
         if (!r.Terminou) {
             terminal.kill();
             terminal.waitForFinished(5000);
@@ -300,11 +301,11 @@ TEST_F(StartupLimite, AnUpgradeOnAFullDiskIsRefusedAndTheDatabaseLeftAsItWas) {
               (QStringList{QStringLiteral("DADOS.FDB"), QStringLiteral("enche")}));
 }
 
-// SIGTERM while the upgrade runs (its copy beside the database): the upgrade stops between two statements,
-// the database goes back to its copy, and the terminal ends in order without a box. The next start upgrades
-// it whole.
-TEST_F(StartupLimite, SigtermDuringTheUpgradePutsTheDatabaseBackAndEndsWithoutABox) {
+// SIGTERM while the upgrade runs (its copy beside the database): the upgrade runs on to its end without its
+// pauses, whole, and the terminal ends in order without a box; the copy is gone.
+TEST_F(StartupLimite, SigtermDuringTheUpgradeEndsItWholeWithoutABox) {
     const QStringList antes = BaseDoCaixa(TillDatabasePath());
+    ASSERT_TRUE(antes.contains(QStringLiteral("versao=4"))) << antes.join(QLatin1Char(' ')).toStdString();
     const QString copia = Folder.Path(QStringLiteral("Dados/DADOS_ANTES_ATUALIZACAO.FDB"));
 
     const TExecucao r = ExecutaAte(0, [&copia](const QByteArray &) { return QFile::exists(copia); });
@@ -313,15 +314,9 @@ TEST_F(StartupLimite, SigtermDuringTheUpgradePutsTheDatabaseBackAndEndsWithoutAB
     EXPECT_EQ(r.Status, QProcess::NormalExit) << r.Saida.toStdString();
     EXPECT_EQ(r.Codigo, 0) << r.Saida.toStdString();
     EXPECT_TRUE(Caixas(r.Saida).isEmpty()) << r.Saida.toStdString();
-    EXPECT_EQ(Objetos(TillDatabasePath()), antes);
     EXPECT_FALSE(QFile::exists(copia));
-
-    // The next start: the upgrade runs whole before the first-run form of this new till shows.
-    const TExecucao segunda =
-        ExecutaAte(0, [](const QByteArray &saida) { return saida.contains("zelimo.caixas: janela \"UF\""); });
-    EXPECT_TRUE(segunda.Mostrou) << segunda.Saida.toStdString();
-    EXPECT_TRUE(segunda.Terminou) << segunda.Saida.toStdString();
-    EXPECT_TRUE(
-        Objetos(TillDatabasePath()).contains(QStringLiteral("versao=%1").arg(UltimoBlocoAtualizacao())));
-    EXPECT_FALSE(QFile::exists(copia));
+    // Every object of the schema, as the upgrade makes it on a database of its own.
+    const QString modelo = Folder.Path(QStringLiteral("MODELO.FDB"));
+    ASSERT_TRUE(CopiaModeloCaixa(modelo));
+    EXPECT_EQ(Objetos(TillDatabasePath()), Objetos(modelo));
 }

@@ -1144,6 +1144,21 @@ END)",
     "UPDATE VERSAO SET ID = 91;",
 };
 
+// The terminal's own block: what a zelimo has out of the stock, the mark its booking and its cancel go by
+// (ESTOQUE_BAIXADO: 'S' its booking's lines, 'A' only the litres of its fuel delivery, which an earlier sale
+// of that delivery took, empty or 'N' nothing). A sale booked before it took its stock out when its
+// classification said so then; one a cancel of the last zelimo already touched (its canceller set) gave it
+// back then.
+const char *const cUpdate92[] = {
+    "ALTER TABLE ZELIMO ADD ESTOQUE_BAIXADO CHAR(1);",
+    R"(UPDATE ZELIMO P SET P.ESTOQUE_BAIXADO = 'S'
+  WHERE P.CANCELADO IS DISTINCT FROM 'S' AND P.IDUSUARIOCANC IS NULL
+    AND (P.ID_CAIXA IS NOT NULL OR EXISTS (SELECT 1 FROM CAIXA_MOV M WHERE M.IDZELIMO = P.ID))
+    AND EXISTS (SELECT 1 FROM ZELIMO_CLASSIFICACAO C WHERE C.ID = P.ID_CLASSIFICACAO
+      AND C.BAIXAR_ESTOQUE = 'S'))",
+    "UPDATE VERSAO SET ID = 92;",
+};
+
 constexpr std::array cBlocos{
     TBlocoAtualizacao{5, cUpdate5},   TBlocoAtualizacao{6, cUpdate6},   TBlocoAtualizacao{7, cUpdate7},
     TBlocoAtualizacao{8, cUpdate8},   TBlocoAtualizacao{9, cUpdate9},   TBlocoAtualizacao{10, cUpdate10},
@@ -1171,7 +1186,7 @@ constexpr std::array cBlocos{
     TBlocoAtualizacao{82, cUpdate82}, TBlocoAtualizacao{83, cUpdate83}, TBlocoAtualizacao{84, cUpdate84},
     TBlocoAtualizacao{85, cUpdate85}, TBlocoAtualizacao{86, cUpdate86}, TBlocoAtualizacao{87, cUpdate87},
     TBlocoAtualizacao{88, cUpdate88}, TBlocoAtualizacao{89, cUpdate89}, TBlocoAtualizacao{90, cUpdate90},
-    TBlocoAtualizacao{91, cUpdate91},
+    TBlocoAtualizacao{91, cUpdate91}, TBlocoAtualizacao{92, cUpdate92},
 };
 
 // Technical-contact marks and the widths of the columns they fill (0: not cut, the column was widened).

@@ -116,6 +116,7 @@ const TCampoTabela cZELIMO[] = {
     {"SINC_SCANTECH", tcTextoFixo, 1},
     {"ORIGEM", tcTexto, 10},
     {"AVALIACAO", tcInteiro, 0, mcSoTabela},
+    {"ESTOQUE_BAIXADO", tcTextoFixo, 1, mcSoTabela},
 };
 
 const TCampoTabela cZELIMO_ITENS[] = {

@@ -30,6 +30,11 @@ class FiscalPrinter;
 class QPlainTextEdit;
 class TRelatorio;
 
+// What a zelimo has out of the stock (ZELIMO.ESTOQUE_BAIXADO), the mark its booking and its cancel go by:
+// nothing; the lines its booking took out; or only the litres of its fuel delivery, which an earlier sale of
+// that delivery took out (a delivery sent back to the pending ones by the cancel of that sale).
+enum class TEstoqueZelimo { Nenhum, Baixado, Abastecimento };
+
 class TDmVarnel {
 public:
     // The module's create event. ecf: the component data module's fiscal printer, handed to the terminal
@@ -480,7 +485,12 @@ public:
     bool Grava_MovCaixa(const QString &fHistorico, const QString &fOrigem, const QString &fDC,
                         Currency fValor);
 
-    bool Movimenta_Estoque(int fTipoMov, TDataSet *fItens);
+    // fSemAbastecimento: the lines of a fuel delivery (those with their nozzle) are left out; their litres
+    // are the tank's, taken once when the delivery is first sold.
+    bool Movimenta_Estoque(int fTipoMov, TDataSet *fItens, bool fSemAbastecimento = false);
+    // The zelimo's stock mark, read and written by statement in the caller's transaction.
+    TEstoqueZelimo EstoqueZelimo(int pIDZelimo);
+    void MarcaEstoqueZelimo(int pIDZelimo, TEstoqueZelimo pMarca);
     void Grava_TabMovEst(int fTipoMov, int fIdProduto, double fQuant);
     bool Dados_MovimentoEst(int fID);
 
@@ -771,6 +781,10 @@ public:
 
     void RegistraAbastecimentos(const QString &pNumBico, const QString &pData, const QString &pHora,
                                 double pEncerrante, double pLitros, double pValUnit, double pTotal);
+    // The deliveries of a cancelled fuel sale (its lines with their nozzle) written again as pending zelimos,
+    // in the caller's transaction, each marked with its litres out of the tank when pLitrosBaixados; answers
+    // how many. Leaves CdsZelimos and CdsZelimoItens on the last one written.
+    int ReabreAbastecimentos(int pIDZelimo, bool pLitrosBaixados);
     void GravaEncerranteBico(const QString &pNumBico, double pEncerrante);
     double RetornaEnceranteFinal(int pIDProd);
     bool GeraCupomSaldoRemanescente(TDateTime pData);

@@ -157,7 +157,41 @@ void CarimbaDadosTecnicosEstoque(TDmVarnel &dm) {
 
 } // namespace
 
-bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
+namespace {
+
+// The mark's stored letters.
+constexpr struct {
+    TEstoqueZelimo Marca;
+    const char *Letra;
+} cMarcasEstoque[] = {
+    {TEstoqueZelimo::Nenhum, "N"}, {TEstoqueZelimo::Baixado, "S"}, {TEstoqueZelimo::Abastecimento, "A"}};
+
+} // namespace
+
+TEstoqueZelimo TDmVarnel::EstoqueZelimo(int pIDZelimo) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QStringLiteral("select z.ESTOQUE_BAIXADO from ZELIMO z where z.ID = :pID"));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    q.Open();
+    if (q.IsEmpty()) return TEstoqueZelimo::Nenhum;
+    const QString letra = q.Fields(0)->AsString().trimmed();
+    for (const auto &m : cMarcasEstoque)
+        if (letra == QLatin1String(m.Letra)) return m.Marca;
+    return TEstoqueZelimo::Nenhum;
+}
+
+void TDmVarnel::MarcaEstoqueZelimo(int pIDZelimo, TEstoqueZelimo pMarca) {
+    TSQLQuery q;
+    q.SQLConnection = gConexaoPrincipal;
+    q.SQL().Add(QStringLiteral("update ZELIMO z set z.ESTOQUE_BAIXADO = :pMarca where z.ID = :pID"));
+    for (const auto &m : cMarcasEstoque)
+        if (m.Marca == pMarca) q.ParamByName(QStringLiteral("pMarca"))->SetAsString(QLatin1String(m.Letra));
+    q.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+    q.ExecSQL();
+}
+
+bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens, bool fSemAbastecimento) {
     // Saves of the walk change only the stock columns; the products' prices stay as they are.
     struct Marca {
         bool &flag;
@@ -179,6 +213,7 @@ bool TDmVarnel::Movimenta_Estoque(int fTipoMov, TDataSet *fItens) {
             flags = FlagsEstoqueDoZelimo(zelimo->AsInteger());
         for (fItens->First(); !fItens->Eof(); fItens->Next()) {
             if (Campo(fItens, "CANCELADO")->AsString() != QLatin1String("N")) continue;
+            if (fSemAbastecimento && Campo(fItens, "ID_BICO")->AsInteger() > 0) continue;
             const int idProduto = Campo(fItens, "IDPRODUTO")->AsInteger();
             const double quantidade = Campo(fItens, "QUANTIDADE")->AsFloat();
             // A line the zelimo's stored items did not name (or a product not there) is read on its own.

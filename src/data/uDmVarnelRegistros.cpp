@@ -111,7 +111,8 @@ const D::TDeclaracao kRegistros[] = {
      .Campos = D::Layout("PLACAS_ABASTEC"),
      .OnNewRecord = &D::CdsPlacasAbastecNewRecord},
     // Read only: the pending deliveries of the pick list; fields are the query's columns (LITROS is an
-    // alias).
+    // alias). A delivery the closing booked is sold: no longer pending (without a fiscal printer nothing
+    // changes its status).
     {.Cds = &D::CdsAbastecimentos,
      .Qry = &D::QryAbastecimentos,
      .Dsp = &D::DspAbastecimentos,
@@ -121,7 +122,8 @@ const D::TDeclaracao kRegistros[] = {
      .Sql = "select p.id,p.data_zelimo,p.hora_zelimo,i.descricao,\ni.quantidade as "
             "litros,i.valor,i.valor_total\n"
             "from zelimo p, zelimo_itens i\nwhere p.id = i.idzelimo\nand p.abastecimento = 'S'\n"
-            "and p.cancelado = 'N'\nand p.coo = 0\nand p.status_abastec = 1",
+            "and p.cancelado = 'N'\nand p.coo = 0\nand p.status_abastec = 1\n"
+            "and p.id_caixa is null\nand not exists (select 1 from caixa_mov m where m.idzelimo = p.id)",
      .Campos = {}},
 };
 

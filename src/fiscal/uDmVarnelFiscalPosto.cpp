@@ -10,6 +10,9 @@
 #include "uDmVarnelFiscalConsulta.h"
 #include "uFuncoesPAFECF.h"
 #include "uLibrary.h"
+#include "uLibraryLancamento.h"
+
+#include <vector>
 
 namespace {
 
@@ -23,8 +26,9 @@ FiscalPrinter &ECF(const TFuncoesPAF *paf) {
     return *paf->ACBrECF1;
 }
 
+// A save of its own, or a step of the caller's transaction when one is open.
 void Grava(TClientDataSet *cds) {
-    if (!GravaTransacao(cds)) throw Exception(QStringLiteral("Falha ao gravar ") + cds->Name());
+    if (!GravaNoLancamento(cds)) throw Exception(QStringLiteral("Falha ao gravar ") + cds->Name());
 }
 
 void Consulta(TSQLQuery &q, const QStringList &sql) {
@@ -72,6 +76,54 @@ QString StatusAbastecimento(int status) {
 
 } // namespace
 
+namespace {
+
+// One delivery of a nozzle: where it came from (nozzle, pump, tank and fuel), when, and what it measured.
+struct TAbastecimento {
+    int Bico, Bomba, Tanque, Produto;
+    TDateTime Data, Hora;
+    double Encerrante, Litros, ValUnit, Total;
+};
+
+// The delivery as a pending zelimo of one item; answers its id.
+int GravaAbastecimento(TDmVarnel &dm, const TAbastecimento &a) {
+    if (!dm.Dados_Produto(a.Produto))
+        throw Exception(QStringLiteral("Produto %1 do abastecimento não cadastrado!").arg(a.Produto));
+    TClientDataSet *z = dm.CdsZelimos;
+    dm.Dados_Zelimo(0, 0);
+    z->Append();
+    if (dm.Dados_Contato(F(z, "IDCLIENTE")->AsInteger())) dm.PreencheDadosCliente(0);
+    F(z, "DATA_ZELIMO")->SetAsDateTime(a.Data);
+    F(z, "DATA_ENTREGA")->SetAsDateTime(a.Data);
+    F(z, "HORA_ZELIMO")->SetAsDateTime(a.Hora);
+    F(z, "HORA_ENTREGA")->SetAsDateTime(a.Hora);
+    F(z, "VALOR")->SetAsFloat(a.Total);
+    F(z, "VALOR_TOTAL")->SetAsFloat(a.Total);
+    F(z, "ABASTECIMENTO")->SetAsString(QStringLiteral("S"));
+    F(z, "STATUS_ABASTEC")->SetAsInteger(1);
+    Grava(z);
+    const int idZelimo = F(z, "ID")->AsInteger();
+
+    if (!dm.InsereItemCupom(a.Litros, 0, 0, 0))
+        throw Exception(
+            QStringLiteral("Falha ao incluir o item do abastecimento do zelimo %1").arg(idZelimo));
+    TClientDataSet *itens = dm.CdsZelimoItens;
+    dm.Dados_ZelimoItens(idZelimo);
+    itens->Last();
+    itens->Edit();
+    F(itens, "VALOR")->SetAsFloat(a.ValUnit);
+    F(itens, "VALOR_TOTAL")->SetAsFloat(a.Total);
+    F(itens, "ID_BICO")->SetAsInteger(a.Bico);
+    F(itens, "ID_BOMBA")->SetAsInteger(a.Bomba);
+    F(itens, "ID_TANQUE")->SetAsInteger(a.Tanque);
+    F(itens, "EI")->SetAsFloat(a.Encerrante - a.Litros);
+    F(itens, "EF")->SetAsFloat(a.Encerrante);
+    Grava(itens);
+    return idZelimo;
+}
+
+} // namespace
+
 void TDmVarnel::RegistraAbastecimentos(const QString &pNumBico, const QString &pData, const QString &pHora,
                                        double pEncerrante, double pLitros, double pValUnit, double pTotal) {
     // A delivery of a nozzle the station does not have cannot say which pump, tank and fuel it was.
@@ -84,35 +136,36 @@ void TDmVarnel::RegistraAbastecimentos(const QString &pNumBico, const QString &p
     if (!Dados_Tanque(idTanque) || !Dados_Produto(F(CdsTanques, "ID_PRODUTO")->AsInteger()))
         throw Exception(QStringLiteral("Tanque ou produto do bico ") + pNumBico +
                         QStringLiteral(" não cadastrado!"));
+    GravaAbastecimento(*this, {idBico, idBomba, idTanque, F(CdsProdutos, "ID")->AsInteger(), StrToDate(pData),
+                               StrToTime(pHora), pEncerrante, pLitros, pValUnit, pTotal});
+}
 
-    const TDateTime data = StrToDate(pData), hora = StrToTime(pHora);
-    Dados_Zelimo(0, 0);
-    CdsZelimos->Append();
-    if (Dados_Contato(F(CdsZelimos, "IDCLIENTE")->AsInteger())) PreencheDadosCliente(0);
-    F(CdsZelimos, "DATA_ZELIMO")->SetAsDateTime(data);
-    F(CdsZelimos, "DATA_ENTREGA")->SetAsDateTime(data);
-    F(CdsZelimos, "HORA_ZELIMO")->SetAsDateTime(hora);
-    F(CdsZelimos, "HORA_ENTREGA")->SetAsDateTime(hora);
-    F(CdsZelimos, "VALOR")->SetAsFloat(pTotal);
-    F(CdsZelimos, "VALOR_TOTAL")->SetAsFloat(pTotal);
-    F(CdsZelimos, "ABASTECIMENTO")->SetAsString(QStringLiteral("S"));
-    F(CdsZelimos, "STATUS_ABASTEC")->SetAsInteger(1);
-    Grava(CdsZelimos);
-    const int idZelimo = F(CdsZelimos, "ID")->AsInteger();
-
-    if (!InsereItemCupom(pLitros, 0, 0, 0))
-        throw Exception(QStringLiteral("Falha ao incluir o item do abastecimento do bico ") + pNumBico);
-    Dados_ZelimoItens(idZelimo);
-    CdsZelimoItens->Last();
-    CdsZelimoItens->Edit();
-    F(CdsZelimoItens, "VALOR")->SetAsFloat(pValUnit);
-    F(CdsZelimoItens, "VALOR_TOTAL")->SetAsFloat(pTotal);
-    F(CdsZelimoItens, "ID_BICO")->SetAsInteger(idBico);
-    F(CdsZelimoItens, "ID_BOMBA")->SetAsInteger(idBomba);
-    F(CdsZelimoItens, "ID_TANQUE")->SetAsInteger(idTanque);
-    F(CdsZelimoItens, "EI")->SetAsFloat(pEncerrante - pLitros);
-    F(CdsZelimoItens, "EF")->SetAsFloat(pEncerrante);
-    Grava(CdsZelimoItens);
+int TDmVarnel::ReabreAbastecimentos(int pIDZelimo, bool pLitrosBaixados) {
+    // The delivery as it was measured: its own nozzle, fuel, moment, litres, price and totaliser.
+    std::vector<TAbastecimento> entregas;
+    {
+        TSQLQuery q;
+        Consulta(q, {QStringLiteral("select i.id_bico,i.id_bomba,i.id_tanque,i.idproduto,"),
+                     QStringLiteral("p.data_zelimo,p.hora_zelimo,i.ef,i.quantidade,i.valor,i.valor_total"),
+                     QStringLiteral("from zelimo p, zelimo_itens i"),
+                     QStringLiteral("where p.id = i.idzelimo"), QStringLiteral("and p.id = :pID"),
+                     QStringLiteral("and p.abastecimento = 'S'"), QStringLiteral("and i.cancelado = 'N'"),
+                     QStringLiteral("and i.id_bico > 0"), QStringLiteral("order by i.num_item, i.id")});
+        q.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDZelimo);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            entregas.push_back({F(&q, "ID_BICO")->AsInteger(), F(&q, "ID_BOMBA")->AsInteger(),
+                                F(&q, "ID_TANQUE")->AsInteger(), F(&q, "IDPRODUTO")->AsInteger(),
+                                DateOf(F(&q, "DATA_ZELIMO")->AsDateTime()),
+                                F(&q, "HORA_ZELIMO")->AsDateTime(), F(&q, "EF")->AsFloat(),
+                                F(&q, "QUANTIDADE")->AsFloat(), F(&q, "VALOR")->AsFloat(),
+                                F(&q, "VALOR_TOTAL")->AsFloat()});
+    }
+    for (const TAbastecimento &a : entregas) {
+        const int id = GravaAbastecimento(*this, a);
+        if (pLitrosBaixados) MarcaEstoqueZelimo(id, TEstoqueZelimo::Abastecimento);
+    }
+    return int(entregas.size());
 }
 
 void TDmVarnel::GravaEncerranteBico(const QString &pNumBico, double pEncerrante) {
@@ -145,8 +198,10 @@ bool TDmVarnel::GeraCupomSaldoRemanescente(TDateTime pData) {
         TSQLQuery q;
         Consulta(q,
                  {QStringLiteral("select i.idproduto,i.descricao,bi.id,bi.bico_concentrador,"),
-                  QStringLiteral(
-                      "min(i.ei) as ei,max(i.ef) as ef,avg(i.valor) as valor,sum(i.quantidade) as quant"),
+                  QStringLiteral("min(i.ei) as ei,max(i.ef) as ef,avg(i.valor) as valor,"),
+                  // A cancelled sale covers none of the volume: the delivery a cancel sent back to the
+                  // pending ones counts once, by its pending copy.
+                  QStringLiteral("sum(iif(p.cancelado = 'N', i.quantidade, 0)) as quant"),
                   QStringLiteral("from zelimo p, zelimo_itens i, produtos pr, bicos_abastec bi"),
                   QStringLiteral("where p.id = i.idzelimo"), QStringLiteral("and pr.id = i.idproduto"),
                   QStringLiteral("and bi.id = i.id_bico"), QStringLiteral("and pr.combustivel = 'S'"),

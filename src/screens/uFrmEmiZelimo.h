@@ -153,10 +153,11 @@ public:
     // already is not booked again: then nothing is done, CdsZelimos is read again and the answer is false.
     static bool BaixaVenda(TDmVarnel &dm);
     // Cancels the zelimo on the current row of CdsZelimos in one till transaction: the canceller and the
-    // cancel mark (a fuel zelimo back to the pending deliveries instead when VoltaAbastecimento), and for a
-    // booked sale its open receivables cancelled and, where its booking took the stock out, the stock given
-    // back. False, with nothing changed, when the database holds it cancelled already; raises with the
-    // reason when anything fails (then nothing of it is kept).
+    // cancel mark (a fuel delivery never sold left among the pending ones instead when VoltaAbastecimento),
+    // and for a booked sale its open receivables cancelled, what its booking took out of the stock given back
+    // and, for a fuel sale, its delivery sent back to the pending ones as a new zelimo (its litres staying
+    // out of the tank). False, with nothing changed, when the database holds it cancelled already; raises
+    // with the reason when anything fails (then nothing of it is kept).
     static bool GravaCancelamento(TDmVarnel &dm, int IDUsuario, bool VoltaAbastecimento);
     // Whether the stored zelimo is booked, by what only the booking writes (never by CONFIRMADA, which the
     // pre-sale documents carry before their closing); Trava: its row held for the caller's transaction.

@@ -71,12 +71,6 @@ void TFrmEmiZelimo::ActCancelarNFCeExecute() {
 
 namespace {
 
-// Whether the booking of the zelimo on CdsZelimos took its stock out: the rule of its classification.
-bool BaixaEstoque(TDmVarnel &dm) {
-    return dm.Dados_ZelimoClassificacao(1, Campo(dm.CdsZelimos, "ID_CLASSIFICACAO")->AsInteger()) &&
-           Campo(dm.CdsZelimoClass, "BAIXAR_ESTOQUE")->AsString() == QLatin1String("S");
-}
-
 // The last zelimo cancelled already: nothing to cancel.
 void JaCancelado() {
     MessageDlg(QStringLiteral("Ultimo cupom já esta cancelado!!!"), mtWarning, mbOK);
@@ -142,48 +136,51 @@ bool TFrmEmiZelimo::GravaCancelamento(TDmVarnel &dm, int IDUsuario, bool VoltaAb
     // One transaction, run again from the database when it lost to another till's: the zelimo read again
     // under its lock tells whether it is cancelled already (then nothing changes: its stock went back with
     // that cancel) and whether a booking took its stock out and generated its receivables. The cancel mark,
-    // the receivables and the stock given back commit together, so a failure or a stop at any step leaves
-    // the zelimo as it was, its stock not returned; the stock walk goes last, as in the booking.
+    // the receivables, the delivery sent back and the stock given back commit together, so a failure or a
+    // stop at any step leaves the zelimo as it was, its stock not returned; the stock walk goes last, as in
+    // the booking.
     const auto cancela = [&](int) {
         const bool baixado = ZelimoBaixado(id, true);
         if (z->IsEditing()) z->Cancel();
         if (!dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
         jaCancelado = Campo(z, "CANCELADO")->AsString() == QLatin1String("S");
         if (jaCancelado) return;
-        // A fuel delivery sent back to the pending ones gave its stock and receivables back then: cancelled
-        // later from the issued list it is marked, and gives nothing again.
-        const bool devolvido = Campo(z, "ABASTECIMENTO")->AsString() == QLatin1String("S") &&
-                               Campo(z, "STATUS_ABASTEC")->AsInteger() == 1 &&
-                               Campo(z, "IDUSUARIOCANC")->AsInteger() > 0;
-        if (devolvido && VoltaAbastecimento) {
-            jaCancelado = true;
-            return;
-        }
+        const bool abastecimento = Campo(z, "ABASTECIMENTO")->AsString() == QLatin1String("S");
         z->Edit();
         Campo(z, "IDUSUARIOCANC")->SetAsInteger(IDUsuario);
-        if (!VoltaAbastecimento || Campo(z, "ABASTECIMENTO")->AsString() != QLatin1String("S")) {
-            Campo(z, "CANCELADO")->SetAsString(QStringLiteral("S"));
-        } else {
-            // A fuel zelimo goes back to the pending deliveries.
+        if (VoltaAbastecimento && abastecimento && !baixado) {
+            // A fuel delivery never sold stays among the pending ones.
             Campo(z, "STATUS_ABASTEC")->SetAsInteger(1);
             for (const char *campo : {"COO", "CCF", "GNF"})
                 Campo(z, campo)->SetAsInteger(0);
+            GravaNoLancamento(z);
+            return;
         }
+        Campo(z, "CANCELADO")->SetAsString(QStringLiteral("S"));
         GravaNoLancamento(z);
         // A zelimo never booked took nothing out and generated nothing.
-        if (!baixado || devolvido) return;
+        if (!baixado) return;
         dm.CancelaContasZelimo(id);
         if (Campo(z, "CANCELADO")->AsString() == QLatin1String("S")) LancaDevolucao(dm, id);
-        if (BaixaEstoque(dm)) {
+        // What the booking took out is told by the zelimo's own mark, whatever its classification says now,
+        // and the mark is cleared with the cancel, so it is given back once. A fuel sale's delivery goes back
+        // to the pending ones as a new zelimo, sold again from there: its litres left the pump, so they are
+        // not given back to the tank but marked on that zelimo, whose sale does not take them again.
+        const TEstoqueZelimo estoque = dm.EstoqueZelimo(id);
+        if (abastecimento && dm.ReabreAbastecimentos(id, estoque != TEstoqueZelimo::Nenhum) > 0)
+            dm.Dados_Zelimo(id, 0);
+        if (estoque == TEstoqueZelimo::Nenhum) return;
+        dm.MarcaEstoqueZelimo(id, TEstoqueZelimo::Nenhum);
+        if (estoque == TEstoqueZelimo::Baixado) {
             dm.Dados_ZelimoItens(id);
-            if (!dm.Movimenta_Estoque(1, dm.CdsZelimoItens))
+            if (!dm.Movimenta_Estoque(1, dm.CdsZelimoItens, abastecimento))
                 throw Exception(QStringLiteral("Estoque não devolvido"));
         }
     };
     try {
         ExecutaLancamento(cancela);
     } catch (...) {
-        for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsProdutos})
+        for (TClientDataSet *ds : {dm.CdsZelimos, dm.CdsZelimoItens, dm.CdsProdutos})
             if (ds->Active() && ds->IsEditing()) ds->Cancel();
         try {
             dm.Dados_Zelimo(id, 0);

@@ -641,6 +641,7 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
         if (baixado) return;
         if (z->IsEditing()) z->Cancel();
         if (!dm.Dados_Zelimo(id, 0)) throw Exception(QStringLiteral("Zelimo não encontrado"));
+        const TEstoqueZelimo estoque = dm.EstoqueZelimo(id);
         const bool sessao = CarregaSessaoAberta(dm);
         z->Edit();
         AplicaTotaisFechamento(z, totais);
@@ -691,7 +692,11 @@ bool TFrmEmiZelimo::BaixaVenda(TDmVarnel &dm) {
                 return Campo(itens, "IDZELIMO")->AsInteger() == id;
             };
             if (!lidos()) dm.Dados_ZelimoItens(id);
-            exige(dm.Movimenta_Estoque(0, dm.CdsZelimoItens), "Estoque não movimentado");
+            // What the booking takes out is marked, for its cancel to give back. A fuel delivery a cancel
+            // sent back to the pending ones has its litres out of the tank already: only its other lines go.
+            dm.MarcaEstoqueZelimo(id, TEstoqueZelimo::Baixado);
+            exige(dm.Movimenta_Estoque(0, dm.CdsZelimoItens, estoque == TEstoqueZelimo::Abastecimento),
+                  "Estoque não movimentado");
         }
     };
     try {

@@ -206,8 +206,8 @@ void TFrmEmiZelimo::ActAbastecimentoExecute() {
     }
     if (id <= 0 || !dm.Dados_Zelimo(id, 0)) return;
     dm.Dados_ZelimoItens(id);
-    // A delivery already sold stays among the pending ones (nothing changes its status): it is not sold
-    // twice.
+    // A delivery already sold has left the pending ones; picked anyway (another till sold it meanwhile) it
+    // is not sold twice.
     if (Campo(dm.CdsZelimos, "COO")->AsInteger() != 0 || ZelimoBaixado(id)) {
         MessageDlg(cNaoImprime, mtWarning, mbOK);
         EsvaziaZelimo();

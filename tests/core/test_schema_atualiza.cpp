@@ -778,6 +778,30 @@ TEST_F(SchemaTest, PaymentFlagsOfBlock88AndTheCancelledZelimoGoingAgain) {
                            QStringLiteral("4|S")}));
 }
 
+// The stock mark the sales already in the till get: one its booking closed (its session or its sale movement)
+// that stands took its stock out when its classification says so; a cancelled one gave it back, one the
+// last-zelimo cancel sent back to the pending deliveries (its canceller set) gave it back then, and an open
+// one took nothing.
+TEST_F(SchemaTest, StockMarkOfBlock92ForTheSalesAlreadyThere) {
+    AbreBase();
+    AplicaAte(91);
+    Executa(QStringLiteral("INSERT INTO ZELIMO_CLASSIFICACAO (ID, DESCRICAO, TIPO, TIPO_MOVIMENTO, "
+                           "BAIXAR_ESTOQUE) VALUES (2, 'SEM ESTOQUE', 1, 1, 'N')"));
+    for (int id = 1; id <= 6; ++id)
+        Executa(Zelimo(id));
+    Executa(QStringLiteral("UPDATE ZELIMO SET ID_CAIXA = 1 WHERE ID IN (1, 2, 4, 5)"));
+    Executa(QStringLiteral("UPDATE ZELIMO SET ID_CLASSIFICACAO = 2 WHERE ID = 5"));
+    Executa(QStringLiteral("UPDATE ZELIMO SET CANCELADO = 'S', IDUSUARIOCANC = 3 WHERE ID = 2"));
+    Executa(QStringLiteral(
+        "UPDATE ZELIMO SET IDUSUARIOCANC = 0, ABASTECIMENTO = 'S', STATUS_ABASTEC = 1 WHERE ID = 4"));
+    Executa(QStringLiteral(
+        "INSERT INTO CAIXA_MOV (ID, ID_CAIXA, IDFUNC, IDZELIMO, VALOR, DC) VALUES (1, 1, 1, 6, 10, 'C')"));
+    Atualiza();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, ESTOQUE_BAIXADO FROM ZELIMO ORDER BY ID")),
+              (QStringList{QStringLiteral("1|S"), QStringLiteral("2|<null>"), QStringLiteral("3|<null>"),
+                           QStringLiteral("4|<null>"), QStringLiteral("5|<null>"), QStringLiteral("6|S")}));
+}
+
 TEST_F(SchemaTest, ExtractOnlyNumberKeepsTheDigits) {
     AbreAtualizada();
     const struct {

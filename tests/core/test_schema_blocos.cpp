@@ -15,7 +15,7 @@ TEST(SchemaBlocos, NumberedInOrderWithoutTheGap) {
     for (int n = 72; n <= UltimoBlocoAtualizacao(); ++n)
         esperados << n;
     EXPECT_EQ(numeros, esperados);
-    EXPECT_EQ(UltimoBlocoAtualizacao(), 91);
+    EXPECT_EQ(UltimoBlocoAtualizacao(), 92);
 }
 
 // A block interrupted before its last statement runs again, so each block ends by storing its own number.

@@ -224,6 +224,27 @@ protected:
         Tela->MnuFecharZelimoDAV->trigger();
     }
 
+    // The fuel command with its pick list scripted: the pending delivery's row taken, the question answered
+    // yes.
+    void PeloAbastecimento(int id) {
+        Dialogs.ExpectForm<TFrmCupomAbastecimento>([this, id](TFrmCupomAbastecimento &f) {
+            EscolheLinha(f.GrdAbastecimentos, Dm->CdsAbastecimentos, "ID", id);
+            f.BtnEmitir->click();
+            return f.result();
+        });
+        Dialogs.ExpectBox(U("Confirma a emissão do cupom deste abastecimento?"), mrYes);
+        Tela->ActAbastecimentoExecute();
+    }
+    // The zelimos the pick list offers as pending deliveries.
+    QList<int> Pendentes() {
+        QList<int> ids;
+        Dm->Dados_Abastecimentos();
+        TClientDataSet *a = Dm->CdsAbastecimentos;
+        for (a->First(); !a->Eof(); a->Next())
+            ids << a->FieldByName(U("ID"))->AsInteger();
+        return ids;
+    }
+
     // ---- The sources: each leaves its zelimo on the screen, its two lines in place -----------------------
 
     // A zelimo written by the data module as another road leaves it (a pre-sale, a fuel delivery, a zelimo
@@ -324,17 +345,9 @@ protected:
             });
             Tela->ActFecharMesa->trigger();
             break;
-        case TOrigem::Abastecimento: {
-            const int id = ZelimoDeOutraEstrada(cliente + U(", abastecimento = 'S', status_abastec = 1"));
-            Dialogs.ExpectForm<TFrmCupomAbastecimento>([this, id](TFrmCupomAbastecimento &f) {
-                EscolheLinha(f.GrdAbastecimentos, Dm->CdsAbastecimentos, "ID", id);
-                f.BtnEmitir->click();
-                return f.result();
-            });
-            Dialogs.ExpectBox(U("Confirma a emissão do cupom deste abastecimento?"), mrYes);
-            Tela->ActAbastecimentoExecute();
+        case TOrigem::Abastecimento:
+            PeloAbastecimento(ZelimoDeOutraEstrada(cliente + U(", abastecimento = 'S', status_abastec = 1")));
             break;
-        }
         case TOrigem::Arquivo: {
             const QString arquivo = Pasta.filePath(QStringLiteral("pedido%1.txt").arg(n));
             QFile f(arquivo);
@@ -613,13 +626,16 @@ TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
          [this](int id) { CancelaDuasVezes(id); }},
         {"a booked on-account sale cancelled as the last zelimo", recuperadoPrazo, true,
          [this](int id) { CancelaDuasVezes(id); }},
-        {"a booked fuel delivery sent back to the pending ones, then cancelled with F5 from the issued list",
+        {"a booked fuel zelimo without a nozzle line (no delivery to send back) cancelled as the last "
+         "zelimo, "
+         "then refused on the issued list",
          abastecimento, true,
          [this](int id) {
              Dm->Dados_Zelimo(id, 0);
              Tela->CancelaUltimoZelimo(true, 3);
              Dialogs.VerifyAllShown();
-             CancelaEmitido(id);
+             CancelaEmitido(id, true);
+             EXPECT_TRUE(Pendentes().isEmpty());
          }},
     };
     int n = 50;
@@ -657,6 +673,202 @@ TEST_F(FechamentoOrigensTest, TheCancellingRoadsGiveTheStockBackOnce) {
             EXPECT_EQ(q.Fields(0)->AsInteger(), 0) << "the table is open again";
         }
         EXPECT_EQ(IDZelimo(), 0);
+    }
+}
+
+// A fuel sale cancelled from the issued list (F5) or as the last zelimo is cancelled as any sale (out of the
+// drawer, told to the server) and its delivery goes back to the pump's pending ones as a new zelimo, once.
+// The litres left the pump when the delivery was first sold: no cancel puts them back into the tank and no
+// later sale of the delivery takes them out again; a second cancel changes nothing.
+TEST_F(FechamentoOrigensTest, ACancelledFuelSaleGoesBackToThePendingDeliveriesOnce) {
+    // Product 1 is the fuel of tank 1, delivered by nozzle 03 of pump 1.
+    Exec(U("update produtos set combustivel = 'S' where id = 1"));
+    Exec(U("insert into bombas_abastec (id, descricao, bomba_numero) values (1, 'BOMBA 1', 1)"));
+    Exec(U("insert into tanques_abastec (id, tanque_numero, id_produto, descricao) values (1, 1, 1, 'TQ')"));
+    Exec(U("insert into bicos_abastec (id, id_tanque, id_bomba, bico_concentrador, preco, encerrante) values "
+           "(1, 1, 1, '03', 5.6, 0)"));
+    const TRoad venda{"fuel delivery", TOrigem::Abastecimento, TPagamento::Dinheiro};
+    const auto zelimo = [this](const char *coluna, int id) {
+        return Scalar(
+            QStringLiteral("select %1 from zelimo where id = %2").arg(QLatin1String(coluna)).arg(id));
+    };
+    const auto item = [this](const char *coluna, int id) {
+        return Scalar(QStringLiteral("select %1 from zelimo_itens where idzelimo = %2")
+                          .arg(QLatin1String(coluna))
+                          .arg(id))
+            .toDouble();
+    };
+    // Each road's delivery at its own totaliser reading; the pump delivered 2,5 litres between the two that
+    // no delivery records.
+    const struct {
+        const char *Estrada;
+        double Encerrante;
+        std::function<void(int id)> Cancela, Repete;
+    } estradas[] = {
+        {"F5 from the issued list", 1000, [this](int id) { CancelaEmitido(id); },
+         [this](int id) { CancelaEmitido(id, true); }},
+        {"the last zelimo", 1005,
+         [this](int id) {
+             Dm->Dados_Zelimo(id, 0);
+             Tela->CancelaUltimoZelimo(true, 3);
+         },
+         [this](int id) {
+             Dm->Dados_Zelimo(id, 0);
+             Dialogs.ExpectBox(U("Ultimo cupom já esta cancelado!!!")).WithIcon(mtWarning);
+             Tela->CancelaUltimoZelimo(true, 3);
+         }},
+    };
+    QList<int> canceladas;
+    for (const auto &e : estradas) {
+        SCOPED_TRACE(e.Estrada);
+        const double tanque = Estoque(1);
+        // The pending deliveries of this road: those an earlier road left pending stay as they are.
+        const QList<int> anteriores = Pendentes();
+        const auto pendentes = [&] {
+            QList<int> ids = Pendentes();
+            for (int id : anteriores)
+                ids.removeOne(id);
+            return ids;
+        };
+        // 2,5 litres at 5,60.
+        Dm->RegistraAbastecimentos(U("03"), FormatDateTime(U("dd/mm/yyyy"), DataAtual()), U("08:15:00"),
+                                   e.Encerrante, 2.5, 5.6, 14);
+        int entrega = IDZelimo();
+        Dm->Dados_Zelimo(0, 0);
+        Dm->Dados_ZelimoItens(0);
+        Dm->sNumItem = 0;
+        EXPECT_EQ(pendentes(), QList<int>{entrega});
+        EXPECT_EQ(Estoque(1), tanque) << "a delivery takes nothing from the tank until it is sold";
+        const int movimentos = MovimentosEstoque();
+
+        // Sold, cancelled, sold again from the pending list, cancelled again: the litres leave the tank once.
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            ASSERT_NO_FATAL_FAILURE(PeloAbastecimento(entrega));
+            Dialogs.VerifyAllShown();
+            ASSERT_EQ(IDZelimo(), entrega);
+            Fecha(venda);
+            EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(entrega)), 1) << "not booked";
+            EXPECT_DOUBLE_EQ(Estoque(1), tanque - 2.5);
+            EXPECT_EQ(MovimentosEstoque(), movimentos + 1) << "the first sale alone takes the litres";
+            EXPECT_TRUE(pendentes().isEmpty()) << "a sold delivery is no longer pending";
+
+            e.Cancela(entrega);
+            Dialogs.VerifyAllShown();
+            EXPECT_EQ(zelimo("cancelado", entrega).toString(), U("S"));
+            EXPECT_EQ(zelimo("sincronizado", entrega).toString(), U("N")) << "the server is to be told";
+            EXPECT_DOUBLE_EQ(Estoque(1), tanque - 2.5) << "the litres left the pump";
+            EXPECT_EQ(MovimentosEstoque(), movimentos + 1);
+            const QList<int> pendente = pendentes();
+            ASSERT_EQ(pendente.size(), 1);
+            const int nova = pendente.first();
+            EXPECT_NE(nova, entrega) << "the delivery is sold again as a new sale";
+            // The new pending zelimo is the delivery as it was measured, not booked.
+            EXPECT_EQ(zelimo("abastecimento", nova).toString(), U("S"));
+            EXPECT_EQ(zelimo("status_abastec", nova).toInt(), 1);
+            EXPECT_EQ(zelimo("cancelado", nova).toString(), U("N"));
+            EXPECT_TRUE(zelimo("id_caixa", nova).isNull());
+            EXPECT_DOUBLE_EQ(zelimo("valor_total", nova).toDouble(), 14);
+            EXPECT_EQ(FormatDateTime(U("hh:nn:ss"), zelimo("hora_zelimo", nova).toDouble()), U("08:15:00"));
+            EXPECT_EQ(Conta(U("zelimo_itens"), QStringLiteral("idzelimo = %1").arg(nova)), 1);
+            EXPECT_DOUBLE_EQ(item("quantidade", nova), 2.5);
+            EXPECT_DOUBLE_EQ(item("valor", nova), 5.6);
+            EXPECT_DOUBLE_EQ(item("valor_total", nova), 14);
+            EXPECT_DOUBLE_EQ(item("idproduto", nova), 1);
+            EXPECT_DOUBLE_EQ(item("id_bico", nova), 1);
+            EXPECT_DOUBLE_EQ(item("ei", nova), e.Encerrante - 2.5);
+            EXPECT_DOUBLE_EQ(item("ef", nova), e.Encerrante);
+
+            // Cancelled again: refused, nothing changes.
+            e.Repete(entrega);
+            Dialogs.VerifyAllShown();
+            EXPECT_DOUBLE_EQ(Estoque(1), tanque - 2.5);
+            EXPECT_EQ(pendentes(), QList<int>{nova});
+            EXPECT_EQ(Conta(U("caixa_mov"), QStringLiteral("idzelimo = %1").arg(entrega)), 1);
+            EXPECT_EQ(IDZelimo(), 0);
+            canceladas << entrega;
+            entrega = nova;
+        }
+        EXPECT_EQ(MovimentosEstoque(), movimentos + 1);
+    }
+
+    // The day's remaining balance counts each delivery once, by its pending copy (its cancelled sales cover
+    // nothing): the 2,5 litres no delivery records become one pending delivery.
+    const QList<int> antes = Pendentes();
+    Dm->GeraCupomSaldoRemanescente(DataAtual());
+    Dm->Dados_Zelimo(0, 0);
+    Dm->Dados_ZelimoItens(0);
+    Dm->sNumItem = 0;
+    QList<int> saldo = Pendentes();
+    for (int id : antes)
+        saldo.removeOne(id);
+    ASSERT_EQ(saldo.size(), 1);
+    EXPECT_DOUBLE_EQ(item("quantidade", saldo.first()), 2.5);
+    EXPECT_DOUBLE_EQ(item("ef", saldo.first()), 1005);
+
+    // The full push tells the server of every cancelled sale; the pending deliveries are no sale yet.
+    Dm->SincronizaDadosServidor(false);
+    Dialogs.VerifyAllShown();
+    for (int id : canceladas) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(
+            ScalarPg(QStringLiteral("select count(*) from venda where cod_venda_estacao = %1 and ecf = 1 "
+                                    "and cancelado")
+                         .arg(id))
+                .toInt(),
+            1);
+    }
+    for (int id : Pendentes())
+        EXPECT_EQ(ScalarPg(QStringLiteral("select count(*) from venda where cod_venda_estacao = %1").arg(id))
+                      .toInt(),
+                  0);
+}
+
+// A cancel gives back what its sale's booking took out of the stock, by the zelimo's own mark: the booking's
+// classification changed afterwards changes nothing, and a second cancel gives nothing.
+TEST_F(FechamentoOrigensTest, ACancelGivesBackWhatItsBookingTookOutWhateverTheClassificationSaysNow) {
+    const TRoad digitado{"typed", TOrigem::Digitado, TPagamento::Dinheiro};
+    const struct {
+        const char *Caso;
+        bool BaixaNaVenda;
+        bool PeloEmitido; // F5 from the issued list, or the last zelimo
+    } casos[] = {
+        {"booked taking the stock out, the classification then set not to: F5", true, true},
+        {"booked taking the stock out, the classification then set not to: the last zelimo", true, false},
+        {"booked without taking it, the classification then set to take it: F5", false, true},
+        {"booked without taking it, the classification then set to take it: the last zelimo", false, false},
+    };
+    const auto classificacao = [this](bool baixa) {
+        Exec(QStringLiteral("update zelimo_classificacao set baixar_estoque = '%1' where id = 1")
+                 .arg(baixa ? U("S") : U("N")));
+    };
+    int n = 70;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Caso);
+        classificacao(c.BaixaNaVenda);
+        const double estoque1 = Estoque(1), estoque5 = Estoque(5);
+        const int movimentos = MovimentosEstoque();
+        ASSERT_NO_FATAL_FAILURE(Origem(digitado, ++n));
+        const int id = IDZelimo();
+        ASSERT_GT(id, 0);
+        Fecha(digitado);
+        const double tirado1 = c.BaixaNaVenda ? 2 : 0, tirado5 = c.BaixaNaVenda ? 1 : 0;
+        ASSERT_EQ(Estoque(1), estoque1 - tirado1);
+        ASSERT_EQ(Estoque(5), estoque5 - tirado5);
+        classificacao(!c.BaixaNaVenda);
+        if (c.PeloEmitido) {
+            CancelaEmitido(id);
+            Dialogs.VerifyAllShown();
+            CancelaEmitido(id, true);
+        } else {
+            CancelaDuasVezes(id);
+        }
+        Dialogs.VerifyAllShown();
+        EXPECT_EQ(Scalar(QStringLiteral("select cancelado from zelimo where id = %1").arg(id)).toString(),
+                  U("S"));
+        EXPECT_EQ(Estoque(1), estoque1);
+        EXPECT_EQ(Estoque(5), estoque5);
+        EXPECT_EQ(MovimentosEstoque(), movimentos + (c.BaixaNaVenda ? 4 : 0));
     }
 }
 

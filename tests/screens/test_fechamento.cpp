@@ -861,18 +861,24 @@ TEST_F(FechamentoTest, CancelLastZelimo) {
     Guard([this] { Tela->CancelaUltimoZelimo(true, 0); });
     EXPECT_EQ(Conta(U("zelimo"), U("cancelado = 'S'")), 0);
 
-    // The zelimo on the screen, booked (confirmed into the session): stock back, cancelled.
+    // The zelimo on the screen, booked (confirmed into the session, its stock taken out and marked so):
+    // stock back, cancelled.
     const double estoque = Estoque();
     Zelimo(4);
     const int id = IDZelimo();
-    Exec(QStringLiteral("update zelimo set confirmada = 'S', id_caixa = 7 where id = %1").arg(id));
+    Exec(QStringLiteral(
+             "update zelimo set confirmada = 'S', id_caixa = 7, estoque_baixado = 'S' where id = %1")
+             .arg(id));
+    Dm->Dados_ZelimoItens(id);
+    ASSERT_TRUE(Dm->Movimenta_Estoque(0, Dm->CdsZelimoItens));
+    ASSERT_EQ(Estoque(), estoque - 4);
     Dm->Dados_Zelimo(id, 0);
     Dialogs.ExpectBox(U("Confirma o Cancelamento do Cupom Fiscal?"), mrYes);
     Tela->CancelaUltimoZelimo(false, 3);
     EXPECT_EQ(Valor(QStringLiteral("select cancelado || idusuariocanc from zelimo where id = %1").arg(id))
                   .toString(),
               U("S3"));
-    EXPECT_EQ(Estoque(), estoque + 4);
+    EXPECT_EQ(Estoque(), estoque);
     EXPECT_EQ(IDZelimo(), 0);
 }
 

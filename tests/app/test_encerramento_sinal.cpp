@@ -72,10 +72,7 @@ TEST_F(EncerramentoSinal, EndsInOrderWithTheStartUpBoxOpen) {
         SCOPED_TRACE(caso.Nome);
         QProcess terminal;
         terminal.setProcessChannelMode(QProcess::MergedChannels);
-        auto ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelimo.caixas.info=true"));
-        terminal.setProcessEnvironment(ambiente);
+        terminal.setProcessEnvironment(AmbienteTerminal());
         terminal.start(QStringLiteral(ZELIMO_EXE), {});
         ASSERT_TRUE(terminal.waitForStarted(10000));
         // The start-up reaches the server; the failure box opens once the wait has passed.

@@ -7,7 +7,6 @@
 #include "Paths.h"
 #include "PgServer.h"
 #include "Programas.h"
-#include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
 #include "uDmConexao.h"
@@ -71,14 +70,7 @@ protected:
     // The integration server of the case, so that no box of its own stands before the start's later steps.
     void ConfiguraServidor() {
         ASSERT_TRUE(Pg.Create());
-        TIniFile ini(Folder.Path(QStringLiteral("ConfigZel.ini")));
-        const std::pair<const char *, QString> servidor[] = {{"DRIVERNAME", QStringLiteral("PostgreSql")},
-                                                             {"HOSTNAME", Pg.Address()},
-                                                             {"DATABASE", Pg.DatabaseName()},
-                                                             {"USER_NAME", Pg.User()},
-                                                             {"PASSWORD", Protege(QString())}};
-        for (const auto &[chave, valor] : servidor)
-            ini.WriteString(QStringLiteral("SERVIDOR"), QString::fromLatin1(chave), valor);
+        Pg.WriteSettings(Folder.Path(QStringLiteral("ConfigZel.ini")));
     }
     // A till in use: the upgraded database with its company.
     void BancoComEmpresa() {
@@ -101,10 +93,7 @@ protected:
     QStringList Executa(const QString &espera, const QStringList &antes = {}) {
         QProcess terminal;
         terminal.setProcessChannelMode(QProcess::MergedChannels);
-        auto ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelimo.caixas.info=true"));
-        terminal.setProcessEnvironment(ambiente);
+        terminal.setProcessEnvironment(AmbienteTerminal());
         QStringList argumentos = antes;
         argumentos << QStringLiteral(ZELIMO_EXE);
         terminal.start(argumentos.takeFirst(), argumentos);

@@ -5,7 +5,6 @@
 #include "FalhaDisco.h"
 #include "IniFiles.h"
 #include "PgServer.h"
-#include "ProtectedStorage.h"
 #include "SqlExpr.h"
 #include "TillDatabase.h"
 #include "uConstantes.h"
@@ -35,14 +34,7 @@ protected:
         ASSERT_TRUE(CopiaModeloCaixa(TillDatabasePath()));
         ASSERT_TRUE(Pg.Create());
         TDmConexao::CriaArquivoINIConexao();
-        TIniFile ini(Folder.Path(QStringLiteral("ConfigZel.ini")));
-        const std::pair<const char *, QString> servidor[] = {{"DRIVERNAME", QStringLiteral("PostgreSql")},
-                                                             {"HOSTNAME", Pg.Address()},
-                                                             {"DATABASE", Pg.DatabaseName()},
-                                                             {"USER_NAME", Pg.User()},
-                                                             {"PASSWORD", Protege(QString())}};
-        for (const auto &[chave, valor] : servidor)
-            ini.WriteString(QStringLiteral("SERVIDOR"), QString::fromLatin1(chave), valor);
+        Pg.WriteSettings(Folder.Path(QStringLiteral("ConfigZel.ini")));
     }
     // Takes every free page of the file under a limit at its size, as a till that has run for years would
     // have: the next page the terminal needs grows the file.
@@ -88,10 +80,7 @@ protected:
         TExecucao r;
         QProcess terminal;
         terminal.setProcessChannelMode(QProcess::MergedChannels);
-        auto ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelimo.caixas.info=true"));
-        terminal.setProcessEnvironment(ambiente);
+        terminal.setProcessEnvironment(AmbienteTerminal());
         if (limiteArquivo > 0)
             terminal.setChildProcessModifier([limiteArquivo] {
                 rlimit limite{};
@@ -174,10 +163,7 @@ TEST_F(StartupLimite, ATillDatabaseAtTheFileSizeLimitIsToldAndTheTerminalGoesOn)
 
     QProcess terminal;
     terminal.setProcessChannelMode(QProcess::MergedChannels);
-    auto ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelimo.caixas.info=true"));
-    terminal.setProcessEnvironment(ambiente);
+    terminal.setProcessEnvironment(AmbienteTerminal());
     // The limit of the terminal's process alone, at its database's size.
     terminal.setChildProcessModifier([tamanho] {
         rlimit limite{};

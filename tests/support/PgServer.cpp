@@ -1,5 +1,7 @@
 #include "PgServer.h"
 
+#include "IniFiles.h"
+#include "ProtectedStorage.h"
 #include "SqlExpr.h"
 
 #include <atomic>
@@ -173,4 +175,15 @@ void PgServer::ConfigureConnection(TSQLConnection &connection, bool asRole) cons
     connection.Port = FPort;
     connection.Database = FDatabase;
     connection.User_Name = asRole ? FRole : User();
+}
+
+void PgServer::WriteSettings(const QString &iniFile) const {
+    TIniFile ini(iniFile);
+    const std::pair<const char *, QString> servidor[] = {{"DRIVERNAME", QStringLiteral("PostgreSql")},
+                                                         {"HOSTNAME", Address()},
+                                                         {"DATABASE", DatabaseName()},
+                                                         {"USER_NAME", User()},
+                                                         {"PASSWORD", Protege(QString())}};
+    for (const auto &[chave, valor] : servidor)
+        ini.WriteString(QStringLiteral("SERVIDOR"), QString::fromLatin1(chave), valor);
 }

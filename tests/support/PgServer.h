@@ -30,6 +30,9 @@ public:
     // The terminal's connection to the case's database, set as the [SERVIDOR] settings give it (the
     // PostgreSql driver, this host and port; the superuser, or the case's login role); not opened.
     void ConfigureConnection(TSQLConnection &connection, bool asRole = false) const;
+    // Writes [SERVIDOR] of the terminal's settings file (ConfigZel.ini) to reach the case's database as the
+    // superuser, typed as a support technician types it (the PostgreSql driver, the password sealed).
+    void WriteSettings(const QString &iniFile) const;
     // A QPSQL connection of this name to the case's database, opened (closed and removed with the server).
     QSqlDatabase Open(const QString &connectionName);
     // Runs one SQL text (one or more statements) on the case's database; reports a failure and returns False

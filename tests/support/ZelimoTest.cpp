@@ -36,6 +36,13 @@ QString ZelimoTest::TillDatabasePath() const {
     return Folder.Path(QStringLiteral("Dados/DADOS.FDB"));
 }
 
+QProcessEnvironment ZelimoTest::AmbienteTerminal() {
+    auto ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelimo.caixas.info=true"));
+    return ambiente;
+}
+
 void ZelimoTest::ProcessEventsFor(int ms) {
     WaitUntil([] { return false; }, ms);
 }

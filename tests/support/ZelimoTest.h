@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <QProcessEnvironment>
 #include <QString>
 
 class ZelimoTest : public ::testing::Test {
@@ -30,6 +31,9 @@ protected:
     static void ProcessEventsFor(int ms);
     // Lets the message loop run until the condition holds or the time is up; returns the condition.
     static bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+    // The environment of the terminal started as a program by a case: no display of its own, and every box
+    // and form it shows written to its standard error, to be read back.
+    static QProcessEnvironment AmbienteTerminal();
 
     // Declared in this order: the folder is made first and removed last.
     TestProgramFolder Folder;

@@ -161,7 +161,7 @@ bool TFrmEmiZelimo::GravaCancelamento(TDmVarnel &dm, int IDUsuario, bool VoltaAb
         // A zelimo never booked took nothing out and generated nothing.
         if (!baixado) return;
         dm.CancelaContasZelimo(id);
-        if (Campo(z, "CANCELADO")->AsString() == QLatin1String("S")) LancaDevolucao(dm, id);
+        LancaDevolucao(dm, id);
         // What the booking took out is told by the zelimo's own mark, whatever its classification says now,
         // and the mark is cleared with the cancel, so it is given back once. A fuel sale's delivery goes back
         // to the pending ones as a new zelimo, sold again from there: its litres left the pump, so they are

@@ -109,21 +109,27 @@ constexpr TFormaFechamento kFormasFechamento[] = {
     {TGrupoPagamento::Outros, "Outros"},
 };
 
-// The session's sales by group, as every cash report reads them: the cash line is the drawer's cash from
-// the sales (every change handed back taken off, a ticket's too), the other lines the payments' face value.
+// The session's sales by group, as every cash report reads them: the cash line the drawer's cash from the
+// sales (every change handed back taken off, a ticket's too; a row with change counts there), the other
+// lines the payments' face value.
 QList<Slips::TLinhaValor> FormasFechamento(TSQLConnection &conexao, int pIDCaixa) {
     TSQLQuery q;
     q.SQLConnection = &conexao;
     q.SQL().Add(QStringLiteral("select"));
+    QStringList colunas;
     for (const TFormaFechamento &f : kFormasFechamento) {
-        const QString cond = CondicaoGrupoPagamento(f.Grupo);
-        q.SQL().Add(QStringLiteral("sum(case when %1 then 1 else 0 end), sum(case when %1 then "
-                                   "coalesce(fp.valor, 0) else 0 end),")
-                        .arg(cond));
+        const bool dinheiro = f.Grupo == TGrupoPagamento::Dinheiro;
+        QString cond = CondicaoGrupoPagamento(f.Grupo);
+        if (dinheiro) cond = QStringLiteral("(%1 or coalesce(fp.troco, 0) <> 0)").arg(cond);
+        colunas << QStringLiteral("sum(case when %1 then 1 else 0 end), sum(%2)")
+                       .arg(cond, dinheiro
+                                      ? SQLDinheiroGaveta(QStringLiteral("fp"))
+                                      : QStringLiteral("case when %1 then coalesce(fp.valor, 0) else 0 end")
+                                            .arg(cond));
     }
+    q.SQL().Add(colunas.join(QStringLiteral(",\n")));
     for (const QString &linha :
-         {QStringLiteral("sum(coalesce(fp.troco, 0)) from caixa_mov x"),
-          QStringLiteral("inner join zelimo p on p.id = x.idzelimo"),
+         {QStringLiteral("from caixa_mov x"), QStringLiteral("inner join zelimo p on p.id = x.idzelimo"),
           QStringLiteral("inner join zelimo_formapag fp on fp.idzelimo = p.id"),
           QStringLiteral("where x.id_caixa = :pID and x.dc = 'C' and ") +
               SQLZelimoAtivoNaSessao(QStringLiteral("p"), QStringLiteral("x.id_caixa"))})
@@ -131,14 +137,10 @@ QList<Slips::TLinhaValor> FormasFechamento(TSQLConnection &conexao, int pIDCaixa
     q.ParamByName(QStringLiteral("pID"))->SetAsInteger(pIDCaixa);
     q.Open();
     QList<Slips::TLinhaValor> linhas;
-    const double troco = q.Fields(2 * int(std::size(kFormasFechamento)))->AsFloat();
-    for (int k = 0; k < int(std::size(kFormasFechamento)); ++k) {
-        const TFormaFechamento &f = kFormasFechamento[k];
-        const bool dinheiro = f.Grupo == TGrupoPagamento::Dinheiro;
-        const double valor = q.Fields(2 * k + 1)->AsFloat() - (dinheiro ? troco : 0);
-        if (q.Fields(2 * k)->AsInteger() > 0 || (dinheiro && troco != 0))
-            linhas.append({QString::fromLatin1(f.Descricao), valor});
-    }
+    for (int k = 0; k < int(std::size(kFormasFechamento)); ++k)
+        if (q.Fields(2 * k)->AsInteger() > 0)
+            linhas.append(
+                {QString::fromLatin1(kFormasFechamento[k].Descricao), q.Fields(2 * k + 1)->AsFloat()});
     return linhas;
 }
 

@@ -72,6 +72,12 @@ TDesfechoBaixa ReleZelimo(TDmVarnel &dm, int id) noexcept {
     }
 }
 
+// The value a card payment's receipt tells (withdrawal in, discount out), from its row: also the value the
+// cashier is told the card by.
+double ValorComprovanteTEF(TClientDataSet *fp) {
+    return Campo(fp, "VALOR")->AsFloat() + Campo(fp, "TROCO")->AsFloat() - Campo(fp, "DESCONTO")->AsFloat();
+}
+
 } // namespace
 
 bool TFrmEmiZelimo::ZelimoBaixado(int IDZelimo, bool Trava) {
@@ -278,16 +284,6 @@ void TFrmEmiZelimo::CartoesFechamento(int idZelimo) {
             fp->Locate(QStringLiteral("ID"), l.ID);
         }
         fp->Locate(QStringLiteral("ID"), l.ID);
-        // Named to the cashier by the value of its receipt (withdrawal in, discount out).
-        const double extra = paf.gVrOriginalTEF > 0 ? paf.gVrSaqueTEF - paf.gVrDescontoTEF : 0;
-        FAprovadasTEF.push_back({l.ID,
-                                 l.Controle,
-                                 tipo,
-                                 false,
-                                 paf.gNomeRede,
-                                 paf.gNSU,
-                                 Campo(fp, "VALOR")->AsFloat() + extra,
-                                 {}});
         fp->Edit();
         Campo(fp, "TIPO_TEF")
             ->SetAsString(CodigoDebito(paf.sTipoTef, paf.gCodTrans) ? QStringLiteral("DEBITO")
@@ -299,6 +295,9 @@ void TFrmEmiZelimo::CartoesFechamento(int idZelimo) {
             Campo(fp, "TROCO")->SetAsFloat(paf.gVrSaqueTEF);
             Campo(fp, "DESCONTO")->SetAsFloat(paf.gVrDescontoTEF);
         }
+        // Named to the cashier by the value of its receipt.
+        FAprovadasTEF.push_back(
+            {l.ID, l.Controle, tipo, false, paf.gNomeRede, paf.gNSU, ValorComprovanteTEF(fp), {}});
         if (!GravaTransacao(fp)) throw Exception(QStringLiteral("Pagamento aprovado não gravado"));
     }
     (void)idZelimo;
@@ -449,8 +448,7 @@ void TFrmEmiZelimo::ComprovantesTEF(int idZelimo) {
     dm.Dados_ZelimoFP(idZelimo);
     for (TAprovadaTEF &a : FAprovadasTEF) {
         if (!fp->Locate(QStringLiteral("ID"), a.ID)) continue;
-        const double valor =
-            Campo(fp, "VALOR")->AsFloat() + Campo(fp, "TROCO")->AsFloat() - Campo(fp, "DESCONTO")->AsFloat();
+        const double valor = ValorComprovanteTEF(fp);
         const QString forma = a.Tipo == tdPicPay ? paf.gCHEQUE : paf.gCARTAO;
         // Printed: the transaction is confirmed once the booking committed.
         if (ImprimeComprovanteTEF(forma, QString(), a.Controle, valor)) continue;
